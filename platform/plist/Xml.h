@@ -1,0 +1,51 @@
+#pragma once
+// XML property-list reader (expat) and writer.
+//
+// The reader is for outside input. The standard plist DOCTYPE line (an
+// external identifier only) is accepted and never fetched; an internal DTD
+// subset, any entity declaration and any reference to an undeclared entity are
+// refused, nesting deeper than kMaxDepth is refused, input larger than the
+// size cap is refused, and malformed input gives a ParseError with the line
+// and a reason. It never throws.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/plist/Value.h"
+
+namespace vnl::plist {
+
+struct ParseError {
+    int line = 0;  // 1-based; 0 when the failure is not tied to a line (size cap)
+    std::string reason;
+};
+
+struct ReadOptions {
+    std::size_t maxBytes = 64u * 1024u * 1024u;
+    int maxDepth = 64;
+};
+
+// Either the root value or the error.
+class ReadResult {
+public:
+    ReadResult(Value v) : r_(std::move(v)) {}
+    ReadResult(ParseError e) : r_(std::move(e)) {}
+    bool ok() const { return r_.index() == 0; }
+    explicit operator bool() const { return ok(); }
+    const Value& value() const& { return std::get<Value>(r_); }
+    Value&& value() && { return std::get<Value>(std::move(r_)); }
+    const ParseError& error() const { return std::get<ParseError>(r_); }
+
+private:
+    std::variant<Value, ParseError> r_;
+};
+
+ReadResult readXml(std::string_view bytes, const ReadOptions& options = {});
+
+// The standard XML plist document (header, DOCTYPE line, <plist version="1.0">),
+// tab-indented like other writers, so that any plist reader takes it back.
+std::string writeXml(const Value& root);
+
+}  // namespace vnl::plist
