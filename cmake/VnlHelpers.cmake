@@ -8,10 +8,12 @@ function(vnl_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}"
-               ENVIRONMENT "VNL_SOURCE_DIR=${CMAKE_SOURCE_DIR};VNL_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  set(properties TIMEOUT ${T_TIMEOUT}
+      ENVIRONMENT "VNL_SOURCE_DIR=${CMAKE_SOURCE_DIR};VNL_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  if(T_LABELS)
+    list(APPEND properties LABELS "${T_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
 # vnl_library(NAME [STATIC|SHARED] SOURCES... LIBS...): a library whose headers are

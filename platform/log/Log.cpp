@@ -1,5 +1,6 @@
 #include "platform/log/Log.h"
 
+#include <errno.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -13,7 +14,9 @@ namespace {
 
 struct Global {
     std::mutex mutex;
-    std::string ident = "vnl";
+    // Until open() names the program, lines carry the process's own name; a
+    // plug-in loaded into another program must not rename that program's log.
+    std::string ident = program_invocation_short_name;
     bool opened = false;
     Sink sink;
 };
@@ -45,10 +48,6 @@ void emit(int priority, const char* format, va_list args) {
     if (g.sink) {
         g.sink(priority, buffer);
         return;
-    }
-    if (!g.opened) {
-        openlog(g.ident.c_str(), LOG_PID, LOG_USER);
-        g.opened = true;
     }
     syslog(priority, "%s", buffer);
     if (isatty(STDERR_FILENO)) {

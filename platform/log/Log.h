@@ -12,7 +12,7 @@
 
 namespace vnl::log {
 
-// Names the program in every line. Without a call, lines carry "vnl".
+// Names the program in every line. Without a call, lines carry the process name.
 void open(std::string_view programName);
 
 void write(int priority, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -7,18 +7,33 @@ namespace vnl::plist {
 
 // ---- Dict ----
 
-const Value* Dict::find(std::string_view key) const {
-    for (const auto& [k, v] : entries_) {
-        if (k == key) return &v;
+std::optional<std::size_t> Dict::indexOf(std::string_view key) const {
+    if (!index_.empty()) {
+        auto it = index_.find(key);
+        if (it == index_.end()) return std::nullopt;
+        return it->second;
     }
-    return nullptr;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].first == key) return i;
+    }
+    return std::nullopt;
+}
+
+void Dict::rebuildIndex() {
+    index_.clear();
+    if (entries_.size() < kIndexThreshold) return;
+    index_.reserve(entries_.size() * 2);
+    for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
+}
+
+const Value* Dict::find(std::string_view key) const {
+    auto i = indexOf(key);
+    return i ? &entries_[*i].second : nullptr;
 }
 
 Value* Dict::find(std::string_view key) {
-    for (auto& [k, v] : entries_) {
-        if (k == key) return &v;
-    }
-    return nullptr;
+    auto i = indexOf(key);
+    return i ? &entries_[*i].second : nullptr;
 }
 
 void Dict::set(std::string key, Value value) {
@@ -27,16 +42,19 @@ void Dict::set(std::string key, Value value) {
         return;
     }
     entries_.emplace_back(std::move(key), std::move(value));
+    if (!index_.empty()) {
+        index_.emplace(entries_.back().first, entries_.size() - 1);
+    } else if (entries_.size() >= kIndexThreshold) {
+        rebuildIndex();
+    }
 }
 
 bool Dict::erase(std::string_view key) {
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (it->first == key) {
-            entries_.erase(it);
-            return true;
-        }
-    }
-    return false;
+    auto i = indexOf(key);
+    if (!i) return false;
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(*i));
+    rebuildIndex();
+    return true;
 }
 
 bool Dict::operator==(const Dict& other) const { return entries_ == other.entries_; }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -49,6 +50,7 @@ public:
     bool empty() const { return entries_.empty(); }
     auto begin() const { return entries_.begin(); }
     auto end() const { return entries_.end(); }
+    // Mutable iteration is for values; changing a key through it is not supported.
     auto begin() { return entries_.begin(); }
     auto end() { return entries_.end(); }
 
@@ -66,7 +68,21 @@ public:
     bool operator==(const Dict& other) const;
 
 private:
+    // Large dictionaries (outside input can hold many keys) get a hash index so
+    // that reading one stays linear; small ones, the common case, search the
+    // entries directly.
+    static constexpr std::size_t kIndexThreshold = 32;
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const {
+            return std::hash<std::string_view>{}(key);
+        }
+    };
+    std::optional<std::size_t> indexOf(std::string_view key) const;
+    void rebuildIndex();
+
     std::vector<Entry> entries_;
+    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> index_;
 };
 
 class Value {

@@ -4,7 +4,7 @@
 // The reader is for outside input. The standard plist DOCTYPE line (an
 // external identifier only) is accepted and never fetched; an internal DTD
 // subset, any entity declaration and any reference to an undeclared entity are
-// refused, nesting deeper than kMaxDepth is refused, input larger than the
+// refused, nesting deeper than ReadOptions::maxDepth is refused, input larger than the
 // size cap is refused, and malformed input gives a ParseError with the line
 // and a reason. It never throws.
 

@@ -1,0 +1,71 @@
+#pragma once
+// The driver's end of the one TCP connection to the unit, which carries plain
+// MIDI bytes both ways with no framing of its own. It connects without
+// blocking to the address the driver holds, hands every block it reads to the
+// driver runtime, and keeps outgoing bytes in a write ring until the socket
+// takes them.
+//
+// Reconnection: a connection that the unit closes (or that fails) is opened
+// again at once; an attempt that fails is repeated after 1 s, then after twice
+// the previous wait, up to 30 s; Reset() starts over at once with the driver's
+// current address. Everything runs on the driver I/O executor.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <system_error>
+
+#include "VNLCommon/CCircularBuffer.h"
+#include "platform/runloop/Timer.h"
+
+namespace vnl::runloop {
+class TcpConnection;
+}
+
+class VNL_EtherMidiDriverBase;
+
+class CSocketDevice {
+public:
+    using Delay = std::chrono::steady_clock::duration;
+    static constexpr Delay kFirstRetryDelay = std::chrono::seconds(1);
+    static constexpr Delay kLongestRetryDelay = std::chrono::seconds(30);
+    // Keeps the kernel's queue short; the backlog waits in the write ring.
+    static constexpr int kSendBufferSize = 512;
+    static constexpr std::uint32_t kWriteRingDebugID = 1234;
+
+    // Starts the first connection attempt.
+    explicit CSocketDevice(VNL_EtherMidiDriverBase* driver);
+    virtual ~CSocketDevice();
+    CSocketDevice(const CSocketDevice&) = delete;
+    CSocketDevice& operator=(const CSocketDevice&) = delete;
+
+    // -1 when n is 0, when the connection is not up (the bytes are dropped)
+    // or when the write ring cannot take all n bytes; otherwise the bytes are
+    // queued and written as far as the socket takes them, and the result is 0.
+    std::int64_t Write(const std::uint8_t* bytes, std::size_t n);
+    // Closes the connection and connects again to the driver's address.
+    void Reset();
+    // Closes the connection and reports it down.
+    void DestroySocket();
+
+    bool IsConnected() const { return connected_; }
+    // The wait that will follow the next failed attempt.
+    Delay RetryDelay() const { return retryDelay_; }
+
+private:
+    void MakeSocket();
+    void ConnectTimerCallback();
+    void HandleConnect(std::error_code error);
+    void ReadData(const std::uint8_t* bytes, std::size_t n);
+    void HandleClosed(std::error_code error);
+    std::int64_t PrivateWriteData();
+    void ScheduleRetry();
+
+    VNL_EtherMidiDriverBase* driver_;
+    std::unique_ptr<vnl::runloop::TcpConnection> socket_;
+    bool connected_ = false;
+    vnl::common::CCircularBuffer writeRing_;
+    vnl::runloop::Timer connectTimer_;
+    Delay retryDelay_ = kFirstRetryDelay;
+};

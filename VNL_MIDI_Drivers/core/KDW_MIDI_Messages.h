@@ -1,0 +1,17 @@
+#pragma once
+// Messages of the KDW unit (channel strips with LCD buttons), stand-alone or
+// attached to the main unit, and its LCD commands.
+
+#include <cstdint>
+
+// Stand-alone: its LCD buttons on controller 49, everything else as the KD unit.
+// Attached: the main unit's channel 16 with the KDW's own numbering.
+bool KDWSAMessageToControlAndValue(const std::uint8_t* bytes, std::uint32_t length,
+                                   std::uint32_t& group, std::uint32_t& control,
+                                   std::int32_t& value, bool standalone);
+
+// An LCD-button command (F0 MFR 26 04 stand-alone, F0 MFR 25 4F attached).
+bool MessageIsKDWLCDCommand(const std::uint8_t* bytes, std::uint32_t length, bool standalone);
+// An LCD-button command that carries screen data (byte 5 is 03); the unit
+// acknowledges each one.
+bool MessageIsKDWScreenData(const std::uint8_t* bytes, std::uint32_t length, bool standalone);

@@ -1,0 +1,24 @@
+#include "VNL_MIDI_Drivers/core/TesselEtherMIDIDriver.h"
+
+#include "VNL_MIDI_Drivers/core/CSocketDevice.h"
+#include "VNL_MIDI_Drivers/core/Kestrel_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+#include "platform/power/PowerSource.h"
+#include "platform/prefs/Domain.h"
+
+TesselEtherMIDIDriver::TesselEtherMIDIDriver(vnl::midi::DriverHost& host,
+                                             std::unique_ptr<vnl::prefs::Domain> preferences,
+                                             std::unique_ptr<vnl::power::PowerSource> power)
+    : VNL_EtherMidiDriverBase(host, std::move(preferences), std::move(power)) {
+    sSelf = this;
+}
+
+std::unique_ptr<VNL_IOProcessor> TesselEtherMIDIDriver::MakeIOProcessor() {
+    return std::make_unique<VNL_IOProcessor>();
+}
+
+void TesselEtherMIDIDriver::RequestVNLDeviceID() {
+    if (transport_) {
+        transport_->Write(Kestrel_IDReq_Command.data(), Kestrel_IDReq_Command.size());
+    }
+}

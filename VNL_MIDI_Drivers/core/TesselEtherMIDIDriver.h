@@ -1,0 +1,28 @@
+#pragma once
+// The product's driver: the Ethernet driver with the Tessel device's names and
+// the main unit's identity request. The plug-in's factory builds it.
+
+#include <memory>
+#include <string>
+
+#include "VNL_MIDI_Drivers/core/VNL_EtherMidiDriverBase.h"
+
+class TesselEtherMIDIDriver : public VNL_EtherMidiDriverBase {
+public:
+    static constexpr char kBundleID[] = "com.varnel.tesselAmberDriver";
+    static constexpr char kPreferencesDomain[] = "com.varnel.TesselQV";
+
+    // Reads the address from `preferences` (the configuration application's
+    // domain) and becomes the process's one driver object.
+    TesselEtherMIDIDriver(vnl::midi::DriverHost& host,
+                          std::unique_ptr<vnl::prefs::Domain> preferences,
+                          std::unique_ptr<vnl::power::PowerSource> power);
+
+    std::unique_ptr<VNL_IOProcessor> MakeIOProcessor() override;
+    // Writes the identity request straight to the transport.
+    void RequestVNLDeviceID() override;
+    std::string GetBoxName() override { return "Tessel Ethernet"; }
+    std::string GetPublicCableName() override { return "Tessel"; }
+    std::string GetBundleID() override { return kBundleID; }
+    std::string GetImageName() override { return "TesselQV"; }
+};

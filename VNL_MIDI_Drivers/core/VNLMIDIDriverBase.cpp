@@ -1,0 +1,168 @@
+#include "VNL_MIDI_Drivers/core/VNLMIDIDriverBase.h"
+
+#include <chrono>
+#include <vector>
+
+#include "VNL_MIDI_Drivers/core/UMIDI.h"
+#include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+#include "platform/log/Log.h"
+#include "platform/midi/DriverHost.h"
+#include "platform/midi/PacketList.h"
+#include "platform/power/PowerSource.h"
+#include "platform/prefs/Domain.h"
+#include "platform/runloop/Executor.h"
+
+namespace {
+
+constexpr std::size_t kSendItBufferSize = 8192;
+
+}  // namespace
+
+VNLMIDIDriverBase* VNLMIDIDriverBase::sSelf = nullptr;
+
+VNLMIDIDriverBase::VNLMIDIDriverBase(vnl::midi::DriverHost& host,
+                                     std::unique_ptr<vnl::prefs::Domain> preferences,
+                                     std::unique_ptr<vnl::power::PowerSource> power)
+    : host_(host),
+      preferences_(std::move(preferences)),
+      masterTimer_(VNLMasterTimer::kDriverPeriod, &host.ioExecutor(), clock_),
+      power_(std::move(power)),
+      alive_(std::make_shared<VNLMIDIDriverBase*>(this)) {
+    if (power_) {
+        auto& executor = host.ioExecutor();
+        std::weak_ptr<VNLMIDIDriverBase*> alive = alive_;
+        power_->setHandler([&executor, alive](vnl::power::PowerNotice notice) {
+            executor.post([alive, notice] {
+                if (auto self = alive.lock()) {
+                    (*self)->SleepCallBack(notice);
+                }
+            });
+        });
+    }
+}
+
+VNLMIDIDriverBase::~VNLMIDIDriverBase() {
+    if (power_) {
+        power_->setHandler({});
+        power_.reset();
+    }
+    alive_.reset();
+    deferredResponseTimer_.cancel();
+    ioProcessor_.reset();
+    if (sSelf == this) {
+        sSelf = nullptr;
+    }
+}
+
+VNLMIDIDriverBase* VNLMIDIDriverBase::Driver() { return sSelf; }
+
+vnl::runloop::Executor& VNLMIDIDriverBase::IOExecutor() { return host_.ioExecutor(); }
+
+void VNLMIDIDriverBase::MIDIToHost(const std::uint8_t* flagged, std::size_t length) {
+    if (!sSelf || sSelf->publicSource_ == vnl::midi::kNoObject) {
+        return;
+    }
+    vnl::midi::PacketList packets;
+    const vnl::midi::Timestamp now = vnl::midi::now();
+    std::size_t p = 0;
+    while (p < length) {
+        const std::size_t n = UMIDI::GetLengthForFlag(flagged[p]);
+        if (n == 0) {
+            break;
+        }
+        if (p + 1 + n > length) {
+            vnl::log::info("MIDIToHost: a unit of %zu bytes runs past the end; dropped", n);
+            break;
+        }
+        packets.add(now, {flagged + p + 1, n});
+        p += n + 1;
+    }
+    if (!packets.empty()) {
+        sSelf->host_.received(sSelf->publicSource_, packets);
+    }
+}
+
+std::int64_t VNLMIDIDriverBase::MIDIToHardware(const std::uint8_t* bytes, std::size_t length) {
+    return sSelf ? sSelf->Output(bytes, length) : -1;
+}
+
+void VNLMIDIDriverBase::DeferResponse(const std::uint8_t* flagged, std::size_t length,
+                                      bool fireNow) {
+    if (!sSelf || length == 0) {
+        return;
+    }
+    sSelf->deferredResponses_.AddBytes(flagged, length);
+    if (fireNow) {
+        sSelf->deferredResponseTimer_ = sSelf->IOExecutor().startOneShot(
+            std::chrono::steady_clock::duration::zero(),
+            [self = sSelf] { self->DeferedResponseCallback(); });
+    }
+}
+
+void VNLMIDIDriverBase::DeferedResponseCallback() {
+    const std::size_t n = deferredResponses_.BytesRemaining();
+    if (n == 0) {
+        return;
+    }
+    std::vector<std::uint8_t> buffer(n);
+    if (deferredResponses_.GetBytes(buffer.data(), n) == n) {
+        MIDIToHost(buffer.data(), n);
+    }
+}
+
+void VNLMIDIDriverBase::DoHandleInput(std::uint64_t, const std::uint8_t* bytes,
+                                      std::size_t length) {
+    if (ioProcessor_) {
+        ioProcessor_->ProcessInput(bytes, length);
+    }
+}
+
+int VNLMIDIDriverBase::SendIt(const vnl::midi::PacketList& packets, vnl::midi::EndpointRef) {
+    if (!ioProcessor_) {
+        return -1;
+    }
+    std::uint8_t out[kSendItBufferSize];
+    const std::uint32_t n = ioProcessor_->PreprocessOutput(packets, out, sizeof out);
+    if (n != 0) {
+        ioProcessor_->CustomQueueOutputMessage(out, n);
+    }
+    return -1;
+}
+
+bool VNLMIDIDriverBase::OkayToWrite() { return ready_ && !hostSleeping_; }
+
+bool VNLMIDIDriverBase::IsConnected() { return connected_; }
+
+bool VNLMIDIDriverBase::IsHostSleeping() { return hostSleeping_; }
+
+void VNLMIDIDriverBase::CompleteStartup() {
+    // A second start of the same driver object keeps its I/O processor: a
+    // second one would register with the master timer a second time.
+    if (!ioProcessor_) {
+        ioProcessor_ = MakeIOProcessor();
+    }
+    FindEndpoints();
+}
+
+void VNLMIDIDriverBase::FindEndpoints() {
+    const auto entities = host_.entities(device_);
+    auto firstOf = [](const std::vector<vnl::midi::EndpointRef>& endpoints) {
+        return endpoints.empty() ? vnl::midi::kNoObject : endpoints.front();
+    };
+    // Entity 0 is "Private", entity 1 the public entity for applications.
+    publicSource_ =
+        entities.size() > 1 ? firstOf(host_.sources(entities[1])) : vnl::midi::kNoObject;
+}
+
+std::unique_ptr<VNL_IOProcessor> VNLMIDIDriverBase::MakeIOProcessor() { return nullptr; }
+
+void VNLMIDIDriverBase::SleepCallBack(vnl::power::PowerNotice notice) {
+    switch (notice) {
+        case vnl::power::PowerNotice::WillSleep:
+            hostSleeping_ = true;
+            break;
+        case vnl::power::PowerNotice::HasPoweredOn:
+            hostSleeping_ = false;
+            break;
+    }
+}

@@ -1,0 +1,111 @@
+#pragma once
+// The runtime half of the driver object: it owns the master timer, the I/O
+// processor, the device's sources, the deferred-response ring and the host's
+// sleep state, and carries the four roads between the outside and the I/O
+// processor: bytes from the unit (DoHandleInput), MIDI from applications
+// (SendIt), MIDI for applications (MIDIToHost) and bytes for the unit
+// (MIDIToHardware). There is one driver object per process, reachable
+// through Driver().
+//
+// Threads: everything runs on the driver I/O executor of the MIDI host. Power
+// notices arrive on the power source's thread and are posted there.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "VNLCommon/CCircularBuffer.h"
+#include "VNL_MIDI_Drivers/core/VNLMasterTimer.h"
+#include "platform/midi/Types.h"
+#include "platform/runloop/SteadyClock.h"
+#include "platform/runloop/Timer.h"
+
+namespace vnl::midi {
+class DriverHost;
+class PacketList;
+}  // namespace vnl::midi
+namespace vnl::power {
+class PowerSource;
+enum class PowerNotice;
+}  // namespace vnl::power
+namespace vnl::prefs {
+class Domain;
+}
+namespace vnl::runloop {
+class Executor;
+}
+
+class VNL_IOProcessor;
+
+class VNLMIDIDriverBase {
+public:
+    // preferences: the configuration application's domain (may be null);
+    // power: the system's sleep and wake notices (may be null: always awake).
+    VNLMIDIDriverBase(vnl::midi::DriverHost& host, std::unique_ptr<vnl::prefs::Domain> preferences,
+                      std::unique_ptr<vnl::power::PowerSource> power);
+    virtual ~VNLMIDIDriverBase();
+    VNLMIDIDriverBase(const VNLMIDIDriverBase&) = delete;
+    VNLMIDIDriverBase& operator=(const VNLMIDIDriverBase&) = delete;
+
+    // The driver object, or null before the product driver is built.
+    static VNLMIDIDriverBase* Driver();
+
+    // Flagged MIDI for applications, received on the public source.
+    static void MIDIToHost(const std::uint8_t* flagged, std::size_t length);
+    // Plain MIDI for the unit, through the driver's Output.
+    static std::int64_t MIDIToHardware(const std::uint8_t* bytes, std::size_t length);
+    // Flagged MIDI for applications that must not be sent from the calling
+    // code path; it leaves with the next response queued with fireNow.
+    static void DeferResponse(const std::uint8_t* flagged, std::size_t length, bool fireNow);
+
+    virtual void DoHandleInput(std::uint64_t timestamp, const std::uint8_t* bytes,
+                               std::size_t length);
+    // MIDI an application sent to either destination of the device.
+    virtual int SendIt(const vnl::midi::PacketList& packets, vnl::midi::EndpointRef destination);
+    virtual std::int64_t Output(const std::uint8_t* bytes, std::size_t length) = 0;
+    virtual bool OkayToWrite();
+    virtual bool IsConnected();
+    virtual bool IsHostSleeping();
+    // The second half of starting: the I/O processor and the endpoints.
+    virtual void CompleteStartup();
+    virtual void RequestVNLDeviceID() = 0;
+    virtual std::unique_ptr<VNL_IOProcessor> MakeIOProcessor();
+    virtual std::string GetBoxName() = 0;
+    virtual std::string GetPublicCableName() = 0;
+    virtual std::string GetBundleID() = 0;
+    virtual std::string GetImageName() = 0;
+
+    vnl::midi::DriverHost& Host() { return host_; }
+    vnl::runloop::Executor& IOExecutor();
+    // The configuration application's preference domain, or null.
+    vnl::prefs::Domain* Preferences() { return preferences_.get(); }
+    VNL_IOProcessor* IOProcessor() { return ioProcessor_.get(); }
+    vnl::midi::DeviceRef Device() const { return device_; }
+
+protected:
+    static VNLMIDIDriverBase* sSelf;
+
+    vnl::midi::DriverHost& host_;
+    // Set the first time the connection comes up and never cleared.
+    bool ready_ = false;
+    vnl::midi::DeviceRef device_ = vnl::midi::kNoObject;
+    vnl::midi::EndpointRef publicSource_ = vnl::midi::kNoObject;
+    bool connected_ = false;
+    bool hostSleeping_ = false;
+
+private:
+    void DeferedResponseCallback();
+    void SleepCallBack(vnl::power::PowerNotice notice);
+    void FindEndpoints();
+
+    std::unique_ptr<vnl::prefs::Domain> preferences_;
+    vnl::common::CCircularBuffer deferredResponses_;
+    vnl::runloop::Timer deferredResponseTimer_;
+    vnl::runloop::SteadyClock clock_;
+    VNLMasterTimer masterTimer_;
+    std::unique_ptr<VNL_IOProcessor> ioProcessor_;
+    std::unique_ptr<vnl::power::PowerSource> power_;
+    // Posted power notices reach the driver only while this lives.
+    std::shared_ptr<VNLMIDIDriverBase*> alive_;
+};

@@ -1,0 +1,29 @@
+#pragma once
+// An object with periodic work on the master timer. A client runs at most once
+// per tick and never sooner than its interval after its last run, so its
+// effective interval is a whole number of timer periods.
+
+#include <limits>
+
+class VNLMasterTimerClient {
+public:
+    explicit VNLMasterTimerClient(double interval);
+    virtual ~VNLMasterTimerClient();
+    VNLMasterTimerClient(const VNLMasterTimerClient&) = delete;
+    VNLMasterTimerClient& operator=(const VNLMasterTimerClient&) = delete;
+
+    // Notes the time of this run, then does the work.
+    virtual void TimerTask(void* information);
+    // True when the interval has elapsed since the last run (or it never ran).
+    virtual bool TimeToExecute();
+    virtual double TriggerInterval();
+    virtual void TimerWorkTask(void* information) = 0;
+
+    bool IsRegistered() const { return registered_; }
+
+protected:
+    double interval_;
+    // Never run: due at the first tick, whatever the clock's epoch.
+    double lastRun_ = -std::numeric_limits<double>::infinity();
+    bool registered_ = false;
+};

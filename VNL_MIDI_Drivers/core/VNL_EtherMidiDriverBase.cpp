@@ -1,0 +1,186 @@
+#include "VNL_MIDI_Drivers/core/VNL_EtherMidiDriverBase.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "VNLCommon/VNL_Driver_Constants.h"
+#include "VNLCommon/VNL_KeyStrings.h"
+#include "VNL_MIDI_Drivers/core/CSocketDevice.h"
+#include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+#include "platform/log/Log.h"
+#include "platform/midi/DriverHost.h"
+#include "platform/plist/Value.h"
+#include "platform/power/PowerSource.h"
+#include "platform/prefs/Domain.h"
+
+namespace {
+
+// Both values of one source, or none: a source with one of them missing or
+// unreadable gives nothing.
+std::optional<VNL_EtherMidiDriverBase::AddressAndPort> PairFrom(const vnl::plist::Dict& dict) {
+    const std::string* address = dict.string(vnl::common::VNL_Key_IPAddress);
+    const auto port = dict.int32(vnl::common::VNL_Key_EthernetPort);
+    if (!address || address->size() > VNL_EtherMidiDriverBase::kMaxAddressLength ||
+        address->find('\0') != std::string::npos || !port) {
+        return std::nullopt;
+    }
+    return VNL_EtherMidiDriverBase::AddressAndPort{*address, static_cast<std::uint32_t>(*port)};
+}
+
+// The drivers folder of the installed layout: $XDG_DATA_HOME/vnl/MIDI Drivers.
+std::filesystem::path DriversFolder() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && dataHome[0] == '/') {
+        return std::filesystem::path(dataHome) / "vnl" / "MIDI Drivers";
+    }
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') {
+        return {};
+    }
+    return std::filesystem::path(home) / ".local" / "share" / "vnl" / "MIDI Drivers";
+}
+
+}  // namespace
+
+VNL_EtherMidiDriverBase::AddressAndPort VNL_EtherMidiDriverBase::ChooseAddressAndPort(
+    const vnl::plist::Dict& preferences) {
+    if (auto pair = PairFrom(preferences)) {
+        return *pair;
+    }
+    if (const vnl::plist::Dict* model = preferences.dict(vnl::common::VNL_Key_ModelData)) {
+        if (auto pair = PairFrom(*model)) {
+            return *pair;
+        }
+    }
+    return {kFallbackAddress, kFallbackPort};
+}
+
+VNL_EtherMidiDriverBase::VNL_EtherMidiDriverBase(vnl::midi::DriverHost& host,
+                                                 std::unique_ptr<vnl::prefs::Domain> preferences,
+                                                 std::unique_ptr<vnl::power::PowerSource> power)
+    : VNLMIDIDriverBase(host, std::move(preferences), std::move(power)) {
+    const auto chosen =
+        ChooseAddressAndPort(Preferences() ? Preferences()->dictionary() : vnl::plist::Dict{});
+    address_ = chosen.address;
+    port_ = chosen.port;
+}
+
+VNL_EtherMidiDriverBase::~VNL_EtherMidiDriverBase() { transport_.reset(); }
+
+int VNL_EtherMidiDriverBase::start(const std::vector<vnl::midi::DeviceRef>&) { return Start(); }
+
+int VNL_EtherMidiDriverBase::stop() { return Stop(); }
+
+int VNL_EtherMidiDriverBase::send(const vnl::midi::PacketList& packets,
+                                  vnl::midi::EndpointRef destination) {
+    return Send(packets, destination);
+}
+
+int VNL_EtherMidiDriverBase::Start() {
+    if (!DeviceAlreadyInSetup() && CreateDevice() != vnl::midi::kNoObject) {
+        host_.addDeviceToSetup(device_);
+    }
+    SetOffline(true);
+    transport_.reset();
+    transport_ = std::make_unique<CSocketDevice>(this);
+    if (device_ == vnl::midi::kNoObject) {
+        return 0;
+    }
+    CompleteStartup();
+    return 0;
+}
+
+int VNL_EtherMidiDriverBase::Stop() {
+    SetOffline(true);
+    transport_.reset();
+    return 0;
+}
+
+int VNL_EtherMidiDriverBase::Send(const vnl::midi::PacketList& packets,
+                                  vnl::midi::EndpointRef destination) {
+    return SendIt(packets, destination);
+}
+
+std::int64_t VNL_EtherMidiDriverBase::Output(const std::uint8_t* bytes, std::size_t length) {
+    if (length == 0) {
+        return 0;
+    }
+    if (bytes[0] == 0xF0 && (length < 2 || bytes[1] != VNL_Driver_Constants::kManufacturerID)) {
+        return 0;
+    }
+    if (IsHostSleeping()) {
+        return 0;
+    }
+    return transport_ ? transport_->Write(bytes, length) : -1;
+}
+
+vnl::midi::DeviceRef VNL_EtherMidiDriverBase::CreateDevice() {
+    const std::string box = GetBoxName();
+    const vnl::midi::DeviceRef device = host_.createDevice(box, "Varnel", box);
+    if (device == vnl::midi::kNoObject) {
+        vnl::log::error("CreateDevice: the MIDI server made no device \"%s\"", box.c_str());
+        return device_ = vnl::midi::kNoObject;
+    }
+    SetImage(device);
+    const vnl::midi::EntityRef privateEntity = host_.addEntity(device, "Private", false, 1, 1);
+    if (privateEntity != vnl::midi::kNoObject) {
+        host_.setIntegerProperty(privateEntity, vnl::midi::kPropertyPrivate, 1);
+    }
+    host_.addEntity(device, GetPublicCableName(), false, 1, 1);
+    return device_ = device;
+}
+
+void VNL_EtherMidiDriverBase::SetImage(vnl::midi::DeviceRef device) {
+    const std::filesystem::path folder = DriversFolder();
+    if (folder.empty()) {
+        return;
+    }
+    // The driver's resources sit beside the plug-in, in a folder named after
+    // its bundle identifier.
+    const auto picture = folder / GetBundleID() / (GetImageName() + ".png");
+    std::error_code error;
+    if (std::filesystem::is_regular_file(picture, error)) {
+        host_.setStringProperty(device, vnl::midi::kPropertyImage, picture.string());
+    }
+}
+
+bool VNL_EtherMidiDriverBase::DeviceAlreadyInSetup() {
+    const vnl::midi::DeviceRef found = host_.findDriverDevice(GetBoxName());
+    if (found == vnl::midi::kNoObject) {
+        return false;
+    }
+    device_ = found;
+    return true;
+}
+
+void VNL_EtherMidiDriverBase::GetAddressAndPort(std::string& address, std::uint32_t& port) {
+    address = address_;
+    port = port_;
+}
+
+void VNL_EtherMidiDriverBase::Connected(bool up) {
+    connected_ = up;
+    SetOffline(!up);
+    if (up) {
+        ready_ = true;
+        RequestVNLDeviceID();
+    } else if (IOProcessor()) {
+        IOProcessor()->SendConnectStateMessage();
+    }
+}
+
+bool VNL_EtherMidiDriverBase::OkayToWrite() { return ready_; }
+
+void VNL_EtherMidiDriverBase::ResetSocket(std::string_view address, std::uint32_t port) {
+    address_ = std::string(address.substr(0, kMaxAddressLength));
+    port_ = port;
+    if (transport_) {
+        transport_->Reset();
+    }
+}
+
+void VNL_EtherMidiDriverBase::SetOffline(bool offline) {
+    if (device_ != vnl::midi::kNoObject) {
+        host_.setIntegerProperty(device_, vnl::midi::kPropertyOffline, offline ? 1 : 0);
+    }
+}

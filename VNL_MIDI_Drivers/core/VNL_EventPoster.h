@@ -1,0 +1,48 @@
+#pragma once
+// Turns the driver's keyboard, mouse and scroll requests into synthetic events,
+// so that a control of the surface acts like a key or like the mouse.
+//
+// Modifier bits are the driver's 16-bit set: 0x0100 command, 0x0200 shift,
+// 0x0800 option, 0x1000 control; every other bit is ignored (0x0400, caps
+// lock, is never posted). The poster keeps no state of its own: a caller that
+// starts a drag with modifiers ends it with the same bits.
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/events/EventSink.h"
+#include "platform/events/Point.h"
+
+class VNL_EventPoster {
+  public:
+    // Posts through the given events backend; without one every request is
+    // dropped.
+    explicit VNL_EventPoster(std::unique_ptr<vnl::events::EventSink> eventSink);
+    virtual ~VNL_EventPoster();
+    VNL_EventPoster(const VNL_EventPoster&) = delete;
+    VNL_EventPoster& operator=(const VNL_EventPoster&) = delete;
+
+    // The events layer's modifier flags for the driver's modifier bits.
+    static vnl::events::ModifierFlags MakeEventFlags(std::uint16_t modifiers);
+
+    // Key-down or key-up events of the modifier keys themselves, in the order
+    // command, shift, option, control; a key-down carries only its own flag.
+    void PostModifiers(std::uint16_t modifiers, bool down);
+    // A key-down carries the modifiers as flags, a key-up none.
+    void PostKeystroke(std::uint16_t keyCode, std::uint16_t modifiers, bool down);
+
+    // Start of a movement or drag: modifier keys down, move to the point and,
+    // with click, the left button down.
+    void PostMouseStartEvent(vnl::events::Point point, std::uint16_t modifiers, bool click);
+    // A drag step to the point; click has no effect.
+    void PostMouseContinueEvent(vnl::events::Point point, std::uint16_t modifiers, bool click);
+    // End: with click the left button up at the point, then the modifier keys up.
+    void PostMouseEndEvent(vnl::events::Point point, std::uint16_t modifiers, bool click);
+
+    // Signed pixel amounts: positive scrolls left or up.
+    void PostHorizontalScrollWheelContinueEvent(std::int32_t amount);
+    void PostVerticalScrollWheelContinueEvent(std::int32_t amount);
+
+  private:
+    std::unique_ptr<vnl::events::EventSink> eventSink_;
+};

@@ -1,0 +1,112 @@
+#include "VNL_MIDI_Drivers/model/Tessel_DriverStandardControls.h"
+
+#include <optional>
+
+#include "VNLCommon/VNL_KeyStrings.h"
+#include "VNL_MIDI_Drivers/model/Tessel_DriverBankLeftControl.h"
+#include "VNL_MIDI_Drivers/model/Tessel_DriverBankRightControl.h"
+#include "VNL_MIDI_Drivers/model/Tessel_Driver_Bank_Enable_Control.h"
+#include "VNL_MIDI_Drivers/model/Tessel_Driver_LCDButtonDisplayControl.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverLCDDisplayControl.h"
+#include "platform/plist/Value.h"
+
+namespace {
+
+constexpr std::uint32_t kSoloGroup = 17;
+constexpr std::uint32_t kAuxGroup = 18;
+constexpr std::uint32_t kKDWSelectGroup = 23;
+constexpr std::uint32_t kBankButtonIndex = 7;
+
+// The product's own placements; none means the framework decides.
+template <typename... Args>
+std::unique_ptr<VNL_DriverControl> MakeProductControl(std::uint32_t type, std::uint32_t group,
+                                                      std::uint32_t index, const Args&... args) {
+    if (type == VNL_DriverControl::kButton && index == kBankButtonIndex) {
+        if (group == kSoloGroup) {
+            return std::make_unique<Tessel_DriverBankRightControl>(args...);
+        }
+        if (group == kAuxGroup) {
+            return std::make_unique<Tessel_DriverBankLeftControl>(args...);
+        }
+    }
+    if (type == VNL_DriverControl::kMultiColorButton && group == kKDWSelectGroup &&
+        index == kBankButtonIndex) {
+        return std::make_unique<Tessel_Driver_Bank_Enable_Control>(args...);
+    }
+    return nullptr;
+}
+
+template <typename... Args>
+std::unique_ptr<VNL_DriverDisplayControl> MakeProductDisplay(std::uint32_t type,
+                                                             const Args&... args) {
+    switch (type) {
+        case VNL_DriverControl::kLCDButtonDisplay:
+            return std::make_unique<Tessel_Driver_LCDButtonDisplayControl>(args...);
+        case VNL_DriverControl::kTesselKyLCDDisplay:
+            return std::make_unique<VNL_DriverLCDDisplayControl>(args...);
+        default:
+            return nullptr;
+    }
+}
+
+std::optional<std::uint32_t> StoredType(const vnl::plist::Dict& dictionary) {
+    const auto type = dictionary.int32(vnl::common::VNL_Key_Type);
+    if (!type) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(*type);
+}
+
+}  // namespace
+
+Tessel_DriverStandardControls::Tessel_DriverStandardControls() { Register(this); }
+
+Tessel_DriverStandardControls::~Tessel_DriverStandardControls() { Unregister(this); }
+
+std::unique_ptr<VNL_DriverControl> Tessel_DriverStandardControls::CreateControlFromType(
+    std::uint32_t type, const std::string& name, VNL_DriverModelData* model,
+    VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index,
+    bool respondsToMIDI) {
+    if (auto control = MakeProductControl(type, group, index, type, name, model, keyset, layer,
+                                          group, index, respondsToMIDI)) {
+        return control;
+    }
+    return VNL_DriverStandardControls::CreateControlFromType(type, name, model, keyset, layer,
+                                                             group, index, respondsToMIDI);
+}
+
+std::unique_ptr<VNL_DriverControl> Tessel_DriverStandardControls::CreateControlFromArchive(
+    const vnl::plist::Dict& dictionary, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
+    VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index, bool respondsToMIDI) {
+    if (const auto type = StoredType(dictionary)) {
+        if (auto control = MakeProductControl(*type, group, index, dictionary, model, keyset,
+                                              layer, group, index, respondsToMIDI)) {
+            return control;
+        }
+    }
+    return VNL_DriverStandardControls::CreateControlFromArchive(dictionary, model, keyset, layer,
+                                                                group, index, respondsToMIDI);
+}
+
+std::unique_ptr<VNL_DriverDisplayControl> Tessel_DriverStandardControls::CreateDisplayFromType(
+    std::uint32_t type, const std::string& name, VNL_DriverModelData* model,
+    VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index) {
+    if (auto display = MakeProductDisplay(type, type, name, model, keyset, layer, group, index)) {
+        return display;
+    }
+    return VNL_DriverStandardControls::CreateDisplayFromType(type, name, model, keyset, layer,
+                                                             group, index);
+}
+
+std::unique_ptr<VNL_DriverDisplayControl> Tessel_DriverStandardControls::CreateDisplayFromArchive(
+    const vnl::plist::Dict& dictionary, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
+    VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index) {
+    if (const auto type = StoredType(dictionary)) {
+        if (auto display =
+                MakeProductDisplay(*type, dictionary, model, keyset, layer, group, index)) {
+            return display;
+        }
+    }
+    return VNL_DriverStandardControls::CreateDisplayFromArchive(dictionary, model, keyset, layer,
+                                                                group, index);
+}

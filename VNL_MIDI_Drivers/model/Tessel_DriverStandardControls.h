@@ -1,0 +1,29 @@
+#pragma once
+// The product's control factory: the bank buttons of the main unit and the
+// bank-enable button sit at fixed places, and the product adds its LCD-button
+// display and the 24-channel unit's LCD line type. Every other type is the
+// framework's. Making it registers it as the one factory (ControlCreator()).
+
+#include "VNL_MIDI_Drivers/model/VNL_DriverStandardControls.h"
+
+class Tessel_DriverStandardControls : public VNL_DriverStandardControls {
+public:
+    Tessel_DriverStandardControls();
+    ~Tessel_DriverStandardControls() override;
+
+    std::unique_ptr<VNL_DriverControl> CreateControlFromType(
+        std::uint32_t type, const std::string& name, VNL_DriverModelData* model,
+        VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
+        std::uint32_t index, bool respondsToMIDI) override;
+    std::unique_ptr<VNL_DriverControl> CreateControlFromArchive(
+        const vnl::plist::Dict& dictionary, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
+        VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index,
+        bool respondsToMIDI) override;
+    std::unique_ptr<VNL_DriverDisplayControl> CreateDisplayFromType(
+        std::uint32_t type, const std::string& name, VNL_DriverModelData* model,
+        VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
+        std::uint32_t index) override;
+    std::unique_ptr<VNL_DriverDisplayControl> CreateDisplayFromArchive(
+        const vnl::plist::Dict& dictionary, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
+        VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index) override;
+};

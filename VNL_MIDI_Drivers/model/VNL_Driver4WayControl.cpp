@@ -1,0 +1,92 @@
+#include "VNL_MIDI_Drivers/model/VNL_Driver4WayControl.h"
+
+#include <array>
+
+#include "VNLCommon/VNL_Driver_Constants.h"
+#include "VNLCommon/VNL_KeyStrings.h"
+#include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+#include "platform/plist/Value.h"
+
+namespace {
+
+constexpr std::uint32_t kLampMessageSize = 64;
+
+}  // namespace
+
+VNL_Driver4WayControl::VNL_Driver4WayControl(std::uint32_t type, std::string name,
+                                             VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
+                                             VNL_DriverLayer* layer, std::uint32_t group,
+                                             std::uint32_t index, bool respondsToMIDI)
+    : VNL_DriverContinuousControl(type, std::move(name), model, keyset, layer, group, index,
+                                  respondsToMIDI) {}
+
+VNL_Driver4WayControl::VNL_Driver4WayControl(const vnl::plist::Dict& dictionary,
+                                             VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
+                                             VNL_DriverLayer* layer, std::uint32_t group,
+                                             std::uint32_t index, bool respondsToMIDI)
+    : VNL_DriverContinuousControl(dictionary, model, keyset, layer, group, index,
+                                  respondsToMIDI) {
+    if (const auto colour = dictionary.uint32(vnl::common::VNL_Key_Color)) {
+        colour_ = *colour;
+    }
+    if (const auto brightness = dictionary.uint32(vnl::common::VNL_Key_Brightness)) {
+        brightness_ = *brightness;
+    }
+}
+
+void VNL_Driver4WayControl::Display() {
+    VNL_Driver_Constants* constants = VNL_Driver_Constants::DriverConstants();
+    VNL_IOProcessor* processor = VNL_IOProcessor::IOProcessor();
+    if (!constants || !processor) {
+        return;
+    }
+    // Both messages share one buffer: the brightness gets what the colour left.
+    std::array<std::uint8_t, kLampMessageSize> buffer{};
+    std::uint32_t length = kLampMessageSize;
+    if (constants->GetTrackballColorMessage(index_, colour_, buffer.data(), length) &&
+        length != 0) {
+        processor->CustomQueueOutputMessage(buffer.data(), length);
+    }
+    if (constants->GetTrackballBrightnessMessage(index_, brightness_, buffer.data(), length) &&
+        length != 0) {
+        processor->CustomQueueOutputMessage(buffer.data(), length);
+    }
+}
+
+void VNL_Driver4WayControl::SetColor(std::uint32_t colour, bool send) {
+    colour_ = colour;
+    if (send) {
+        SendColor();
+    }
+}
+
+void VNL_Driver4WayControl::SetBrightness(std::uint32_t brightness, bool send) {
+    brightness_ = brightness;
+    if (send) {
+        SendBrightness();
+    }
+}
+
+void VNL_Driver4WayControl::SendColor() {
+    VNL_Driver_Constants* constants = VNL_Driver_Constants::DriverConstants();
+    VNL_IOProcessor* processor = VNL_IOProcessor::IOProcessor();
+    std::array<std::uint8_t, kLampMessageSize> buffer{};
+    std::uint32_t length = kLampMessageSize;
+    if (constants && processor &&
+        constants->GetTrackballColorMessage(index_, colour_, buffer.data(), length) &&
+        length != 0) {
+        processor->CustomQueueOutputMessage(buffer.data(), length);
+    }
+}
+
+void VNL_Driver4WayControl::SendBrightness() {
+    VNL_Driver_Constants* constants = VNL_Driver_Constants::DriverConstants();
+    VNL_IOProcessor* processor = VNL_IOProcessor::IOProcessor();
+    std::array<std::uint8_t, kLampMessageSize> buffer{};
+    std::uint32_t length = kLampMessageSize;
+    if (constants && processor &&
+        constants->GetTrackballBrightnessMessage(index_, brightness_, buffer.data(), length) &&
+        length != 0) {
+        processor->CustomQueueOutputMessage(buffer.data(), length);
+    }
+}

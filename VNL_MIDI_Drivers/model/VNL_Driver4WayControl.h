@@ -1,0 +1,37 @@
+#pragma once
+// A trackball. Besides its movement it carries the colour and brightness of
+// its lamp, which it shows whenever it is displayed.
+
+#include <cstdint>
+
+#include "VNL_MIDI_Drivers/model/VNL_DriverContinuousControl.h"
+
+class VNL_Driver4WayControl : public VNL_DriverContinuousControl {
+public:
+    static constexpr std::uint32_t kDefaultColor = 0;
+    static constexpr std::uint32_t kDefaultBrightness = 10;
+
+    VNL_Driver4WayControl(std::uint32_t type, std::string name, VNL_DriverModelData* model,
+                          VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
+                          std::uint32_t index, bool respondsToMIDI);
+    // Also reads "VNLColor" and "VNLBrightness".
+    VNL_Driver4WayControl(const vnl::plist::Dict& dictionary, VNL_DriverModelData* model,
+                          VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
+                          std::uint32_t index, bool respondsToMIDI);
+
+    // The lamp's colour, then its brightness.
+    void Display() override;
+
+    // Store the value; with send, only that value's message goes to the unit.
+    void SetColor(std::uint32_t colour, bool send);
+    void SetBrightness(std::uint32_t brightness, bool send);
+    std::uint32_t GetColor() const { return colour_; }
+    std::uint32_t GetBrightness() const { return brightness_; }
+
+private:
+    void SendColor();
+    void SendBrightness();
+
+    std::uint32_t colour_ = kDefaultColor;
+    std::uint32_t brightness_ = kDefaultBrightness;
+};

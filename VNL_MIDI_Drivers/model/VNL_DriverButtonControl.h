@@ -1,0 +1,29 @@
+#pragma once
+// A push button. A latching button toggles on each press and ignores the
+// release; any other button passes the value on as it comes.
+
+#include <cstdint>
+
+#include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+
+class VNL_DriverButtonControl : public VNL_DriverControl {
+public:
+    VNL_DriverButtonControl(std::uint32_t type, std::string name, VNL_DriverModelData* model,
+                            VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
+                            std::uint32_t index, bool respondsToMIDI);
+    // Also reads "VNLLatch".
+    VNL_DriverButtonControl(const vnl::plist::Dict& dictionary, VNL_DriverModelData* model,
+                            VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
+                            std::uint32_t index, bool respondsToMIDI);
+
+    void ReadFromArchive(const vnl::plist::Dict& dictionary) override;
+    void Execute(std::int32_t value, std::uint32_t axis, VNL_MIDIMessage* message) override;
+
+    virtual void SetLatched(bool latched);
+    virtual bool IsLatched();
+
+private:
+    void ReadLatch(const vnl::plist::Dict& dictionary);
+
+    bool latched_ = false;
+};

@@ -1,0 +1,36 @@
+#pragma once
+// A control that moves rather than switches (encoders, trackballs, the jog
+// wheel, faders, the joystick). A movement ends by itself: 0.4 s after the
+// last non-zero input the control executes once more with 0, so that its
+// action can release keys or stop scrolling. While a movement runs the
+// control is a master-timer client; destroying it ends that registration.
+
+#include <cstdint>
+
+#include "VNL_MIDI_Drivers/core/VNLMasterTimerTriggeredClient.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+
+class VNL_DriverContinuousControl : public VNL_DriverControl, public VNLMasterTimerTriggeredClient {
+public:
+    static constexpr double kIdleEndInterval = 0.4;
+
+    VNL_DriverContinuousControl(std::uint32_t type, std::string name, VNL_DriverModelData* model,
+                                VNL_DriverKeyset* keyset, VNL_DriverLayer* layer,
+                                std::uint32_t group, std::uint32_t index, bool respondsToMIDI,
+                                bool absolute = false);
+    VNL_DriverContinuousControl(const vnl::plist::Dict& dictionary, VNL_DriverModelData* model,
+                                VNL_DriverKeyset* keyset, VNL_DriverLayer* layer,
+                                std::uint32_t group, std::uint32_t index, bool respondsToMIDI,
+                                bool absolute = false);
+
+    void Execute(std::int32_t value, std::uint32_t axis, VNL_MIDIMessage* message) override;
+    // The idle end of a movement.
+    void TimerWorkTask(void* context) override;
+
+    bool IsAbsolute() const { return absolute_; }
+    bool InTimer() const { return inTimer_; }
+
+private:
+    bool inTimer_ = false;
+    const bool absolute_;
+};

@@ -1,0 +1,158 @@
+#include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+
+#include <array>
+
+#include "VNLCommon/VNL_Driver_Constants.h"
+#include "VNLCommon/VNL_KeyStrings.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverStandardActions.h"
+#include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/model/ArchiveText.h"
+#include "platform/plist/Value.h"
+
+namespace {
+
+// The names go through a fixed buffer of this size (with the terminating zero).
+constexpr std::size_t kNameBufferSize = 512;
+constexpr std::uint32_t kFeedbackBufferSize = 64;
+
+}  // namespace
+
+VNL_DriverControl::VNL_DriverControl(std::uint32_t type, std::string name,
+                                     VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
+                                     VNL_DriverLayer* layer, std::uint32_t group,
+                                     std::uint32_t index, bool respondsToMIDI)
+    : name_(std::move(name)),
+      type_(type),
+      owner_(model),
+      keyset_(keyset),
+      layer_(layer),
+      group_(group),
+      index_(index),
+      respondsToMIDI_(respondsToMIDI) {}
+
+VNL_DriverControl::VNL_DriverControl(const vnl::plist::Dict& dictionary,
+                                     VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
+                                     VNL_DriverLayer* layer, std::uint32_t group,
+                                     std::uint32_t index, bool respondsToMIDI)
+    : VNL_DriverControl(0, std::string(), model, keyset, layer, group, index, respondsToMIDI) {
+    namespace keys = vnl::common;
+    const auto type = dictionary.int32(keys::VNL_Key_Type);
+    if (!type) {
+        return;
+    }
+    type_ = static_cast<std::uint32_t>(*type);
+    auto name = vnl::driver::ReadArchiveText(dictionary, keys::VNL_Key_Name, kNameBufferSize);
+    if (!name) {
+        return;
+    }
+    name_ = std::move(*name);
+    auto userName =
+        vnl::driver::ReadArchiveText(dictionary, keys::VNL_Key_UserName, kNameBufferSize);
+    if (!userName) {
+        return;
+    }
+    userName_ = std::move(*userName);
+    action_ = ActionFromArchive(dictionary);
+    if (action_) {
+        action_->SetOwningControl(this);
+    }
+}
+
+VNL_DriverControl::~VNL_DriverControl() { VNL_DriverAction::DeleteAction(std::move(action_)); }
+
+std::unique_ptr<VNL_DriverAction> VNL_DriverControl::ActionFromArchive(
+    const vnl::plist::Dict& dictionary) {
+    const vnl::plist::Dict* actionDictionary = dictionary.dict(vnl::common::VNL_Key_Action);
+    VNL_DriverStandardActions* creator = VNL_DriverStandardActions::ActionCreator();
+    if (!actionDictionary || !creator) {
+        return nullptr;
+    }
+    return creator->CreateActionFromArchive(*actionDictionary, this);
+}
+
+void VNL_DriverControl::ReadFromArchive(const vnl::plist::Dict& dictionary) {
+    auto userName =
+        vnl::driver::ReadArchiveText(dictionary, vnl::common::VNL_Key_UserName, kNameBufferSize);
+    if (!userName) {
+        return;
+    }
+    SetUserName(*userName);
+    if (auto action = ActionFromArchive(dictionary)) {
+        SetAction(std::move(action));
+    }
+}
+
+void VNL_DriverControl::SetUserName(std::string_view name) { userName_ = name; }
+
+void VNL_DriverControl::SetAction(std::unique_ptr<VNL_DriverAction> action) {
+    if (action && action.get() == action_.get()) {
+        // Handed back the action it already holds: keep the one owner.
+        static_cast<void>(action.release());
+        return;
+    }
+    VNL_DriverAction::DeleteAction(std::move(action_));
+    action_ = std::move(action);
+    if (action_) {
+        action_->SetOwningControl(this);
+    }
+}
+
+VNL_DriverModelData* VNL_DriverControl::Owner() { return owner_; }
+
+VNL_DriverKeyset* VNL_DriverControl::Keyset() { return keyset_; }
+
+VNL_DriverLayer* VNL_DriverControl::Layer() { return layer_; }
+
+const std::string& VNL_DriverControl::DisplayableName() { return userName_; }
+
+void VNL_DriverControl::Execute(std::int32_t value, std::uint32_t axis, VNL_MIDIMessage* message) {
+    value_ = value;
+    lastMessage_ = message;
+    if (action_) {
+        action_->Execute(axis, value, message);
+    }
+}
+
+void VNL_DriverControl::SetValueAndDisplay(std::uint32_t, std::int32_t value) {
+    value_ = value;
+    Display();
+}
+
+void VNL_DriverControl::Display() {
+    if (!respondsToMIDI_) {
+        return;
+    }
+    VNL_Driver_Constants* constants = VNL_Driver_Constants::DriverConstants();
+    VNL_IOProcessor* processor = VNL_IOProcessor::IOProcessor();
+    if (!constants || !processor) {
+        return;
+    }
+    std::array<std::uint8_t, kFeedbackBufferSize> buffer{};
+    std::uint32_t length = kFeedbackBufferSize;
+    if (constants->ControlAndGroupToOutgoingMIDIMessage(group_, index_, value_, buffer.data(),
+                                                        length, true)) {
+        processor->CustomQueueOutputMessage(buffer.data(), length);
+    }
+}
+
+void VNL_DriverControl::Activate() {
+    if (action_) {
+        action_->Activate();
+    }
+    Display();
+}
+
+void VNL_DriverControl::Deactivate() {
+    if (action_) {
+        action_->Deactivate();
+    }
+}
+
+bool VNL_DriverControl::IsCurrentlyDisplayable() { return true; }
+
+VNL_MIDIMessage* VNL_DriverControl::RawMessage() { return value_ != 0 ? lastMessage_ : nullptr; }
+
+void VNL_DriverControl::SetValue(std::uint32_t, std::int32_t value) { value_ = value; }
+
+std::int32_t VNL_DriverControl::Value() { return value_; }

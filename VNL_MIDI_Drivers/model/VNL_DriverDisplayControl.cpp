@@ -1,0 +1,95 @@
+#include "VNL_MIDI_Drivers/model/VNL_DriverDisplayControl.h"
+
+#include <algorithm>
+#include <array>
+
+#include "VNLCommon/VNL_Driver_Constants.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverDisplayAction.h"
+#include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+
+namespace {
+
+constexpr std::size_t kRootDefaultTextLength = 40;
+constexpr std::size_t kMaxBlankLine = 63;
+constexpr std::uint32_t kActionTextSize = 256;
+constexpr std::uint32_t kMessageBufferSize = 128;
+
+}  // namespace
+
+VNL_DriverDisplayControl::VNL_DriverDisplayControl(std::uint32_t type, std::string name,
+                                                   VNL_DriverModelData* model,
+                                                   VNL_DriverKeyset* keyset,
+                                                   VNL_DriverLayer* layer, std::uint32_t group,
+                                                   std::uint32_t index)
+    : VNL_DriverControl(type, std::move(name), model, keyset, layer, group, index, true),
+      defaultText_(kRootDefaultTextLength, ' ') {}
+
+VNL_DriverDisplayControl::VNL_DriverDisplayControl(const vnl::plist::Dict& dictionary,
+                                                   VNL_DriverModelData* model,
+                                                   VNL_DriverKeyset* keyset,
+                                                   VNL_DriverLayer* layer, std::uint32_t group,
+                                                   std::uint32_t index)
+    : VNL_DriverControl(dictionary, model, keyset, layer, group, index, true),
+      defaultText_(kRootDefaultTextLength, ' ') {
+    TakeDisplayAction();
+}
+
+void VNL_DriverDisplayControl::TakeDisplayAction() {
+    displayAction_ = dynamic_cast<VNL_DriverDisplayAction*>(action_.get());
+}
+
+void VNL_DriverDisplayControl::ReadFromArchive(const vnl::plist::Dict& dictionary) {
+    VNL_DriverControl::ReadFromArchive(dictionary);
+    TakeDisplayAction();
+}
+
+void VNL_DriverDisplayControl::SetAction(std::unique_ptr<VNL_DriverAction> action) {
+    VNL_DriverControl::SetAction(std::move(action));
+    TakeDisplayAction();
+    Activate();
+}
+
+void VNL_DriverDisplayControl::Display() {
+    const std::string blank(std::min<std::size_t>(DisplayWidth(), kMaxBlankLine), ' ');
+    if (displayAction_) {
+        std::array<char, kActionTextSize> text{};
+        const std::uint32_t length = displayAction_->GetDisplayText(text.data(), kActionTextSize);
+        const std::size_t shown = std::min<std::size_t>(length, kActionTextSize - 1);
+        DisplaySub(shown > 0 ? std::string_view(text.data(), shown) : std::string_view(blank));
+        return;
+    }
+    if (defaultText_.empty()) {
+        DisplaySub(blank);
+        return;
+    }
+    DisplaySub(std::string_view(defaultText_).substr(0, DisplayWidth()));
+}
+
+bool VNL_DriverDisplayControl::CheckForExternalDisplayUpdate(const std::uint8_t* bytes,
+                                                             std::uint32_t length) {
+    VNL_Driver_Constants* constants = VNL_Driver_Constants::DriverConstants();
+    return constants && constants->GetTextForDisplayFromMIDIMessage(group_, index_, bytes, length,
+                                                                    defaultText_);
+}
+
+bool VNL_DriverDisplayControl::SetDefaultTextToDisplay(std::string_view text) {
+    if (text == defaultText_) {
+        return false;
+    }
+    defaultText_ = text;
+    return true;
+}
+
+void VNL_DriverDisplayControl::DisplaySub(std::string_view text) {
+    VNL_Driver_Constants* constants = VNL_Driver_Constants::DriverConstants();
+    VNL_IOProcessor* processor = VNL_IOProcessor::IOProcessor();
+    if (!constants || !processor) {
+        return;
+    }
+    std::array<std::uint8_t, kMessageBufferSize> buffer{};
+    std::uint32_t length = kMessageBufferSize;
+    if (constants->DisplayGroupAndTextToOutgoingMIDIMessage(group_, index_, text, buffer.data(),
+                                                            length, 0, true)) {
+        processor->CustomQueueOutputMessage(buffer.data(), length);
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+// A display of a layer: an LCD line, the timecode display or an LCD button.
+// Its text comes from its display action or, without one, from its default
+// text; it always sends its state to the unit.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+
+class VNL_DriverDisplayAction;
+
+class VNL_DriverDisplayControl : public VNL_DriverControl {
+public:
+    VNL_DriverDisplayControl(std::uint32_t type, std::string name, VNL_DriverModelData* model,
+                             VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
+                             std::uint32_t index);
+    VNL_DriverDisplayControl(const vnl::plist::Dict& dictionary, VNL_DriverModelData* model,
+                             VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
+                             std::uint32_t index);
+
+    void ReadFromArchive(const vnl::plist::Dict& dictionary) override;
+    // Takes the action and shows it at once.
+    void SetAction(std::unique_ptr<VNL_DriverAction> action) override;
+    void Display() override;
+
+    // The keyset's emulated-display scroll amount changed.
+    virtual void EmulationScrollAmountChanged() = 0;
+    // Characters per line.
+    virtual std::uint32_t DisplayWidth() = 0;
+    // Takes the text of a device display message meant for this display into
+    // the default text; true when it did. Shows nothing.
+    virtual bool CheckForExternalDisplayUpdate(const std::uint8_t* bytes, std::uint32_t length);
+    // False when the text is the current one. Shows nothing.
+    virtual bool SetDefaultTextToDisplay(std::string_view text);
+    // Turns one text into device messages and sends them.
+    virtual void DisplaySub(std::string_view text);
+
+    VNL_DriverDisplayAction* DisplayAction() const { return displayAction_; }
+    const std::string& DefaultText() const { return defaultText_; }
+
+protected:
+    void TakeDisplayAction();
+
+    VNL_DriverDisplayAction* displayAction_ = nullptr;
+    std::string defaultText_;
+};

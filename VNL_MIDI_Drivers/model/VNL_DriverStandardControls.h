@@ -1,0 +1,47 @@
+#pragma once
+// The control factory: turns a type code (with a name from the init tables) or
+// a stored control dictionary into a new control or display. The product
+// factory (Tessel_DriverStandardControls) places its bank buttons by position
+// and adds its LCD-button display; the one factory object is reached through
+// ControlCreator(). The caller owns what is made.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverDisplayControl.h"
+
+class VNL_DriverStandardControls {
+public:
+    VNL_DriverStandardControls() = default;
+    virtual ~VNL_DriverStandardControls();
+    VNL_DriverStandardControls(const VNL_DriverStandardControls&) = delete;
+    VNL_DriverStandardControls& operator=(const VNL_DriverStandardControls&) = delete;
+
+    virtual std::unique_ptr<VNL_DriverControl> CreateControlFromType(
+        std::uint32_t type, const std::string& name, VNL_DriverModelData* model,
+        VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
+        std::uint32_t index, bool respondsToMIDI);
+    // Reads "VNLType"; an unknown type is logged and gives none.
+    virtual std::unique_ptr<VNL_DriverControl> CreateControlFromArchive(
+        const vnl::plist::Dict& dictionary, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
+        VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index, bool respondsToMIDI);
+    virtual std::unique_ptr<VNL_DriverDisplayControl> CreateDisplayFromType(
+        std::uint32_t type, const std::string& name, VNL_DriverModelData* model,
+        VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
+        std::uint32_t index);
+    virtual std::unique_ptr<VNL_DriverDisplayControl> CreateDisplayFromArchive(
+        const vnl::plist::Dict& dictionary, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
+        VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index);
+
+    // The one factory object; none before the product factory is made.
+    static VNL_DriverStandardControls* ControlCreator();
+
+protected:
+    static void Register(VNL_DriverStandardControls* factory);
+    static void Unregister(VNL_DriverStandardControls* factory);
+
+private:
+    static VNL_DriverStandardControls* sSelf;
+};

@@ -1,0 +1,48 @@
+#pragma once
+// A button with an on and an off colour. The 24-channel unit's LCD buttons
+// can belong to a button group, in which at most one member is on: pressing an
+// off member turns the group's previous member off.
+
+#include <cstdint>
+
+#include "VNL_MIDI_Drivers/model/VNL_DriverButtonControl.h"
+
+class Tessel_DriverKeyset;
+
+class VNL_Driver_MultiColorButtonControl : public VNL_DriverButtonControl {
+public:
+    static constexpr std::int32_t kNoButtonGroup = -1;
+    static constexpr std::uint32_t kDefaultColor = 7;
+
+    VNL_Driver_MultiColorButtonControl(std::uint32_t type, std::string name,
+                                       VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
+                                       VNL_DriverLayer* layer, std::uint32_t group,
+                                       std::uint32_t index, bool respondsToMIDI);
+    // Also reads "VNLColor", "VNLOffColor" (only with "VNLColor") and
+    // "VNLKyButtonGroup".
+    VNL_Driver_MultiColorButtonControl(const vnl::plist::Dict& dictionary,
+                                       VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
+                                       VNL_DriverLayer* layer, std::uint32_t group,
+                                       std::uint32_t index, bool respondsToMIDI);
+
+    void ReadFromArchive(const vnl::plist::Dict& dictionary) override;
+    void Execute(std::int32_t value, std::uint32_t axis, VNL_MIDIMessage* message) override;
+
+    virtual std::uint32_t GetOnColor();
+    virtual std::uint32_t GetOffColor();
+    virtual void SetOnColor(std::uint32_t colour);
+    virtual void SetOffColor(std::uint32_t colour);
+    virtual std::int32_t GetButtonGroup();
+    // Any group but kNoButtonGroup makes the button latch.
+    virtual void SetButtonGroup(std::int32_t group);
+    // This member lost its group's selection.
+    virtual void DeselectGroupMember();
+
+private:
+    void ReadColorsAndGroup(const vnl::plist::Dict& dictionary);
+
+    std::uint32_t onColor_ = kDefaultColor;
+    std::uint32_t offColor_ = kDefaultColor;
+    std::int32_t buttonGroup_ = kNoButtonGroup;
+    Tessel_DriverKeyset* productKeyset_;
+};

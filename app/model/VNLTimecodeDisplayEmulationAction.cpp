@@ -1,0 +1,20 @@
+#include "app/model/VNLTimecodeDisplayEmulationAction.h"
+
+#include "app/model/VNLControl.h"
+#include "app/model/VNLKeyset.h"
+#include "app/model/VNLModelData.h"
+
+namespace vnl::app {
+
+std::optional<std::string> VNLTimecodeDisplayEmulationAction::actionDescriptor() const {
+    const VNLControl* display = owningControl();
+    const VNLModelData* model =
+        display && display->owner() ? display->owner() : VNLModelData::defaultModelData();
+    const VNLKeyset* keyset = model ? model->selectedKeyset() : nullptr;
+    const std::uint64_t mode = keyset ? keyset->emulationMode() : 0;
+    if (mode == 0)
+        return "Emulation Mode Not Active";
+    return std::string("Emulation: Mode ") + (mode == 1 ? "A" : "B") + " Timecode Display";
+}
+
+}  // namespace vnl::app

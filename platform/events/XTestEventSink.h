@@ -1,0 +1,89 @@
+#pragma once
+// The events layer on an X display through the XTEST extension.
+//
+// Modifier flags map to X modifier keys: command to Control, shift to Shift,
+// option to Alt, control to Super. XTEST events carry no modifier state of
+// their own, so for each event this sink presses the modifier keys its flags
+// name and that are not down yet, sends the event and releases them again;
+// none stays held, also when the event itself fails. Keys the caller presses
+// itself (a modifier held across a drag) stay down until the caller's key-up,
+// or until this sink is destroyed, which releases every key and the button it
+// still holds.
+//
+// A held key does not autorepeat: the server's autorepeat is turned off for
+// its keycode while it is down, as a key held by the surface means one press.
+//
+// Points are root-window coordinates of the display's default screen. Scroll
+// amounts become wheel clicks (buttons 4 and 5 up and down, 6 and 7 left and
+// right) at WheelAccumulator's pixels per click.
+//
+// Without a display, or when the display has no XTEST extension or goes
+// away, the reason is logged once and events are dropped. X errors never end
+// the process.
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include "platform/events/EventSink.h"
+#include "platform/events/WheelAccumulator.h"
+
+namespace vnl::events {
+
+class XDisplayConnection;
+class XKeyboardMap;
+
+class XTestEventSink : public EventSink {
+  public:
+    // An empty name means $DISPLAY.
+    explicit XTestEventSink(std::string_view displayName = {});
+    ~XTestEventSink() override;
+    XTestEventSink(const XTestEventSink&) = delete;
+    XTestEventSink& operator=(const XTestEventSink&) = delete;
+
+    void keyDown(std::uint16_t keyCode, ModifierFlags modifiers) override;
+    void keyUp(std::uint16_t keyCode, ModifierFlags modifiers) override;
+    void mouseMove(Point point, ModifierFlags modifiers) override;
+    void mouseDown(Point point, ModifierFlags modifiers) override;
+    void mouseDrag(Point point, ModifierFlags modifiers) override;
+    void mouseUp(Point point, ModifierFlags modifiers) override;
+    void scroll(std::int32_t verticalPixels, std::int32_t horizontalPixels) override;
+    std::optional<Point> pointerPosition() override;
+
+  private:
+    struct HeldKey {
+        std::uint8_t keycode;
+        unsigned long keysym;
+        bool repeatSuppressed;
+    };
+    enum class ButtonChange { Stay, Press, Release };
+
+    bool ready();
+    void sendKey(std::uint16_t keyCode, ModifierFlags modifiers, bool down);
+    void pressKey(std::uint16_t keyCode, unsigned long keysym, ModifierFlags modifiers);
+    void releaseKey(unsigned long keysym, ModifierFlags modifiers);
+    void sendMouse(Point point, ModifierFlags modifiers, ButtonChange button);
+    void sendWheel(int clicks, unsigned int positiveButton, unsigned int negativeButton);
+    std::vector<std::uint8_t> pressModifiers(ModifierFlags modifiers, unsigned long ownKeysym);
+    void releaseModifiers(const std::vector<std::uint8_t>& keycodes);
+    void fakeKey(std::uint8_t keycode, bool down);
+    bool suppressAutoRepeat(std::uint8_t keycode);
+    void release(const HeldKey& key);
+    bool isHeld(std::uint8_t keycode) const;
+    ModifierFlags heldModifiers() const;
+    void finish(int xError, const char* what);
+    void reportDropped(std::uint16_t keyCode, const char* reason);
+    void releaseEverything();
+
+    std::unique_ptr<XDisplayConnection> connection_;
+    std::unique_ptr<XKeyboardMap> keymap_;
+    std::vector<HeldKey> heldKeys_;
+    bool buttonHeld_ = false;
+    WheelAccumulator verticalWheel_;
+    WheelAccumulator horizontalWheel_;
+    std::set<std::uint16_t> reportedKeyCodes_;
+};
+
+}  // namespace vnl::events

@@ -1,0 +1,268 @@
+#include "platform/ports/LocalPort.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/log/Log.h"
+#include "platform/ports/MessageAssembler.h"
+#include "platform/ports/PacketSocket.h"
+#include "platform/ports/PortDirectory.h"
+
+namespace vnl::ports {
+namespace {
+
+// The loop thread waits at most this long for a client to make room for a reply.
+constexpr auto kReplySendTimeout = std::chrono::milliseconds(500);
+// Work per wake-up, so one busy client cannot hold the loop.
+constexpr int kFramesPerWake = 64;
+constexpr int kAcceptsPerWake = 16;
+
+struct Connection {
+    Connection(PacketSocket s, std::size_t maxPayload)
+        : socket(std::move(s)), assembler(maxPayload) {}
+
+    PacketSocket socket;
+    MessageAssembler assembler;
+    std::unique_ptr<runloop::FdWatcher::Watch> watch;
+};
+
+}  // namespace
+
+struct LocalPort::Impl {
+    Impl(std::string n, std::string path, runloop::FdWatcher& l, Handler h, PortOptions o)
+        : name(std::move(n)),
+          socketPath(std::move(path)),
+          loop(l),
+          handler(std::move(h)),
+          options(o) {}
+
+    ~Impl() {
+        std::map<int, std::unique_ptr<Connection>> closing;
+        {
+            // Waits for a handler in progress; later wake-ups see shuttingDown.
+            std::lock_guard lock(mutex);
+            shuttingDown = true;
+            closing.swap(connections);
+        }
+        listenWatch.reset();
+        closing.clear();
+        if (listener.fd() >= 0) {
+            // Unlinked while the lock is still held, so never a successor's socket.
+            ::unlink(socketPath.c_str());
+        }
+    }
+
+    void acceptReady() {
+        std::lock_guard lock(mutex);
+        if (shuttingDown) {
+            return;
+        }
+        for (int i = 0; i < kAcceptsPerWake; ++i) {
+            UniqueFd fd(accept4(listener.fd(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+            if (!fd) {
+                if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                    log::error("Port %s cannot accept: %s", name.c_str(), std::strerror(errno));
+                }
+                return;
+            }
+            admit(PacketSocket(std::move(fd)));
+        }
+    }
+
+    void admit(PacketSocket socket) {
+        const auto peer = socket.peer();
+        if (!peer || peer->uid != geteuid()) {
+            log::error("Port %s dropped a connection from uid %d (pid %d): not this user",
+                       name.c_str(), peer ? static_cast<int>(peer->uid) : -1,
+                       peer ? static_cast<int>(peer->pid) : -1);
+            return;
+        }
+        socket.setSendBuffer();
+        const int fd = socket.fd();
+        auto connection = std::make_unique<Connection>(std::move(socket), options.maxPayload);
+        connection->watch = loop.watchReadable(fd, [this, fd] { connectionReady(fd); });
+        connections[fd] = std::move(connection);
+    }
+
+    void connectionReady(int fd) {
+        std::lock_guard lock(mutex);
+        if (shuttingDown) {
+            return;
+        }
+        auto it = connections.find(fd);
+        if (it != connections.end() && !serve(*it->second)) {
+            // Ends the watch whose callback this is; nothing here touches it after.
+            connections.erase(it);
+        }
+    }
+
+    // False when the connection is finished.
+    bool serve(Connection& connection) {
+        FrameHeader header;
+        Bytes fragment;
+        for (int i = 0; i < kFramesPerWake; ++i) {
+            switch (connection.socket.receiveFrame(header, fragment)) {
+                case PacketSocket::Received::Nothing:
+                    return true;
+                case PacketSocket::Received::PeerGone:
+                case PacketSocket::Received::Failed:
+                    return false;
+                case PacketSocket::Received::Frame:
+                    if (!take(connection, header, fragment)) {
+                        return false;
+                    }
+                    break;
+            }
+        }
+        return true;
+    }
+
+    bool take(Connection& connection, const FrameHeader& header,
+              std::span<const std::uint8_t> fragment) {
+        if (header.flags & frame_flags::kReply) {
+            return true;  // clients send requests, never replies
+        }
+        const auto outcome = connection.assembler.add(header, fragment);
+        auto& message = connection.assembler.message();
+        switch (outcome) {
+            case MessageAssembler::Outcome::Partial:
+                return true;
+            case MessageAssembler::Outcome::TooLarge:
+                log::error("Port %s dropped a message of code 0x%08x larger than %zu bytes",
+                           name.c_str(), message.code, options.maxPayload);
+                return answer(connection, message, std::nullopt);
+            case MessageAssembler::Outcome::Complete:
+                break;
+        }
+        std::optional<Bytes> reply = handler(message.code, message.payload);
+        if (reply && reply->size() > options.maxPayload) {
+            log::error("Port %s did not send a reply of %zu bytes to code 0x%08x: too large",
+                       name.c_str(), reply->size(), message.code);
+            reply.reset();
+        }
+        return answer(connection, message, reply);
+    }
+
+    bool answer(Connection& connection, const MessageAssembler::Message& message,
+                const std::optional<Bytes>& reply) {
+        if (!(message.flags & frame_flags::kRequest)) {
+            return true;
+        }
+        std::uint32_t flags = frame_flags::kReply;
+        if (!reply) {
+            flags |= frame_flags::kNoReply;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + kReplySendTimeout;
+        const auto sent = connection.socket.sendMessage(
+            {message.code, flags, message.sequence},
+            reply ? std::span<const std::uint8_t>(*reply) : std::span<const std::uint8_t>(),
+            deadline);
+        switch (sent) {
+            case PacketSocket::Sent::Ok:
+                return true;
+            case PacketSocket::Sent::TimedOut:
+                log::info("Port %s could not answer code 0x%08x: the client does not read",
+                          name.c_str(), message.code);
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    const std::string name;
+    const std::string socketPath;
+    runloop::FdWatcher& loop;
+    const Handler handler;
+    const PortOptions options;
+    UniqueFd lock;  // flock held for the port's life: the name is ours
+    PacketSocket listener;
+    std::unique_ptr<runloop::FdWatcher::Watch> listenWatch;
+
+    std::mutex mutex;  // connections; held while a message is handled
+    bool shuttingDown = false;
+    std::map<int, std::unique_ptr<Connection>> connections;
+};
+
+namespace {
+
+Status bindListener(const std::string& path, PacketSocket& listener) {
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path) {
+        log::error("The port path %s is too long for a socket", path.c_str());
+        return Status::Failed;
+    }
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd || (::unlink(path.c_str()) != 0 && errno != ENOENT) ||
+        bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(fd.get(), SOMAXCONN) != 0) {
+        log::error("Cannot open the port %s: %s", path.c_str(), std::strerror(errno));
+        return Status::Failed;
+    }
+    listener = PacketSocket(std::move(fd));
+    return Status::Ok;
+}
+
+// The lock file makes the name exclusive: whoever holds its flock owns the
+// name, and a socket found without a lock holder is a crashed owner's leftover.
+Status lockName(const std::string& path, UniqueFd& lock) {
+    UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd) {
+        log::error("Cannot open the port lock %s: %s", path.c_str(), std::strerror(errno));
+        return Status::Failed;
+    }
+    if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) {
+            return Status::InUse;
+        }
+        log::error("Cannot lock %s: %s", path.c_str(), std::strerror(errno));
+        return Status::Failed;
+    }
+    lock = std::move(fd);
+    return Status::Ok;
+}
+
+}  // namespace
+
+LocalPort::Created LocalPort::create(std::string_view name, runloop::FdWatcher& loop,
+                                     Handler handler, PortOptions options) {
+    if (!isValidPortName(name)) {
+        log::error("Refused the port name \"%.*s\"", static_cast<int>(name.size()), name.data());
+        return {Status::Refused, nullptr};
+    }
+    const PortDirectory directory = PortDirectory::locate(true);
+    if (directory.status != Status::Ok) {
+        return {directory.status, nullptr};
+    }
+    const std::string path = directory.path + "/" + std::string(name);
+    auto impl = std::make_unique<Impl>(std::string(name), path, loop, std::move(handler), options);
+    Status status = lockName(path + ".lock", impl->lock);
+    if (status == Status::Ok) {
+        status = bindListener(path, impl->listener);
+    }
+    if (status != Status::Ok) {
+        return {status, nullptr};
+    }
+    Impl* self = impl.get();
+    impl->listenWatch = loop.watchReadable(self->listener.fd(), [self] { self->acceptReady(); });
+    return {Status::Ok, std::unique_ptr<LocalPort>(new LocalPort(std::move(impl)))};
+}
+
+LocalPort::LocalPort(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+LocalPort::~LocalPort() = default;
+
+const std::string& LocalPort::name() const {
+    return impl_->name;
+}
+
+}  // namespace vnl::ports

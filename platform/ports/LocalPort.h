@@ -1,0 +1,58 @@
+#pragma once
+// This program's named port: other programs of the same user look it up by
+// name (RemotePort) and send it messages; each message reaches the handler on
+// the loop that serves the port.
+//
+// The name is exclusive while the port lives (InUse for a second owner). A
+// socket left behind by an owner that crashed is taken over. Connections from
+// another user's process are dropped and logged.
+//
+// The handler runs on the thread of the FdWatcher given at creation (an
+// Executor, or the Qt main thread through its own watcher), one message at a
+// time. For a request its result is the answer: std::nullopt answers "no
+// reply", an empty Bytes an empty reply; for a one-way message it is ignored.
+// Destroy the port on any thread but not from inside its own handler, and
+// before the FdWatcher; once the destructor returns the handler is never
+// called again.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/ports/Status.h"
+#include "platform/runloop/FdWatcher.h"
+
+namespace vnl::ports {
+
+class LocalPort {
+  public:
+    using Handler = std::function<std::optional<Bytes>(std::uint32_t code,
+                                                       std::span<const std::uint8_t> payload)>;
+
+    struct Created {
+        // Ok; InUse when a live port has the name; Refused for a bad name or
+        // a port folder that is not private to this user; Failed (logged).
+        Status status = Status::Failed;
+        std::unique_ptr<LocalPort> port;  // set when status is Ok
+    };
+
+    static Created create(std::string_view name, runloop::FdWatcher& loop, Handler handler,
+                          PortOptions options = {});
+
+    ~LocalPort();
+    LocalPort(const LocalPort&) = delete;
+    LocalPort& operator=(const LocalPort&) = delete;
+
+    const std::string& name() const;
+
+  private:
+    struct Impl;
+    explicit LocalPort(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vnl::ports

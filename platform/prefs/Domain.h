@@ -1,0 +1,37 @@
+#pragma once
+// A preference domain: one dictionary of settings under a reverse-DNS name such
+// as "com.varnel.TesselQV". The configuration application writes it; the
+// driver and the agent read it. FileDomain is the real store, MemoryDomain the
+// in-process stand-in for tests.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/plist/Value.h"
+
+namespace vnl::prefs {
+
+class Domain {
+  public:
+    virtual ~Domain() = default;
+
+    virtual const std::string& name() const = 0;
+
+    // The top-level value under key, read afresh on every call (another
+    // process may have rewritten the domain). No value when the key, the
+    // domain or a readable domain is missing.
+    virtual std::optional<plist::Value> value(std::string_view key) const = 0;
+
+    // The whole domain, read afresh; empty when it is missing or unreadable.
+    virtual plist::Dict dictionary() const = 0;
+
+    // Sets one top-level value, keeping every other one. False when nothing
+    // was written (the reason is logged).
+    virtual bool setValue(std::string_view key, plist::Value value) = 0;
+
+    // Replaces the whole domain. False when nothing was written (logged).
+    virtual bool write(const plist::Dict& all) = 0;
+};
+
+}  // namespace vnl::prefs

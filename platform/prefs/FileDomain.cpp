@@ -1,0 +1,233 @@
+#include "platform/prefs/FileDomain.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/log/Log.h"
+#include "platform/plist/Xml.h"
+
+namespace vnl::prefs {
+namespace {
+
+constexpr std::size_t kMaxNameLength = 200;
+
+bool isAbsolute(const char* path) {
+    return path != nullptr && path[0] == '/';
+}
+
+std::string homeDirectory() {
+    const char* home = std::getenv("HOME");
+    if (isAbsolute(home)) {
+        return home;
+    }
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* result = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result &&
+        isAbsolute(result->pw_dir)) {
+        return result->pw_dir;
+    }
+    return {};
+}
+
+// mkdir -p with private permissions for the folders it makes.
+bool makeDirectories(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            log::error("Cannot create the preferences folder %s: %s", part.c_str(),
+                       std::strerror(errno));
+            return false;
+        }
+        if (slash == std::string::npos) {
+            return true;
+        }
+    }
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+enum class FileRead { Missing, Failed, Ok };
+
+FileRead readFile(const std::string& path, std::size_t maxBytes, std::string& out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return errno == ENOENT ? FileRead::Missing : FileRead::Failed;
+    }
+    struct stat st {};
+    FileRead result = FileRead::Failed;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<std::uint64_t>(st.st_size) <= maxBytes) {
+        out.clear();
+        char chunk[65536];
+        ssize_t n = 0;
+        while ((n = ::read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR)) {
+            if (n > 0) {
+                out.append(chunk, static_cast<std::size_t>(n));
+            }
+        }
+        result = (n == 0 && out.size() <= maxBytes) ? FileRead::Ok : FileRead::Failed;
+    }
+    ::close(fd);
+    return result;
+}
+
+void syncDirectory(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+bool FileDomain::isValidName(std::string_view name) {
+    if (name.empty() || name.size() > kMaxNameLength ||
+        !std::isalnum(static_cast<unsigned char>(name[0])) ||
+        name.find("..") != std::string_view::npos) {
+        return false;
+    }
+    for (char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_') {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<FileDomain> FileDomain::open(std::string_view name) {
+    if (!isValidName(name)) {
+        log::error("Refused the preference domain name \"%.*s\"", static_cast<int>(name.size()),
+                   name.data());
+        return nullptr;
+    }
+    return std::unique_ptr<FileDomain>(new FileDomain(std::string(name)));
+}
+
+FileDomain::FileDomain(std::string name) : name_(std::move(name)) {}
+
+std::string FileDomain::configDirectory() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (isAbsolute(config)) {
+        return config;
+    }
+    const std::string home = homeDirectory();
+    return home.empty() ? std::string() : home + "/.config";
+}
+
+std::string FileDomain::path() const {
+    const std::string dir = configDirectory();
+    return dir.empty() ? std::string() : dir + "/" + name_ + ".plist";
+}
+
+FileDomain::Load FileDomain::load(plist::Dict& out) const {
+    const std::string file = path();
+    if (file.empty()) {
+        return Load::Missing;
+    }
+    const plist::ReadOptions options;
+    std::string bytes;
+    switch (readFile(file, options.maxBytes, bytes)) {
+        case FileRead::Missing:
+            return Load::Missing;
+        case FileRead::Failed:
+            log::error("Cannot read the preference file %s", file.c_str());
+            return Load::Malformed;
+        case FileRead::Ok:
+            break;
+    }
+    plist::ReadResult result = plist::readXml(bytes, options);
+    if (!result) {
+        log::error("Preference file %s is malformed (line %d: %s)", file.c_str(),
+                   result.error().line, result.error().reason.c_str());
+        return Load::Malformed;
+    }
+    const plist::Dict* root = result.value().dict();
+    if (root == nullptr) {
+        log::error("Preference file %s is malformed (its root is not a dictionary)", file.c_str());
+        return Load::Malformed;
+    }
+    out = *root;
+    return Load::Ok;
+}
+
+std::optional<plist::Value> FileDomain::value(std::string_view key) const {
+    plist::Dict all;
+    if (load(all) != Load::Ok) {
+        return std::nullopt;
+    }
+    if (const plist::Value* v = all.find(key)) {
+        return *v;
+    }
+    return std::nullopt;
+}
+
+plist::Dict FileDomain::dictionary() const {
+    plist::Dict all;
+    load(all);
+    return all;
+}
+
+bool FileDomain::setValue(std::string_view key, plist::Value value) {
+    plist::Dict all;
+    if (load(all) == Load::Malformed) {
+        log::error("Did not change the preference %.*s of %s: its file is unreadable",
+                   static_cast<int>(key.size()), key.data(), name_.c_str());
+        return false;
+    }
+    all.set(std::string(key), std::move(value));
+    return write(all);
+}
+
+bool FileDomain::write(const plist::Dict& all) {
+    const std::string dir = configDirectory();
+    if (dir.empty()) {
+        log::error("Cannot write the preferences %s: no home folder", name_.c_str());
+        return false;
+    }
+    if (!makeDirectories(dir)) {
+        return false;
+    }
+    const std::string target = dir + "/" + name_ + ".plist";
+    std::string temp = dir + "/." + name_ + ".plist.XXXXXX";
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        log::error("Cannot write the preference file %s: %s", target.c_str(), std::strerror(errno));
+        return false;
+    }
+    const std::string bytes = plist::writeXml(plist::Value(all));
+    bool ok = writeAll(fd, bytes) && fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        log::error("Cannot write the preference file %s: %s", target.c_str(), std::strerror(errno));
+        ::unlink(temp.c_str());
+        return false;
+    }
+    syncDirectory(dir);
+    return true;
+}
+
+}  // namespace vnl::prefs

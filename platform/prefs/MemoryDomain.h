@@ -1,0 +1,28 @@
+#pragma once
+// A preference domain held in memory, for tests of code that reads or writes
+// preferences. Behaves like FileDomain without the file; safe to share
+// between threads.
+
+#include <mutex>
+
+#include "platform/prefs/Domain.h"
+
+namespace vnl::prefs {
+
+class MemoryDomain : public Domain {
+  public:
+    explicit MemoryDomain(std::string name, plist::Dict initial = {});
+
+    const std::string& name() const override { return name_; }
+    std::optional<plist::Value> value(std::string_view key) const override;
+    plist::Dict dictionary() const override;
+    bool setValue(std::string_view key, plist::Value value) override;
+    bool write(const plist::Dict& all) override;
+
+  private:
+    const std::string name_;
+    mutable std::mutex mutex_;
+    plist::Dict values_;
+};
+
+}  // namespace vnl::prefs

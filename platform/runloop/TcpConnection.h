@@ -1,0 +1,46 @@
+#pragma once
+// A client TCP connection driven by an Executor: connecting, reading and
+// write-readiness all arrive as handler calls on the executor's thread.
+// Create, use and destroy a connection on that thread; no handler runs after
+// the object is destroyed.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <system_error>
+
+#include "platform/runloop/Executor.h"
+
+namespace vnl::runloop {
+
+class TcpConnection {
+  public:
+    struct Handlers {
+        std::function<void(std::error_code)> onConnect;  // once; empty code = connected
+        std::function<void(const std::uint8_t*, std::size_t)> onData;  // n > 0
+        std::function<void(std::error_code)> onClosed;  // peer closed (eof) or read error; once
+        std::function<void()> onWritable;  // armed by a short or would-block write; fires once
+    };
+
+    struct WriteResult {
+        std::size_t written = 0;
+        bool wouldBlock = false;
+        std::error_code error;
+    };
+
+    // Starts a non-blocking connect to a dotted IPv4 address. nullptr when the
+    // text is not one.
+    static std::unique_ptr<TcpConnection> connect(Executor& executor, std::string_view ipv4,
+                                                  std::uint16_t port, Handlers handlers);
+
+    virtual ~TcpConnection() = default;  // closes the socket
+
+    // Writes what the kernel takes now; never blocks. A short or refused write
+    // arms onWritable.
+    virtual WriteResult writeSome(const std::uint8_t* bytes, std::size_t n) = 0;
+    virtual void setSendBufferSize(int bytes) = 0;
+};
+
+}  // namespace vnl::runloop

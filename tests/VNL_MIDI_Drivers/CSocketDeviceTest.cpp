@@ -1,0 +1,191 @@
+// The transport against the unit simulator: reconnection (closed, refused,
+// new address), a peer that stops reading, and garbage from the unit.
+
+#include "VNL_MIDI_Drivers/core/CSocketDevice.h"
+
+#include <algorithm>
+#include <random>
+
+#include "platform/log/Log.h"
+#include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
+
+namespace vnl::driver_tests {
+namespace {
+
+// Log lines with the time they were written, to measure the back-off.
+class TimedLog {
+public:
+    TimedLog() {
+        log::setSink([this](int, std::string_view line) {
+            std::lock_guard lock(mutex_);
+            lines_.push_back({std::chrono::steady_clock::now(), std::string(line)});
+        });
+    }
+    ~TimedLog() { log::setSink({}); }
+
+    std::vector<std::chrono::steady_clock::time_point> timesOf(std::string_view text) {
+        std::lock_guard lock(mutex_);
+        std::vector<std::chrono::steady_clock::time_point> times;
+        for (const auto& [when, line] : lines_) {
+            if (line.find(text) != std::string::npos) {
+                times.push_back(when);
+            }
+        }
+        return times;
+    }
+    std::size_t count(std::string_view text) { return timesOf(text).size(); }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> lines_;
+};
+
+class CSocketDeviceTest : public DriverBench {
+protected:
+    const Bytes request = UnitSimulator::identityRequest();
+};
+
+TEST_F(CSocketDeviceTest, AClosedConnectionReopensAtOnceAndTheUnitIsAskedAgain) {
+    buildDriver();
+    startConnected();
+    ASSERT_TRUE(sim.waitForSequence(request, 2s));
+
+    sim.closeConnection();
+    ASSERT_TRUE(sim.waitForConnections(2, 2s)) << "no immediate reconnection";
+    EXPECT_TRUE(sim.waitForSequence(request, 2s, 2)) << "the unit was not identified again";
+    EXPECT_TRUE(eventually([&] { return offline() == 0; }));
+}
+
+TEST_F(CSocketDeviceTest, RefusedAttemptsBackOffFromOneSecondAndConnectWhenTheUnitListens) {
+    TimedLog log;
+    buildDriver();
+    startConnected();
+
+    sim.refuseConnections();
+    sim.closeConnection();
+    // Attempts right after the close, 1 s later, then 2 s after that.
+    ASSERT_TRUE(eventually([&] { return log.count("HandleConnect-  error") >= 3; }, 6000ms));
+    const auto failures = log.timesOf("HandleConnect-  error");
+    const auto first = failures[1] - failures[0];
+    const auto second = failures[2] - failures[1];
+    EXPECT_GE(first, 950ms);
+    EXPECT_LT(first, 1800ms);
+    EXPECT_GE(second, 1950ms);
+    EXPECT_LT(second, 2800ms);
+    // Waits of 1, 2 and 4 s were scheduled; the one after the next failure is 8 s.
+    EXPECT_EQ(onLoop([&] { return driver->Transport()->RetryDelay(); }), 8s);
+    EXPECT_EQ(offline(), 1);
+
+    ASSERT_TRUE(sim.acceptConnections());
+    ASSERT_TRUE(sim.waitForConnections(2, 6s));
+    EXPECT_TRUE(sim.waitForSequence(request, 2s, 2));
+    EXPECT_TRUE(eventually([&] { return offline() == 0; }));
+    EXPECT_EQ(onLoop([&] { return driver->Transport()->RetryDelay(); }), 1s);
+}
+
+TEST_F(CSocketDeviceTest, ResetSocketMovesToTheNewAddressAtOnce) {
+    buildDriver();
+    startConnected();
+    UnitSimulator other;
+
+    onLoop([&] { driver->ResetSocket("127.0.0.1", other.port()); });
+    EXPECT_TRUE(sim.waitForDisconnect(2s));
+    ASSERT_TRUE(other.waitForConnections(1, 2s));
+    EXPECT_TRUE(other.waitForSequence(request, 2s));
+    EXPECT_TRUE(eventually([&] { return offline() == 0; }));
+    std::string address;
+    std::uint32_t port = 0;
+    onLoop([&] { driver->GetAddressAndPort(address, port); });
+    EXPECT_EQ(address, "127.0.0.1");
+    EXPECT_EQ(port, other.port());
+}
+
+TEST_F(CSocketDeviceTest, AnAddressOrPortThatCannotBeDialledIsLoggedAndNotTried) {
+    struct Case {
+        std::string address;
+        std::uint32_t port;
+    };
+    for (const Case& bad : {Case{"not an address", 23}, Case{"127.0.0.1", 70000},
+                            Case{"127.0.0.1", 0}}) {
+        log::Capture capture;
+        buildDriver();
+        start();
+        onLoop([&] { driver->ResetSocket(bad.address, bad.port); });
+        EXPECT_TRUE(capture.contains("cfaddress == NULL!!!")) << bad.address << ":" << bad.port;
+        EXPECT_EQ(offline(), 1);
+        destroyDriver();
+    }
+}
+
+// The unit stops reading: writes queue in the ring, what does not fit is
+// refused whole and logged, the executor never blocks, and everything queued
+// leaves once the unit reads again, without another write to push it.
+TEST_F(CSocketDeviceTest, APeerThatStopsReadingNeverBlocksAndLosesOnlyWhatWasRefused) {
+    buildDriver();
+    startConnected();
+    ASSERT_TRUE(sim.waitForSequence(request, 2s));
+    sim.clearReceived();
+    sim.pauseReading();
+
+    constexpr std::size_t kChunk = 1000;
+    constexpr std::size_t kChunks = 600;
+    log::Capture capture;
+    const auto begun = std::chrono::steady_clock::now();
+    onLoop([&] {
+        for (std::size_t i = 0; i < kChunks; ++i) {
+            // Seven-bit data bytes: the chunk's number, then its low bits as filler.
+            Bytes chunk(kChunk, static_cast<std::uint8_t>(i & 0x7F));
+            chunk[0] = static_cast<std::uint8_t>(i >> 7);
+            driver->Output(chunk.data(), chunk.size());
+        }
+    });
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, 5s);
+    const std::string lines = capture.all();
+    std::size_t refused = 0;
+    for (auto at = lines.find("refused"); at != std::string::npos;
+         at = lines.find("refused", at + 1)) {
+        ++refused;
+    }
+    ASSERT_GT(refused, 0u) << "the peer's buffers took everything; the test proves nothing";
+    EXPECT_TRUE(onLoop([] { return true; })) << "the executor still runs tasks";
+
+    sim.resumeReading();
+    const std::size_t expected = (kChunks - refused) * kChunk;
+    ASSERT_TRUE(sim.waitForBytes([&](const Bytes& b) { return b.size() >= expected; }, 10s))
+        << sim.received().size() << " of " << expected;
+    const Bytes all = sim.received();
+    ASSERT_EQ(all.size(), expected);
+    // Whole chunks in increasing order: none torn, repeated or overwritten.
+    int previous = -1;
+    for (std::size_t at = 0; at < all.size(); at += kChunk) {
+        const std::uint8_t low = all[at + 1];
+        const int number = all[at] * 128 + low;
+        ASSERT_TRUE(std::all_of(all.begin() + at + 1, all.begin() + at + kChunk,
+                                [&](std::uint8_t b) { return b == low; }))
+            << "chunk " << number << " is not whole";
+        ASSERT_GT(number, previous);
+        previous = number;
+    }
+}
+
+TEST_F(CSocketDeviceTest, GarbageAndHugeReadsReachTheIOProcessorWithoutHarm) {
+    buildDriver();
+    startConnected();
+    Bytes garbage(1 << 20);
+    std::mt19937 random(7);
+    std::generate(garbage.begin(), garbage.end(), [&] { return static_cast<std::uint8_t>(random()); });
+    ASSERT_TRUE(sim.send(garbage));
+
+    auto* recorder = onLoop([&] { return driver->recorder; });
+    ASSERT_NE(recorder, nullptr);
+    // The unit's identity reply may come first.
+    ASSERT_TRUE(eventually([&] { return recorder->inputSoFar().size() >= garbage.size(); }, 10000ms));
+    const Bytes input = recorder->inputSoFar();
+    EXPECT_TRUE(std::equal(garbage.rbegin(), garbage.rend(), input.rbegin()));
+    EXPECT_EQ(offline(), 0);
+    EXPECT_EQ(output({0x90, 0x3C, 0x7F}), 0);
+    EXPECT_TRUE(sim.waitForSequence({0x90, 0x3C, 0x7F}, 2s));
+}
+
+}  // namespace
+}  // namespace vnl::driver_tests

@@ -1,0 +1,166 @@
+#pragma once
+// A driver on a real executor thread, attached to the in-process MIDI system,
+// talking to the unit simulator on loopback. Every call into the driver goes
+// through onLoop(), which runs it on the driver I/O executor and waits, as
+// midi-server does.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+#include "VNL_MIDI_Drivers/core/TesselEtherMIDIDriver.h"
+#include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+#include "VNLCommon/VNL_KeyStrings.h"
+#include "platform/midi/DriverHost.h"
+#include "platform/midi/LocalSystem.h"
+#include "platform/power/ManualPowerSource.h"
+#include "platform/prefs/MemoryDomain.h"
+#include "platform/runloop/Executor.h"
+#include "tests/fixtures/unit_simulator/UnitSimulator.h"
+
+namespace vnl::driver_tests {
+
+using namespace std::chrono_literals;
+using fixtures::Bytes;
+using fixtures::UnitSimulator;
+
+inline constexpr char kDriverName[] = "TesselEthernetMIDIDriver";
+
+// Polls until pred holds or the timeout passes.
+inline bool eventually(const std::function<bool()>& pred,
+                       std::chrono::milliseconds timeout = 3000ms) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+// An I/O processor that records what the runtime hands it, for thread-safe
+// inspection from the test.
+class RecordingIOProcessor : public VNL_IOProcessor {
+public:
+    void ProcessInput(const std::uint8_t* bytes, std::size_t length) override {
+        std::lock_guard lock(mutex);
+        input.insert(input.end(), bytes, bytes + length);
+    }
+    void SendConnectStateMessage() override {
+        std::lock_guard lock(mutex);
+        ++connectStateMessages;
+    }
+    Bytes inputSoFar() {
+        std::lock_guard lock(mutex);
+        return input;
+    }
+    int connectStateMessagesSoFar() {
+        std::lock_guard lock(mutex);
+        return connectStateMessages;
+    }
+
+private:
+    std::mutex mutex;
+    Bytes input;
+    int connectStateMessages = 0;
+};
+
+class TestDriver : public TesselEtherMIDIDriver {
+public:
+    using TesselEtherMIDIDriver::TesselEtherMIDIDriver;
+    std::unique_ptr<VNL_IOProcessor> MakeIOProcessor() override {
+        auto processor = std::make_unique<RecordingIOProcessor>();
+        recorder = processor.get();
+        return processor;
+    }
+    RecordingIOProcessor* recorder = nullptr;
+};
+
+inline plist::Dict preferencesFor(std::uint16_t port) {
+    plist::Dict prefs;
+    prefs.set(common::VNL_Key_IPAddress, "127.0.0.1");
+    prefs.set(common::VNL_Key_EthernetPort, std::int32_t{port});
+    return prefs;
+}
+
+class DriverBench : public ::testing::Test {
+protected:
+    DriverBench() { executor.start(); }
+
+    ~DriverBench() override {
+        destroyDriver();
+        executor.stop();
+        executor.join();
+    }
+
+    template <typename F>
+    auto onLoop(F&& f) -> std::invoke_result_t<F> {
+        using R = std::invoke_result_t<F>;
+        std::packaged_task<R()> task(std::forward<F>(f));
+        auto result = task.get_future();
+        executor.post([&task] { task(); });
+        return result.get();
+    }
+
+    void buildDriver(plist::Dict prefs) {
+        onLoop([&] {
+            auto power = std::make_unique<power::ManualPowerSource>();
+            powerSource = power.get();
+            driver = std::make_unique<TestDriver>(
+                host, std::make_unique<prefs::MemoryDomain>("com.varnel.TesselQV", std::move(prefs)),
+                std::move(power));
+            system.setDriver(kDriverName, driver.get());
+        });
+    }
+    void buildDriver() { buildDriver(preferencesFor(sim.port())); }
+
+    void start() {
+        onLoop([&] { return driver->start(host.driverDevices()); });
+    }
+    void startConnected() {
+        start();
+        ASSERT_TRUE(eventually([&] { return offline() == 0; })) << "the driver never came on line";
+    }
+
+    void destroyDriver() {
+        if (driver) {
+            onLoop([&] {
+                system.setDriver(kDriverName, nullptr);
+                driver.reset();
+            });
+        }
+    }
+
+    std::int64_t output(const Bytes& bytes) {
+        return onLoop([&] { return driver->Output(bytes.data(), bytes.size()); });
+    }
+
+    midi::DeviceRef device() {
+        return onLoop([&] { return driver->Device(); });
+    }
+    std::optional<std::int64_t> offline() {
+        const auto ref = device();
+        if (ref == midi::kNoObject) {
+            return std::nullopt;
+        }
+        return host.integerProperty(ref, midi::kPropertyOffline);
+    }
+
+    runloop::Executor executor;
+    midi::LocalSystem system{executor};
+    midi::DriverHost& host = system.addDriver(kDriverName);
+    UnitSimulator sim;
+    std::unique_ptr<TestDriver> driver;
+    power::ManualPowerSource* powerSource = nullptr;
+};
+
+}  // namespace vnl::driver_tests

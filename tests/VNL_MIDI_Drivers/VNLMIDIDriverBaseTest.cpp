@@ -1,0 +1,110 @@
+// The driver runtime's roads: bytes from the unit to the I/O processor, MIDI to
+// applications (at once and deferred), application MIDI before start, and the
+// I/O processor hearing that the connection went down.
+
+#include "VNL_MIDI_Drivers/core/VNLMIDIDriverBase.h"
+
+#include "platform/midi/Client.h"
+#include "platform/midi/PacketList.h"
+#include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
+
+namespace vnl::driver_tests {
+namespace {
+
+class VNLMIDIDriverBaseTest : public DriverBench {
+protected:
+    // A client listening to the public entity's source; each delivery is one
+    // packet list.
+    void listenToPublicSource() {
+        client = system.openClient("listener", executor);
+        auto device = client->findDevice("Tessel Ethernet");
+        ASSERT_TRUE(device.ok());
+        const auto* entity = device->findEntity("Tessel");
+        ASSERT_NE(entity, nullptr);
+        auto port = client->createInputPort("in", [this](const midi::PacketList& packets,
+                                                         midi::EndpointRef) {
+            std::lock_guard lock(mutex);
+            std::vector<Bytes> delivery;
+            for (const auto packet : packets) {
+                delivery.emplace_back(packet.bytes.begin(), packet.bytes.end());
+            }
+            deliveries.push_back(std::move(delivery));
+        });
+        ASSERT_TRUE(port.ok());
+        ASSERT_EQ(client->connectSource(port.value(), entity->sources.at(0).ref), midi::Status::Ok);
+    }
+    std::vector<std::vector<Bytes>> deliveriesSoFar() {
+        std::lock_guard lock(mutex);
+        return deliveries;
+    }
+
+    std::unique_ptr<midi::Client> client;
+    std::mutex mutex;
+    std::vector<std::vector<Bytes>> deliveries;
+};
+
+TEST_F(VNLMIDIDriverBaseTest, BytesFromTheUnitReachTheIOProcessorInOrder) {
+    sim.setIdentityReply({});
+    buildDriver();
+    startConnected();
+    sim.send({0xBF, 0x12, 0x05});
+    sim.send({0xBF, 0x13, 0x05});
+    auto* recorder = onLoop([&] { return driver->recorder; });
+    ASSERT_TRUE(eventually([&] { return recorder->inputSoFar().size() >= 6; }));
+    EXPECT_EQ(recorder->inputSoFar(), (Bytes{0xBF, 0x12, 0x05, 0xBF, 0x13, 0x05}));
+}
+
+TEST_F(VNLMIDIDriverBaseTest, TheIOProcessorHearsWhenTheConnectionGoesDown) {
+    buildDriver();
+    startConnected();
+    auto* recorder = onLoop([&] { return driver->recorder; });
+    const int before = recorder->connectStateMessagesSoFar();
+    sim.closeConnection();
+    EXPECT_TRUE(eventually([&] { return recorder->connectStateMessagesSoFar() > before; }));
+}
+
+TEST_F(VNLMIDIDriverBaseTest, FlaggedMIDIBecomesOnePacketPerUnitUpToTheEndFlag) {
+    buildDriver();
+    startConnected();
+    listenToPublicSource();
+    // Note on (code 9), controller (code B), then code 0 ends the stream.
+    const Bytes flagged = {0x09, 0x90, 0x3C, 0x7F, 0x0B, 0xB0, 0x07, 0x40, 0x00, 0x09, 0x80, 0x3C, 0x00};
+    onLoop([&] { VNLMIDIDriverBase::MIDIToHost(flagged.data(), flagged.size()); });
+    ASSERT_TRUE(eventually([&] { return !deliveriesSoFar().empty(); }));
+    EXPECT_EQ(deliveriesSoFar().at(0),
+              (std::vector<Bytes>{{0x90, 0x3C, 0x7F}, {0xB0, 0x07, 0x40}}));
+
+    // A unit that claims more bytes than follow is not read past the end.
+    const Bytes cut = {0x09, 0x90, 0x3C, 0x7F, 0x09, 0x90};
+    onLoop([&] { VNLMIDIDriverBase::MIDIToHost(cut.data(), cut.size()); });
+    ASSERT_TRUE(eventually([&] { return deliveriesSoFar().size() == 2; }));
+    const std::vector<Bytes> onlyTheWholeUnit = {{0x90, 0x3C, 0x7F}};
+    EXPECT_EQ(deliveriesSoFar().at(1), onlyTheWholeUnit);
+}
+
+TEST_F(VNLMIDIDriverBaseTest, DeferredResponsesLeaveTogetherWithTheNextOneThatFires) {
+    buildDriver();
+    startConnected();
+    listenToPublicSource();
+    const Bytes first = {0x09, 0x90, 0x01, 0x7F};
+    const Bytes second = {0x09, 0x90, 0x02, 0x7F};
+    onLoop([&] { VNLMIDIDriverBase::DeferResponse(first.data(), first.size(), false); });
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(deliveriesSoFar().empty());
+
+    onLoop([&] { VNLMIDIDriverBase::DeferResponse(second.data(), second.size(), true); });
+    ASSERT_TRUE(eventually([&] { return !deliveriesSoFar().empty(); }));
+    const std::vector<std::vector<Bytes>> together = {{{0x90, 0x01, 0x7F}, {0x90, 0x02, 0x7F}}};
+    EXPECT_EQ(deliveriesSoFar(), together);
+}
+
+TEST_F(VNLMIDIDriverBaseTest, ApplicationMIDIBeforeStartIsDropped) {
+    buildDriver();
+    midi::PacketList packets;
+    packets.add(0, {0x90, 0x3C, 0x7F});
+    EXPECT_EQ(onLoop([&] { return driver->send(packets, 1); }), -1);
+    EXPECT_EQ(onLoop([&] { return driver->IOProcessor(); }), nullptr);
+}
+
+}  // namespace
+}  // namespace vnl::driver_tests

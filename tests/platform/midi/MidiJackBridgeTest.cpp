@@ -1,0 +1,201 @@
+// The JACK bridge against a real JACK server (started by with_jack.sh): the
+// public entity's ports are listed by the server, a JACK application's note
+// reaches the driver and the driver's MIDI reaches the JACK application, and
+// the private entity has no ports.
+
+#include <gtest/gtest.h>
+#include <jack/jack.h>
+#include <jack/midiport.h>
+#include <jack/ringbuffer.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/midi/Client.h"
+#include "platform/runloop/Executor.h"
+#include "tests/platform/midi/MidiTestSupport.h"
+#include "tests/platform/midi/ServerEnvironment.h"
+
+extern char** environ;
+
+namespace vnl::midi {
+namespace {
+
+using namespace std::chrono_literals;
+using test::eventually;
+using Bytes = std::vector<std::uint8_t>;
+
+// What a command prints on its standard output.
+std::string outputOf(const char* program) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    char* argv[] = {const_cast<char*>(program), nullptr};
+    pid_t pid = 0;
+    int spawned = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    std::string out;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        out.append(buffer, n);
+    close(pipeFds[0]);
+    if (spawned == 0)
+        waitpid(pid, nullptr, 0);
+    return out;
+}
+
+// A JACK application with one MIDI output and one MIDI input.
+class JackProbe {
+  public:
+    JackProbe() {
+        client_ = jack_client_open("vnl-probe", JackNoStartServer, nullptr);
+        if (!client_)
+            return;
+        out_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        in_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        received_ = jack_ringbuffer_create(4096);
+        jack_set_process_callback(client_, &JackProbe::process, this);
+        jack_activate(client_);
+    }
+    ~JackProbe() {
+        if (client_)
+            jack_client_close(client_);
+        if (received_)
+            jack_ringbuffer_free(received_);
+    }
+    bool ok() const { return client_ && out_ && in_; }
+    jack_client_t* client() const { return client_; }
+    std::string name(const char* port) const {
+        return std::string(jack_get_client_name(client_)) + ":" + port;
+    }
+
+    // The note goes out in the next process cycle.
+    void sendNote() { sendNote_.store(true); }
+
+    std::vector<Bytes> received() {
+        while (jack_ringbuffer_read_space(received_) > 0) {
+            std::uint8_t length = 0;
+            jack_ringbuffer_read(received_, reinterpret_cast<char*>(&length), 1);
+            Bytes message(length);
+            jack_ringbuffer_read(received_, reinterpret_cast<char*>(message.data()), length);
+            messages_.push_back(message);
+        }
+        return messages_;
+    }
+
+  private:
+    static int process(jack_nframes_t frames, void* arg) {
+        auto* self = static_cast<JackProbe*>(arg);
+        void* out = jack_port_get_buffer(self->out_, frames);
+        jack_midi_clear_buffer(out);
+        if (self->sendNote_.exchange(false)) {
+            const jack_midi_data_t note[] = {0x90, 0x3C, 0x64};
+            jack_midi_event_write(out, 0, note, sizeof note);
+        }
+        void* in = jack_port_get_buffer(self->in_, frames);
+        for (std::uint32_t i = 0; i < jack_midi_get_event_count(in); ++i) {
+            jack_midi_event_t event;
+            if (jack_midi_event_get(&event, in, i) != 0 || event.size > 255)
+                continue;
+            if (jack_ringbuffer_write_space(self->received_) < event.size + 1)
+                continue;
+            auto length = static_cast<std::uint8_t>(event.size);
+            jack_ringbuffer_write(self->received_, reinterpret_cast<const char*>(&length), 1);
+            jack_ringbuffer_write(self->received_, reinterpret_cast<const char*>(event.buffer),
+                                  event.size);
+        }
+        return 0;
+    }
+
+    jack_client_t* client_ = nullptr;
+    jack_port_t* out_ = nullptr;
+    jack_port_t* in_ = nullptr;
+    jack_ringbuffer_t* received_ = nullptr;
+    std::atomic<bool> sendNote_{false};
+    std::vector<Bytes> messages_;
+};
+
+// A bridge client may be registered but not yet active: retry the connection.
+bool connectPorts(jack_client_t* client, const std::string& from, const std::string& to) {
+    return eventually([&] {
+        int result = jack_connect(client, from.c_str(), to.c_str());
+        return result == 0 || result == EEXIST;
+    });
+}
+
+bool contains(const std::vector<Bytes>& messages, const Bytes& wanted) {
+    for (const auto& m : messages) {
+        if (m == wanted)
+            return true;
+    }
+    return false;
+}
+
+TEST(MidiJackBridgeTest, PublicEntityIsBridgedBothWays) {
+    if (!std::getenv("WITH_JACK_INNER"))
+        GTEST_SKIP() << "run through with_jack.sh";
+    test::ServerEnvironment environment(false, false);
+    ASSERT_EQ(ServerControl::start(), Status::Ok);
+
+    JackProbe probe;
+    ASSERT_TRUE(probe.ok());
+    const std::string bridgeOut = "Echo Device:Echo out";
+    const std::string bridgeIn = "Echo Device:Echo in";
+    ASSERT_TRUE(eventually(
+        [&] {
+            return jack_port_by_name(probe.client(), bridgeOut.c_str()) &&
+                   jack_port_by_name(probe.client(), bridgeIn.c_str());
+        },
+        5000ms));
+
+    std::string listed = outputOf("jack_lsp");
+    EXPECT_NE(listed.find(bridgeOut), std::string::npos) << listed;
+    EXPECT_NE(listed.find(bridgeIn), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("Private"), std::string::npos) << "the private entity is not bridged\n"
+                                                         << listed;
+
+    ASSERT_TRUE(connectPorts(probe.client(), probe.name("out"), bridgeIn));
+    ASSERT_TRUE(connectPorts(probe.client(), bridgeOut, probe.name("in")));
+    // A message in the first cycle after a connection can be lost.
+    std::this_thread::sleep_for(20ms);
+
+    // JACK application -> driver -> (echo) -> JACK application and MIDI client.
+    runloop::Executor loop;
+    loop.start();
+    auto opened = Client::open("jack test", loop);
+    ASSERT_TRUE(opened);
+    auto client = std::move(opened).value();
+    auto device = client->findDevice("Echo Device");
+    ASSERT_TRUE(device);
+    const EntityInfo& entity = *device->findEntity("Echo");
+    test::Inbox inbox;
+    auto port = client->createInputPort("in", inbox.reader());
+    ASSERT_EQ(client->connectSource(*port, entity.sources[0].ref), Status::Ok);
+
+    probe.sendNote();
+    const Bytes note{0x90, 0x3C, 0x64};
+    EXPECT_TRUE(eventually([&] { return contains(probe.received(), note); }));
+    EXPECT_TRUE(eventually([&] {
+        auto messages = inbox.messages();
+        return !messages.empty() && messages[0].bytes == note;
+    })) << "the note reached the driver, which echoed it to its clients too";
+
+    // MIDI the driver emits for a client's message reaches the JACK application.
+    ASSERT_EQ(client->send(entity.destinations[0].ref, test::packetsOf({0xB0, 0x07, 0x7F})),
+              Status::Ok);
+    EXPECT_TRUE(eventually([&] { return contains(probe.received(), {0xB0, 0x07, 0x7F}); }));
+}
+
+}  // namespace
+}  // namespace vnl::midi

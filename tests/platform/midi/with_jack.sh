@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs a command beside a private JACK server (dummy backend, no realtime), in a
+# mount namespace of its own with a private /dev/shm, so parallel JACK tests
+# never share a server, a client name or the metadata database.
+# Exit 77 (skipped) when jackd is not installed.
+set -euo pipefail
+
+if [ -z "${WITH_JACK_INNER:-}" ]; then
+  command -v jackd >/dev/null || { echo "with_jack: jackd not installed; skipped"; exit 77; }
+  exec unshare --mount --propagation private env WITH_JACK_INNER=1 "$0" "$@"
+fi
+
+mount -t tmpfs -o size=256m,mode=1777 tmpfs /dev/shm
+export JACK_DEFAULT_SERVER=default JACK_NO_START_SERVER=1
+log=$(mktemp)
+jackd --no-realtime --name default --port-max 64 -d dummy -r 48000 -p 64 >"$log" 2>&1 &
+jpid=$!
+stop_jack() {
+  kill -TERM "$jpid" 2>/dev/null || true
+  for _ in $(seq 300); do kill -0 "$jpid" 2>/dev/null || break; sleep 0.01; done
+  kill -KILL "$jpid" 2>/dev/null || true
+  wait "$jpid" 2>/dev/null || true
+  rm -f "$log"
+}
+trap stop_jack EXIT
+until [ "$(jack_wait -c 2>/dev/null)" = running ]; do
+  if ! kill -0 "$jpid" 2>/dev/null; then
+    echo "with_jack: jackd did not start:"; cat "$log"; exit 91
+  fi
+  sleep 0.01
+done
+"$@"

@@ -1,0 +1,204 @@
+#include "platform/prefs/FileDomain.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/log/Log.h"
+
+namespace vnl::prefs {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+class FileDomainTest : public ::testing::Test {
+  protected:
+    FileDomainTest()
+        : root_(makeTempDir()), config_(root_ / "config"), env_("XDG_CONFIG_HOME", config_) {}
+    ~FileDomainTest() override { fs::remove_all(root_); }
+
+    static fs::path makeTempDir() {
+        std::string pattern = (fs::temp_directory_path() / "vnl-prefs-XXXXXX").string();
+        EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+        return pattern;
+    }
+
+    void writeRaw(const std::string& text) {
+        fs::create_directories(config_);
+        std::ofstream(config_ / "com.varnel.TesselQV.plist") << text;
+    }
+
+    std::string readRaw() const {
+        std::ifstream in(config_ / "com.varnel.TesselQV.plist");
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+
+    fs::path root_;
+    fs::path config_;
+    ScopedEnv env_;
+};
+
+TEST_F(FileDomainTest, WritesTheDomainFileUnderXdgConfigHomeAndReadsItBack) {
+    auto domain = FileDomain::open("com.varnel.TesselQV");
+    ASSERT_TRUE(domain);
+    EXPECT_EQ(domain->path(), (config_ / "com.varnel.TesselQV.plist").string());
+
+    plist::Dict all;
+    all.set("VNLIPAdr", plist::Value("127.0.0.1"));
+    all.set("VNLEnetPrt", plist::Value(std::int64_t{23}));
+    ASSERT_TRUE(domain->write(all));
+    EXPECT_TRUE(fs::is_regular_file(domain->path()));
+    EXPECT_EQ(domain->dictionary(), all);
+
+    // Another handle (as in another program) sees the same values.
+    auto reader = FileDomain::open("com.varnel.TesselQV");
+    EXPECT_EQ(reader->value("VNLEnetPrt"), plist::Value(std::int64_t{23}));
+    EXPECT_FALSE(reader->value("VNLStandaloneKD"));
+}
+
+TEST_F(FileDomainTest, SetValueKeepsTheOtherValuesAndLeavesNoTemporaryFiles) {
+    auto domain = FileDomain::open("com.varnel.TesselQV");
+    ASSERT_TRUE(domain->setValue("VNLIPAdr", plist::Value("127.0.0.1")));
+    ASSERT_TRUE(domain->setValue("VNLEnetPrt", plist::Value(std::int64_t{5004})));
+    ASSERT_TRUE(domain->setValue("VNLIPAdr", plist::Value("::1")));
+
+    const plist::Dict all = domain->dictionary();
+    EXPECT_EQ(all.size(), 2u);
+    EXPECT_EQ(*all.string("VNLIPAdr"), "::1");
+    EXPECT_EQ(all.int64("VNLEnetPrt"), 5004);
+    EXPECT_EQ(std::distance(fs::directory_iterator(config_), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileDomainTest, MissingFileHasNoValuesAndIsNotLogged) {
+    log::Capture capture;
+    auto domain = FileDomain::open("com.varnel.TesselQV");
+    EXPECT_FALSE(domain->value("VNLIPAdr"));
+    EXPECT_TRUE(domain->dictionary().empty());
+    EXPECT_EQ(capture.all(), "");
+}
+
+TEST_F(FileDomainTest, MalformedFileHasNoValuesIsLoggedAndIsNotOverwrittenByOneValue) {
+    for (const char* bad : {"<?xml version=\"1.0\"?><plist><dict><key>VNLIPAdr</key>",
+                            "<plist version=\"1.0\"><array/></plist>"}) {
+        SCOPED_TRACE(bad);
+        writeRaw(bad);
+        log::Capture capture;
+        auto domain = FileDomain::open("com.varnel.TesselQV");
+        EXPECT_FALSE(domain->value("VNLIPAdr"));
+        EXPECT_TRUE(capture.contains("is malformed"));
+        EXPECT_FALSE(domain->setValue("VNLIPAdr", plist::Value("127.0.0.1")));
+        EXPECT_EQ(readRaw(), bad);
+    }
+}
+
+TEST_F(FileDomainTest, WriteReplacesAMalformedFile) {
+    writeRaw("not a plist");
+    auto domain = FileDomain::open("com.varnel.TesselQV");
+    plist::Dict all;
+    all.set("VNLHardwareStyle", plist::Value(std::int64_t{1}));
+    ASSERT_TRUE(domain->write(all));
+    EXPECT_EQ(domain->dictionary(), all);
+}
+
+TEST(FileDomainName, OnlyPlainDomainNamesAreTaken) {
+    for (const char* good : {"com.varnel.TesselQV", "a", "org.example.my-app_2"}) {
+        EXPECT_TRUE(FileDomain::isValidName(good)) << good;
+    }
+    log::Capture capture;
+    for (const char* bad : {"", "../etc/passwd", "com/varnel", "a..b", ".hidden", "-x",
+                            "com.varnel TesselQV", "caf\xc3\xa9", "a\nb"}) {
+        EXPECT_FALSE(FileDomain::isValidName(bad)) << bad;
+        EXPECT_EQ(FileDomain::open(bad), nullptr) << bad;
+    }
+    EXPECT_FALSE(FileDomain::isValidName(std::string(201, 'a')));
+    EXPECT_TRUE(capture.contains("Refused the preference domain name"));
+}
+
+TEST_F(FileDomainTest, FallsBackToHomeConfigWhenXdgConfigHomeIsNotAbsolute) {
+    ScopedEnv relative("XDG_CONFIG_HOME", "relative/config");
+    ScopedEnv home("HOME", root_.string());
+    EXPECT_EQ(FileDomain::configDirectory(), (root_ / ".config").string());
+    auto domain = FileDomain::open("com.varnel.TesselQV");
+    ASSERT_TRUE(domain->setValue("VNLUserGuideDir", plist::Value("/usr/share/doc")));
+    EXPECT_TRUE(fs::exists(root_ / ".config" / "com.varnel.TesselQV.plist"));
+}
+
+// A reader in another process, re-reading while the domain is rewritten over
+// and over, must only ever see a complete domain: the old one or the new one.
+TEST_F(FileDomainTest, ReaderInAnotherProcessNeverSeesAPartialFile) {
+    auto domain = FileDomain::open("com.varnel.TesselQV");
+    auto version = [](std::int64_t n) {
+        plist::Dict all;
+        all.set("Version", plist::Value(n));
+        // Large enough that writing it takes many write() calls.
+        all.set("Filler", plist::Value(std::string(256 * 1024, static_cast<char>('a' + n % 26))));
+        all.set("Check", plist::Value(n * 7));
+        return all;
+    };
+    ASSERT_TRUE(domain->write(version(0)));
+
+    int stopPipe[2];
+    ASSERT_EQ(pipe(stopPipe), 0);
+    const pid_t reader = fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        close(stopPipe[1]);
+        int reads = 0;
+        for (;;) {
+            const plist::Dict all = domain->dictionary();
+            const auto n = all.int64("Version");
+            const std::string* filler = all.string("Filler");
+            if (!n || !filler || all.int64("Check") != *n * 7 || filler->size() != 256 * 1024 ||
+                filler->find_first_not_of(static_cast<char>('a' + *n % 26)) != std::string::npos) {
+                _exit(1);
+            }
+            ++reads;
+            pollfd stop{stopPipe[0], POLLIN, 0};
+            if (poll(&stop, 1, 0) > 0) {
+                _exit(reads > 0 ? 0 : 2);
+            }
+        }
+    }
+    close(stopPipe[0]);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    for (std::int64_t n = 1; n <= 150 && std::chrono::steady_clock::now() < end; ++n) {
+        ASSERT_TRUE(domain->write(version(n)));
+    }
+    close(stopPipe[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(reader, &status, 0), reader);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the reader saw an incomplete domain";
+}
+
+}  // namespace
+}  // namespace vnl::prefs

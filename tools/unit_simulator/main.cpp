@@ -1,0 +1,137 @@
+// unit_simulator: a loopback stand-in for the Ethernet unit.
+//
+// Prints the port it listens on, prints every byte it receives as a hex line
+// ("< F0 7D 25 03 F7"), and sends each hex line typed on standard input to the
+// connected driver. It serves until interrupted (Ctrl-C), also after the end
+// of standard input.
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "tests/fixtures/unit_simulator/UnitSimulator.h"
+#include "tools/unit_simulator/HexBytes.h"
+
+namespace {
+
+using vnl::fixtures::Bytes;
+using vnl::fixtures::UnitSimulator;
+
+std::mutex outputMutex;
+
+void say(const std::string& line) {
+    std::lock_guard lock(outputMutex);
+    std::cout << line << std::endl;
+}
+
+void usage(std::FILE* to) {
+    std::fprintf(to,
+                 "usage: unit_simulator [--port N] [--identity-reply HEX | --no-identity-reply]\n"
+                 "  --port N              listen on 127.0.0.1 port N (default: any free port)\n"
+                 "  --identity-reply HEX  answer the identity request with these bytes\n"
+                 "                        (default: F0 7D 25 03 01 16 00 00 00 00 F7)\n"
+                 "  --no-identity-reply   never answer the identity request\n"
+                 "Type hex lines (\"B0 10 01\") to send them to the connected driver.\n");
+}
+
+struct Settings {
+    UnitSimulator::Options options;
+};
+
+bool parseArguments(int argc, char** argv, Settings& settings) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--help" || arg == "-h") {
+            usage(stdout);
+            std::exit(0);
+        } else if (arg == "--port" && hasValue) {
+            char* end = nullptr;
+            const long port = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || port < 0 || port > 65535) {
+                std::fprintf(stderr, "unit_simulator: bad port \"%s\"\n", argv[i]);
+                return false;
+            }
+            settings.options.port = static_cast<std::uint16_t>(port);
+        } else if (arg == "--identity-reply" && hasValue) {
+            auto bytes = vnl::tools::parseHexBytes(argv[++i]);
+            if (!bytes || bytes->empty()) {
+                std::fprintf(stderr, "unit_simulator: bad hex bytes \"%s\"\n", argv[i]);
+                return false;
+            }
+            settings.options.answers = {{UnitSimulator::identityRequest(), *bytes}};
+        } else if (arg == "--no-identity-reply") {
+            settings.options.answers.clear();
+        } else {
+            std::fprintf(stderr, "unit_simulator: unknown or incomplete option \"%s\"\n",
+                         arg.c_str());
+            usage(stderr);
+            return false;
+        }
+    }
+    return true;
+}
+
+void printReceived(const UnitSimulator& sim, const std::atomic<bool>& running) {
+    std::size_t printed = 0;
+    std::size_t connections = 0;
+    while (running) {
+        sim.waitForBytes([&](const Bytes& all) { return all.size() > printed; },
+                         std::chrono::milliseconds(200));
+        if (sim.connectionCount() != connections) {
+            connections = sim.connectionCount();
+            say("connection " + std::to_string(connections) + " accepted");
+        }
+        const Bytes all = sim.received();
+        if (all.size() > printed) {
+            say("< " + vnl::tools::formatHexBytes(Bytes(all.begin() + static_cast<long>(printed),
+                                                         all.end())));
+            printed = all.size();
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Settings settings;
+    if (!parseArguments(argc, argv, settings)) {
+        return 2;
+    }
+    UnitSimulator sim(settings.options);
+    if (sim.port() == 0) {
+        std::fprintf(stderr, "unit_simulator: cannot listen on 127.0.0.1 port %u\n",
+                     settings.options.port);
+        return 1;
+    }
+    say("unit simulator listening on 127.0.0.1 port " + std::to_string(sim.port()));
+
+    std::atomic<bool> running{true};
+    std::thread printer([&] { printReceived(sim, running); });
+
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos) {
+            continue;
+        }
+        auto bytes = vnl::tools::parseHexBytes(line);
+        if (!bytes) {
+            say("? not hex bytes: " + line);
+        } else if (!sim.send(*bytes)) {
+            say("? no driver connected; nothing sent");
+        } else {
+            say("> " + vnl::tools::formatHexBytes(*bytes));
+        }
+    }
+    // Standard input ended (a background run): keep serving until a signal.
+    for (;;) {
+        pause();
+    }
+}
