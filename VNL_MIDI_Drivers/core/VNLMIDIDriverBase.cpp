@@ -1,6 +1,7 @@
 #include "VNL_MIDI_Drivers/core/VNLMIDIDriverBase.h"
 
 #include <chrono>
+#include <future>
 #include <vector>
 
 #include "VNL_MIDI_Drivers/core/UMIDI.h"
@@ -24,12 +25,13 @@ VNLMIDIDriverBase::VNLMIDIDriverBase(vnl::midi::DriverHost& host,
                                      std::unique_ptr<vnl::prefs::Domain> preferences,
                                      std::unique_ptr<vnl::power::PowerSource> power)
     : host_(host),
+      executor_(std::make_unique<vnl::runloop::Executor>()),
       preferences_(std::move(preferences)),
-      masterTimer_(VNLMasterTimer::kDriverPeriod, &host.ioExecutor(), clock_),
+      masterTimer_(VNLMasterTimer::kDriverPeriod, executor_.get(), clock_),
       power_(std::move(power)),
       alive_(std::make_shared<VNLMIDIDriverBase*>(this)) {
     if (power_) {
-        auto& executor = host.ioExecutor();
+        auto& executor = *executor_;
         std::weak_ptr<VNLMIDIDriverBase*> alive = alive_;
         power_->setHandler([&executor, alive](vnl::power::PowerNotice notice) {
             executor.post([alive, notice] {
@@ -39,24 +41,39 @@ VNLMIDIDriverBase::VNLMIDIDriverBase(vnl::midi::DriverHost& host,
             });
         });
     }
+    executor_->start();
 }
 
 VNLMIDIDriverBase::~VNLMIDIDriverBase() {
     if (power_) {
         power_->setHandler({});
-        power_.reset();
     }
-    alive_.reset();
-    deferredResponseTimer_.cancel();
-    ioProcessor_.reset();
+    RunOnExecutor([this] {
+        alive_.reset();
+        deferredResponseTimer_.cancel();
+        ioProcessor_.reset();
+    });
+    executor_->stop();
+    executor_->join();
     if (sSelf == this) {
         sSelf = nullptr;
     }
 }
 
-VNLMIDIDriverBase* VNLMIDIDriverBase::Driver() { return sSelf; }
+void VNLMIDIDriverBase::RunOnExecutor(const std::function<void()>& work) {
+    if (executor_->isCurrentThread()) {
+        work();
+        return;
+    }
+    std::promise<void> done;
+    executor_->post([&] {
+        work();
+        done.set_value();
+    });
+    done.get_future().wait();
+}
 
-vnl::runloop::Executor& VNLMIDIDriverBase::IOExecutor() { return host_.ioExecutor(); }
+VNLMIDIDriverBase* VNLMIDIDriverBase::Driver() { return sSelf; }
 
 void VNLMIDIDriverBase::MIDIToHost(const std::uint8_t* flagged, std::size_t length) {
     if (!sSelf || sSelf->publicSource_ == vnl::midi::kNoObject) {

@@ -7,11 +7,16 @@
 // (MIDIToHardware). There is one driver object per process, reachable
 // through Driver().
 //
-// Threads: everything runs on the driver I/O executor of the MIDI host. Power
-// notices arrive on the power source's thread and are posted there.
+// Threads: the driver keeps one executor thread of its own, the driver I/O
+// executor, and everything of the driver runs there: the master timer, the
+// transport, the I/O processor. The MIDI server's calls (start, stop, send)
+// arrive on the server's thread and are handed over; power notices arrive on
+// the power source's thread and are posted. The plug-in carries its own copy
+// of the event-loop code, which must only ever drive an event loop of its own.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,6 +49,7 @@ public:
     // power: the system's sleep and wake notices (may be null: always awake).
     VNLMIDIDriverBase(vnl::midi::DriverHost& host, std::unique_ptr<vnl::prefs::Domain> preferences,
                       std::unique_ptr<vnl::power::PowerSource> power);
+    // Destroy the driver from any thread but its own executor's.
     virtual ~VNLMIDIDriverBase();
     VNLMIDIDriverBase(const VNLMIDIDriverBase&) = delete;
     VNLMIDIDriverBase& operator=(const VNLMIDIDriverBase&) = delete;
@@ -77,13 +83,18 @@ public:
     virtual std::string GetImageName() = 0;
 
     vnl::midi::DriverHost& Host() { return host_; }
-    vnl::runloop::Executor& IOExecutor();
+    // The driver I/O executor.
+    vnl::runloop::Executor& IOExecutor() { return *executor_; }
     // The configuration application's preference domain, or null.
     vnl::prefs::Domain* Preferences() { return preferences_.get(); }
     VNL_IOProcessor* IOProcessor() { return ioProcessor_.get(); }
     vnl::midi::DeviceRef Device() const { return device_; }
 
 protected:
+    // Runs the work on the driver I/O executor and waits for it (at once when
+    // called there).
+    void RunOnExecutor(const std::function<void()>& work);
+
     static VNLMIDIDriverBase* sSelf;
 
     vnl::midi::DriverHost& host_;
@@ -99,6 +110,8 @@ private:
     void SleepCallBack(vnl::power::PowerNotice notice);
     void FindEndpoints();
 
+    // First member: it outlives every timer and socket made on it.
+    std::unique_ptr<vnl::runloop::Executor> executor_;
     std::unique_ptr<vnl::prefs::Domain> preferences_;
     vnl::common::CCircularBuffer deferredResponses_;
     vnl::runloop::Timer deferredResponseTimer_;

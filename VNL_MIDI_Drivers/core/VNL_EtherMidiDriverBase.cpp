@@ -12,6 +12,7 @@
 #include "platform/plist/Value.h"
 #include "platform/power/PowerSource.h"
 #include "platform/prefs/Domain.h"
+#include "platform/runloop/Executor.h"
 
 namespace {
 
@@ -65,15 +66,28 @@ VNL_EtherMidiDriverBase::VNL_EtherMidiDriverBase(vnl::midi::DriverHost& host,
     port_ = chosen.port;
 }
 
-VNL_EtherMidiDriverBase::~VNL_EtherMidiDriverBase() { transport_.reset(); }
+VNL_EtherMidiDriverBase::~VNL_EtherMidiDriverBase() {
+    RunOnExecutor([this] { transport_.reset(); });
+}
 
-int VNL_EtherMidiDriverBase::start(const std::vector<vnl::midi::DeviceRef>&) { return Start(); }
+int VNL_EtherMidiDriverBase::start(const std::vector<vnl::midi::DeviceRef>&) {
+    int result = 0;
+    RunOnExecutor([&] { result = Start(); });
+    return result;
+}
 
-int VNL_EtherMidiDriverBase::stop() { return Stop(); }
+int VNL_EtherMidiDriverBase::stop() {
+    int result = 0;
+    RunOnExecutor([&] { result = Stop(); });
+    return result;
+}
 
+// The server's thread must not wait for the unit: the packets are copied and
+// handed over, and the result is the one every Send gives.
 int VNL_EtherMidiDriverBase::send(const vnl::midi::PacketList& packets,
                                   vnl::midi::EndpointRef destination) {
-    return Send(packets, destination);
+    IOExecutor().post([this, packets, destination] { Send(packets, destination); });
+    return -1;
 }
 
 int VNL_EtherMidiDriverBase::Start() {

@@ -10,8 +10,8 @@ VNLArchiveReader::VNLArchiveReader(const plist::Dict& dict, std::string_view wha
 VNLArchiveReader::~VNLArchiveReader() {
     for (const auto& [key, value] : dict_) {
         if (!known_.contains(key)) {
-            log::info("keyset archive: unknown key \"%s\" in %s dictionary ignored", key.c_str(),
-                      what_.c_str());
+            log::debug("keyset archive: unknown key \"%s\" in %s dictionary ignored", key.c_str(),
+                       what_.c_str());
         }
     }
 }
@@ -25,8 +25,8 @@ const plist::Value* VNLArchiveReader::lookUp(std::string_view key, Need need) co
     known_.emplace(key);
     const plist::Value* value = dict_.find(key);
     if (!value && need == Need::Required) {
-        log::info("keyset archive: key \"%.*s\" missing in %s dictionary; using the default",
-                  static_cast<int>(key.size()), key.data(), what_.c_str());
+        log::debug("keyset archive: key \"%.*s\" missing in %s dictionary; using the default",
+                   static_cast<int>(key.size()), key.data(), what_.c_str());
     }
     return value;
 }

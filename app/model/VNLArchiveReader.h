@@ -3,7 +3,9 @@
 // files, imported keyset files and the pasteboard, so nothing in them is
 // trusted: a missing key, a value of the wrong kind and a key this application
 // does not know each give the caller "no value" (it then takes its documented
-// default) and one log line naming the dictionary and the key. Nothing throws.
+// default) and one log line naming the dictionary and the key (debug level
+// for absent and unknown keys, which older and newer archives have as a rule;
+// info level for values of the wrong kind). Nothing throws.
 //
 // Every lookup marks its key as known; when the reader goes away it logs the
 // keys that no reader of that level asked for. One reader is shared by every

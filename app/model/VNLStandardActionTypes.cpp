@@ -129,22 +129,18 @@ bool isPlaceholder(std::int64_t type) {
 }
 
 std::unique_ptr<VNLAction> midiAction(std::int64_t type, std::uint32_t mode, VNLControl* control) {
+    const std::span<const std::uint8_t> none;
     switch (type) {
         case ActionType::ButtonMIDI:
-            return std::make_unique<VNLButtonMIDIAction>(mode, std::span<const std::uint8_t>{},
-                                                         control);
+            return std::make_unique<VNLButtonMIDIAction>(mode, none, control);
         case ActionType::EncoderMIDI:
-            return std::make_unique<VNLEncoderMIDIAction>(mode, std::span<const std::uint8_t>{},
-                                                          control);
+            return std::make_unique<VNLEncoderMIDIAction>(mode, none, control);
         case ActionType::FourWayMIDI:
-            return std::make_unique<VNL4WayMIDIAction>(mode, std::span<const std::uint8_t>{},
-                                                       std::span<const std::uint8_t>{}, control);
+            return std::make_unique<VNL4WayMIDIAction>(mode, none, none, control);
         case ActionType::ShuttleMIDI:
-            return std::make_unique<VNLShuttleMIDIAction>(mode, std::span<const std::uint8_t>{},
-                                                          control);
+            return std::make_unique<VNLShuttleMIDIAction>(mode, none, control);
         case ActionType::JogMIDI:
-            return std::make_unique<VNLJogMIDIAction>(mode, std::span<const std::uint8_t>{},
-                                                      control);
+            return std::make_unique<VNLJogMIDIAction>(mode, none, control);
         default:
             return nullptr;
     }

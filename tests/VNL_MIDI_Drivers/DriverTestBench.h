@@ -1,8 +1,9 @@
 #pragma once
-// A driver on a real executor thread, attached to the in-process MIDI system,
-// talking to the unit simulator on loopback. Every call into the driver goes
-// through onLoop(), which runs it on the driver I/O executor and waits, as
-// midi-server does.
+// A driver attached to the in-process MIDI system, talking to the unit
+// simulator on loopback. The driver's entry points (start, stop, send) are
+// called from the test thread, as midi-server calls them from its own; every
+// other call goes through onLoop(), which runs it on the driver I/O executor
+// and waits.
 
 #include <gtest/gtest.h>
 
@@ -107,25 +108,21 @@ protected:
         using R = std::invoke_result_t<F>;
         std::packaged_task<R()> task(std::forward<F>(f));
         auto result = task.get_future();
-        executor.post([&task] { task(); });
+        driver->IOExecutor().post([&task] { task(); });
         return result.get();
     }
 
     void buildDriver(plist::Dict prefs) {
-        onLoop([&] {
-            auto power = std::make_unique<power::ManualPowerSource>();
-            powerSource = power.get();
-            driver = std::make_unique<TestDriver>(
-                host, std::make_unique<prefs::MemoryDomain>("com.varnel.TesselQV", std::move(prefs)),
-                std::move(power));
-            system.setDriver(kDriverName, driver.get());
-        });
+        auto power = std::make_unique<power::ManualPowerSource>();
+        powerSource = power.get();
+        driver = std::make_unique<TestDriver>(
+            host, std::make_unique<prefs::MemoryDomain>("com.varnel.TesselQV", std::move(prefs)),
+            std::move(power));
+        system.setDriver(kDriverName, driver.get());
     }
     void buildDriver() { buildDriver(preferencesFor(sim.port())); }
 
-    void start() {
-        onLoop([&] { return driver->start(host.driverDevices()); });
-    }
+    void start() { driver->start(host.driverDevices()); }
     void startConnected() {
         start();
         ASSERT_TRUE(eventually([&] { return offline() == 0; })) << "the driver never came on line";
@@ -133,10 +130,8 @@ protected:
 
     void destroyDriver() {
         if (driver) {
-            onLoop([&] {
-                system.setDriver(kDriverName, nullptr);
-                driver.reset();
-            });
+            system.setDriver(kDriverName, nullptr);
+            driver.reset();
         }
     }
 
@@ -155,6 +150,7 @@ protected:
         return host.integerProperty(ref, midi::kPropertyOffline);
     }
 
+    // The MIDI system's own executor, which delivers clients' MIDI.
     runloop::Executor executor;
     midi::LocalSystem system{executor};
     midi::DriverHost& host = system.addDriver(kDriverName);

@@ -29,7 +29,8 @@ protected:
     }
     void TearDown() override {
         if (made) {
-            onLoop([&] { made.reset(); });
+            system.setDriver(kDriverName, nullptr);
+            made.reset();
         }
         if (handle) {
             dlclose(handle);
@@ -63,9 +64,9 @@ TEST_F(Plugin, ExportsOnlyItsInfoAndFactory) {
 TEST_F(Plugin, TheFactoryRefusesAnotherDriverTypeOrNoHost) {
     const auto make = factory();
     ASSERT_NE(make, nullptr);
-    EXPECT_EQ(onLoop([&] { return make("ECDE9574-0FE4-11D4-BB1A-0050E4CEA526", &host); }), nullptr);
-    EXPECT_EQ(onLoop([&] { return make(nullptr, &host); }), nullptr);
-    EXPECT_EQ(onLoop([&] { return make(midi::kDriverTypeId, nullptr); }), nullptr);
+    EXPECT_EQ(make("ECDE9574-0FE4-11D4-BB1A-0050E4CEA526", &host), nullptr);
+    EXPECT_EQ(make(nullptr, &host), nullptr);
+    EXPECT_EQ(make(midi::kDriverTypeId, nullptr), nullptr);
 }
 
 TEST_F(Plugin, ADriverFromTheFactoryDialsTheAddressInThePreferenceFile) {
@@ -75,20 +76,15 @@ TEST_F(Plugin, ADriverFromTheFactoryDialsTheAddressInThePreferenceFile) {
 
     const auto make = factory();
     ASSERT_NE(make, nullptr);
-    onLoop([&] {
-        made.reset(make(midi::kDriverTypeId, &host));
-        ASSERT_NE(made, nullptr);
-        system.setDriver(kDriverName, made.get());
-        made->start(host.driverDevices());
-    });
+    made.reset(make(midi::kDriverTypeId, &host));
+    ASSERT_NE(made, nullptr);
+    system.setDriver(kDriverName, made.get());
+    EXPECT_EQ(made->start(host.driverDevices()), 0);
     EXPECT_TRUE(sim.waitForSequence(UnitSimulator::identityRequest(), 3s));
     const auto device = host.findDriverDevice("Tessel Ethernet");
     ASSERT_NE(device, midi::kNoObject);
     EXPECT_TRUE(eventually([&] { return host.integerProperty(device, midi::kPropertyOffline) == 0; }));
-    onLoop([&] {
-        made->stop();
-        system.setDriver(kDriverName, nullptr);
-    });
+    EXPECT_EQ(made->stop(), 0);
     EXPECT_EQ(host.integerProperty(device, midi::kPropertyOffline), 1);
 }
 

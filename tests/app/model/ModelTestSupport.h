@@ -17,7 +17,8 @@ using plist::Value;
 
 inline Dict D(std::initializer_list<std::pair<const char*, Value>> entries) {
     Dict dict;
-    for (const auto& [key, value] : entries) dict.set(key, value);
+    for (const auto& [key, value] : entries)
+        dict.set(key, value);
     return dict;
 }
 

@@ -45,7 +45,7 @@ constexpr std::uint64_t kShift = 0x20000;
 const std::vector<std::uint8_t> kCustomMessage{0xB0, 0x10, 0xF1};
 
 class ActionTest : public ::testing::Test {
-protected:
+  protected:
     TesselModelData model;
     VNLLayer* layer = model.keysetAtIndex(0)->layerAtIndex(0);
     // The right main LCD line: 40 characters, the five right encoders.
@@ -60,7 +60,9 @@ struct ActionCase {
     const char* tab;
 };
 
-VNLBuiltInCommand cutCommand() { return {2, 5, "Edit", "Cut", 0, 0, 49, kCommand}; }
+VNLBuiltInCommand cutCommand() {
+    return {2, 5, "Edit", "Cut", 0, 0, 49, kCommand};
+}
 
 VNLKeystrokeList twoKeys() {
     VNLKeystrokeList keys;
@@ -89,7 +91,8 @@ Dict builtInArchive(std::int64_t type) {
 
 template <typename Action>
 ActionCase builtInCase(const char* name, std::int64_t type) {
-    return {name, [](VNLControl*) { return std::make_unique<Action>(nullptr, 0, false, cutCommand()); },
+    return {name,
+            [](VNLControl*) { return std::make_unique<Action>(nullptr, 0, false, cutCommand()); },
             builtInArchive(type), "Built In- Edit: Cut", "BILT"};
 }
 
@@ -101,8 +104,7 @@ ActionCase specialCase(const char* name, std::int64_t type) {
 
 template <typename Action>
 ActionCase midiCase(const char* name, std::int64_t type) {
-    return {name,
-            [](VNLControl*) { return std::make_unique<Action>(2, kCustomMessage, nullptr); },
+    return {name, [](VNLControl*) { return std::make_unique<Action>(2, kCustomMessage, nullptr); },
             D({{"VNLActnType", type}, {"VNLMMode", 2}, {"VNLMMsg", Data{kCustomMessage}}}),
             "Custom MIDI: b0 10  value", "MIDI"};
 }
@@ -142,7 +144,10 @@ std::vector<ActionCase> allActionKinds() {
              action->sequence() = twoKeys();
              return action;
          },
-         D({{"VNLActnType", 0x102}, {"VNLDelay", 50.0}, {"VNLRpt", 0}, {"VNLKeySeq", twoKeysArchive()}}),
+         D({{"VNLActnType", 0x102},
+            {"VNLDelay", 50.0},
+            {"VNLRpt", 0},
+            {"VNLKeySeq", twoKeysArchive()}}),
          "Key Sequence: a b ", "KEYS"},
         {"four-way key sequence",
          [](VNLControl*) {
@@ -153,21 +158,33 @@ std::vector<ActionCase> allActionKinds() {
          D({{"VNLActnType", 0x302},
             {"VNLDelay", 50.0},
             {"VNLRpt", 1},
-            {"VNLSMultSeq",
-             Array{Array{D({{"VNLChar", "a"}, {"VNLKCode", 0}, {"VNLMods", 0}})}, Array{},
-                   Array{}, Array{}}}}),
+            {"VNLSMultSeq", Array{Array{D({{"VNLChar", "a"}, {"VNLKCode", 0}, {"VNLMods", 0}})},
+                                  Array{}, Array{}, Array{}}}}),
          "Key Sequence:  Left - a  Right -  Up -  Down - ", "KEYS"},
         {"encoder key sequence",
-         [](VNLControl*) { return std::make_unique<VNLEncoderKeySequenceAction>(nullptr, 50, false); },
-         D({{"VNLActnType", 0x202}, {"VNLDelay", 50.0}, {"VNLRpt", 0}, {"VNLSMultSeq", Array{Array{}, Array{}}}}),
+         [](VNLControl*) {
+             return std::make_unique<VNLEncoderKeySequenceAction>(nullptr, 50, false);
+         },
+         D({{"VNLActnType", 0x202},
+            {"VNLDelay", 50.0},
+            {"VNLRpt", 0},
+            {"VNLSMultSeq", Array{Array{}, Array{}}}}),
          "Key Sequence:  Counter Clockwise -  Clockwise - ", "KEYS"},
         {"jog key sequence",
          [](VNLControl*) { return std::make_unique<VNLJogKeySequenceAction>(nullptr, 50, false); },
-         D({{"VNLActnType", 0x502}, {"VNLDelay", 50.0}, {"VNLRpt", 0}, {"VNLSMultSeq", Array{Array{}, Array{}}}}),
+         D({{"VNLActnType", 0x502},
+            {"VNLDelay", 50.0},
+            {"VNLRpt", 0},
+            {"VNLSMultSeq", Array{Array{}, Array{}}}}),
          "Key Sequence:  Counter Clockwise -  Clockwise - ", "KEYS"},
         {"shuttle key sequence",
-         [](VNLControl*) { return std::make_unique<VNLShuttleKeySequenceAction>(nullptr, 50, false); },
-         D({{"VNLActnType", 0x402}, {"VNLDelay", 50.0}, {"VNLRpt", 0}, {"VNLSMultSeq", Array{Array{}, Array{}, Array{}}}}),
+         [](VNLControl*) {
+             return std::make_unique<VNLShuttleKeySequenceAction>(nullptr, 50, false);
+         },
+         D({{"VNLActnType", 0x402},
+            {"VNLDelay", 50.0},
+            {"VNLRpt", 0},
+            {"VNLSMultSeq", Array{Array{}, Array{}, Array{}}}}),
          "Key Sequence:  Counter Clockwise - none  Stopped - none  Clockwise - none ", "KEYS"},
         mouseCase<VNLButtonMouseAction>("button mouse", 0x103),
         mouseCase<VNLEncoderMouseAction>("encoder mouse", 0x203),
@@ -175,20 +192,32 @@ std::vector<ActionCase> allActionKinds() {
         mouseCase<VNLShuttleMouseAction>("shuttle mouse", 0x403),
         {"jog mouse without a window",
          [](VNLControl*) { return std::make_unique<VNLJogMouseAction>(7, nullptr); },
-         D({{"VNLActnType", 0x503}, {"VNLMOp", 7}, {"VNLLocType", 0}, {"VNLLoc", "{0, 0}"}, {"VNLMods", 0}, {"VNLPartial", 0}}),
+         D({{"VNLActnType", 0x503},
+            {"VNLMOp", 7},
+            {"VNLLocType", 0},
+            {"VNLLoc", "{0, 0}"},
+            {"VNLMods", 0},
+            {"VNLPartial", 0}}),
          "Vertical Scroll Wheel", "MOUS"},
         midiCase<VNLButtonMIDIAction>("button MIDI", 0x104),
         midiCase<VNLShuttleMIDIAction>("shuttle MIDI", 0x404),
         midiCase<VNLJogMIDIAction>("jog MIDI", 0x504),
         {"encoder MIDI, native",
-         [](VNLControl*) { return std::make_unique<VNLEncoderMIDIAction>(1, std::span<const std::uint8_t>{}, nullptr); },
+         [](VNLControl*) {
+             return std::make_unique<VNLEncoderMIDIAction>(1, std::span<const std::uint8_t>{},
+                                                           nullptr);
+         },
          D({{"VNLActnType", 0x204}, {"VNLMMode", 1}, {"VNLFdrRes", 1}}), "Native MIDI", "MIDI"},
         {"four-way MIDI, custom",
          [](VNLControl*) {
              const std::vector<std::uint8_t> horizontal{0x90, 0x3C};
-             return std::make_unique<VNL4WayMIDIAction>(2, horizontal, std::span<const std::uint8_t>{}, nullptr);
+             return std::make_unique<VNL4WayMIDIAction>(2, horizontal,
+                                                        std::span<const std::uint8_t>{}, nullptr);
          },
-         D({{"VNLActnType", 0x304}, {"VNLMMode", 2}, {"VNLMMsg", Data{{0x90, 0x3C}}}, {"VNLMMsg2", Data{}}}),
+         D({{"VNLActnType", 0x304},
+            {"VNLMMode", 2},
+            {"VNLMMsg", Data{{0x90, 0x3C}}},
+            {"VNLMMsg2", Data{}}}),
          "Custom MIDI: Horizontal - 90 3c Vertical - none ", "MIDI"},
         specialCase<VNLButtonSpecialAction>("button special", 0x105),
         specialCase<VNLEncoderSpecialAction>("encoder special", 0x205),
@@ -196,63 +225,145 @@ std::vector<ActionCase> allActionKinds() {
         specialCase<VNLShuttleSpecialAction>("shuttle special", 0x405),
         specialCase<VNLSpecialJogAction>("jog special", 0x505),
         {"button emulation",
-         [](VNLControl*) { return std::make_unique<VNLButtonEmulationAction>(nullptr, VNLEmulatedControl{0, 2, false, false}); },
-         D({{"VNLActnType", 0x106}, {"VNLEmuGrpIdx", 0}, {"VNLEmuCtlIdx", 2}, {"VNLEmuNamedCtl", false}, {"VNLEmuOnlyCtl", false}}),
+         [](VNLControl*) {
+             return std::make_unique<VNLButtonEmulationAction>(
+                 nullptr, VNLEmulatedControl{0, 2, false, false});
+         },
+         D({{"VNLActnType", 0x106},
+            {"VNLEmuGrpIdx", 0},
+            {"VNLEmuCtlIdx", 2},
+            {"VNLEmuNamedCtl", false},
+            {"VNLEmuOnlyCtl", false}}),
          "Emulation- transport: 3", "EMUL"},
         {"encoder emulation, only control",
-         [](VNLControl*) { return std::make_unique<VNLEncoderEmulationAction>(nullptr, VNLEmulatedControl{2, 0, true, true}); },
-         D({{"VNLActnType", 0x206}, {"VNLEmuGrpIdx", 2}, {"VNLEmuCtlIdx", 0}, {"VNLEmuNamedCtl", true}, {"VNLEmuOnlyCtl", true}}),
+         [](VNLControl*) {
+             return std::make_unique<VNLEncoderEmulationAction>(
+                 nullptr, VNLEmulatedControl{2, 0, true, true});
+         },
+         D({{"VNLActnType", 0x206},
+            {"VNLEmuGrpIdx", 2},
+            {"VNLEmuCtlIdx", 0},
+            {"VNLEmuNamedCtl", true},
+            {"VNLEmuOnlyCtl", true}}),
          "Emulation- display scroll", "EMUL"},
         {"jog emulation",
          [](VNLControl*) { return std::make_unique<VNLJogEmulationAction>(nullptr, 3u); },
-         D({{"VNLActnType", 0x506}, {"VNLEmuGrpIdx", 0}, {"VNLEmuCtlIdx", 0}, {"VNLEmuNamedCtl", false}, {"VNLEmuOnlyCtl", true}, {"VNLJogSpd", 3}}),
+         D({{"VNLActnType", 0x506},
+            {"VNLEmuGrpIdx", 0},
+            {"VNLEmuCtlIdx", 0},
+            {"VNLEmuNamedCtl", false},
+            {"VNLEmuOnlyCtl", true},
+            {"VNLJogSpd", 3}}),
          "Emulation- jog", "EMUL"},
         {"fader emulation",
-         [](VNLControl*) { return std::make_unique<VNLFaderEmulationAction>(nullptr, VNLEmulatedControl{1, 7, false, false}); },
-         D({{"VNLActnType", 0x606}, {"VNLEmuGrpIdx", 1}, {"VNLEmuCtlIdx", 7}, {"VNLEmuNamedCtl", false}, {"VNLEmuOnlyCtl", false}}),
+         [](VNLControl*) {
+             return std::make_unique<VNLFaderEmulationAction>(
+                 nullptr, VNLEmulatedControl{1, 7, false, false});
+         },
+         D({{"VNLActnType", 0x606},
+            {"VNLEmuGrpIdx", 1},
+            {"VNLEmuCtlIdx", 7},
+            {"VNLEmuNamedCtl", false},
+            {"VNLEmuOnlyCtl", false}}),
          "Emulation- fader: 8", "EMUL"},
         {"LCD text",
-         [](VNLControl* display) { return std::make_unique<VNLLCDDisplayTextAction>(display, "Hello"); },
-         D({{"VNLActnType", 0x100001}, {"VNLDisplayTxt", "Hello"}}), "Custom Text \"Hello\"", "TEXT"},
+         [](VNLControl* display) {
+             return std::make_unique<VNLLCDDisplayTextAction>(display, "Hello");
+         },
+         D({{"VNLActnType", 0x100001}, {"VNLDisplayTxt", "Hello"}}), "Custom Text \"Hello\"",
+         "TEXT"},
         {"encoder names",
-         [](VNLControl* display) { return std::make_unique<VNLLCDDisplayEncoderNameAction>(display); },
-         D({{"VNLActnType", 0x100002}, {"VNLLayerIndex", 0}, {"VNLGroupID", 4}, {"VNLControlIndex", 0}, {"VNLCount", 5}, {"Width", 40}}),
+         [](VNLControl* display) {
+             return std::make_unique<VNLLCDDisplayEncoderNameAction>(display);
+         },
+         D({{"VNLActnType", 0x100002},
+            {"VNLLayerIndex", 0},
+            {"VNLGroupID", 4},
+            {"VNLControlIndex", 0},
+            {"VNLCount", 5},
+            {"Width", 40}}),
          "Encoder Names", "ENAM"},
         {"LCD emulation",
-         [](VNLControl* display) { return std::make_unique<VNLLCDDisplayEmulationAction>(display, 1); },
-         D({{"VNLActnType", 0x100003}, {"VNLDisplaySrc", 1}, {"VNLControlIndex", 0}, {"VNLCount", 5}, {"Width", 40}}),
+         [](VNLControl* display) {
+             return std::make_unique<VNLLCDDisplayEmulationAction>(display, 1);
+         },
+         D({{"VNLActnType", 0x100003},
+            {"VNLDisplaySrc", 1},
+            {"VNLControlIndex", 0},
+            {"VNLCount", 5},
+            {"Width", 40}}),
          "Emulation- LCD Line 2", "EMUL"},
         {"button names",
-         [](VNLControl* display) { return std::make_unique<VNLLCDDisplayButtonNameAction>(display); },
-         D({{"VNLActnType", 0x100006}, {"VNLLayerIndex", 0}, {"VNLGroupID", 0}, {"VNLControlIndex", 0}, {"VNLCount", 0}, {"Width", 0}}),
+         [](VNLControl* display) {
+             return std::make_unique<VNLLCDDisplayButtonNameAction>(display);
+         },
+         D({{"VNLActnType", 0x100006},
+            {"VNLLayerIndex", 0},
+            {"VNLGroupID", 0},
+            {"VNLControlIndex", 0},
+            {"VNLCount", 0},
+            {"Width", 0}}),
          "Button Names", "BNAM"},
         {"built-in LCD display",
          [](VNLControl* display) { return std::make_unique<VNLBuiltInLCDDisplayAction>(display); },
-         D({{"VNLActnType", 0x100008}, {"VNLDelay", 0.0}, {"VNLRpt", 0}, {"VNLKeySeq", Array{}}, {"VNLCmdGrpIdx", 0}, {"VNLCmdIdx", 0}, {"Mode", 0}, {"Proc", 0}}),
+         D({{"VNLActnType", 0x100008},
+            {"VNLDelay", 0.0},
+            {"VNLRpt", 0},
+            {"VNLKeySeq", Array{}},
+            {"VNLCmdGrpIdx", 0},
+            {"VNLCmdIdx", 0},
+            {"Mode", 0},
+            {"Proc", 0}}),
          "Built In- : ", "BILT"},
         {"timecode emulation",
          [](VNLControl*) { return std::make_unique<VNLTimecodeDisplayEmulationAction>(); },
          D({{"VNLActnType", 0x100203}}), "Emulation Mode Not Active", "EMUL"},
         {"built-in timecode display",
-         [](VNLControl* display) { return std::make_unique<VNLBuiltInTimecodeDisplayAction>(display); },
-         D({{"VNLActnType", 0x100208}, {"VNLDelay", 0.0}, {"VNLRpt", 0}, {"VNLKeySeq", Array{}}, {"VNLCmdGrpIdx", 0}, {"VNLCmdIdx", 0}, {"Mode", 0}, {"Proc", 0}}),
+         [](VNLControl* display) {
+             return std::make_unique<VNLBuiltInTimecodeDisplayAction>(display);
+         },
+         D({{"VNLActnType", 0x100208},
+            {"VNLDelay", 0.0},
+            {"VNLRpt", 0},
+            {"VNLKeySeq", Array{}},
+            {"VNLCmdGrpIdx", 0},
+            {"VNLCmdIdx", 0},
+            {"Mode", 0},
+            {"Proc", 0}}),
          "Built In- : ", "BILT"},
         {"high-resolution LCD-button text",
          [](VNLControl*) {
              return std::make_unique<TesselHiResLCDButtonDisplayTextAction>(
-                 nullptr, 3, TesselHiResLCDButtonDisplayTextAction::Lines{"Record", "Arm Track 12", "On", std::nullopt});
+                 nullptr, 3,
+                 TesselHiResLCDButtonDisplayTextAction::Lines{"Record", "Arm Track 12", "On",
+                                                              std::nullopt});
          },
-         D({{"VNLActnType", 0x100701}, {"VNLDisplayTxt", "Record\nArm Trac\nOn"}, {"VNLDisplayLnCt", 3}, {"VNLDisplayChPrLn", 8}}),
+         D({{"VNLActnType", 0x100701},
+            {"VNLDisplayTxt", "Record\nArm Trac\nOn"},
+            {"VNLDisplayLnCt", 3},
+            {"VNLDisplayChPrLn", 8}}),
          "Custom Text \"Record\nArm Trac\nOn\"", "TEXT"},
         {"LCD-button icon",
-         [](VNLControl*) { return std::make_unique<TesselLCDButtonDisplayIconAction>(nullptr, 12); },
+         [](VNLControl*) {
+             return std::make_unique<TesselLCDButtonDisplayIconAction>(nullptr, 12);
+         },
          D({{"VNLActnType", 0x100707}, {"VNLIconIndex", 12}}), "ROM Icon #12", "ICON"},
         {"native-MIDI label",
-         [](VNLControl*) { return std::make_unique<TesselButtonDisplayMidiEmulationAction>(nullptr, 1u); },
+         [](VNLControl*) {
+             return std::make_unique<TesselButtonDisplayMidiEmulationAction>(nullptr, 1u);
+         },
          D({{"VNLActnType", 0x10070A}, {"VNLMode", 1}}), "Native\nMIDI", "MDEM"},
         {"24-channel name line",
-         [](VNLControl* display) { return std::make_unique<VNLLanternTesselKyLCDDisplayButtonNameAction>(display, 1); },
-         D({{"VNLActnType", 0x101100}, {"VNLLayerIndex", 0}, {"VNLGroupID", 27}, {"VNLControlIndex", 0}, {"VNLCount", 5}, {"Width", 40}, {"VNLMode", 1}}),
+         [](VNLControl* display) {
+             return std::make_unique<VNLLanternTesselKyLCDDisplayButtonNameAction>(display, 1);
+         },
+         D({{"VNLActnType", 0x101100},
+            {"VNLLayerIndex", 0},
+            {"VNLGroupID", 27},
+            {"VNLControlIndex", 0},
+            {"VNLCount", 5},
+            {"Width", 40},
+            {"VNLMode", 1}}),
          "Button Names", "ENAM"},
     };
 }
@@ -283,8 +394,9 @@ TEST_F(ActionTest, EveryKindArchivesReadsBackDescribesAndCopies) {
 TEST_F(ActionTest, FactoryMakesNoActionForCodesWithoutAClass) {
     for (std::int64_t code : {0, 3, 4, 7, 9, 0x100401, 0x306, 0x406, 0x609, 0x999}) {
         SCOPED_TRACE(code);
-        EXPECT_EQ(VNLStandardActionTypes::createActionFromArchive(D({{"VNLActnType", code}}), nullptr),
-                  nullptr);
+        EXPECT_EQ(
+            VNLStandardActionTypes::createActionFromArchive(D({{"VNLActnType", code}}), nullptr),
+            nullptr);
     }
     EXPECT_EQ(VNLStandardActionTypes::createActionFromArchive(Dict{}, nullptr), nullptr);
     EXPECT_EQ(VNLStandardActionTypes::createActionFromArchive(D({{"VNLActnType", "x"}}), nullptr),
@@ -324,11 +436,14 @@ TEST_F(ActionTest, PlaceholdersReadBackAsNoAction) {
 
 TEST_F(ActionTest, ReadingFillsDocumentedDefaultsAndLogsMissingKeys) {
     log::Capture capture;
-    const auto jog = VNLStandardActionTypes::createActionFromArchive(D({{"VNLActnType", 0x506}}), nullptr);
+    const auto jog =
+        VNLStandardActionTypes::createActionFromArchive(D({{"VNLActnType", 0x506}}), nullptr);
     EXPECT_EQ(dynamic_cast<VNLJogEmulationAction&>(*jog).jogSpeed(), 1u);
-    const auto encoder = VNLStandardActionTypes::createActionFromArchive(D({{"VNLActnType", 0x204}}), nullptr);
+    const auto encoder =
+        VNLStandardActionTypes::createActionFromArchive(D({{"VNLActnType", 0x204}}), nullptr);
     EXPECT_EQ(dynamic_cast<VNLEncoderMIDIAction&>(*encoder).faderResolution(), 0u);
-    const auto special = VNLStandardActionTypes::createActionFromArchive(D({{"VNLActnType", 0x105}}), nullptr);
+    const auto special =
+        VNLStandardActionTypes::createActionFromArchive(D({{"VNLActnType", 0x105}}), nullptr);
     EXPECT_EQ(special->actionDescriptor(), "Undefined");
     const auto mouse = VNLStandardActionTypes::createActionFromArchive(
         D({{"VNLActnType", 0x103}, {"VNLLoc", "garbage"}, {"VNLMods", 0x1'0000'0100}}), nullptr);
@@ -366,9 +481,12 @@ TEST_F(ActionTest, MIDIMessagesKeepAtMostThreeBytesAndOnlyInCustomMode) {
     std::array<std::uint8_t, 4> room{};
     EXPECT_EQ(button.getMidiMessage(room), 3u);
 
-    const auto fourWay = VNLStandardActionTypes::createActionFromArchive(
-        D({{"VNLActnType", 0x304}, {"VNLMMode", 2}, {"VNLMMsg", Data{{0x90}}}, {"VNLMMsg2", Data{{0xB0, 0xF1}}}}),
-        nullptr);
+    const auto fourWay =
+        VNLStandardActionTypes::createActionFromArchive(D({{"VNLActnType", 0x304},
+                                                           {"VNLMMode", 2},
+                                                           {"VNLMMsg", Data{{0x90}}},
+                                                           {"VNLMMsg2", Data{{0xB0, 0xF1}}}}),
+                                                        nullptr);
     std::array<std::uint8_t, 3> vertical{};
     EXPECT_EQ(dynamic_cast<VNL4WayMIDIAction&>(*fourWay).getMidiMessage(vertical, 1), 2u);
     EXPECT_EQ(vertical[1], 0xF1);
@@ -393,9 +511,12 @@ TEST_F(ActionTest, KeySequenceListHelpersClampToTheLastKeystroke) {
 TEST_F(ActionTest, MultipleSequencesFillMissingDirectionsAndIgnoreOthers) {
     log::Capture capture;
     const Array key{D({{"VNLKCode", 1}, {"VNLMods", 0}})};
-    const auto fourWay = VNLStandardActionTypes::createActionFromArchive(
-        D({{"VNLActnType", 0x302}, {"VNLDelay", 5.0}, {"VNLRpt", 0}, {"VNLSMultSeq", Array{key, key}}}),
-        nullptr);
+    const auto fourWay =
+        VNLStandardActionTypes::createActionFromArchive(D({{"VNLActnType", 0x302},
+                                                           {"VNLDelay", 5.0},
+                                                           {"VNLRpt", 0},
+                                                           {"VNLSMultSeq", Array{key, key}}}),
+                                                        nullptr);
     auto& action = dynamic_cast<VNL4WayKeySequenceAction&>(*fourWay);
     EXPECT_EQ(action.sequences().size(), 4u);
     EXPECT_EQ(written(action).array("VNLSMultSeq")->size(), 4u);
@@ -403,9 +524,12 @@ TEST_F(ActionTest, MultipleSequencesFillMissingDirectionsAndIgnoreOthers) {
     EXPECT_EQ(action.sequenceForDirection(4), nullptr);
     EXPECT_EQ(action.descriptorForAxis(4), "none");
 
-    const auto jog = VNLStandardActionTypes::createActionFromArchive(
-        D({{"VNLActnType", 0x502}, {"VNLDelay", 5.0}, {"VNLRpt", 0}, {"VNLSMultSeq", Array{key, key, key}}}),
-        nullptr);
+    const auto jog =
+        VNLStandardActionTypes::createActionFromArchive(D({{"VNLActnType", 0x502},
+                                                           {"VNLDelay", 5.0},
+                                                           {"VNLRpt", 0},
+                                                           {"VNLSMultSeq", Array{key, key, key}}}),
+                                                        nullptr);
     EXPECT_EQ(dynamic_cast<VNLJogKeySequenceAction&>(*jog).sequences().size(), 2u);
     EXPECT_TRUE(capture.contains("beyond the control's directions"));
 }
@@ -424,7 +548,8 @@ TEST_F(ActionTest, DisplayTextsFollowTheirDisplay) {
     VNLLCDDisplayTextAction loose(nullptr, std::string(50, 'x'));
     EXPECT_EQ(loose.text()->size(), 50u);
 
-    EXPECT_EQ(VNLBuiltInLCDDisplayAction(rightLine).text(), "Selected Clip: ----" + std::string(21, ' '));
+    EXPECT_EQ(VNLBuiltInLCDDisplayAction(rightLine).text(),
+              "Selected Clip: ----" + std::string(21, ' '));
     EXPECT_EQ(VNLBuiltInLCDDisplayAction(layer->displayAt(0, 2)).text(),
               "Selected Clip: ----" + std::string(5, ' '));
 
@@ -442,10 +567,14 @@ TEST_F(ActionTest, ControlNameTextsColumnTheSourceNames) {
     EXPECT_FALSE(names.needsUpdateForThisControl(*layer->controlAt(3, 0)));
 
     // Stored source fields hold until the text is computed again.
-    const auto stored = VNLStandardActionTypes::createActionFromArchive(
-        D({{"VNLActnType", 0x100002}, {"VNLLayerIndex", 2}, {"VNLGroupID", 3}, {"VNLControlIndex", 1},
-           {"VNLCount", 2}, {"Width", 10}}),
-        rightLine);
+    const auto stored =
+        VNLStandardActionTypes::createActionFromArchive(D({{"VNLActnType", 0x100002},
+                                                           {"VNLLayerIndex", 2},
+                                                           {"VNLGroupID", 3},
+                                                           {"VNLControlIndex", 1},
+                                                           {"VNLCount", 2},
+                                                           {"Width", 10}}),
+                                                        rightLine);
     EXPECT_EQ(written(*stored).int64("VNLGroupID"), 3);
     stored->text();
     EXPECT_EQ(written(*stored).int64("VNLGroupID"), 4);

@@ -25,7 +25,7 @@ namespace {
 using namespace test;
 
 class ControlTest : public ::testing::Test {
-protected:
+  protected:
     TesselModelData model;
     TesselLayer& layer = dynamic_cast<TesselLayer&>(*model.keysetAtIndex(0)->layerAtIndex(0));
     TesselLayer& other = dynamic_cast<TesselLayer&>(*model.keysetAtIndex(0)->layerAtIndex(1));
@@ -40,17 +40,28 @@ TEST_F(ControlTest, EveryKindWritesItsKeysAndReadsThemBack) {
     const Case cases[] = {
         {0, D({{"VNLName", "B"}, {"VNLUName", "u"}, {"VNLType", 0}, {"VNLLatch", 1}})},
         {1, D({{"VNLName", "E"}, {"VNLUName", ""}, {"VNLType", 1}})},
-        {2, D({{"VNLName", "T"}, {"VNLUName", ""}, {"VNLType", 2}, {"VNLColor", 5}, {"VNLBrightness", 3}})},
+        {2, D({{"VNLName", "T"},
+               {"VNLUName", ""},
+               {"VNLType", 2},
+               {"VNLColor", 5},
+               {"VNLBrightness", 3}})},
         {3, D({{"VNLName", "S"}, {"VNLUName", ""}, {"VNLType", 3}})},
         {4, D({{"VNLName", "J"}, {"VNLUName", ""}, {"VNLType", 4}, {"VNLJogSens", 100}})},
         {5, D({{"VNLName", "L"}, {"VNLUName", "x"}, {"VNLType", 5}})},
         {6, D({{"VNLName", "C"}, {"VNLUName", ""}, {"VNLType", 6}})},
         {7, D({{"VNLName", "F"}, {"VNLUName", ""}, {"VNLType", 7}})},
         {8, D({{"VNLName", "Y"}, {"VNLUName", ""}, {"VNLType", 8}, {"VNLJoySens", 9}})},
-        {9, D({{"VNLName", "M"}, {"VNLUName", ""}, {"VNLType", 9}, {"VNLLatch", 0}, {"VNLColor", 48},
-               {"VNLOffColor", 3}, {"VNLKyButtonGroup", 2}})},
+        {9, D({{"VNLName", "M"},
+               {"VNLUName", ""},
+               {"VNLType", 9},
+               {"VNLLatch", 0},
+               {"VNLColor", 48},
+               {"VNLOffColor", 3},
+               {"VNLKyButtonGroup", 2}})},
         {10, D({{"VNLName", "D"}, {"VNLUName", ""}, {"VNLType", 10}})},
-        {11, D({{"VNLName", "K"}, {"VNLUName", ""}, {"VNLType", 11},
+        {11, D({{"VNLName", "K"},
+                {"VNLUName", ""},
+                {"VNLType", 11},
                 {"VNLAction", D({{"VNLActnType", 0x100001}, {"VNLDisplayTxt", "t"}})}})},
     };
     for (const Case& c : cases) {
@@ -65,8 +76,13 @@ TEST_F(ControlTest, EveryKindWritesItsKeysAndReadsThemBack) {
     EXPECT_EQ(layer.createControlFromArchive(D({{"VNLType", 12}}), 0, 0), nullptr);
 
     // The clip-bank LCD button has no type code of its own: read it directly.
-    const Dict lantern = D({{"VNLName", "N"}, {"VNLUName", ""}, {"VNLType", 9}, {"VNLLatch", 1},
-                            {"VNLColor", 1}, {"VNLOffColor", 2}, {"VNLKyButtonGroup", -1},
+    const Dict lantern = D({{"VNLName", "N"},
+                            {"VNLUName", ""},
+                            {"VNLType", 9},
+                            {"VNLLatch", 1},
+                            {"VNLColor", 1},
+                            {"VNLOffColor", 2},
+                            {"VNLKyButtonGroup", -1},
                             {"VNLLNButtonGroup", 4}});
     EXPECT_EQ(written(VNLLanternLCDButtonControl(lantern, place)), lantern);
 }
@@ -96,8 +112,9 @@ TEST_F(ControlTest, MissingKindKeysTakeTheDocumentedDefaults) {
 
 TEST_F(ControlTest, MistypedKeysAreLoggedAndDefaulted) {
     log::Capture capture;
-    VNLJogControl jog(D({{"VNLName", Array{}}, {"VNLType", "four"}, {"VNLUName", 3}, {"VNLJogSens", "hi"}}),
-                      place);
+    VNLJogControl jog(
+        D({{"VNLName", Array{}}, {"VNLType", "four"}, {"VNLUName", 3}, {"VNLJogSens", "hi"}}),
+        place);
     EXPECT_EQ(jog.name(), "");
     EXPECT_EQ(jog.vnlControlType(), 0);
     EXPECT_FALSE(jog.userName());
@@ -195,16 +212,16 @@ TEST_F(ControlTest, ActionModes) {
         std::int64_t group, index, mode, type, subMode;
     };
     const Case cases[] = {
-        {0, 0, 3, 0x105, 8},     // button, raw Ethernet
-        {0, 0, 0, 0x105, 1},     // button, developer
-        {24, 0, 1, 0x104, 1},    // multi-colour button, native MIDI
-        {21, 0, 0, 0x205, 1},    // fader takes the encoder's special action
-        {21, 0, 2, 0x606, -1},   // fader emulation
-        {1, 6, 2, 0, 0},         // shuttle: no emulation
-        {11, 0, 2, 0, 0},        // four-way: no emulation
-        {1, 5, 1, 0x504, 1},     // jog, native MIDI
-        {6, 0, 2, 0, 0},         // a button without an emulation row
-        {0, 0, 7, 0, 0},         // no such mode
+        {0, 0, 3, 0x105, 8},    // button, raw Ethernet
+        {0, 0, 0, 0x105, 1},    // button, developer
+        {24, 0, 1, 0x104, 1},   // multi-colour button, native MIDI
+        {21, 0, 0, 0x205, 1},   // fader takes the encoder's special action
+        {21, 0, 2, 0x606, -1},  // fader emulation
+        {1, 6, 2, 0, 0},        // shuttle: no emulation
+        {11, 0, 2, 0, 0},       // four-way: no emulation
+        {1, 5, 1, 0x504, 1},    // jog, native MIDI
+        {6, 0, 2, 0, 0},        // a button without an emulation row
+        {0, 0, 7, 0, 0},        // no such mode
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.group << "/" << c.index << " mode " << c.mode);
@@ -222,7 +239,8 @@ TEST_F(ControlTest, ActionModes) {
     }
 
     layer.displayAt(0, 0)->setActionMode(ActionMode::Emulation);
-    const auto* emulation = dynamic_cast<const VNLLCDDisplayEmulationAction*>(layer.displayAt(0, 0)->action());
+    const auto* emulation =
+        dynamic_cast<const VNLLCDDisplayEmulationAction*>(layer.displayAt(0, 0)->action());
     ASSERT_NE(emulation, nullptr);
     EXPECT_EQ(emulation->displaySource(), 0);
     layer.displayAt(0, 2)->setActionMode(ActionMode::Emulation);

@@ -24,7 +24,7 @@ std::vector<std::uint8_t> png(std::size_t size) {
 }
 
 class KeysetTest : public ::testing::Test {
-protected:
+  protected:
     TesselModelData model;
 
     std::string targetOf(const char* bundleID) {
@@ -43,9 +43,10 @@ TEST_F(KeysetTest, DefaultKeyset) {
 }
 
 TEST_F(KeysetTest, TargetIdentifiers) {
-    EXPECT_EQ(fourCCText(TesselKeyset("x", fourCCFromText("ABCD"), std::string("a.b.Zed"), &model)
-                             .targetID()),
-              "ABCD");
+    EXPECT_EQ(
+        fourCCText(
+            TesselKeyset("x", fourCCFromText("ABCD"), std::string("a.b.Zed"), &model).targetID()),
+        "ABCD");
     EXPECT_EQ(targetOf("com.example.Editor"), "Edit");
     EXPECT_EQ(targetOf("org.other.Editor"), "Fdit");
     EXPECT_EQ(targetOf("net.third.Edit"), "Feit");
@@ -68,11 +69,12 @@ TEST_F(KeysetTest, ArchiveRoundTripWritesOptionalKeysOnlyWhenSet) {
     keyset.setReverseRBButtons(true);
     const Dict archive = written(keyset);
     std::vector<std::string> keys;
-    for (const auto& [key, value] : archive) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"VNLName", "VNLSig", "VNLAppBID", "VNLAppTID",
-                                              "VNLAppIcon", "VNLEMode", "VNLOneTchRcd",
-                                              "VNLConViaEnet", "VNLEnetPrt", "VNLLock",
-                                              "VNLLayers", "RvrsRBBtns"}));
+    for (const auto& [key, value] : archive)
+        keys.push_back(key);
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"VNLName", "VNLSig", "VNLAppBID", "VNLAppTID", "VNLAppIcon",
+                                        "VNLEMode", "VNLOneTchRcd", "VNLConViaEnet", "VNLEnetPrt",
+                                        "VNLLock", "VNLLayers", "RvrsRBBtns"}));
     EXPECT_EQ(archive.find("VNLLock")->kind(), Value::Kind::Boolean);
     EXPECT_EQ(archive.find("VNLAppIcon")->kind(), Value::Kind::Data);
 
@@ -83,7 +85,8 @@ TEST_F(KeysetTest, ArchiveRoundTripWritesOptionalKeysOnlyWhenSet) {
 
     TesselKeyset bare(std::nullopt, 0, std::nullopt, &model);
     const Dict plain = written(bare);
-    for (const char* key : {"VNLName", "VNLAppBID", "VNLAppIcon"}) EXPECT_FALSE(plain.contains(key));
+    for (const char* key : {"VNLName", "VNLAppBID", "VNLAppIcon"})
+        EXPECT_FALSE(plain.contains(key));
     EXPECT_EQ(*plain.string("VNLSig"), "");
     EXPECT_EQ(TesselKeyset(plain, &model).signature(), 0u) << "code 0 reads back as 0";
 }
@@ -178,7 +181,8 @@ TEST_F(KeysetTest, CopyWithoutEmulationKeepsEverythingButEmulation) {
     for (const auto& copiedLayer : product.layers()) {
         for (const auto& group : copiedLayer->groups()) {
             for (const auto& control : group) {
-                if (!control->action()) continue;
+                if (!control->action())
+                    continue;
                 ++actions;
                 EXPECT_NE(control->action()->actionKind(), 6);
                 EXPECT_EQ(control->action()->owningControl(), control.get());
@@ -189,7 +193,9 @@ TEST_F(KeysetTest, CopyWithoutEmulationKeepsEverythingButEmulation) {
     auto& copiedLayer = dynamic_cast<TesselLayer&>(*product.layerAtIndex(0));
     EXPECT_EQ(copiedLayer.controlAt(4, 0)->userName(), "Pan");
     EXPECT_EQ(copiedLayer.tesselKyGroupsArchive(), layer.tesselKyGroupsArchive());
-    EXPECT_EQ(dynamic_cast<VNLMultiColorButtonControl&>(*copiedLayer.controlAt(24, 7)).memberOfGroup(), 0);
+    EXPECT_EQ(
+        dynamic_cast<VNLMultiColorButtonControl&>(*copiedLayer.controlAt(24, 7)).memberOfGroup(),
+        0);
 }
 
 TEST_F(KeysetTest, ButtonGroupOperationsActOnTheSelectedLayer) {

@@ -15,7 +15,7 @@ namespace {
 using namespace test;
 
 class LayerTest : public ::testing::Test {
-protected:
+  protected:
     TesselModelData model;
     VNLKeyset& keyset = *model.keysetAtIndex(0);
     TesselLayer& layer = dynamic_cast<TesselLayer&>(*keyset.layerAtIndex(0));
@@ -30,18 +30,21 @@ protected:
         return archive;
     }
     std::int64_t memberOf(std::int64_t button) const {
-        return dynamic_cast<VNLMultiColorButtonControl&>(*layer.controlAt(24, button)).memberOfGroup();
+        return dynamic_cast<VNLMultiColorButtonControl&>(*layer.controlAt(24, button))
+            .memberOfGroup();
     }
 };
 
 TEST_F(LayerTest, FreshLayerHoldsTheWholeHardware) {
     ASSERT_EQ(layer.groups().size(), 31u);
     ASSERT_EQ(layer.displayGroups().size(), 5u);
-    const std::size_t controls[] = {5, 7, 7, 6, 5, 8, 8, 4, 8, 3, 3, 3, 3, 16, 5, 2, 32, 32, 32, 32,
-                                    32, 32, 6, 8, 240, 10, 8, 40, 160, 32, 32};
-    for (std::size_t g = 0; g < 31; ++g) EXPECT_EQ(layer.groups()[g].size(), controls[g]) << g;
+    const std::size_t controls[] = {5,  7,  7,  6,  5,  8,  8, 4, 8,   3,  3, 3,  3,   16, 5, 2,
+                                    32, 32, 32, 32, 32, 32, 6, 8, 240, 10, 8, 40, 160, 32, 32};
+    for (std::size_t g = 0; g < 31; ++g)
+        EXPECT_EQ(layer.groups()[g].size(), controls[g]) << g;
     const std::size_t displays[] = {6, 1, 8, 2, 240};
-    for (std::size_t g = 0; g < 5; ++g) EXPECT_EQ(layer.displayGroups()[g].size(), displays[g]);
+    for (std::size_t g = 0; g < 5; ++g)
+        EXPECT_EQ(layer.displayGroups()[g].size(), displays[g]);
 
     EXPECT_EQ(layer.controlAt(24, 53)->name(), "TesselKy LCD Button 6 - Bank 3");
     EXPECT_EQ(layer.controlAt(27, 7)->name(), "TesselKy Parameter 3 (F2)");
@@ -61,7 +64,8 @@ TEST_F(LayerTest, LayerWithoutStoredGroupsEqualsAFreshOne) {
 TEST_F(LayerTest, ShortOrBrokenGroupsAreCompletedFromTheTables) {
     layer.controlAt(13, 0)->setUserName("zero");
     Array ten;
-    for (int i = 0; i < 10; ++i) ten.push_back(written(*layer.controlAt(13, i)));
+    for (int i = 0; i < 10; ++i)
+        ten.push_back(written(*layer.controlAt(13, i)));
     auto shortened = read(withGroup(13, ten));
     ASSERT_EQ(shortened->groups()[13].size(), 16u);
     EXPECT_EQ(shortened->controlAt(13, 0)->userName(), "zero");
@@ -69,7 +73,8 @@ TEST_F(LayerTest, ShortOrBrokenGroupsAreCompletedFromTheTables) {
     EXPECT_EQ(shortened->controlAt(13, 15)->name(), "Last");
 
     log::Capture capture;
-    Array broken{written(*layer.controlAt(0, 0)), D({{"VNLType", 12}}), written(*layer.controlAt(0, 2))};
+    Array broken{written(*layer.controlAt(0, 0)), D({{"VNLType", 12}}),
+                 written(*layer.controlAt(0, 2))};
     broken[0].dict()->set("VNLUName", "kept");
     auto repaired = read(withGroup(0, broken));
     EXPECT_EQ(repaired->controlAt(0, 0)->userName(), "kept");
@@ -103,7 +108,7 @@ TEST_F(LayerTest, StoredPartsBeyondTheHardwareAreCutAndLogged) {
     Array* groups = archive.find("VNLGroups")->array();
     groups->at(0).array()->push_back(written(*layer.controlAt(0, 0)));  // a sixth M button
     groups->push_back(Array{});                                         // a 32nd data group
-    archive.find("VNLDisplays")->array()->push_back(Array{});          // a 6th display group
+    archive.find("VNLDisplays")->array()->push_back(Array{});           // a 6th display group
 
     log::Capture capture;
     auto reread = read(archive);
@@ -126,7 +131,8 @@ TEST_F(LayerTest, LookUpsClampOrRefuse) {
 }
 
 TEST_F(LayerTest, ButtonGroupsAreLimitedToEightAndReuseColours) {
-    for (int i = 0; i < 8; ++i) EXPECT_TRUE(layer.createTesselKyGroupNamed("g" + std::to_string(i)));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(layer.createTesselKyGroupNamed("g" + std::to_string(i)));
     EXPECT_FALSE(layer.createTesselKyGroupNamed("ninth"));
     EXPECT_EQ(layer.numTesselKyGroups(), 8);
     EXPECT_EQ(layer.nextAvailableTesselKyGroupColor(), -1);
@@ -138,7 +144,8 @@ TEST_F(LayerTest, ButtonGroupsAreLimitedToEightAndReuseColours) {
 }
 
 TEST_F(LayerTest, DeletingAGroupRenumbersTheLaterGroupsMembers) {
-    for (const char* name : {"A", "B", "C"}) layer.createTesselKyGroupNamed(name);
+    for (const char* name : {"A", "B", "C"})
+        layer.createTesselKyGroupNamed(name);
     layer.addButtonID(10, 0);
     layer.addButtonID(20, 1);
     layer.addButtonID(30, 2);
@@ -162,7 +169,8 @@ TEST_F(LayerTest, DeletingAGroupRenumbersTheLaterGroupsMembers) {
 }
 
 TEST_F(LayerTest, MovingAButtonOutOfItsLastGroupLandsInTheRightGroup) {
-    for (const char* name : {"A", "B", "C"}) layer.createTesselKyGroupNamed(name);
+    for (const char* name : {"A", "B", "C"})
+        layer.createTesselKyGroupNamed(name);
     layer.addButtonID(1, 0);
     layer.addButtonID(2, 2);
     layer.addButtonID(1, 2);  // leaves A empty: A is deleted, C becomes group 1
@@ -198,8 +206,10 @@ TEST_F(LayerTest, ButtonGroupsRoundTripAndMarkTheirColours) {
 
 TEST_F(LayerTest, BrokenButtonGroupsAreSkippedAndLogged) {
     Dict archive = written(layer);
-    Array groups{Value("not a group"), D({{"VNLName", "ok"}, {"VNLGrpMem", Array{"3", 4}}, {"VNLGrpClrs", "2"}})};
-    for (int i = 0; i < 8; ++i) groups.push_back(D({{"VNLName", "more"}, {"VNLGrpMem", Array{}}, {"VNLGrpClrs", "5"}}));
+    Array groups{Value("not a group"),
+                 D({{"VNLName", "ok"}, {"VNLGrpMem", Array{"3", 4}}, {"VNLGrpClrs", "2"}})};
+    for (int i = 0; i < 8; ++i)
+        groups.push_back(D({{"VNLName", "more"}, {"VNLGrpMem", Array{}}, {"VNLGrpClrs", "5"}}));
     archive.set("VNLKyButtonGroups", groups);
     archive.set("VNLKyGroupAssigns", D({{"3", "0"}, {"4", 1}}));
 

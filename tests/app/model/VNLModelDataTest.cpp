@@ -3,13 +3,15 @@
 // keyset list, the owner keyset and the selection.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <random>
+#include <set>
 #include <sstream>
 
 #include "app/model/TesselButtonDisplayMidiEmulationAction.h"
@@ -49,7 +51,8 @@ using ActionMaker = std::function<std::unique_ptr<VNLAction>(VNLControl*)>;
 template <typename Action>
 ActionMaker builtIn() {
     return [](VNLControl* c) {
-        return std::make_unique<Action>(c, 0, false, VNLBuiltInCommand{1, 2, "G", "C", 1, 12, 49, 0x100000});
+        return std::make_unique<Action>(c, 0, false,
+                                        VNLBuiltInCommand{1, 2, "G", "C", 1, 12, 49, 0x100000});
     };
 }
 template <typename Action>
@@ -100,13 +103,18 @@ std::vector<Slot> everyKindInItsPlace() {
         {0, 0, 3, 0, false, builtIn<VNLEncoderBuiltInAction>()},
         {0, 0, 3, 1, false, keys<VNLEncoderKeySequenceAction>()},
         {0, 0, 3, 2, false, mouse<VNLEncoderMouseAction>()},
-        {0, 0, 3, 3, false, [](VNLControl* c) { return std::make_unique<VNLEncoderMIDIAction>(2, kMessage, c, 4u); }},
+        {0, 0, 3, 3, false,
+         [](VNLControl* c) { return std::make_unique<VNLEncoderMIDIAction>(2, kMessage, c, 4u); }},
         {0, 0, 3, 4, false, special<VNLEncoderSpecialAction>()},
         {0, 0, 4, 0, false, emulation()},
         {0, 0, 11, 0, false, builtIn<VNL4WayBuiltInAction>()},
         {0, 0, 11, 1, false, keys<VNL4WayKeySequenceAction>()},
         {0, 0, 11, 2, false, mouse<VNL4WayMouseAction>()},
-        {0, 1, 11, 0, false, [](VNLControl* c) { return std::make_unique<VNL4WayMIDIAction>(2, kMessage, std::vector<std::uint8_t>{0xB0}, c); }},
+        {0, 1, 11, 0, false,
+         [](VNLControl* c) {
+             return std::make_unique<VNL4WayMIDIAction>(2, kMessage,
+                                                        std::vector<std::uint8_t>{0xB0}, c);
+         }},
         {0, 1, 11, 1, false, special<VNLSpecial4WayAction>()},
         {0, 0, 1, 6, false, builtIn<VNLShuttleBuiltInAction>()},
         {0, 1, 1, 6, false, keys<VNLShuttleKeySequenceAction>()},
@@ -121,28 +129,46 @@ std::vector<Slot> everyKindInItsPlace() {
         {1, 1, 1, 5, false, emulation()},
         {0, 0, 21, 0, false, emulation()},
         {0, 0, 24, 0, false, midi<VNLButtonMIDIAction>()},
-        {0, 0, 0, 0, true, [](VNLControl* c) { return std::make_unique<VNLLCDDisplayTextAction>(c, "Hello"); }},
-        {0, 0, 0, 1, true, [](VNLControl* c) { return std::make_unique<VNLLCDDisplayEncoderNameAction>(c); }},
-        {0, 1, 0, 0, true, [](VNLControl* c) { return c->layer()->createEmulatedActionForDisplay(*c); }},
-        {0, 0, 0, 3, true, [](VNLControl* c) { return std::make_unique<VNLLCDDisplayButtonNameAction>(c); }},
-        {0, 0, 0, 4, true, [](VNLControl* c) { return std::make_unique<VNLBuiltInLCDDisplayAction>(c); }},
-        {0, 0, 1, 0, true, [](VNLControl* c) { return c->layer()->createEmulatedActionForDisplay(*c); }},
-        {0, 1, 1, 0, true, [](VNLControl* c) { return std::make_unique<VNLBuiltInTimecodeDisplayAction>(c); }},
-        {0, 0, 2, 0, true, [](VNLControl* c) { return c->layer()->createEmulatedActionForDisplay(*c); }},
-        {0, 0, 4, 0, true, [](VNLControl* c) { return std::make_unique<TesselHiResLCDButtonDisplayTextAction>(c, 2, TesselHiResLCDButtonDisplayTextAction::Lines{"Ab", "Cd", {}, {}}); }},
-        {0, 0, 4, 1, true, [](VNLControl* c) { return std::make_unique<TesselLCDButtonDisplayIconAction>(c, 3); }},
-        {0, 0, 3, 0, true, [](VNLControl* c) { return std::make_unique<VNLLanternTesselKyLCDDisplayButtonNameAction>(c, 0); }},
-        {0, 0, 3, 1, true, [](VNLControl* c) { return c->layer()->createEmulatedActionForDisplay(*c); }},
+        {0, 0, 0, 0, true,
+         [](VNLControl* c) { return std::make_unique<VNLLCDDisplayTextAction>(c, "Hello"); }},
+        {0, 0, 0, 1, true,
+         [](VNLControl* c) { return std::make_unique<VNLLCDDisplayEncoderNameAction>(c); }},
+        {0, 1, 0, 0, true,
+         [](VNLControl* c) { return c->layer()->createEmulatedActionForDisplay(*c); }},
+        {0, 0, 0, 3, true,
+         [](VNLControl* c) { return std::make_unique<VNLLCDDisplayButtonNameAction>(c); }},
+        {0, 0, 0, 4, true,
+         [](VNLControl* c) { return std::make_unique<VNLBuiltInLCDDisplayAction>(c); }},
+        {0, 0, 1, 0, true,
+         [](VNLControl* c) { return c->layer()->createEmulatedActionForDisplay(*c); }},
+        {0, 1, 1, 0, true,
+         [](VNLControl* c) { return std::make_unique<VNLBuiltInTimecodeDisplayAction>(c); }},
+        {0, 0, 2, 0, true,
+         [](VNLControl* c) { return c->layer()->createEmulatedActionForDisplay(*c); }},
+        {0, 0, 4, 0, true,
+         [](VNLControl* c) {
+             return std::make_unique<TesselHiResLCDButtonDisplayTextAction>(
+                 c, 2, TesselHiResLCDButtonDisplayTextAction::Lines{"Ab", "Cd", {}, {}});
+         }},
+        {0, 0, 4, 1, true,
+         [](VNLControl* c) { return std::make_unique<TesselLCDButtonDisplayIconAction>(c, 3); }},
+        {0, 0, 3, 0, true,
+         [](VNLControl* c) {
+             return std::make_unique<VNLLanternTesselKyLCDDisplayButtonNameAction>(c, 0);
+         }},
+        {0, 0, 3, 1, true,
+         [](VNLControl* c) { return c->layer()->createEmulatedActionForDisplay(*c); }},
     };
     return slots;
 }
 
 class ModelDataTest : public ::testing::Test {
-protected:
+  protected:
     static std::unique_ptr<TesselModelData> fullModel() {
         auto model = std::make_unique<TesselModelData>();
-        model->addKeysetWithName("Editor", kUnknown, std::string("com.example.Editor"),
-                                 std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 7});
+        model->addKeysetWithName(
+            "Editor", kUnknown, std::string("com.example.Editor"),
+            std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 7});
         model->setHasOwnerKeyset(true, "com.example.Editor", kUnknown);
         model->setStandaloneKDW2(true);
         model->setHardwareStyle(TesselModelData::kSilverFinish);
@@ -152,8 +178,9 @@ protected:
         layer.controlAt(29, 31)->setUserName("last KDW2 encoder");
         for (const Slot& slot : everyKindInItsPlace()) {
             VNLControl* control =
-                slot.display ? model->displayForKeyset(slot.keyset, slot.layer, slot.group, slot.index)
-                             : model->controlForKeyset(slot.keyset, slot.layer, slot.group, slot.index);
+                slot.display
+                    ? model->displayForKeyset(slot.keyset, slot.layer, slot.group, slot.index)
+                    : model->controlForKeyset(slot.keyset, slot.layer, slot.group, slot.index);
             auto action = slot.make(control);
             EXPECT_NE(action, nullptr);
             control->setAction(std::move(action));
@@ -168,7 +195,8 @@ protected:
                 for (const auto* groups : {&layer->groups(), &layer->displayGroups()}) {
                     for (const auto& group : *groups) {
                         for (const auto& control : group) {
-                            if (control->action()) types.insert(control->action()->actionType());
+                            if (control->action())
+                                types.insert(control->action()->actionType());
                         }
                     }
                 }
@@ -208,22 +236,27 @@ std::string hex(std::string_view bytes) {
 
 std::string canonical(const Value& value) {
     switch (value.kind()) {
-        case Value::Kind::Boolean: return *value.boolean() ? "t" : "f";
-        case Value::Kind::Integer: return "i" + std::to_string(*value.int64());
+        case Value::Kind::Boolean:
+            return *value.boolean() ? "t" : "f";
+        case Value::Kind::Integer:
+            return "i" + std::to_string(*value.int64());
         case Value::Kind::Real: {
             const auto bits = std::bit_cast<std::uint64_t>(*value.real());
             char text[17];
             std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(bits));
             return std::string("r") + text;
         }
-        case Value::Kind::String: return "s" + hex(*value.string());
+        case Value::Kind::String:
+            return "s" + hex(*value.string());
         case Value::Kind::Data: {
             const auto& bytes = value.data()->bytes;
-            return "d" + hex(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+            return "d" +
+                   hex(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         }
         case Value::Kind::Array: {
             std::string out = "[";
-            for (const Value& v : *value.array()) out += (out.size() > 1 ? "," : "") + canonical(v);
+            for (const Value& v : *value.array())
+                out += (out.size() > 1 ? "," : "") + canonical(v);
             return out + "]";
         }
         case Value::Kind::Dict: {
@@ -233,19 +266,21 @@ std::string canonical(const Value& value) {
             }
             return out + "}";
         }
-        default: return "?";
+        default:
+            return "?";
     }
 }
 
 TEST_F(ModelDataTest, PythonPlistlibReadsTheStoredModelWithoutLoss) {
-    if (std::system("python3 -c pass >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is missing";
+    if (std::system("python3 -c pass >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3 is missing";
     const char* source = std::getenv("VNL_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     const auto model = fullModel();
     const Dict archive = written(*model);
 
     const auto dir = std::filesystem::temp_directory_path();
-    const auto stem = "vnl-model-" + std::to_string(::getpid());
+    const auto stem = "vnl-model-" + std::to_string(std::random_device{}());
     const auto stored = dir / (stem + ".plist");
     const auto dumped = dir / (stem + ".txt");
     std::ofstream(stored, std::ios::binary) << plist::writeXml(Value(archive));
@@ -263,7 +298,8 @@ TEST_F(ModelDataTest, PythonPlistlibReadsTheStoredModelWithoutLoss) {
 // ---- Damaged archives ------------------------------------------------------------
 
 TEST_F(ModelDataTest, ArchivesWithoutKeysetsHoldTheDefaultKeyset) {
-    for (const Dict& archive : {Dict{}, D({{"VNLKeysets", Array{}}}), D({{"VNLKeysets", Array{1, "x"}}})}) {
+    for (const Dict& archive :
+         {Dict{}, D({{"VNLKeysets", Array{}}}), D({{"VNLKeysets", Array{1, "x"}}})}) {
         log::Capture capture;
         TesselModelData model(archive);
         ASSERT_EQ(model.numberOfKeysets(), 1);
@@ -281,8 +317,8 @@ TEST_F(ModelDataTest, MistypedKeysLoadWithDefaultsAndLogLines) {
         Value value;
     };
     const Case cases[] = {
-        {"VNLOneTchDflt", "yes"},  {"VNLIPAdr", 10},        {"VNLEnetPrt", -4},
-        {"VNLHasOwnerKS", Array{}}, {"VNLKeysets", D({})},   {"VNLStandaloneKD", "1"},
+        {"VNLOneTchDflt", "yes"},     {"VNLIPAdr", 10},      {"VNLEnetPrt", -4},
+        {"VNLHasOwnerKS", Array{}},   {"VNLKeysets", D({})}, {"VNLStandaloneKD", "1"},
         {"VNLHardwareStyle", 1.5e30},
     };
     for (const Case& c : cases) {
@@ -290,7 +326,8 @@ TEST_F(ModelDataTest, MistypedKeysLoadWithDefaultsAndLogLines) {
         log::Capture capture;
         TesselModelData model(D({{c.key, c.value}}));
         EXPECT_EQ(written(model), written(TesselModelData())) << "every value is the default";
-        EXPECT_TRUE(capture.contains(std::string("\"") + c.key + "\" in archive dictionary is not"));
+        EXPECT_TRUE(
+            capture.contains(std::string("\"") + c.key + "\" in archive dictionary is not"));
     }
     log::Capture capture;
     TesselModelData model(D({{"VNLFutureSetting", 1}}));
@@ -302,7 +339,8 @@ TEST_F(ModelDataTest, OwnerKeyset) {
     EXPECT_TRUE(withoutSignature.controlSurfaceHasOwnerKeyset());
     EXPECT_EQ(withoutSignature.ownerKeysetSignature(), 0u);
 
-    TesselModelData cleared(D({{"VNLHasOwnerKS", false}, {"VNLOwnKSBID", "a.b"}, {"VNLOwnKSSig", "ABCD"}}));
+    TesselModelData cleared(
+        D({{"VNLHasOwnerKS", false}, {"VNLOwnKSBID", "a.b"}, {"VNLOwnKSSig", "ABCD"}}));
     EXPECT_FALSE(cleared.ownerKeysetBundleID());
     EXPECT_EQ(cleared.ownerKeysetSignature(), 0u);
     EXPECT_FALSE(written(cleared).contains("VNLOwnKSSig"));
@@ -333,10 +371,12 @@ TEST_F(ModelDataTest, KeysetListOperations) {
     model.insertKeyset(model.createKeysetWithName("new", kUnknown), 1);
     model.insertKeyset(model.createKeysetWithName("last", kUnknown), 9);
     std::vector<std::string> names;
-    for (const auto& keyset : model.keysets()) names.push_back(*keyset->name());
+    for (const auto& keyset : model.keysets())
+        names.push_back(*keyset->name());
     EXPECT_EQ(names, (std::vector<std::string>{"Default", "new", "A", "B", "last"}));
 
-    EXPECT_EQ(model.indexOfKeysetWithName("A"), -1) << "keysets with a real signature are found by signature";
+    EXPECT_EQ(model.indexOfKeysetWithName("A"), -1)
+        << "keysets with a real signature are found by signature";
     EXPECT_EQ(model.indexOfKeysetWithName("last"), 4);
     EXPECT_EQ(model.indexOfKeysetWithSignature(fourCCFromText("BBBB")), 3);
 
@@ -352,7 +392,8 @@ TEST_F(ModelDataTest, KeysetListOperations) {
     EXPECT_EQ(model.keysetAtIndex(5), nullptr);
     EXPECT_EQ(model.keysetAtIndex(-1), nullptr);
     EXPECT_EQ(model.controlForKeyset(5, 0, 0, 0), nullptr);
-    EXPECT_EQ(model.controlForKeyset(0, 9, 0, 0), model.keysetAtIndex(0)->layerAtIndex(3)->controlAt(0, 0));
+    EXPECT_EQ(model.controlForKeyset(0, 9, 0, 0),
+              model.keysetAtIndex(0)->layerAtIndex(3)->controlAt(0, 0));
 }
 
 TEST_F(ModelDataTest, RelayPortsCountOnlyKeysetsThatUseTheRelay) {

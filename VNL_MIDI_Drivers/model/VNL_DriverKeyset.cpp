@@ -1,0 +1,264 @@
+#include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
+
+#include <cstdio>
+
+#include "VNLCommon/VNL_Driver_Constants.h"
+#include "VNLCommon/VNL_KeyStrings.h"
+#include "VNL_MIDI_Drivers/core/VNLMasterTimer.h"
+#include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/model/ArchiveText.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverLCDDisplayControl.h"
+#include "platform/log/Log.h"
+#include "platform/plist/Value.h"
+
+namespace {
+
+constexpr double kArchivedKeysetInterval = 1.0;
+constexpr double kNamedKeysetInterval = 0.75;
+constexpr std::size_t kTextBufferSize = 512;
+constexpr std::uint32_t kHUIEmulationMode = 3;
+
+// The labels of a trackball sensitivity shown on a main display.
+constexpr char VNL_TrackballSensLongCString[] = "Trackball Sensitivity";
+constexpr char VNL_TrackballSensTruncCString[] = "Trackball Sens";
+constexpr std::uint32_t kLongLabelWidth = 26;
+
+std::uint32_t MainDisplayGroup() {
+    const VNL_Driver_Constants* constants = VNL_Driver_Constants::DriverConstants();
+    return constants ? constants->MainDisplayGroupID() : 0;
+}
+
+// The label, then the value right-aligned in five characters after ": ".
+std::string TrackballSensitivityText(float value, std::uint32_t width) {
+    std::string text =
+        width < kLongLabelWidth ? VNL_TrackballSensTruncCString : VNL_TrackballSensLongCString;
+    text += value >= 100.0f ? ": " : ":  ";
+    if (value < 10.0f) {
+        text += ' ';
+    }
+    char number[32];
+    std::snprintf(number, sizeof number, "%.1f", static_cast<double>(value));
+    text += number;
+    return text;
+}
+
+}  // namespace
+
+VNL_DriverKeyset::VNL_DriverKeyset(VNL_DriverModelData* model)
+    : VNLMasterTimerTriggeredClient(kArchivedKeysetInterval),
+      model_(model),
+      name_(kDefaultName),
+      signature_(kNoSignature) {}
+
+VNL_DriverKeyset::VNL_DriverKeyset(VNL_DriverModelData* model,
+                                   const vnl::plist::Dict& keysetDictionary)
+    : VNLMasterTimerTriggeredClient(kArchivedKeysetInterval), model_(model) {
+    ReadFromArchive(keysetDictionary);
+}
+
+VNL_DriverKeyset::VNL_DriverKeyset(VNL_DriverModelData* model, std::string_view name,
+                                   std::uint32_t signature, std::string_view bundleIdentifier)
+    : VNLMasterTimerTriggeredClient(kNamedKeysetInterval),
+      model_(model),
+      name_(name),
+      signature_(signature),
+      bundleID_(bundleIdentifier) {}
+
+// The master-timer registration ends in the timer client's destructor; the
+// layers, with their controls and actions, go with the keyset.
+VNL_DriverKeyset::~VNL_DriverKeyset() = default;
+
+void VNL_DriverKeyset::ReadFromArchive(const vnl::plist::Dict& dictionary) {
+    namespace keys = vnl::common;
+    if (auto name = vnl::driver::ReadArchiveText(dictionary, keys::VNL_Key_Name, kTextBufferSize)) {
+        name_ = std::move(*name);
+    }
+    if (const auto signature = vnl::driver::ReadArchiveFourCC(dictionary, keys::VNL_Key_Signature)) {
+        signature_ = *signature;
+    }
+    if (auto bundleID =
+            vnl::driver::ReadArchiveText(dictionary, keys::VNL_Key_AppBundleID, kTextBufferSize)) {
+        bundleID_ = std::move(*bundleID);
+    }
+    if (const auto target = vnl::driver::ReadArchiveFourCC(dictionary, keys::VNL_Key_AppTargetID)) {
+        targetID_ = *target;
+    }
+    if (const auto mode = dictionary.int32(keys::VNL_Key_EmulationMode)) {
+        emulationMode_ = static_cast<std::uint32_t>(*mode);
+    }
+    if (const auto oneTouch = dictionary.int32(keys::VNL_Key_OneTouchRecord)) {
+        oneTouchRecord_ = *oneTouch != 0;
+    }
+    if (const auto viaEthernet = dictionary.int32(keys::VNL_Key_ConnectViaEthernet)) {
+        connectViaEthernet_ = *viaEthernet != 0;
+    }
+    if (const auto port = dictionary.int32(keys::VNL_Key_EthernetPort)) {
+        ethernetPort_ = *port;
+    }
+}
+
+void VNL_DriverKeyset::TimerWorkTask(void*) {
+    auto* lcd =
+        dynamic_cast<VNL_DriverLCDDisplayControl*>(DisplayAt(MainDisplayGroup(), overriddenDisplay_));
+    if (lcd) {
+        lcd->ClearOverride();
+        lcd->Display();
+    }
+    RemoveFromMasterTimer();
+}
+
+VNL_DriverControl* VNL_DriverKeyset::ControlAt(std::uint32_t group, std::uint32_t control) {
+    return ControlAt(selectedLayer_, group, control);
+}
+
+VNL_DriverControl* VNL_DriverKeyset::ControlAt(std::uint32_t layer, std::uint32_t group,
+                                               std::uint32_t control) {
+    VNL_DriverLayer* found = LayerAt(layer);
+    return found ? found->ControlAt(group, control) : nullptr;
+}
+
+VNL_DriverDisplayControl* VNL_DriverKeyset::DisplayAt(std::uint32_t group, std::uint32_t display) {
+    return DisplayAt(selectedLayer_, group, display);
+}
+
+VNL_DriverDisplayControl* VNL_DriverKeyset::DisplayAt(std::uint32_t layer, std::uint32_t group,
+                                                      std::uint32_t display) {
+    VNL_DriverLayer* found = LayerAt(layer);
+    return found ? found->DisplayAt(group, display) : nullptr;
+}
+
+std::uint32_t VNL_DriverKeyset::SelectedLayerIndex() const { return selectedLayer_; }
+
+VNL_DriverLayer* VNL_DriverKeyset::LayerAt(std::uint32_t layer) {
+    return layer < LayerCount() ? layers_[layer].get() : nullptr;
+}
+
+bool VNL_DriverKeyset::SetSelectedLayerIndex(std::uint32_t layer) {
+    if (layer >= LayerCount()) {
+        vnl::log::error("VNL_DriverKeyset: refused layer %u of keyset \"%s\" (it has %u)", layer,
+                        name_.c_str(), kLayerCount);
+        return false;
+    }
+    selectedLayer_ = layer;
+    Activate();
+    return true;
+}
+
+void VNL_DriverKeyset::UpdateDisplays() {
+    if (VNL_DriverLayer* layer = LayerAt(selectedLayer_)) {
+        layer->UpdateDisplays();
+    }
+}
+
+void VNL_DriverKeyset::UpdateControlStates() {
+    if (VNL_DriverLayer* layer = LayerAt(selectedLayer_)) {
+        layer->UpdateControlStates();
+    }
+}
+
+void VNL_DriverKeyset::CheckForExternalDisplayUpdate(const std::uint8_t* bytes,
+                                                     std::uint32_t length) {
+    if (VNL_DriverLayer* layer = LayerAt(selectedLayer_)) {
+        layer->CheckForExternalDisplayUpdate(bytes, length);
+    }
+}
+
+void VNL_DriverKeyset::Activate() {
+    active_ = true;
+    if (VNL_IOProcessor* processor = VNL_IOProcessor::IOProcessor()) {
+        (void)processor;  // PENDING SetHUIMode
+    }
+    UpdateDisplays();
+    UpdateControlStates();
+    ActivateFCPXIfNeeded();
+}
+
+void VNL_DriverKeyset::ActivateFCPXIfNeeded() {
+    if (bundleID_ != kFinalCutProXBundleID || observingFCPX_) {
+        return;
+    }
+    if (VNL_IOProcessor* processor = VNL_IOProcessor::IOProcessor()) {
+        (void)processor;  // PENDING RequestActivateFCPX
+    }
+    observingFCPX_ = true;
+}
+
+void VNL_DriverKeyset::Deactivate() {
+    for (auto& layer : layers_) {
+        if (layer) {
+            layer->Deactivate();
+        }
+    }
+    if (bundleID_ == kFinalCutProXBundleID && observingFCPX_) {
+        if (VNL_IOProcessor* processor = VNL_IOProcessor::IOProcessor()) {
+            (void)processor;  // PENDING RequestStopObserving
+        }
+        observingFCPX_ = false;
+    }
+    active_ = false;
+}
+
+void VNL_DriverKeyset::SetEmulatedDisplayScrollAmount(std::uint32_t amount) {
+    emulatedDisplayScrollAmount_ = amount;
+    if (VNL_DriverLayer* layer = LayerAt(selectedLayer_)) {
+        layer->UpdateEmulatedDisplayScrollAmount();
+    }
+}
+
+void VNL_DriverKeyset::SetTrackballSensitivity(float value, std::uint32_t display) {
+    trackballSensitivity_ = value;
+    ShowTemporaryText(display, {}, true, value);
+}
+
+void VNL_DriverKeyset::OverrideDisplayWithText(std::uint32_t display, std::string_view text) {
+    ShowTemporaryText(display, text, false, 0.0f);
+}
+
+void VNL_DriverKeyset::ShowTemporaryText(std::uint32_t display, std::string_view text,
+                                         bool trackballLabel, float value) {
+    overriddenDisplay_ = display;
+    auto* lcd = dynamic_cast<VNL_DriverLCDDisplayControl*>(DisplayAt(MainDisplayGroup(), display));
+    if (!lcd) {
+        return;
+    }
+    const std::uint32_t width = lcd->DisplayWidth();
+    std::string shown =
+        trackballLabel ? TrackballSensitivityText(value, width) : std::string(text);
+    shown.resize(width, ' ');
+    if (const auto* timer = VNLMasterTimer::MasterTimer()) {
+        lastRun_ = timer->Now();
+    }
+    lcd->OverrideWithText(shown);
+    if (!IsRegistered()) {
+        AddToMasterTimer();
+    }
+}
+
+std::uint64_t VNL_DriverKeyset::LayerCount() { return kLayerCount; }
+
+void VNL_DriverKeyset::ToggleEmulationSMPTEBeatMode() { smpteBeatMode_ = !smpteBeatMode_; }
+
+bool VNL_DriverKeyset::IsDefaultKeyset() {
+    return signature_ == kNoSignature && name_ == kDefaultName;
+}
+
+void VNL_DriverKeyset::SetEmulationMode(std::uint32_t mode) { emulationMode_ = mode; }
+
+void VNL_DriverKeyset::SetEthernetPort(std::int32_t port) {
+    if (port == -1) {
+        connectViaEthernet_ = false;
+        return;
+    }
+    connectViaEthernet_ = true;
+    ethernetPort_ = port;
+}
+
+void VNL_DriverKeyset::EncoderUserNameChanged(std::uint32_t layer, std::uint32_t group,
+                                              std::uint32_t control) {
+    if (layer != selectedLayer_) {
+        return;
+    }
+    if (VNL_DriverLayer* selected = LayerAt(layer)) {
+        selected->EncoderUserNameChanged(group, control);
+    }
+}
