@@ -1,5 +1,7 @@
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverStandardActions.h"
 
+#include <array>
+
 #include "VNL_MIDI_Drivers/actions/VNL_DriverPlaceholderAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverPlaceholderDisplayAction.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
@@ -8,27 +10,79 @@ namespace {
 
 using Control = VNL_DriverPlaceholderAction;
 using Display = VNL_DriverPlaceholderDisplayAction;
+using Condition = bool (*)(const vnl::plist::Dict& dictionary, const VNL_DriverControl* control);
 
 constexpr std::uint32_t kRButtonGroup = 9;
 constexpr std::uint32_t kBButtonGroup = 10;
 constexpr std::uint32_t kTesselKyLCDButtonGroup = 24;
-constexpr std::uint32_t kMultiColorButtonType = 9;
 
-bool IsRorBButton(const VNL_DriverControl* control) {
+bool Always(const vnl::plist::Dict&, const VNL_DriverControl*) {
+    return true;
+}
+
+bool WithoutMode(const vnl::plist::Dict& dictionary, const VNL_DriverControl*) {
+    return !VNL_DriverStandardActions::BuiltInCommandMode(dictionary);
+}
+
+bool ProcedureMode(const vnl::plist::Dict& dictionary, const VNL_DriverControl*) {
+    return VNL_DriverStandardActions::BuiltInCommandMode(dictionary) == 1;
+}
+
+bool OnRorBButton(const vnl::plist::Dict&, const VNL_DriverControl* control) {
     return control &&
            (control->GroupIndex() == kRButtonGroup || control->GroupIndex() == kBButtonGroup);
 }
 
-bool IsTesselKyLCDButton(const VNL_DriverControl* control) {
-    return control && control->ControlType() == kMultiColorButtonType &&
+bool OnTesselKyLCDButton(const vnl::plist::Dict&, const VNL_DriverControl* control) {
+    return control && control->ControlType() == VNL_DriverControl::kMultiColorButton &&
            control->GroupIndex() == kTesselKyLCDButtonGroup;
 }
 
+struct Rule {
+    std::uint32_t code;
+    Condition applies;
+    VNL_DriverStandardActions::Creator create;  // none: no action
+};
+
+// The first rule whose code and condition match decides; each row names the
+// class it makes. Codes without a rule go to the framework table.
+constexpr std::array kProductRules{
+    Rule{0x101, &WithoutMode, nullptr},
+    // Tessel_DriverButtonBuiltInProceduralAction
+    Rule{0x101, &ProcedureMode, &Control::Make<0x108>},
+    // VNL_DriverButtonKeySequenceAction
+    Rule{0x101, &Always, &Control::Make<0x102>},
+    // Tessel_DriverRBButtonSpecialAction
+    Rule{0x105, &OnRorBButton, &Control::Make<0x105>},
+    // VNL_DriverButtonSpecialAction
+    Rule{0x105, &Always, &Control::Make<0x105>},
+    // Tessel_DriverTesselKyLCDButtonEmulationAction
+    Rule{0x106, &OnTesselKyLCDButton, &Control::Make<0x106>},
+    // VNL_DriverButtonEmulationAction
+    Rule{0x106, &Always, &Control::Make<0x106>},
+    // Tessel_DriverEncoderBuiltInProceduralAction
+    Rule{0x201, &Always, &Control::Make<0x208>},
+    // VNL_Driver4WayMouseAction
+    Rule{0x303, &Always, &Control::Make<0x303>},
+    // Tessel_HiResButtonDisplayTextAction
+    Rule{0x100701, &Always, &Display::Make<0x100701>},
+    // Tessel_HiResButtonDisplayRomIconAction
+    Rule{0x100707, &Always, &Display::Make<0x100707>},
+    // Tessel_HiResButtonDisplayMIDIorEmulationAction
+    Rule{0x10070A, &Always, &Display::Make<0x10070A>},
+    // Tessel_Driver_TesselKyLCDDisplayButtonNameAction
+    Rule{0x101100, &Always, &Display::Make<0x100006>},
+};
+
 }  // namespace
 
-Tessel_DriverStandardActions::Tessel_DriverStandardActions() { Register(this); }
+Tessel_DriverStandardActions::Tessel_DriverStandardActions() {
+    Register(this);
+}
 
-Tessel_DriverStandardActions::~Tessel_DriverStandardActions() { Unregister(this); }
+Tessel_DriverStandardActions::~Tessel_DriverStandardActions() {
+    Unregister(this);
+}
 
 std::unique_ptr<VNL_DriverAction> Tessel_DriverStandardActions::CreateActionFromArchive(
     const vnl::plist::Dict& dictionary, VNL_DriverControl* owningControl) {
@@ -36,40 +90,10 @@ std::unique_ptr<VNL_DriverAction> Tessel_DriverStandardActions::CreateActionFrom
     if (!code) {
         return nullptr;
     }
-    switch (*code) {
-        case 0x101: {
-            const auto mode = BuiltInCommandMode(dictionary);
-            if (!mode) {
-                return nullptr;
-            }
-            if (*mode == 1) {
-                return Control::Make<0x108>(dictionary, owningControl);  // Tessel_DriverButtonBuiltInProceduralAction
-            }
-            return Control::Make<0x102>(dictionary, owningControl);  // VNL_DriverButtonKeySequenceAction
+    for (const Rule& rule : kProductRules) {
+        if (rule.code == *code && rule.applies(dictionary, owningControl)) {
+            return rule.create ? rule.create(dictionary, owningControl) : nullptr;
         }
-        case 0x105:
-            if (IsRorBButton(owningControl)) {
-                return Control::Make<0x105>(dictionary, owningControl);  // Tessel_DriverRBButtonSpecialAction
-            }
-            return Control::Make<0x105>(dictionary, owningControl);  // VNL_DriverButtonSpecialAction
-        case 0x106:
-            if (IsTesselKyLCDButton(owningControl)) {
-                return Control::Make<0x106>(dictionary, owningControl);  // Tessel_DriverTesselKyLCDButtonEmulationAction
-            }
-            return Control::Make<0x106>(dictionary, owningControl);  // VNL_DriverButtonEmulationAction
-        case 0x201:
-            return Control::Make<0x208>(dictionary, owningControl);  // Tessel_DriverEncoderBuiltInProceduralAction
-        case 0x303:
-            return Control::Make<0x303>(dictionary, owningControl);  // VNL_Driver4WayMouseAction
-        case 0x100701:
-            return Display::Make<0x100701>(dictionary, owningControl);  // Tessel_HiResButtonDisplayTextAction
-        case 0x100707:
-            return Display::Make<0x100707>(dictionary, owningControl);  // Tessel_HiResButtonDisplayRomIconAction
-        case 0x10070A:
-            return Display::Make<0x10070A>(dictionary, owningControl);  // Tessel_HiResButtonDisplayMIDIorEmulationAction
-        case 0x101100:
-            return Display::Make<0x100006>(dictionary, owningControl);  // Tessel_Driver_TesselKyLCDDisplayButtonNameAction
-        default:
-            return VNL_DriverStandardActions::CreateActionFromArchive(dictionary, owningControl);
     }
+    return VNL_DriverStandardActions::CreateActionFromArchive(dictionary, owningControl);
 }

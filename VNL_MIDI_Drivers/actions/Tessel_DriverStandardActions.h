@@ -7,7 +7,7 @@
 #include "VNL_MIDI_Drivers/actions/VNL_DriverStandardActions.h"
 
 class Tessel_DriverStandardActions : public VNL_DriverStandardActions {
-public:
+  public:
     Tessel_DriverStandardActions();
     ~Tessel_DriverStandardActions() override;
 

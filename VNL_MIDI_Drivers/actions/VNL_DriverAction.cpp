@@ -9,7 +9,9 @@ void VNL_DriverAction::Execute(std::uint32_t, std::int32_t value, VNL_MIDIMessag
     lastValue_ = value;
 }
 
-void VNL_DriverAction::SetOwningControl(VNL_DriverControl* control) { owningControl_ = control; }
+void VNL_DriverAction::SetOwningControl(VNL_DriverControl* control) {
+    owningControl_ = control;
+}
 
 void VNL_DriverAction::Activate() {}
 
@@ -17,4 +19,6 @@ void VNL_DriverAction::Deactivate() {}
 
 // Every action ends here, so that one place can undo what actions register
 // beyond their own lifetime.
-void VNL_DriverAction::DeleteAction(std::unique_ptr<VNL_DriverAction> action) { action.reset(); }
+void VNL_DriverAction::DeleteAction(std::unique_ptr<VNL_DriverAction> action) {
+    action.reset();
+}

@@ -16,7 +16,7 @@ class VNL_DriverControl;
 class VNL_MIDIMessage;
 
 class VNL_DriverAction {
-public:
+  public:
     // Each subclass reads its own keys from the dictionary.
     VNL_DriverAction(const vnl::plist::Dict& dictionary, VNL_DriverControl* owningControl);
     virtual ~VNL_DriverAction();
@@ -39,7 +39,7 @@ public:
     VNL_DriverControl* OwningControl() const { return owningControl_; }
     std::int32_t LastValue() const { return lastValue_; }
 
-protected:
+  protected:
     VNL_DriverControl* owningControl_;
     std::int32_t lastValue_ = 0;
 };

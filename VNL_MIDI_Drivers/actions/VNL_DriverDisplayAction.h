@@ -6,7 +6,7 @@
 #include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
 
 class VNL_DriverDisplayAction : public VNL_DriverAction {
-public:
+  public:
     using VNL_DriverAction::VNL_DriverAction;
 
     // Writes the text as a NUL-terminated string of at most size - 1

@@ -5,6 +5,6 @@
 #include "VNL_MIDI_Drivers/actions/VNL_DriverDisplayAction.h"
 
 class VNL_DriverLCDDisplayAction : public VNL_DriverDisplayAction {
-public:
+  public:
     using VNL_DriverDisplayAction::VNL_DriverDisplayAction;
 };

@@ -9,7 +9,7 @@
 #include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
 
 class VNL_DriverPlaceholderAction : public VNL_DriverAction {
-public:
+  public:
     VNL_DriverPlaceholderAction(const vnl::plist::Dict& dictionary,
                                 VNL_DriverControl* owningControl, std::uint32_t reportedType);
 
@@ -22,6 +22,6 @@ public:
 
     std::uint32_t ActionType() const override { return reportedType_; }
 
-private:
+  private:
     const std::uint32_t reportedType_;
 };

@@ -9,7 +9,7 @@
 #include "VNL_MIDI_Drivers/actions/VNL_DriverDisplayAction.h"
 
 class VNL_DriverPlaceholderDisplayAction : public VNL_DriverDisplayAction {
-public:
+  public:
     VNL_DriverPlaceholderDisplayAction(const vnl::plist::Dict& dictionary,
                                        VNL_DriverControl* owningControl,
                                        std::uint32_t reportedType);
@@ -18,12 +18,13 @@ public:
     template <std::uint32_t Reported>
     static std::unique_ptr<VNL_DriverAction> Make(const vnl::plist::Dict& dictionary,
                                                   VNL_DriverControl* owningControl) {
-        return std::make_unique<VNL_DriverPlaceholderDisplayAction>(dictionary, owningControl, Reported);
+        return std::make_unique<VNL_DriverPlaceholderDisplayAction>(dictionary, owningControl,
+                                                                    Reported);
     }
 
     std::uint32_t ActionType() const override { return reportedType_; }
     std::uint32_t GetDisplayText(char* buffer, std::uint32_t size) override;
 
-private:
+  private:
     const std::uint32_t reportedType_;
 };

@@ -16,7 +16,7 @@ class VNL_DriverAction;
 class VNL_DriverControl;
 
 class VNL_DriverStandardActions {
-public:
+  public:
     using Creator = std::unique_ptr<VNL_DriverAction> (*)(const vnl::plist::Dict& dictionary,
                                                           VNL_DriverControl* owningControl);
 
@@ -38,10 +38,10 @@ public:
     // "Mode" of a built-in command (code 0x101) as a 32-bit integer.
     static std::optional<std::int32_t> BuiltInCommandMode(const vnl::plist::Dict& dictionary);
 
-protected:
+  protected:
     static void Register(VNL_DriverStandardActions* factory);
     static void Unregister(VNL_DriverStandardActions* factory);
 
-private:
+  private:
     static VNL_DriverStandardActions* sSelf;
 };

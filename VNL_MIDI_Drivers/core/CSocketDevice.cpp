@@ -24,9 +24,13 @@ CSocketDevice::CSocketDevice(VNL_EtherMidiDriverBase* driver) : driver_(driver) 
     }
 }
 
-CSocketDevice::~CSocketDevice() { DestroySocket(); }
+CSocketDevice::~CSocketDevice() {
+    DestroySocket();
+}
 
-void CSocketDevice::MakeSocket() { ConnectTimerCallback(); }
+void CSocketDevice::MakeSocket() {
+    ConnectTimerCallback();
+}
 
 void CSocketDevice::ConnectTimerCallback() {
     if (!driver_ || connected_) {
@@ -83,7 +87,8 @@ void CSocketDevice::ReadData(const std::uint8_t* bytes, std::size_t n) {
 }
 
 void CSocketDevice::HandleClosed(std::error_code error) {
-    vnl::log::info("%.3f - ReadData err = %.8x", secondsNow(), static_cast<unsigned>(error.value()));
+    vnl::log::info("%.3f - ReadData err = %.8x", secondsNow(),
+                   static_cast<unsigned>(error.value()));
     Reset();
 }
 

@@ -26,7 +26,7 @@ class TcpConnection;
 class VNL_EtherMidiDriverBase;
 
 class CSocketDevice {
-public:
+  public:
     using Delay = std::chrono::steady_clock::duration;
     static constexpr Delay kFirstRetryDelay = std::chrono::seconds(1);
     static constexpr Delay kLongestRetryDelay = std::chrono::seconds(30);
@@ -49,11 +49,10 @@ public:
     // Closes the connection and reports it down.
     void DestroySocket();
 
-    bool IsConnected() const { return connected_; }
     // The wait that will follow the next failed attempt.
     Delay RetryDelay() const { return retryDelay_; }
 
-private:
+  private:
     void MakeSocket();
     void ConnectTimerCallback();
     void HandleConnect(std::error_code error);

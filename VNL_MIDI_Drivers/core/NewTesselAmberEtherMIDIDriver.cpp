@@ -12,7 +12,7 @@ extern "C" {
 
 extern const vnl::midi::DriverPluginInfo VNLMIDIDriverPluginInfo;
 const vnl::midi::DriverPluginInfo VNLMIDIDriverPluginInfo = {vnl::midi::kDriverInterfaceVersion,
-                                                            "NewTesselAmberEtherMIDIDriver"};
+                                                             "NewTesselAmberEtherMIDIDriver"};
 
 vnl::midi::Driver* NewTesselAmberEtherMIDIDriver(const char* driverTypeId,
                                                  vnl::midi::DriverHost* host) {

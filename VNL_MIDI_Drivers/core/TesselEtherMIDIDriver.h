@@ -8,7 +8,7 @@
 #include "VNL_MIDI_Drivers/core/VNL_EtherMidiDriverBase.h"
 
 class TesselEtherMIDIDriver : public VNL_EtherMidiDriverBase {
-public:
+  public:
     static constexpr char kBundleID[] = "com.varnel.tesselAmberDriver";
     static constexpr char kPreferencesDomain[] = "com.varnel.TesselQV";
 

@@ -73,7 +73,9 @@ void VNLMIDIDriverBase::RunOnExecutor(const std::function<void()>& work) {
     done.get_future().wait();
 }
 
-VNLMIDIDriverBase* VNLMIDIDriverBase::Driver() { return sSelf; }
+VNLMIDIDriverBase* VNLMIDIDriverBase::Driver() {
+    return sSelf;
+}
 
 void VNLMIDIDriverBase::MIDIToHost(const std::uint8_t* flagged, std::size_t length) {
     if (!sSelf || sSelf->publicSource_ == vnl::midi::kNoObject) {
@@ -110,9 +112,9 @@ void VNLMIDIDriverBase::DeferResponse(const std::uint8_t* flagged, std::size_t l
     }
     sSelf->deferredResponses_.AddBytes(flagged, length);
     if (fireNow) {
-        sSelf->deferredResponseTimer_ = sSelf->IOExecutor().startOneShot(
-            std::chrono::steady_clock::duration::zero(),
-            [self = sSelf] { self->DeferedResponseCallback(); });
+        sSelf->deferredResponseTimer_ =
+            sSelf->IOExecutor().startOneShot(std::chrono::steady_clock::duration::zero(),
+                                             [self = sSelf] { self->DeferedResponseCallback(); });
     }
 }
 
@@ -146,11 +148,17 @@ int VNLMIDIDriverBase::SendIt(const vnl::midi::PacketList& packets, vnl::midi::E
     return -1;
 }
 
-bool VNLMIDIDriverBase::OkayToWrite() { return ready_ && !hostSleeping_; }
+bool VNLMIDIDriverBase::OkayToWrite() {
+    return ready_ && !hostSleeping_;
+}
 
-bool VNLMIDIDriverBase::IsConnected() { return connected_; }
+bool VNLMIDIDriverBase::IsConnected() {
+    return connected_;
+}
 
-bool VNLMIDIDriverBase::IsHostSleeping() { return hostSleeping_; }
+bool VNLMIDIDriverBase::IsHostSleeping() {
+    return hostSleeping_;
+}
 
 void VNLMIDIDriverBase::CompleteStartup() {
     // A second start of the same driver object keeps its I/O processor: a
@@ -171,7 +179,9 @@ void VNLMIDIDriverBase::FindEndpoints() {
         entities.size() > 1 ? firstOf(host_.sources(entities[1])) : vnl::midi::kNoObject;
 }
 
-std::unique_ptr<VNL_IOProcessor> VNLMIDIDriverBase::MakeIOProcessor() { return nullptr; }
+std::unique_ptr<VNL_IOProcessor> VNLMIDIDriverBase::MakeIOProcessor() {
+    return nullptr;
+}
 
 void VNLMIDIDriverBase::SleepCallBack(vnl::power::PowerNotice notice) {
     switch (notice) {

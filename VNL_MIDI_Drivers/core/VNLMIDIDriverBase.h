@@ -44,7 +44,7 @@ class Executor;
 class VNL_IOProcessor;
 
 class VNLMIDIDriverBase {
-public:
+  public:
     // preferences: the configuration application's domain (may be null);
     // power: the system's sleep and wake notices (may be null: always awake).
     VNLMIDIDriverBase(vnl::midi::DriverHost& host, std::unique_ptr<vnl::prefs::Domain> preferences,
@@ -82,7 +82,6 @@ public:
     virtual std::string GetBundleID() = 0;
     virtual std::string GetImageName() = 0;
 
-    vnl::midi::DriverHost& Host() { return host_; }
     // The driver I/O executor.
     vnl::runloop::Executor& IOExecutor() { return *executor_; }
     // The configuration application's preference domain, or null.
@@ -90,7 +89,7 @@ public:
     VNL_IOProcessor* IOProcessor() { return ioProcessor_.get(); }
     vnl::midi::DeviceRef Device() const { return device_; }
 
-protected:
+  protected:
     // Runs the work on the driver I/O executor and waits for it (at once when
     // called there).
     void RunOnExecutor(const std::function<void()>& work);
@@ -105,12 +104,12 @@ protected:
     bool connected_ = false;
     bool hostSleeping_ = false;
 
-private:
+  private:
     void DeferedResponseCallback();
     void SleepCallBack(vnl::power::PowerNotice notice);
     void FindEndpoints();
 
-    // First member: it outlives every timer and socket made on it.
+    // Declared before everything made on it, so that it outlives its timers and sockets.
     std::unique_ptr<vnl::runloop::Executor> executor_;
     std::unique_ptr<vnl::prefs::Domain> preferences_;
     vnl::common::CCircularBuffer deferredResponses_;

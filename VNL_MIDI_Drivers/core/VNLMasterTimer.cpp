@@ -12,7 +12,7 @@ VNLMasterTimer* VNLMasterTimer::sSelf = nullptr;
 
 VNLMasterTimer::VNLMasterTimer(double period, vnl::runloop::Executor* executor,
                                const vnl::runloop::Clock& clock)
-    : period_(period), clock_(clock) {
+    : clock_(clock) {
     sSelf = this;
     if (executor) {
         const auto interval = std::chrono::duration_cast<vnl::runloop::Clock::Duration>(
@@ -28,7 +28,9 @@ VNLMasterTimer::~VNLMasterTimer() {
     }
 }
 
-VNLMasterTimer* VNLMasterTimer::MasterTimer() { return sSelf; }
+VNLMasterTimer* VNLMasterTimer::MasterTimer() {
+    return sSelf;
+}
 
 void VNLMasterTimer::AddClient(VNLMasterTimerClient* client) {
     const bool wasEnabled = enabled_;

@@ -20,13 +20,14 @@ class Executor;
 class VNLMasterTimerClient;
 
 class VNLMasterTimer {
-public:
+  public:
     // 1/120 s: the driver's tick.
     static constexpr double kDriverPeriod = 0.008333333;
 
     // Ticks every period on the executor (none: ticks come only by hand).
     // The clock must outlive the timer.
-    VNLMasterTimer(double period, vnl::runloop::Executor* executor, const vnl::runloop::Clock& clock);
+    VNLMasterTimer(double period, vnl::runloop::Executor* executor,
+                   const vnl::runloop::Clock& clock);
     virtual ~VNLMasterTimer();
     VNLMasterTimer(const VNLMasterTimer&) = delete;
     VNLMasterTimer& operator=(const VNLMasterTimer&) = delete;
@@ -43,15 +44,13 @@ public:
     // Seconds of the timer's clock; what clients measure their intervals in.
     double Now() const;
 
-    double Period() const { return period_; }
     std::size_t ClientCount() const { return clients_.size(); }
 
-private:
+  private:
     void WalkClients();
 
     static VNLMasterTimer* sSelf;
 
-    const double period_;
     const vnl::runloop::Clock& clock_;
     // False only while the list changes, so that a tick meanwhile does nothing.
     bool enabled_ = true;

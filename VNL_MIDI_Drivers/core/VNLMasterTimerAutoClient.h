@@ -5,6 +5,6 @@
 #include "VNL_MIDI_Drivers/core/VNLMasterTimerClient.h"
 
 class VNLMasterTimerAutoClient : public VNLMasterTimerClient {
-public:
+  public:
     explicit VNLMasterTimerAutoClient(double interval);
 };

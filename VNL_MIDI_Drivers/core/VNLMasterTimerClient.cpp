@@ -24,4 +24,6 @@ bool VNLMasterTimerClient::TimeToExecute() {
     return timer && timer->Now() >= lastRun_ + interval_;
 }
 
-double VNLMasterTimerClient::TriggerInterval() { return interval_; }
+double VNLMasterTimerClient::TriggerInterval() {
+    return interval_;
+}

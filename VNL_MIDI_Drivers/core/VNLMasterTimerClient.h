@@ -6,7 +6,7 @@
 #include <limits>
 
 class VNLMasterTimerClient {
-public:
+  public:
     explicit VNLMasterTimerClient(double interval);
     virtual ~VNLMasterTimerClient();
     VNLMasterTimerClient(const VNLMasterTimerClient&) = delete;
@@ -19,9 +19,7 @@ public:
     virtual double TriggerInterval();
     virtual void TimerWorkTask(void* information) = 0;
 
-    bool IsRegistered() const { return registered_; }
-
-protected:
+  protected:
     double interval_;
     // Never run: due at the first tick, whatever the clock's epoch.
     double lastRun_ = -std::numeric_limits<double>::infinity();

@@ -5,7 +5,7 @@
 #include "VNL_MIDI_Drivers/core/VNLMasterTimerClient.h"
 
 class VNLMasterTimerTriggeredClient : public VNLMasterTimerClient {
-public:
+  public:
     explicit VNLMasterTimerTriggeredClient(double interval);
 
     void AddToMasterTimer();

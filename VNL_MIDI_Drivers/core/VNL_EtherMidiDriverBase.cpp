@@ -183,7 +183,9 @@ void VNL_EtherMidiDriverBase::Connected(bool up) {
     }
 }
 
-bool VNL_EtherMidiDriverBase::OkayToWrite() { return ready_; }
+bool VNL_EtherMidiDriverBase::OkayToWrite() {
+    return ready_;
+}
 
 void VNL_EtherMidiDriverBase::ResetSocket(std::string_view address, std::uint32_t port) {
     address_ = std::string(address.substr(0, kMaxAddressLength));

@@ -26,7 +26,7 @@ class Dict;
 class CSocketDevice;
 
 class VNL_EtherMidiDriverBase : public vnl::midi::Driver, public VNLMIDIDriverBase {
-public:
+  public:
     static constexpr char kFallbackAddress[] = "127.0.0.1";
     static constexpr std::uint32_t kFallbackPort = 23;
     // The address is kept as a C string of at most this many characters.
@@ -71,7 +71,7 @@ public:
 
     CSocketDevice* Transport() { return transport_.get(); }
 
-protected:
+  protected:
     void SetOffline(bool offline);
 
     std::unique_ptr<CSocketDevice> transport_;

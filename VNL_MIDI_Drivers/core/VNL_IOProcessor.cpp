@@ -4,7 +4,9 @@
 
 VNL_IOProcessor* VNL_IOProcessor::sSelf = nullptr;
 
-VNL_IOProcessor::VNL_IOProcessor() : VNLMasterTimerAutoClient(kTimerInterval) { sSelf = this; }
+VNL_IOProcessor::VNL_IOProcessor() : VNLMasterTimerAutoClient(kTimerInterval) {
+    sSelf = this;
+}
 
 VNL_IOProcessor::~VNL_IOProcessor() {
     if (sSelf == this) {
@@ -12,7 +14,9 @@ VNL_IOProcessor::~VNL_IOProcessor() {
     }
 }
 
-VNL_IOProcessor* VNL_IOProcessor::IOProcessor() { return sSelf; }
+VNL_IOProcessor* VNL_IOProcessor::IOProcessor() {
+    return sSelf;
+}
 
 // The base has no periodic work of its own: identity requests and the
 // front-application check belong to the processors that know the unit.

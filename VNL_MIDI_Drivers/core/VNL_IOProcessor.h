@@ -18,7 +18,7 @@ class PacketList;
 }
 
 class VNL_IOProcessor : public VNLMasterTimerAutoClient {
-public:
+  public:
     static constexpr double kTimerInterval = 0.025;
 
     VNL_IOProcessor();
@@ -40,6 +40,24 @@ public:
     // Tells the application clients that the connection state changed.
     virtual void SendConnectStateMessage();
 
-private:
+    // Keyset activation: HUI mode is on for emulation mode C or a Pro Tools
+    // keyset, off otherwise.
+    virtual void SetHUIMode(bool on) { huiMode_ = on; }
+    virtual bool HUIModeActive() { return huiMode_; }
+    // Final Cut Pro X observation through the agent (keyset activation).
+    virtual void RequestActivateFCPX(bool /*reset*/, bool /*observeTimecode*/,
+                                     bool /*observeClipSelection*/) {}
+    virtual void RequestStopObserving() {}
+    // Releases the keys held by button key sequences (the termination queue)
+    // before a keyset switch.
+    virtual void RunTerminator() {}
+    // Whether the owner keyset's application runs (front-application observer).
+    virtual bool IsAplicationRunning(const char* /*bundleIdentifier*/,
+                                     std::uint32_t /*signature*/) {
+        return false;
+    }
+
+  private:
     static VNL_IOProcessor* sSelf;
+    bool huiMode_ = false;
 };

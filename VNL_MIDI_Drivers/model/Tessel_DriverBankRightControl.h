@@ -4,6 +4,6 @@
 #include "VNL_MIDI_Drivers/model/VNL_DriverButtonControl.h"
 
 class Tessel_DriverBankRightControl : public VNL_DriverButtonControl {
-public:
+  public:
     using VNL_DriverButtonControl::VNL_DriverButtonControl;
 };

@@ -25,8 +25,8 @@ constexpr std::uint32_t kLCDButtonsPerBank = 24;
 
 // Page reports of the main unit: a controller on channel 16, or the system-
 // exclusive form.
-constexpr std::array<std::uint8_t, 3> kKestrelSysexHeader{0xF0, VNL_Driver_Constants::kManufacturerID,
-                                                          0x25};
+constexpr std::array<std::uint8_t, 3> kKestrelSysexHeader{
+    0xF0, VNL_Driver_Constants::kManufacturerID, 0x25};
 constexpr std::array<std::uint8_t, 4> kFerruleSlaveSysexHeader{
     0xF0, VNL_Driver_Constants::kManufacturerID, 0x25, 0x55};
 constexpr std::uint8_t kFirstPageByte = 0x20;
@@ -60,8 +60,7 @@ Tessel_DriverKeyset::Tessel_DriverKeyset(VNL_DriverModelData* model,
 }
 
 Tessel_DriverKeyset::Tessel_DriverKeyset(VNL_DriverModelData* model, std::string_view name,
-                                         std::uint32_t signature,
-                                         std::string_view bundleIdentifier)
+                                         std::uint32_t signature, std::string_view bundleIdentifier)
     : VNL_DriverKeyset(model, name, signature, bundleIdentifier) {
     CreateLayers();
 }
@@ -80,9 +79,10 @@ void Tessel_DriverKeyset::CreateLayers() {
 
 void Tessel_DriverKeyset::CreateLayersFromArchive(const vnl::plist::Array& layers) {
     if (layers.size() != kLayerCount) {
-        vnl::log::error("Tessel_DriverKeyset: keyset \"%s\" stores %zu layers, not %u; it gets "
-                        "default layers",
-                        Name().c_str(), layers.size(), kLayerCount);
+        vnl::log::error(
+            "Tessel_DriverKeyset: keyset \"%s\" stores %zu layers, not %u; it gets "
+            "default layers",
+            Name().c_str(), layers.size(), kLayerCount);
         CreateLayers();
         return;
     }
@@ -90,9 +90,10 @@ void Tessel_DriverKeyset::CreateLayersFromArchive(const vnl::plist::Array& layer
         if (const vnl::plist::Dict* layer = layers[i].dict()) {
             layers_[i] = std::make_unique<Tessel_DriverLayer>(model_, this, *layer, i);
         } else {
-            vnl::log::error("Tessel_DriverKeyset: layer %u of keyset \"%s\" is not a dictionary; "
-                            "it gets the default layer",
-                            i, Name().c_str());
+            vnl::log::error(
+                "Tessel_DriverKeyset: layer %u of keyset \"%s\" is not a dictionary; "
+                "it gets the default layer",
+                i, Name().c_str());
             layers_[i] = std::make_unique<Tessel_DriverLayer>(model_, this, i);
         }
     }
@@ -144,8 +145,8 @@ void Tessel_DriverKeyset::CheckForTrackballColorChange(const std::uint8_t* bytes
                 lit ? fourWay->GetColor() | colourBits : fourWay->GetColor() & ~colourBits;
             fourWay->SetColor(colour, false);
         }
-    } else if (constants->TrackballBrightnessMessageToBrightnessAndTrackball(bytes, length,
-                                                                             brightness, trackball)) {
+    } else if (constants->TrackballBrightnessMessageToBrightnessAndTrackball(
+                   bytes, length, brightness, trackball)) {
         if (auto* fourWay =
                 dynamic_cast<VNL_Driver4WayControl*>(ControlAt(kTrackballGroup, trackball))) {
             fourWay->SetBrightness(brightness, false);
@@ -153,7 +154,9 @@ void Tessel_DriverKeyset::CheckForTrackballColorChange(const std::uint8_t* bytes
     }
 }
 
-void Tessel_DriverKeyset::ReverseRandBButtons(bool reversed) { reversedRandB_ = reversed; }
+void Tessel_DriverKeyset::ReverseRandBButtons(bool reversed) {
+    reversedRandB_ = reversed;
+}
 
 void Tessel_DriverKeyset::MoveBankLight(std::uint32_t group, std::uint32_t previous,
                                         std::uint32_t current) {

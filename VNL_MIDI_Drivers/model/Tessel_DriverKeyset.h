@@ -11,7 +11,7 @@
 class VNL_Driver_MultiColorButtonControl;
 
 class Tessel_DriverKeyset : public VNL_DriverKeyset {
-public:
+  public:
     static constexpr std::uint32_t kMainUnitPages = 8;
     static constexpr std::uint32_t kTesselKyBanks = 10;
     static constexpr std::uint32_t kTesselKyParameterBanks = 8;
@@ -21,8 +21,8 @@ public:
     explicit Tessel_DriverKeyset(VNL_DriverModelData* model);
     // Layers from "VNLLayers" when it holds exactly four, else default layers.
     Tessel_DriverKeyset(VNL_DriverModelData* model, const vnl::plist::Dict& keysetDictionary);
-    Tessel_DriverKeyset(VNL_DriverModelData* model, std::string_view name,
-                        std::uint32_t signature, std::string_view bundleIdentifier);
+    Tessel_DriverKeyset(VNL_DriverModelData* model, std::string_view name, std::uint32_t signature,
+                        std::string_view bundleIdentifier);
 
     // The framework activation, then the trackballs' lamps.
     void Activate() override;
@@ -54,7 +54,7 @@ public:
     void UpdateTesselKyGroupsFromArchive(const vnl::plist::Array& array);
     void SetTesselKyGroupSelection(VNL_Driver_MultiColorButtonControl* button, std::uint32_t group);
 
-private:
+  private:
     void ReadProductKeys(const vnl::plist::Dict& keysetDictionary);
     // Light of the previous selection off, of the new one on.
     void MoveBankLight(std::uint32_t group, std::uint32_t previous, std::uint32_t current);

@@ -31,7 +31,7 @@ constexpr bool kNoMIDI = false;
 
 // Writes one row's name piece by piece at compile time.
 class RowName {
-public:
+  public:
     constexpr explicit RowName(VNL_DriverControlInitData& row) : row_(row) {}
     constexpr RowName& operator<<(std::string_view text) {
         for (char c : text) {
@@ -54,7 +54,7 @@ public:
         return *this;
     }
 
-private:
+  private:
     VNL_DriverControlInitData& row_;
     std::uint32_t length_ = 0;
 };
@@ -242,10 +242,9 @@ void Tessel_DriverLayer::UpdateControlsInGroup(std::uint32_t group) {
     } else if (group == kParameterGroup) {
         ActivateControls(group, parameterBank * kParametersPerBank, kParametersPerBank);
     } else if (group == kActionGroup) {
-        ActivateControls(group,
-                         parameterBank * kActionsPerParameterBank +
-                             actionBank * kActionsPerParameter,
-                         kActionsPerParameter);
+        ActivateControls(
+            group, parameterBank * kActionsPerParameterBank + actionBank * kActionsPerParameter,
+            kActionsPerParameter);
     } else {
         ActivateControls(group, 0, ControlCountInGroup(group));
     }
@@ -276,8 +275,7 @@ void Tessel_DriverLayer::CreateTesselKyGroupsFromArchive(const vnl::plist::Array
     for (std::size_t g = 0; g < array.size(); ++g) {
         const vnl::plist::Dict* group = array[g].dict();
         if (!group) {
-            vnl::log::error("Tessel_DriverLayer: button group %zu is not a dictionary; ignored",
-                            g);
+            vnl::log::error("Tessel_DriverLayer: button group %zu is not a dictionary; ignored", g);
             continue;
         }
         const vnl::plist::Array* stored = group->array(vnl::common::VNL_Key_Group_Members);
@@ -286,9 +284,10 @@ void Tessel_DriverLayer::CreateTesselKyGroupsFromArchive(const vnl::plist::Array
             if (const auto member = ButtonGroupMember((*stored)[m])) {
                 members.push_back(*member);
             } else {
-                vnl::log::error("Tessel_DriverLayer: button group %zu member %zu is not an LCD "
-                                "button number; ignored",
-                                g, m);
+                vnl::log::error(
+                    "Tessel_DriverLayer: button group %zu member %zu is not an LCD "
+                    "button number; ignored",
+                    g, m);
             }
         }
         if (!members.empty()) {
@@ -327,9 +326,10 @@ void Tessel_DriverLayer::SetTesselKyGroupSelection(VNL_Driver_MultiColorButtonCo
         return;
     }
     if (group >= buttonGroups_.size()) {
-        vnl::log::info("Tessel_DriverLayer: LCD button %u names button group %u, which layer %u "
-                       "does not have",
-                       button->ControlIndex(), group, layerIndex_);
+        vnl::log::info(
+            "Tessel_DriverLayer: LCD button %u names button group %u, which layer %u "
+            "does not have",
+            button->ControlIndex(), group, layerIndex_);
         return;
     }
     std::uint32_t& selection = groupSelections_[group];

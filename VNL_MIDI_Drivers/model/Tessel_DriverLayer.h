@@ -14,7 +14,7 @@
 class VNL_Driver_MultiColorButtonControl;
 
 class Tessel_DriverLayer : public VNL_DriverLayer {
-public:
+  public:
     static constexpr std::uint32_t kNumGroups = 31;
     static constexpr std::uint32_t kNumDisplayGroups = 5;
     static constexpr std::uint32_t kMaxPerGroup = 240;
@@ -52,13 +52,12 @@ public:
     void UpdateTesselKyGroupsFromArchive(const vnl::plist::Array& array);
     // Makes button the selected member of its group; the previous one is
     // deselected.
-    void SetTesselKyGroupSelection(VNL_Driver_MultiColorButtonControl* button,
-                                   std::uint32_t group);
+    void SetTesselKyGroupSelection(VNL_Driver_MultiColorButtonControl* button, std::uint32_t group);
 
     const std::vector<std::vector<std::uint32_t>>& ButtonGroups() const { return buttonGroups_; }
     const std::vector<std::uint32_t>& GroupSelections() const { return groupSelections_; }
 
-private:
+  private:
     void ActivateControls(std::uint32_t group, std::uint32_t first, std::uint32_t count);
 
     std::vector<std::vector<std::uint32_t>> buttonGroups_;

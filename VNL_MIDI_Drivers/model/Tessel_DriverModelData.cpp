@@ -29,13 +29,15 @@ Tessel_DriverModelData::Tessel_DriverModelData(const vnl::plist::Dict& modelDict
 std::unique_ptr<Tessel_DriverModelData> Tessel_DriverModelData::MakeModelData(
     const std::optional<vnl::plist::Value>& storedModel) {
     if (!storedModel) {
+        vnl::log::info("Tessel_DriverModelData: no stored model; the default model is used");
         return std::make_unique<Tessel_DriverModelData>();
     }
     if (const vnl::plist::Dict* dictionary = storedModel->dict()) {
         return std::make_unique<Tessel_DriverModelData>(*dictionary);
     }
-    vnl::log::error("Tessel_DriverModelData: the stored model is not a dictionary; the default "
-                    "model is used");
+    vnl::log::error(
+        "Tessel_DriverModelData: the stored model is not a dictionary; the default "
+        "model is used");
     return std::make_unique<Tessel_DriverModelData>();
 }
 
@@ -113,8 +115,7 @@ bool Tessel_DriverModelData::SetTesselKyActionBank(std::uint32_t bank) {
     return keyset && keyset->SetTesselKyActionBank(bank);
 }
 
-bool Tessel_DriverModelData::SetReverseRandBButtonsForKeysetAt(std::uint32_t index,
-                                                               bool reversed) {
+bool Tessel_DriverModelData::SetReverseRandBButtonsForKeysetAt(std::uint32_t index, bool reversed) {
     Tessel_DriverKeyset* keyset = ProductKeysetForChange(index, "reversed R and B buttons");
     if (keyset) {
         keyset->ReverseRandBButtons(reversed);

@@ -12,7 +12,7 @@
 class Tessel_DriverKeyset;
 
 class Tessel_DriverModelData : public VNL_DriverModelData {
-public:
+  public:
     // One default keyset.
     Tessel_DriverModelData();
     // The owner keyset and the keysets of "VNLKeysets"; the default keyset
@@ -42,10 +42,10 @@ public:
     bool SetReverseRandBButtonsForKeysetAt(std::uint32_t index, bool reversed);
     bool SetEthernetPortForKeysetAt(std::uint32_t index, std::int32_t port);
 
-protected:
+  protected:
     std::unique_ptr<VNL_DriverKeyset> CreateDefaultKeyset() override;
 
-private:
+  private:
     Tessel_DriverKeyset* SelectedProductKeyset() const;
     Tessel_DriverKeyset* ProductKeysetForChange(std::uint32_t index, const char* what) const;
 };

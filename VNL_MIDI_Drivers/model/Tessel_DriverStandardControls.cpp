@@ -59,9 +59,13 @@ std::optional<std::uint32_t> StoredType(const vnl::plist::Dict& dictionary) {
 
 }  // namespace
 
-Tessel_DriverStandardControls::Tessel_DriverStandardControls() { Register(this); }
+Tessel_DriverStandardControls::Tessel_DriverStandardControls() {
+    Register(this);
+}
 
-Tessel_DriverStandardControls::~Tessel_DriverStandardControls() { Unregister(this); }
+Tessel_DriverStandardControls::~Tessel_DriverStandardControls() {
+    Unregister(this);
+}
 
 std::unique_ptr<VNL_DriverControl> Tessel_DriverStandardControls::CreateControlFromType(
     std::uint32_t type, const std::string& name, VNL_DriverModelData* model,
@@ -79,8 +83,8 @@ std::unique_ptr<VNL_DriverControl> Tessel_DriverStandardControls::CreateControlF
     const vnl::plist::Dict& dictionary, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
     VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index, bool respondsToMIDI) {
     if (const auto type = StoredType(dictionary)) {
-        if (auto control = MakeProductControl(*type, group, index, dictionary, model, keyset,
-                                              layer, group, index, respondsToMIDI)) {
+        if (auto control = MakeProductControl(*type, group, index, dictionary, model, keyset, layer,
+                                              group, index, respondsToMIDI)) {
             return control;
         }
     }

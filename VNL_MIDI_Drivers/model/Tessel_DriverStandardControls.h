@@ -7,14 +7,14 @@
 #include "VNL_MIDI_Drivers/model/VNL_DriverStandardControls.h"
 
 class Tessel_DriverStandardControls : public VNL_DriverStandardControls {
-public:
+  public:
     Tessel_DriverStandardControls();
     ~Tessel_DriverStandardControls() override;
 
     std::unique_ptr<VNL_DriverControl> CreateControlFromType(
         std::uint32_t type, const std::string& name, VNL_DriverModelData* model,
-        VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
-        std::uint32_t index, bool respondsToMIDI) override;
+        VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index,
+        bool respondsToMIDI) override;
     std::unique_ptr<VNL_DriverControl> CreateControlFromArchive(
         const vnl::plist::Dict& dictionary, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
         VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index,

@@ -22,4 +22,6 @@ Tessel_Driver_LCDButtonDisplayControl::Tessel_Driver_LCDButtonDisplayControl(
     defaultText_ = kTwoBlankLines;
 }
 
-std::uint32_t Tessel_Driver_LCDButtonDisplayControl::DisplayWidth() { return kCharactersPerLine; }
+std::uint32_t Tessel_Driver_LCDButtonDisplayControl::DisplayWidth() {
+    return kCharactersPerLine;
+}

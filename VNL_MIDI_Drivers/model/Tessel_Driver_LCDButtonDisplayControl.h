@@ -7,7 +7,7 @@
 #include "VNL_MIDI_Drivers/model/VNL_Driver_LCDButtonDisplayControl.h"
 
 class Tessel_Driver_LCDButtonDisplayControl : public VNL_Driver_LCDButtonDisplayControl {
-public:
+  public:
     Tessel_Driver_LCDButtonDisplayControl(std::uint32_t type, std::string name,
                                           VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
                                           VNL_DriverLayer* layer, std::uint32_t group,

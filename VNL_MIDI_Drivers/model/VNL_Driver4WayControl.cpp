@@ -24,8 +24,7 @@ VNL_Driver4WayControl::VNL_Driver4WayControl(const vnl::plist::Dict& dictionary,
                                              VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
                                              VNL_DriverLayer* layer, std::uint32_t group,
                                              std::uint32_t index, bool respondsToMIDI)
-    : VNL_DriverContinuousControl(dictionary, model, keyset, layer, group, index,
-                                  respondsToMIDI) {
+    : VNL_DriverContinuousControl(dictionary, model, keyset, layer, group, index, respondsToMIDI) {
     if (const auto colour = dictionary.uint32(vnl::common::VNL_Key_Color)) {
         colour_ = *colour;
     }

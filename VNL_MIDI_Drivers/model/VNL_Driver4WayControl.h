@@ -7,7 +7,7 @@
 #include "VNL_MIDI_Drivers/model/VNL_DriverContinuousControl.h"
 
 class VNL_Driver4WayControl : public VNL_DriverContinuousControl {
-public:
+  public:
     static constexpr std::uint32_t kDefaultColor = 0;
     static constexpr std::uint32_t kDefaultBrightness = 10;
 
@@ -28,7 +28,7 @@ public:
     std::uint32_t GetColor() const { return colour_; }
     std::uint32_t GetBrightness() const { return brightness_; }
 
-private:
+  private:
     void SendColor();
     void SendBrightness();
 

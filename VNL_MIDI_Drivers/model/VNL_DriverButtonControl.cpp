@@ -8,8 +8,8 @@ VNL_DriverButtonControl::VNL_DriverButtonControl(std::uint32_t type, std::string
                                                  VNL_DriverKeyset* keyset, VNL_DriverLayer* layer,
                                                  std::uint32_t group, std::uint32_t index,
                                                  bool respondsToMIDI)
-    : VNL_DriverControl(type, std::move(name), model, keyset, layer, group, index,
-                        respondsToMIDI) {}
+    : VNL_DriverControl(type, std::move(name), model, keyset, layer, group, index, respondsToMIDI) {
+}
 
 VNL_DriverButtonControl::VNL_DriverButtonControl(const vnl::plist::Dict& dictionary,
                                                  VNL_DriverModelData* model,
@@ -43,6 +43,10 @@ void VNL_DriverButtonControl::Execute(std::int32_t value, std::uint32_t axis,
     Display();
 }
 
-void VNL_DriverButtonControl::SetLatched(bool latched) { latched_ = latched; }
+void VNL_DriverButtonControl::SetLatched(bool latched) {
+    latched_ = latched;
+}
 
-bool VNL_DriverButtonControl::IsLatched() { return latched_; }
+bool VNL_DriverButtonControl::IsLatched() {
+    return latched_;
+}

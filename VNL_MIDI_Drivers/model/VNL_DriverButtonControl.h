@@ -7,7 +7,7 @@
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 
 class VNL_DriverButtonControl : public VNL_DriverControl {
-public:
+  public:
     VNL_DriverButtonControl(std::uint32_t type, std::string name, VNL_DriverModelData* model,
                             VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
                             std::uint32_t index, bool respondsToMIDI);
@@ -22,7 +22,7 @@ public:
     virtual void SetLatched(bool latched);
     virtual bool IsLatched();
 
-private:
+  private:
     void ReadLatch(const vnl::plist::Dict& dictionary);
 
     bool latched_ = false;

@@ -2,18 +2,22 @@
 
 #include "VNL_MIDI_Drivers/core/VNLMasterTimer.h"
 
-VNL_DriverContinuousControl::VNL_DriverContinuousControl(
-    std::uint32_t type, std::string name, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
-    VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index, bool respondsToMIDI,
-    bool absolute)
+VNL_DriverContinuousControl::VNL_DriverContinuousControl(std::uint32_t type, std::string name,
+                                                         VNL_DriverModelData* model,
+                                                         VNL_DriverKeyset* keyset,
+                                                         VNL_DriverLayer* layer,
+                                                         std::uint32_t group, std::uint32_t index,
+                                                         bool respondsToMIDI, bool absolute)
     : VNL_DriverControl(type, std::move(name), model, keyset, layer, group, index, respondsToMIDI),
       VNLMasterTimerTriggeredClient(kIdleEndInterval),
       absolute_(absolute) {}
 
-VNL_DriverContinuousControl::VNL_DriverContinuousControl(
-    const vnl::plist::Dict& dictionary, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
-    VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index, bool respondsToMIDI,
-    bool absolute)
+VNL_DriverContinuousControl::VNL_DriverContinuousControl(const vnl::plist::Dict& dictionary,
+                                                         VNL_DriverModelData* model,
+                                                         VNL_DriverKeyset* keyset,
+                                                         VNL_DriverLayer* layer,
+                                                         std::uint32_t group, std::uint32_t index,
+                                                         bool respondsToMIDI, bool absolute)
     : VNL_DriverControl(dictionary, model, keyset, layer, group, index, respondsToMIDI),
       VNLMasterTimerTriggeredClient(kIdleEndInterval),
       absolute_(absolute) {}
@@ -35,4 +39,6 @@ void VNL_DriverContinuousControl::Execute(std::int32_t value, std::uint32_t axis
     VNL_DriverControl::Execute(value, axis, message);
 }
 
-void VNL_DriverContinuousControl::TimerWorkTask(void*) { Execute(0, 0, nullptr); }
+void VNL_DriverContinuousControl::TimerWorkTask(void*) {
+    Execute(0, 0, nullptr);
+}

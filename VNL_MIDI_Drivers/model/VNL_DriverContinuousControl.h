@@ -11,7 +11,7 @@
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 
 class VNL_DriverContinuousControl : public VNL_DriverControl, public VNLMasterTimerTriggeredClient {
-public:
+  public:
     static constexpr double kIdleEndInterval = 0.4;
 
     VNL_DriverContinuousControl(std::uint32_t type, std::string name, VNL_DriverModelData* model,
@@ -30,7 +30,7 @@ public:
     bool IsAbsolute() const { return absolute_; }
     bool InTimer() const { return inTimer_; }
 
-private:
+  private:
     bool inTimer_ = false;
     const bool absolute_;
 };

@@ -31,10 +31,9 @@ VNL_DriverControl::VNL_DriverControl(std::uint32_t type, std::string name,
       index_(index),
       respondsToMIDI_(respondsToMIDI) {}
 
-VNL_DriverControl::VNL_DriverControl(const vnl::plist::Dict& dictionary,
-                                     VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
-                                     VNL_DriverLayer* layer, std::uint32_t group,
-                                     std::uint32_t index, bool respondsToMIDI)
+VNL_DriverControl::VNL_DriverControl(const vnl::plist::Dict& dictionary, VNL_DriverModelData* model,
+                                     VNL_DriverKeyset* keyset, VNL_DriverLayer* layer,
+                                     std::uint32_t group, std::uint32_t index, bool respondsToMIDI)
     : VNL_DriverControl(0, std::string(), model, keyset, layer, group, index, respondsToMIDI) {
     namespace keys = vnl::common;
     const auto type = dictionary.int32(keys::VNL_Key_Type);
@@ -59,7 +58,9 @@ VNL_DriverControl::VNL_DriverControl(const vnl::plist::Dict& dictionary,
     }
 }
 
-VNL_DriverControl::~VNL_DriverControl() { VNL_DriverAction::DeleteAction(std::move(action_)); }
+VNL_DriverControl::~VNL_DriverControl() {
+    VNL_DriverAction::DeleteAction(std::move(action_));
+}
 
 std::unique_ptr<VNL_DriverAction> VNL_DriverControl::ActionFromArchive(
     const vnl::plist::Dict& dictionary) {
@@ -83,7 +84,9 @@ void VNL_DriverControl::ReadFromArchive(const vnl::plist::Dict& dictionary) {
     }
 }
 
-void VNL_DriverControl::SetUserName(std::string_view name) { userName_ = name; }
+void VNL_DriverControl::SetUserName(std::string_view name) {
+    userName_ = name;
+}
 
 void VNL_DriverControl::SetAction(std::unique_ptr<VNL_DriverAction> action) {
     if (action && action.get() == action_.get()) {
@@ -98,13 +101,21 @@ void VNL_DriverControl::SetAction(std::unique_ptr<VNL_DriverAction> action) {
     }
 }
 
-VNL_DriverModelData* VNL_DriverControl::Owner() { return owner_; }
+VNL_DriverModelData* VNL_DriverControl::Owner() {
+    return owner_;
+}
 
-VNL_DriverKeyset* VNL_DriverControl::Keyset() { return keyset_; }
+VNL_DriverKeyset* VNL_DriverControl::Keyset() {
+    return keyset_;
+}
 
-VNL_DriverLayer* VNL_DriverControl::Layer() { return layer_; }
+VNL_DriverLayer* VNL_DriverControl::Layer() {
+    return layer_;
+}
 
-const std::string& VNL_DriverControl::DisplayableName() { return userName_; }
+const std::string& VNL_DriverControl::DisplayableName() {
+    return userName_;
+}
 
 void VNL_DriverControl::Execute(std::int32_t value, std::uint32_t axis, VNL_MIDIMessage* message) {
     value_ = value;
@@ -149,10 +160,18 @@ void VNL_DriverControl::Deactivate() {
     }
 }
 
-bool VNL_DriverControl::IsCurrentlyDisplayable() { return true; }
+bool VNL_DriverControl::IsCurrentlyDisplayable() {
+    return true;
+}
 
-VNL_MIDIMessage* VNL_DriverControl::RawMessage() { return value_ != 0 ? lastMessage_ : nullptr; }
+VNL_MIDIMessage* VNL_DriverControl::RawMessage() {
+    return value_ != 0 ? lastMessage_ : nullptr;
+}
 
-void VNL_DriverControl::SetValue(std::uint32_t, std::int32_t value) { value_ = value; }
+void VNL_DriverControl::SetValue(std::uint32_t, std::int32_t value) {
+    value_ = value;
+}
 
-std::int32_t VNL_DriverControl::Value() { return value_; }
+std::int32_t VNL_DriverControl::Value() {
+    return value_;
+}

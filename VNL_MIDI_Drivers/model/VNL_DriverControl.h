@@ -24,7 +24,7 @@ class VNL_DriverModelData;
 class VNL_MIDIMessage;
 
 class VNL_DriverControl {
-public:
+  public:
     // Type codes ("VNLType").
     enum : std::uint32_t {
         kButton = 0,
@@ -82,7 +82,7 @@ public:
     virtual void SetValue(std::uint32_t axis, std::int32_t value);
     virtual std::int32_t Value();
 
-protected:
+  protected:
     // The action factory's result for "VNLAction", or none.
     std::unique_ptr<VNL_DriverAction> ActionFromArchive(const vnl::plist::Dict& dictionary);
 

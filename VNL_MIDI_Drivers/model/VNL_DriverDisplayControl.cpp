@@ -18,17 +18,15 @@ constexpr std::uint32_t kMessageBufferSize = 128;
 
 VNL_DriverDisplayControl::VNL_DriverDisplayControl(std::uint32_t type, std::string name,
                                                    VNL_DriverModelData* model,
-                                                   VNL_DriverKeyset* keyset,
-                                                   VNL_DriverLayer* layer, std::uint32_t group,
-                                                   std::uint32_t index)
+                                                   VNL_DriverKeyset* keyset, VNL_DriverLayer* layer,
+                                                   std::uint32_t group, std::uint32_t index)
     : VNL_DriverControl(type, std::move(name), model, keyset, layer, group, index, true),
       defaultText_(kRootDefaultTextLength, ' ') {}
 
 VNL_DriverDisplayControl::VNL_DriverDisplayControl(const vnl::plist::Dict& dictionary,
                                                    VNL_DriverModelData* model,
-                                                   VNL_DriverKeyset* keyset,
-                                                   VNL_DriverLayer* layer, std::uint32_t group,
-                                                   std::uint32_t index)
+                                                   VNL_DriverKeyset* keyset, VNL_DriverLayer* layer,
+                                                   std::uint32_t group, std::uint32_t index)
     : VNL_DriverControl(dictionary, model, keyset, layer, group, index, true),
       defaultText_(kRootDefaultTextLength, ' ') {
     TakeDisplayAction();
@@ -68,8 +66,8 @@ void VNL_DriverDisplayControl::Display() {
 bool VNL_DriverDisplayControl::CheckForExternalDisplayUpdate(const std::uint8_t* bytes,
                                                              std::uint32_t length) {
     VNL_Driver_Constants* constants = VNL_Driver_Constants::DriverConstants();
-    return constants && constants->GetTextForDisplayFromMIDIMessage(group_, index_, bytes, length,
-                                                                    defaultText_);
+    return constants &&
+           constants->GetTextForDisplayFromMIDIMessage(group_, index_, bytes, length, defaultText_);
 }
 
 bool VNL_DriverDisplayControl::SetDefaultTextToDisplay(std::string_view text) {

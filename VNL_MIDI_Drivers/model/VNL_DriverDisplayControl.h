@@ -12,7 +12,7 @@
 class VNL_DriverDisplayAction;
 
 class VNL_DriverDisplayControl : public VNL_DriverControl {
-public:
+  public:
     VNL_DriverDisplayControl(std::uint32_t type, std::string name, VNL_DriverModelData* model,
                              VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
                              std::uint32_t index);
@@ -40,7 +40,7 @@ public:
     VNL_DriverDisplayAction* DisplayAction() const { return displayAction_; }
     const std::string& DefaultText() const { return defaultText_; }
 
-protected:
+  protected:
     void TakeDisplayAction();
 
     VNL_DriverDisplayAction* displayAction_ = nullptr;

@@ -8,7 +8,7 @@
 #include "VNL_MIDI_Drivers/model/VNL_DriverContinuousControl.h"
 
 class VNL_DriverEncoderControl : public VNL_DriverContinuousControl {
-public:
+  public:
     using VNL_DriverContinuousControl::VNL_DriverContinuousControl;
 
     void SetUserName(std::string_view name) override;

@@ -4,6 +4,6 @@
 #include "VNL_MIDI_Drivers/model/VNL_DriverContinuousControl.h"
 
 class VNL_DriverJogControl : public VNL_DriverContinuousControl {
-public:
+  public:
     using VNL_DriverContinuousControl::VNL_DriverContinuousControl;
 };

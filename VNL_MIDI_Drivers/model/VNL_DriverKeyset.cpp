@@ -73,7 +73,8 @@ void VNL_DriverKeyset::ReadFromArchive(const vnl::plist::Dict& dictionary) {
     if (auto name = vnl::driver::ReadArchiveText(dictionary, keys::VNL_Key_Name, kTextBufferSize)) {
         name_ = std::move(*name);
     }
-    if (const auto signature = vnl::driver::ReadArchiveFourCC(dictionary, keys::VNL_Key_Signature)) {
+    if (const auto signature =
+            vnl::driver::ReadArchiveFourCC(dictionary, keys::VNL_Key_Signature)) {
         signature_ = *signature;
     }
     if (auto bundleID =
@@ -98,8 +99,8 @@ void VNL_DriverKeyset::ReadFromArchive(const vnl::plist::Dict& dictionary) {
 }
 
 void VNL_DriverKeyset::TimerWorkTask(void*) {
-    auto* lcd =
-        dynamic_cast<VNL_DriverLCDDisplayControl*>(DisplayAt(MainDisplayGroup(), overriddenDisplay_));
+    auto* lcd = dynamic_cast<VNL_DriverLCDDisplayControl*>(
+        DisplayAt(MainDisplayGroup(), overriddenDisplay_));
     if (lcd) {
         lcd->ClearOverride();
         lcd->Display();
@@ -127,7 +128,9 @@ VNL_DriverDisplayControl* VNL_DriverKeyset::DisplayAt(std::uint32_t layer, std::
     return found ? found->DisplayAt(group, display) : nullptr;
 }
 
-std::uint32_t VNL_DriverKeyset::SelectedLayerIndex() const { return selectedLayer_; }
+std::uint32_t VNL_DriverKeyset::SelectedLayerIndex() const {
+    return selectedLayer_;
+}
 
 VNL_DriverLayer* VNL_DriverKeyset::LayerAt(std::uint32_t layer) {
     return layer < LayerCount() ? layers_[layer].get() : nullptr;
@@ -166,7 +169,8 @@ void VNL_DriverKeyset::CheckForExternalDisplayUpdate(const std::uint8_t* bytes,
 void VNL_DriverKeyset::Activate() {
     active_ = true;
     if (VNL_IOProcessor* processor = VNL_IOProcessor::IOProcessor()) {
-        (void)processor;  // PENDING SetHUIMode
+        processor->SetHUIMode(emulationMode_ == kHUIEmulationMode ||
+                              signature_ == kProToolsSignature);
     }
     UpdateDisplays();
     UpdateControlStates();
@@ -178,7 +182,7 @@ void VNL_DriverKeyset::ActivateFCPXIfNeeded() {
         return;
     }
     if (VNL_IOProcessor* processor = VNL_IOProcessor::IOProcessor()) {
-        (void)processor;  // PENDING RequestActivateFCPX
+        processor->RequestActivateFCPX(true, false, false);
     }
     observingFCPX_ = true;
 }
@@ -191,7 +195,7 @@ void VNL_DriverKeyset::Deactivate() {
     }
     if (bundleID_ == kFinalCutProXBundleID && observingFCPX_) {
         if (VNL_IOProcessor* processor = VNL_IOProcessor::IOProcessor()) {
-            (void)processor;  // PENDING RequestStopObserving
+            processor->RequestStopObserving();
         }
         observingFCPX_ = false;
     }
@@ -222,27 +226,32 @@ void VNL_DriverKeyset::ShowTemporaryText(std::uint32_t display, std::string_view
         return;
     }
     const std::uint32_t width = lcd->DisplayWidth();
-    std::string shown =
-        trackballLabel ? TrackballSensitivityText(value, width) : std::string(text);
+    std::string shown = trackballLabel ? TrackballSensitivityText(value, width) : std::string(text);
     shown.resize(width, ' ');
     if (const auto* timer = VNLMasterTimer::MasterTimer()) {
         lastRun_ = timer->Now();
     }
     lcd->OverrideWithText(shown);
-    if (!IsRegistered()) {
+    if (!registered_) {
         AddToMasterTimer();
     }
 }
 
-std::uint64_t VNL_DriverKeyset::LayerCount() { return kLayerCount; }
+std::uint64_t VNL_DriverKeyset::LayerCount() {
+    return kLayerCount;
+}
 
-void VNL_DriverKeyset::ToggleEmulationSMPTEBeatMode() { smpteBeatMode_ = !smpteBeatMode_; }
+void VNL_DriverKeyset::ToggleEmulationSMPTEBeatMode() {
+    smpteBeatMode_ = !smpteBeatMode_;
+}
 
 bool VNL_DriverKeyset::IsDefaultKeyset() {
     return signature_ == kNoSignature && name_ == kDefaultName;
 }
 
-void VNL_DriverKeyset::SetEmulationMode(std::uint32_t mode) { emulationMode_ = mode; }
+void VNL_DriverKeyset::SetEmulationMode(std::uint32_t mode) {
+    emulationMode_ = mode;
+}
 
 void VNL_DriverKeyset::SetEthernetPort(std::int32_t port) {
     if (port == -1) {

@@ -24,9 +24,9 @@ class Dict;
 class VNL_DriverModelData;
 
 class VNL_DriverKeyset : public VNLMasterTimerTriggeredClient {
-public:
+  public:
     static constexpr std::uint32_t kLayerCount = 4;
-    static constexpr std::uint32_t kNoSignature = 0x2D2D2D2D;  // '----'
+    static constexpr std::uint32_t kNoSignature = 0x2D2D2D2D;        // '----'
     static constexpr std::uint32_t kProToolsSignature = 0x5054756C;  // 'PTul'
     static constexpr char kDefaultName[] = "Default";
     static constexpr char kFinalCutProXBundleID[] = "com.apple.FinalCut";
@@ -95,11 +95,11 @@ public:
     void OverrideDisplayWithText(std::uint32_t display, std::string_view text);
     void EncoderUserNameChanged(std::uint32_t layer, std::uint32_t group, std::uint32_t control);
 
-protected:
+  protected:
     VNL_DriverModelData* model_;
     std::array<std::unique_ptr<VNL_DriverLayer>, kLayerCount> layers_;
 
-private:
+  private:
     void ReadFromArchive(const vnl::plist::Dict& keysetDictionary);
     void ShowTemporaryText(std::uint32_t display, std::string_view text, bool trackballLabel,
                            float value);

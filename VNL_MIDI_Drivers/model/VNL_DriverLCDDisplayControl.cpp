@@ -36,4 +36,6 @@ void VNL_DriverLCDDisplayControl::OverrideWithText(std::string_view text) {
     DisplaySub(overrideText_);
 }
 
-void VNL_DriverLCDDisplayControl::ClearOverride() { overridden_ = false; }
+void VNL_DriverLCDDisplayControl::ClearOverride() {
+    overridden_ = false;
+}

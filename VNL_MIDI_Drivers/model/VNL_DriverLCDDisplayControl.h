@@ -11,7 +11,7 @@
 #include "VNL_MIDI_Drivers/model/VNL_DriverDisplayControl.h"
 
 class VNL_DriverLCDDisplayControl : public VNL_DriverDisplayControl {
-public:
+  public:
     using VNL_DriverDisplayControl::VNL_DriverDisplayControl;
 
     void Display() override;
@@ -26,7 +26,7 @@ public:
 
     bool IsOverridden() const { return overridden_; }
 
-private:
+  private:
     bool overridden_ = false;
     std::string overrideText_;
 };

@@ -160,16 +160,18 @@ void VNL_DriverLayer::CreateControlsFromArchive(const vnl::plist::Dict& layerDic
         return;
     }
     if (groups->size() > NumGroups()) {
-        vnl::log::error("VNL_DriverLayer: layer %u stores %zu control groups; groups from %u on "
-                        "are ignored",
-                        layerIndex_, groups->size(), NumGroups());
+        vnl::log::error(
+            "VNL_DriverLayer: layer %u stores %zu control groups; groups from %u on "
+            "are ignored",
+            layerIndex_, groups->size(), NumGroups());
     }
     for (std::uint32_t g = 0; g < groups->size() && g < NumGroups(); ++g) {
         const vnl::plist::Array* group = (*groups)[g].array();
         if (!group) {
-            vnl::log::error("VNL_DriverLayer: layer %u control group %u is not a list; it is "
-                            "built from the defaults",
-                            layerIndex_, g);
+            vnl::log::error(
+                "VNL_DriverLayer: layer %u control group %u is not a list; it is "
+                "built from the defaults",
+                layerIndex_, g);
             controlGroups_.push_back(CreateGroup(g));
             continue;
         }
@@ -183,16 +185,18 @@ void VNL_DriverLayer::CreateDisplaysFromArchive(const vnl::plist::Dict& layerDic
         return;
     }
     if (groups->size() > NumDisplayGroups()) {
-        vnl::log::error("VNL_DriverLayer: layer %u stores %zu display groups; groups from %u on "
-                        "are ignored",
-                        layerIndex_, groups->size(), NumDisplayGroups());
+        vnl::log::error(
+            "VNL_DriverLayer: layer %u stores %zu display groups; groups from %u on "
+            "are ignored",
+            layerIndex_, groups->size(), NumDisplayGroups());
     }
     for (std::uint32_t g = 0; g < groups->size() && g < NumDisplayGroups(); ++g) {
         const vnl::plist::Array* group = (*groups)[g].array();
         if (!group) {
-            vnl::log::error("VNL_DriverLayer: layer %u display group %u is not a list; it is "
-                            "built from the defaults",
-                            layerIndex_, g);
+            vnl::log::error(
+                "VNL_DriverLayer: layer %u display group %u is not a list; it is "
+                "built from the defaults",
+                layerIndex_, g);
             displayGroups_.push_back(CreateDisplayGroup(g));
             continue;
         }
@@ -250,18 +254,20 @@ VNL_DriverLayer::ControlGroup VNL_DriverLayer::CreateGroupFromArchive(
                                                         responds);
         }
         if (!control) {
-            vnl::log::error("VNL_DriverLayer: layer %u control (%u, %u) is unreadable; it is "
-                            "built from the defaults",
-                            layerIndex_, group, i);
+            vnl::log::error(
+                "VNL_DriverLayer: layer %u control (%u, %u) is unreadable; it is "
+                "built from the defaults",
+                layerIndex_, group, i);
             control = creator->CreateControlFromType(rows[i].kind, rows[i].name, model_, keyset_,
                                                      this, group, i, responds);
         }
         controls.push_back(std::move(control));
     }
     if (i < array.size()) {
-        vnl::log::error("VNL_DriverLayer: layer %u control group %u stores %zu controls; only %u "
-                        "exist",
-                        layerIndex_, group, array.size(), i);
+        vnl::log::error(
+            "VNL_DriverLayer: layer %u control group %u stores %zu controls; only %u "
+            "exist",
+            layerIndex_, group, array.size(), i);
     }
     const std::uint32_t deviceMaximum =
         DeviceMaximum(&VNL_Driver_Constants::MaxControlsPerGroup, maximum);
@@ -289,18 +295,20 @@ VNL_DriverLayer::DisplayGroup VNL_DriverLayer::CreateDisplayGroupFromArchive(
             display = creator->CreateDisplayFromArchive(*stored, model_, keyset_, this, group, i);
         }
         if (!display) {
-            vnl::log::error("VNL_DriverLayer: layer %u display (%u, %u) is unreadable; it is "
-                            "built from the defaults",
-                            layerIndex_, group, i);
+            vnl::log::error(
+                "VNL_DriverLayer: layer %u display (%u, %u) is unreadable; it is "
+                "built from the defaults",
+                layerIndex_, group, i);
             display = creator->CreateDisplayFromType(rows[i].kind, rows[i].name, model_, keyset_,
                                                      this, group, i);
         }
         displays.push_back(std::move(display));
     }
     if (i < array.size()) {
-        vnl::log::error("VNL_DriverLayer: layer %u display group %u stores %zu displays; only %u "
-                        "exist",
-                        layerIndex_, group, array.size(), i);
+        vnl::log::error(
+            "VNL_DriverLayer: layer %u display group %u stores %zu displays; only %u "
+            "exist",
+            layerIndex_, group, array.size(), i);
     }
     const std::uint32_t deviceMaximum =
         DeviceMaximum(&VNL_Driver_Constants::MaxDisplaysPerGroup, maximum);

@@ -15,7 +15,6 @@
 #include "VNL_MIDI_Drivers/model/VNL_DriverDisplayControl.h"
 #include "platform/plist/Value.h"
 
-
 class VNL_DriverKeyset;
 class VNL_DriverModelData;
 
@@ -28,9 +27,8 @@ struct VNL_DriverControlInitData {
 };
 
 class VNL_DriverLayer {
-public:
-    VNL_DriverLayer(VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
-                    std::uint32_t layerIndex);
+  public:
+    VNL_DriverLayer(VNL_DriverModelData* model, VNL_DriverKeyset* keyset, std::uint32_t layerIndex);
     // Stores the same three; the product constructor builds from the dictionary.
     VNL_DriverLayer(VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
                     const vnl::plist::Dict& layerDictionary, std::uint32_t layerIndex);
@@ -84,7 +82,7 @@ public:
     std::uint32_t ControlCountInGroup(std::uint32_t group) const;
     std::uint32_t DisplayCountInGroup(std::uint32_t group) const;
 
-protected:
+  protected:
     using ControlGroup = std::vector<std::unique_ptr<VNL_DriverControl>>;
     using DisplayGroup = std::vector<std::unique_ptr<VNL_DriverDisplayControl>>;
 

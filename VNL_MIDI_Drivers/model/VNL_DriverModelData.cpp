@@ -28,9 +28,13 @@ VNL_DriverModelData::~VNL_DriverModelData() {
     }
 }
 
-VNL_DriverModelData* VNL_DriverModelData::ModelData() { return sSelf; }
+VNL_DriverModelData* VNL_DriverModelData::ModelData() {
+    return sSelf;
+}
 
-void VNL_DriverModelData::Register(VNL_DriverModelData* model) { sSelf = model; }
+void VNL_DriverModelData::Register(VNL_DriverModelData* model) {
+    sSelf = model;
+}
 
 void VNL_DriverModelData::EnsureDefaultKeyset() {
     if (keysets_.empty()) {
@@ -45,9 +49,10 @@ void VNL_DriverModelData::CreateKeysetsFromArchive(const vnl::plist::Array& keys
         std::unique_ptr<VNL_DriverKeyset> keyset =
             dictionary ? CreateKeysetFromArchive(*dictionary) : nullptr;
         if (!keyset) {
-            vnl::log::error("VNL_DriverModelData: stored keyset %zu is unreadable; it and the %zu "
-                            "after it are not read",
-                            i, keysets.size() - i - 1);
+            vnl::log::error(
+                "VNL_DriverModelData: stored keyset %zu is unreadable; it and the %zu "
+                "after it are not read",
+                i, keysets.size() - i - 1);
             return;
         }
         AddKeyset(std::move(keyset));
@@ -75,7 +80,7 @@ std::uint32_t VNL_DriverModelData::IndexOfKeyset(const VNL_DriverKeyset* keyset)
 
 void VNL_DriverModelData::ReleaseHeldKeys() {
     if (VNL_IOProcessor* processor = VNL_IOProcessor::IOProcessor()) {
-        (void)processor;  // PENDING RunTerminator
+        processor->RunTerminator();
     }
 }
 
@@ -182,7 +187,7 @@ bool VNL_DriverModelData::OwnerLockHolds(std::uint32_t index) const {
         return false;
     }
     VNL_IOProcessor* processor = VNL_IOProcessor::IOProcessor();
-    return processor && false &&  // PENDING IsAplicationRunning
+    return processor && processor->IsAplicationRunning(ownerBundleID_.c_str(), ownerSignature_) &&
            index != KeysetIndexForBundleID(ownerBundleID_);
 }
 
@@ -268,9 +273,13 @@ void VNL_DriverModelData::CheckForExternalStateUpdates(const std::uint8_t* bytes
     }
 }
 
-std::uint32_t VNL_DriverModelData::GetModifierFunction() { return modifierFunction_; }
+std::uint32_t VNL_DriverModelData::GetModifierFunction() {
+    return modifierFunction_;
+}
 
-void VNL_DriverModelData::SetModifierFunction(std::uint32_t value) { modifierFunction_ = value; }
+void VNL_DriverModelData::SetModifierFunction(std::uint32_t value) {
+    modifierFunction_ = value;
+}
 
 void VNL_DriverModelData::OwnerKeysetInfoFromArchive(const vnl::plist::Dict& dictionary) {
     namespace keys = vnl::common;
@@ -298,11 +307,17 @@ void VNL_DriverModelData::OwnerKeysetInfoFromArchive(const vnl::plist::Dict& dic
     }
 }
 
-bool VNL_DriverModelData::HasOwnerKeyset() { return hasOwnerKeyset_; }
+bool VNL_DriverModelData::HasOwnerKeyset() {
+    return hasOwnerKeyset_;
+}
 
-std::uint32_t VNL_DriverModelData::OwnerSignature() { return ownerSignature_; }
+std::uint32_t VNL_DriverModelData::OwnerSignature() {
+    return ownerSignature_;
+}
 
-const std::string& VNL_DriverModelData::OwnerBundleID() { return ownerBundleID_; }
+const std::string& VNL_DriverModelData::OwnerBundleID() {
+    return ownerBundleID_;
+}
 
 void VNL_DriverModelData::EncoderUserNameChanged(VNL_DriverKeyset* keyset, std::uint32_t layer,
                                                  std::uint32_t group, std::uint32_t control) {

@@ -21,7 +21,7 @@
 #include "platform/plist/Value.h"
 
 class VNL_DriverModelData {
-public:
+  public:
     virtual std::unique_ptr<VNL_DriverKeyset> CreateKeysetFromArchive(
         const vnl::plist::Dict& keysetDictionary) = 0;
 
@@ -80,8 +80,8 @@ public:
     // The keyset for a front application: by bundle identifier when its
     // signature is "????", else by signature; keyset 0 when none matches.
     // None for an application with neither (nothing to match it by).
-    std::optional<std::uint32_t> KeysetIndexForApplication(
-        std::uint32_t signature, std::string_view bundleIdentifier) const;
+    std::optional<std::uint32_t> KeysetIndexForApplication(std::uint32_t signature,
+                                                           std::string_view bundleIdentifier) const;
 
     std::uint32_t SelectedKeysetIndex() const { return selectedKeyset_; }
     VNL_DriverKeyset* SelectedKeyset() const { return KeysetAt(selectedKeyset_); }
@@ -104,19 +104,19 @@ public:
 
     // Redraws the encoder-name lines when the renamed encoder's keyset serves
     // the same application as the selected one.
-    void EncoderUserNameChanged(VNL_DriverKeyset* keyset, std::uint32_t layer,
-                                std::uint32_t group, std::uint32_t control);
+    void EncoderUserNameChanged(VNL_DriverKeyset* keyset, std::uint32_t layer, std::uint32_t group,
+                                std::uint32_t control);
 
     // Whether the owner keyset keeps the unit while index is selected.
     bool OwnerLockHolds(std::uint32_t index) const;
 
-protected:
+  protected:
     static void Register(VNL_DriverModelData* model);
     // Keeps the model from ever holding no keyset.
     void EnsureDefaultKeyset();
     virtual std::unique_ptr<VNL_DriverKeyset> CreateDefaultKeyset() = 0;
 
-private:
+  private:
     static VNL_DriverModelData* sSelf;
 
     void ReleaseHeldKeys();

@@ -4,6 +4,6 @@
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 
 class VNL_DriverShuttleControl : public VNL_DriverControl {
-public:
+  public:
     using VNL_DriverControl::VNL_DriverControl;
 };

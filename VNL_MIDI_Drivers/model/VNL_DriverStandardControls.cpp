@@ -74,8 +74,8 @@ std::unique_ptr<VNL_DriverControl> VNL_DriverStandardControls::CreateControlFrom
     if (!type) {
         return nullptr;
     }
-    auto control = MakeControl(static_cast<std::uint32_t>(*type), dictionary, model, keyset,
-                               layer, group, index, respondsToMIDI);
+    auto control = MakeControl(static_cast<std::uint32_t>(*type), dictionary, model, keyset, layer,
+                               group, index, respondsToMIDI);
     if (!control) {
         vnl::log::error("  VNL_DriverStandardControls unknown type %d", *type);
     }
@@ -99,9 +99,13 @@ std::unique_ptr<VNL_DriverDisplayControl> VNL_DriverStandardControls::CreateDisp
                        index);
 }
 
-VNL_DriverStandardControls* VNL_DriverStandardControls::ControlCreator() { return sSelf; }
+VNL_DriverStandardControls* VNL_DriverStandardControls::ControlCreator() {
+    return sSelf;
+}
 
-void VNL_DriverStandardControls::Register(VNL_DriverStandardControls* factory) { sSelf = factory; }
+void VNL_DriverStandardControls::Register(VNL_DriverStandardControls* factory) {
+    sSelf = factory;
+}
 
 void VNL_DriverStandardControls::Unregister(VNL_DriverStandardControls* factory) {
     if (sSelf == factory) {

@@ -13,7 +13,7 @@
 #include "VNL_MIDI_Drivers/model/VNL_DriverDisplayControl.h"
 
 class VNL_DriverStandardControls {
-public:
+  public:
     VNL_DriverStandardControls() = default;
     virtual ~VNL_DriverStandardControls();
     VNL_DriverStandardControls(const VNL_DriverStandardControls&) = delete;
@@ -21,16 +21,15 @@ public:
 
     virtual std::unique_ptr<VNL_DriverControl> CreateControlFromType(
         std::uint32_t type, const std::string& name, VNL_DriverModelData* model,
-        VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
-        std::uint32_t index, bool respondsToMIDI);
+        VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index,
+        bool respondsToMIDI);
     // Reads "VNLType"; an unknown type is logged and gives none.
     virtual std::unique_ptr<VNL_DriverControl> CreateControlFromArchive(
         const vnl::plist::Dict& dictionary, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
         VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index, bool respondsToMIDI);
     virtual std::unique_ptr<VNL_DriverDisplayControl> CreateDisplayFromType(
         std::uint32_t type, const std::string& name, VNL_DriverModelData* model,
-        VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
-        std::uint32_t index);
+        VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index);
     virtual std::unique_ptr<VNL_DriverDisplayControl> CreateDisplayFromArchive(
         const vnl::plist::Dict& dictionary, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
         VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index);
@@ -38,10 +37,10 @@ public:
     // The one factory object; none before the product factory is made.
     static VNL_DriverStandardControls* ControlCreator();
 
-protected:
+  protected:
     static void Register(VNL_DriverStandardControls* factory);
     static void Unregister(VNL_DriverStandardControls* factory);
 
-private:
+  private:
     static VNL_DriverStandardControls* sSelf;
 };

@@ -23,4 +23,6 @@ VNL_DriverTimecodeDisplayControl::VNL_DriverTimecodeDisplayControl(
 
 void VNL_DriverTimecodeDisplayControl::EmulationScrollAmountChanged() {}
 
-std::uint32_t VNL_DriverTimecodeDisplayControl::DisplayWidth() { return kTimecodeWidth; }
+std::uint32_t VNL_DriverTimecodeDisplayControl::DisplayWidth() {
+    return kTimecodeWidth;
+}

@@ -6,11 +6,11 @@
 #include "VNL_MIDI_Drivers/model/VNL_DriverContinuousControl.h"
 
 class VNL_Driver_JoystickControl : public VNL_DriverContinuousControl {
-public:
+  public:
     VNL_Driver_JoystickControl(std::uint32_t type, std::string name, VNL_DriverModelData* model,
-         VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
-         std::uint32_t index, bool respondsToMIDI);
+                               VNL_DriverKeyset* keyset, VNL_DriverLayer* layer,
+                               std::uint32_t group, std::uint32_t index, bool respondsToMIDI);
     VNL_Driver_JoystickControl(const vnl::plist::Dict& dictionary, VNL_DriverModelData* model,
-         VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
-         std::uint32_t index, bool respondsToMIDI);
+                               VNL_DriverKeyset* keyset, VNL_DriverLayer* layer,
+                               std::uint32_t group, std::uint32_t index, bool respondsToMIDI);
 };

@@ -23,6 +23,8 @@ VNL_Driver_LCDButtonDisplayControl::VNL_Driver_LCDButtonDisplayControl(
 
 void VNL_Driver_LCDButtonDisplayControl::EmulationScrollAmountChanged() {}
 
-std::uint32_t VNL_Driver_LCDButtonDisplayControl::DisplayWidth() { return kCharactersPerLine; }
+std::uint32_t VNL_Driver_LCDButtonDisplayControl::DisplayWidth() {
+    return kCharactersPerLine;
+}
 
 void VNL_Driver_LCDButtonDisplayControl::SetTextMode() {}

@@ -45,15 +45,25 @@ void VNL_Driver_MultiColorButtonControl::Execute(std::int32_t value, std::uint32
     VNL_DriverButtonControl::Execute(value, axis, message);
 }
 
-std::uint32_t VNL_Driver_MultiColorButtonControl::GetOnColor() { return onColor_; }
+std::uint32_t VNL_Driver_MultiColorButtonControl::GetOnColor() {
+    return onColor_;
+}
 
-std::uint32_t VNL_Driver_MultiColorButtonControl::GetOffColor() { return offColor_; }
+std::uint32_t VNL_Driver_MultiColorButtonControl::GetOffColor() {
+    return offColor_;
+}
 
-void VNL_Driver_MultiColorButtonControl::SetOnColor(std::uint32_t colour) { onColor_ = colour; }
+void VNL_Driver_MultiColorButtonControl::SetOnColor(std::uint32_t colour) {
+    onColor_ = colour;
+}
 
-void VNL_Driver_MultiColorButtonControl::SetOffColor(std::uint32_t colour) { offColor_ = colour; }
+void VNL_Driver_MultiColorButtonControl::SetOffColor(std::uint32_t colour) {
+    offColor_ = colour;
+}
 
-std::int32_t VNL_Driver_MultiColorButtonControl::GetButtonGroup() { return buttonGroup_; }
+std::int32_t VNL_Driver_MultiColorButtonControl::GetButtonGroup() {
+    return buttonGroup_;
+}
 
 void VNL_Driver_MultiColorButtonControl::SetButtonGroup(std::int32_t group) {
     buttonGroup_ = group;
@@ -62,4 +72,6 @@ void VNL_Driver_MultiColorButtonControl::SetButtonGroup(std::int32_t group) {
     }
 }
 
-void VNL_Driver_MultiColorButtonControl::DeselectGroupMember() { value_ = 0; }
+void VNL_Driver_MultiColorButtonControl::DeselectGroupMember() {
+    value_ = 0;
+}

@@ -10,7 +10,7 @@
 class Tessel_DriverKeyset;
 
 class VNL_Driver_MultiColorButtonControl : public VNL_DriverButtonControl {
-public:
+  public:
     static constexpr std::int32_t kNoButtonGroup = -1;
     static constexpr std::uint32_t kDefaultColor = 7;
 
@@ -38,7 +38,7 @@ public:
     // This member lost its group's selection.
     virtual void DeselectGroupMember();
 
-private:
+  private:
     void ReadColorsAndGroup(const vnl::plist::Dict& dictionary);
 
     std::uint32_t onColor_ = kDefaultColor;

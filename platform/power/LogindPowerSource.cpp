@@ -2,8 +2,8 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <time.h>
 #include <systemd/sd-bus.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -25,7 +25,8 @@ constexpr const char* kManagerInterface = "org.freedesktop.login1.Manager";
 void logNoBusOnce(int error) {
     static std::atomic<bool> logged{false};
     if (!logged.exchange(true)) {
-        log::info("power: no system bus (%s); sleep and wake notices are off", std::strerror(error));
+        log::info("power: no system bus (%s); sleep and wake notices are off",
+                  std::strerror(error));
     }
 }
 
@@ -112,8 +113,7 @@ struct LogindPowerSource::Impl {
         if (events < 0) {
             return false;
         }
-        pollfd fds[2] = {{sd_bus_get_fd(bus), static_cast<short>(events), 0},
-                         {stopFd, POLLIN, 0}};
+        pollfd fds[2] = {{sd_bus_get_fd(bus), static_cast<short>(events), 0}, {stopFd, POLLIN, 0}};
         if (poll(fds, 2, busTimeoutMs()) < 0 && errno != EINTR) {
             return false;
         }
@@ -128,8 +128,8 @@ struct LogindPowerSource::Impl {
         }
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
-        const std::uint64_t nowUs =
-            static_cast<std::uint64_t>(now.tv_sec) * 1000000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000u;
+        const std::uint64_t nowUs = static_cast<std::uint64_t>(now.tv_sec) * 1000000u +
+                                    static_cast<std::uint64_t>(now.tv_nsec) / 1000u;
         return deadline <= nowUs ? 0 : static_cast<int>((deadline - nowUs + 999) / 1000);
     }
 
@@ -151,6 +151,8 @@ void LogindPowerSource::setHandler(Handler handler) {
     impl_->handler = std::move(handler);
 }
 
-bool LogindPowerSource::isListening() const { return impl_->listening; }
+bool LogindPowerSource::isListening() const {
+    return impl_->listening;
+}
 
 }  // namespace vnl::power

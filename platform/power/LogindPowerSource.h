@@ -13,7 +13,7 @@
 namespace vnl::power {
 
 class LogindPowerSource : public PowerSource {
-public:
+  public:
     LogindPowerSource();
     ~LogindPowerSource() override;
     LogindPowerSource(const LogindPowerSource&) = delete;
@@ -24,7 +24,7 @@ public:
     // True while the source listens to the bus.
     bool isListening() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -9,11 +9,11 @@
 namespace vnl::power {
 
 class ManualPowerSource : public PowerSource {
-public:
+  public:
     void setHandler(Handler handler) override;
     void notify(PowerNotice notice);
 
-private:
+  private:
     std::mutex mutex_;
     Handler handler_;
 };

@@ -12,7 +12,7 @@ enum class PowerNotice {
 };
 
 class PowerSource {
-public:
+  public:
     // Called on the source's own thread; a consumer with an event loop posts
     // the notice to it.
     using Handler = std::function<void(PowerNotice)>;

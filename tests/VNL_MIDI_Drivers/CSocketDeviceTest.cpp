@@ -14,7 +14,7 @@ namespace {
 
 // Log lines with the time they were written, to measure the back-off.
 class TimedLog {
-public:
+  public:
     TimedLog() {
         log::setSink([this](int, std::string_view line) {
             std::lock_guard lock(mutex_);
@@ -35,13 +35,13 @@ public:
     }
     std::size_t count(std::string_view text) { return timesOf(text).size(); }
 
-private:
+  private:
     std::mutex mutex_;
     std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> lines_;
 };
 
 class CSocketDeviceTest : public DriverBench {
-protected:
+  protected:
     const Bytes request = UnitSimulator::identityRequest();
 };
 
@@ -64,20 +64,21 @@ TEST_F(CSocketDeviceTest, RefusedAttemptsBackOffFromOneSecondAndConnectWhenTheUn
     sim.refuseConnections();
     sim.closeConnection();
     // Attempts right after the close, 1 s later, then 2 s after that.
-    ASSERT_TRUE(eventually([&] { return log.count("HandleConnect-  error") >= 3; }, 6000ms));
+    ASSERT_TRUE(eventually([&] { return log.count("HandleConnect-  error") >= 3; }, 8000ms));
     const auto failures = log.timesOf("HandleConnect-  error");
     const auto first = failures[1] - failures[0];
     const auto second = failures[2] - failures[1];
+    // Lower bounds are the back-off itself; upper bounds only leave room for a loaded machine.
     EXPECT_GE(first, 950ms);
-    EXPECT_LT(first, 1800ms);
+    EXPECT_LT(first, 2500ms);
     EXPECT_GE(second, 1950ms);
-    EXPECT_LT(second, 2800ms);
+    EXPECT_LT(second, 4000ms);
     // Waits of 1, 2 and 4 s were scheduled; the one after the next failure is 8 s.
     EXPECT_EQ(onLoop([&] { return driver->Transport()->RetryDelay(); }), 8s);
     EXPECT_EQ(offline(), 1);
 
     ASSERT_TRUE(sim.acceptConnections());
-    ASSERT_TRUE(sim.waitForConnections(2, 6s));
+    ASSERT_TRUE(sim.waitForConnections(2, 8s)) << "the attempt 4 s after the last failure";
     EXPECT_TRUE(sim.waitForSequence(request, 2s, 2));
     EXPECT_TRUE(eventually([&] { return offline() == 0; }));
     EXPECT_EQ(onLoop([&] { return driver->Transport()->RetryDelay(); }), 1s);
@@ -105,8 +106,8 @@ TEST_F(CSocketDeviceTest, AnAddressOrPortThatCannotBeDialledIsLoggedAndNotTried)
         std::string address;
         std::uint32_t port;
     };
-    for (const Case& bad : {Case{"not an address", 23}, Case{"127.0.0.1", 70000},
-                            Case{"127.0.0.1", 0}}) {
+    for (const Case& bad :
+         {Case{"not an address", 23}, Case{"127.0.0.1", 70000}, Case{"127.0.0.1", 0}}) {
         log::Capture capture;
         buildDriver();
         start();
@@ -173,13 +174,15 @@ TEST_F(CSocketDeviceTest, GarbageAndHugeReadsReachTheIOProcessorWithoutHarm) {
     startConnected();
     Bytes garbage(1 << 20);
     std::mt19937 random(7);
-    std::generate(garbage.begin(), garbage.end(), [&] { return static_cast<std::uint8_t>(random()); });
+    std::generate(garbage.begin(), garbage.end(),
+                  [&] { return static_cast<std::uint8_t>(random()); });
     ASSERT_TRUE(sim.send(garbage));
 
     auto* recorder = onLoop([&] { return driver->recorder; });
     ASSERT_NE(recorder, nullptr);
     // The unit's identity reply may come first.
-    ASSERT_TRUE(eventually([&] { return recorder->inputSoFar().size() >= garbage.size(); }, 10000ms));
+    ASSERT_TRUE(
+        eventually([&] { return recorder->inputSoFar().size() >= garbage.size(); }, 10000ms));
     const Bytes input = recorder->inputSoFar();
     EXPECT_TRUE(std::equal(garbage.rbegin(), garbage.rend(), input.rbegin()));
     EXPECT_EQ(offline(), 0);

@@ -17,9 +17,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/core/TesselEtherMIDIDriver.h"
 #include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
-#include "VNLCommon/VNL_KeyStrings.h"
 #include "platform/midi/DriverHost.h"
 #include "platform/midi/LocalSystem.h"
 #include "platform/power/ManualPowerSource.h"
@@ -51,7 +51,7 @@ inline bool eventually(const std::function<bool()>& pred,
 // An I/O processor that records what the runtime hands it, for thread-safe
 // inspection from the test.
 class RecordingIOProcessor : public VNL_IOProcessor {
-public:
+  public:
     void ProcessInput(const std::uint8_t* bytes, std::size_t length) override {
         std::lock_guard lock(mutex);
         input.insert(input.end(), bytes, bytes + length);
@@ -69,14 +69,14 @@ public:
         return connectStateMessages;
     }
 
-private:
+  private:
     std::mutex mutex;
     Bytes input;
     int connectStateMessages = 0;
 };
 
 class TestDriver : public TesselEtherMIDIDriver {
-public:
+  public:
     using TesselEtherMIDIDriver::TesselEtherMIDIDriver;
     std::unique_ptr<VNL_IOProcessor> MakeIOProcessor() override {
         auto processor = std::make_unique<RecordingIOProcessor>();
@@ -94,7 +94,7 @@ inline plist::Dict preferencesFor(std::uint16_t port) {
 }
 
 class DriverBench : public ::testing::Test {
-protected:
+  protected:
     DriverBench() { executor.start(); }
 
     ~DriverBench() override {

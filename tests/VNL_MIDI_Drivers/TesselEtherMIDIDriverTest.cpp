@@ -11,7 +11,7 @@ namespace vnl::driver_tests {
 namespace {
 
 class TesselEtherMIDIDriverTest : public DriverBench {
-protected:
+  protected:
     std::vector<midi::DeviceInfo> devices() {
         auto client = system.openClient("observer", executor);
         auto all = client->devices();

@@ -12,7 +12,7 @@ namespace vnl::driver_tests {
 namespace {
 
 class VNLMIDIDriverBaseTest : public DriverBench {
-protected:
+  protected:
     // A client listening to the public entity's source; each delivery is one
     // packet list.
     void listenToPublicSource() {
@@ -21,15 +21,15 @@ protected:
         ASSERT_TRUE(device.ok());
         const auto* entity = device->findEntity("Tessel");
         ASSERT_NE(entity, nullptr);
-        auto port = client->createInputPort("in", [this](const midi::PacketList& packets,
-                                                         midi::EndpointRef) {
-            std::lock_guard lock(mutex);
-            std::vector<Bytes> delivery;
-            for (const auto packet : packets) {
-                delivery.emplace_back(packet.bytes.begin(), packet.bytes.end());
-            }
-            deliveries.push_back(std::move(delivery));
-        });
+        auto port = client->createInputPort(
+            "in", [this](const midi::PacketList& packets, midi::EndpointRef) {
+                std::lock_guard lock(mutex);
+                std::vector<Bytes> delivery;
+                for (const auto packet : packets) {
+                    delivery.emplace_back(packet.bytes.begin(), packet.bytes.end());
+                }
+                deliveries.push_back(std::move(delivery));
+            });
         ASSERT_TRUE(port.ok());
         ASSERT_EQ(client->connectSource(port.value(), entity->sources.at(0).ref), midi::Status::Ok);
     }
@@ -68,7 +68,8 @@ TEST_F(VNLMIDIDriverBaseTest, FlaggedMIDIBecomesOnePacketPerUnitUpToTheEndFlag) 
     startConnected();
     listenToPublicSource();
     // Note on (code 9), controller (code B), then code 0 ends the stream.
-    const Bytes flagged = {0x09, 0x90, 0x3C, 0x7F, 0x0B, 0xB0, 0x07, 0x40, 0x00, 0x09, 0x80, 0x3C, 0x00};
+    const Bytes flagged = {0x09, 0x90, 0x3C, 0x7F, 0x0B, 0xB0, 0x07,
+                           0x40, 0x00, 0x09, 0x80, 0x3C, 0x00};
     onLoop([&] { VNLMIDIDriverBase::MIDIToHost(flagged.data(), flagged.size()); });
     ASSERT_TRUE(eventually([&] { return !deliveriesSoFar().empty(); }));
     EXPECT_EQ(deliveriesSoFar().at(0),

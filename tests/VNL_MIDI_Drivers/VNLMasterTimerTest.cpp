@@ -23,7 +23,7 @@ using Clock = vnl::runloop::ManualClock;
 // Records its runs in a shared log; an optional action runs inside the work.
 template <typename Base>
 class Recording : public Base {
-public:
+  public:
     Recording(std::string name, double interval, std::vector<std::string>& log)
         : Base(interval), name_(std::move(name)), log_(log) {}
     void TimerWorkTask(void*) override {
@@ -34,7 +34,7 @@ public:
     }
     std::function<void()> action;
 
-private:
+  private:
     std::string name_;
     std::vector<std::string>& log_;
 };
@@ -43,7 +43,7 @@ using Auto = Recording<VNLMasterTimerAutoClient>;
 using Triggered = Recording<VNLMasterTimerTriggeredClient>;
 
 class MasterTimerTest : public ::testing::Test {
-protected:
+  protected:
     // The clock stands well away from zero so that nothing depends on its epoch.
     Clock clock{Clock::TimePoint(1000s)};
     VNLMasterTimer timer{VNLMasterTimer::kDriverPeriod, nullptr, clock};
@@ -51,8 +51,8 @@ protected:
 
     void tick() { timer.TimerTask(); }
     void advance(double seconds) {
-        clock.advance(std::chrono::duration_cast<Clock::Duration>(
-            std::chrono::duration<double>(seconds)));
+        clock.advance(
+            std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(seconds)));
     }
 };
 
@@ -160,8 +160,8 @@ TEST(MasterTimerOnExecutor, TicksOnTheExecutorThread) {
         std::unique_ptr<Auto> client;
         std::promise<void> built;
         executor.post([&] {
-            timer = std::make_unique<VNLMasterTimer>(VNLMasterTimer::kDriverPeriod, &executor,
-                                                     clock);
+            timer =
+                std::make_unique<VNLMasterTimer>(VNLMasterTimer::kDriverPeriod, &executor, clock);
             client = std::make_unique<Auto>("io", 0.025, log);
             client->action = [&, once = true]() mutable {
                 if (once) {

@@ -40,23 +40,29 @@ TEST(VNL_EtherMidiDriverBase, AddressAndPortComeFromPreferencesThenModelThenFall
     const Value model = withPair(Value("127.0.0.3"), Value(std::int32_t{5003}));
     const std::string tooLong(128, '1');
     const Case cases[] = {
-        {"top level complete", preferences(withPair(Value("127.0.0.2"), Value(std::int32_t{5002})), model),
+        {"top level complete",
+         preferences(withPair(Value("127.0.0.2"), Value(std::int32_t{5002})), model),
          {"127.0.0.2", 5002}},
         {"top-level port missing: the model's pair",
-         preferences(withPair(Value("127.0.0.2"), std::nullopt), model), {"127.0.0.3", 5003}},
-        {"top-level port not a number", preferences(withPair(Value("127.0.0.2"), Value("5002")), model),
+         preferences(withPair(Value("127.0.0.2"), std::nullopt), model),
+         {"127.0.0.3", 5003}},
+        {"top-level port not a number",
+         preferences(withPair(Value("127.0.0.2"), Value("5002")), model),
          {"127.0.0.3", 5003}},
         {"top-level address too long for 128 bytes",
-         preferences(withPair(Value(tooLong), Value(std::int32_t{5002})), model), {"127.0.0.3", 5003}},
-        {"one value in each place", preferences(withPair(Value("127.0.0.2"), std::nullopt),
-                                                withPair(std::nullopt, Value(std::int32_t{5003}))),
+         preferences(withPair(Value(tooLong), Value(std::int32_t{5002})), model),
+         {"127.0.0.3", 5003}},
+        {"one value in each place",
+         preferences(withPair(Value("127.0.0.2"), std::nullopt),
+                     withPair(std::nullopt, Value(std::int32_t{5003}))),
          fallback},
-        {"model is no dictionary", preferences(withPair(std::nullopt, Value(std::int32_t{5002})),
-                                               Value("not a model")),
+        {"model is no dictionary",
+         preferences(withPair(std::nullopt, Value(std::int32_t{5002})), Value("not a model")),
          fallback},
         {"nothing at all", Dict{}, fallback},
         {"a real port is truncated like any number",
-         preferences(withPair(Value("127.0.0.2"), Value(5002.9)), std::nullopt), {"127.0.0.2", 5002}},
+         preferences(withPair(Value("127.0.0.2"), Value(5002.9)), std::nullopt),
+         {"127.0.0.2", 5002}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(VNL_EtherMidiDriverBase::ChooseAddressAndPort(c.prefs), c.expected) << c.what;

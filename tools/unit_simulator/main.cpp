@@ -91,8 +91,8 @@ void printReceived(const UnitSimulator& sim, const std::atomic<bool>& running) {
         }
         const Bytes all = sim.received();
         if (all.size() > printed) {
-            say("< " + vnl::tools::formatHexBytes(Bytes(all.begin() + static_cast<long>(printed),
-                                                         all.end())));
+            say("< " + vnl::tools::formatHexBytes(
+                           Bytes(all.begin() + static_cast<long>(printed), all.end())));
             printed = all.size();
         }
     }

@@ -25,7 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 
 class Recorder {
-public:
+  public:
     PowerSource::Handler handler() {
         return [this](PowerNotice n) {
             std::lock_guard lock(mutex_);
@@ -42,7 +42,7 @@ public:
         return notices_;
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<PowerNotice> notices_;
@@ -51,7 +51,7 @@ private:
 // A private dbus-daemon that stands in for the system bus: the source reads
 // DBUS_SYSTEM_BUS_ADDRESS, and the test may own "org.freedesktop.login1".
 class PrivateSystemBus : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (access("/usr/bin/dbus-daemon", X_OK) != 0) {
             GTEST_SKIP() << "dbus-daemon is not installed";
@@ -116,10 +116,10 @@ protected:
     }
 
     static void emit(sd_bus* bus, bool sleeping) {
-        EXPECT_GE(sd_bus_emit_signal(bus, "/org/freedesktop/login1",
-                                     "org.freedesktop.login1.Manager", "PrepareForSleep", "b",
-                                     static_cast<int>(sleeping)),
-                  0);
+        EXPECT_GE(
+            sd_bus_emit_signal(bus, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+                               "PrepareForSleep", "b", static_cast<int>(sleeping)),
+            0);
         sd_bus_flush(bus);
     }
 

@@ -1,0 +1,110 @@
+#pragma once
+// What the driver model needs around it in a test: the device message tables,
+// the two factories, an I/O processor that records what would go to the unit,
+// and a master timer stepped by hand.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "VNL_MIDI_Drivers/actions/Tessel_DriverStandardActions.h"
+#include "VNL_MIDI_Drivers/core/Tessel_Driver_Constants.h"
+#include "VNL_MIDI_Drivers/core/VNLMasterTimer.h"
+#include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/model/Tessel_DriverStandardControls.h"
+#include "platform/plist/Xml.h"
+#include "platform/runloop/ManualClock.h"
+
+namespace vnl::driver_tests {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Records every message written to the unit and the calls the model makes;
+// `events` keeps the calls in order, shared with the test's own records.
+class RecordingIOProcessor : public VNL_IOProcessor {
+  public:
+    void CustomQueueOutputMessage(const std::uint8_t* bytes, std::size_t length) override {
+        sent.emplace_back(bytes, bytes + length);
+    }
+    void SetHUIMode(bool on) override {
+        VNL_IOProcessor::SetHUIMode(on);
+        events.push_back(on ? "HUI on" : "HUI off");
+    }
+    void RequestActivateFCPX(bool, bool, bool) override { events.push_back("observe FCPX"); }
+    void RequestStopObserving() override { events.push_back("stop observing"); }
+    void RunTerminator() override { events.push_back("release keys"); }
+    bool IsAplicationRunning(const char* bundleIdentifier, std::uint32_t) override {
+        return runningApplication == bundleIdentifier;
+    }
+
+    std::vector<Bytes> sent;
+    std::vector<std::string> events;
+    std::string runningApplication;
+};
+
+class ModelBench : public ::testing::Test {
+  protected:
+    ModelBench() { Tessel_Driver_Constants::Instance(); }
+
+    void advance(double seconds) {
+        clock.advance(std::chrono::duration_cast<runloop::Clock::Duration>(
+            std::chrono::duration<double>(seconds)));
+    }
+    void tick() { timer.TimerTask(); }
+    // Runs the master timer for the given time, tick by tick.
+    void runFor(double seconds) {
+        const int ticks = static_cast<int>(seconds / VNLMasterTimer::kDriverPeriod) + 1;
+        for (int i = 0; i < ticks; ++i) {
+            advance(VNLMasterTimer::kDriverPeriod);
+            tick();
+        }
+    }
+
+    // The message the device tables build for a control in a state.
+    static Bytes controlMessage(std::uint32_t group, std::uint32_t control, std::int32_t value) {
+        std::uint8_t buffer[64];
+        std::uint32_t length = sizeof buffer;
+        Tessel_Driver_Constants::Instance().ControlAndGroupToOutgoingMIDIMessage(
+            group, control, value, buffer, length, true);
+        return Bytes(buffer, buffer + length);
+    }
+    static Bytes displayMessage(std::uint32_t group, std::uint32_t display, std::string_view text) {
+        std::uint8_t buffer[128];
+        std::uint32_t length = sizeof buffer;
+        Tessel_Driver_Constants::Instance().DisplayGroupAndTextToOutgoingMIDIMessage(
+            group, display, text, buffer, length, 0, true);
+        return Bytes(buffer, buffer + length);
+    }
+    std::size_t countSent(const Bytes& message) const {
+        std::size_t n = 0;
+        for (const auto& m : io.sent) {
+            n += m == message ? 1 : 0;
+        }
+        return n;
+    }
+
+    runloop::ManualClock clock{runloop::Clock::TimePoint(std::chrono::seconds(1000))};
+    VNLMasterTimer timer{VNLMasterTimer::kDriverPeriod, nullptr, clock};
+    Tessel_DriverStandardControls controlFactory;
+    Tessel_DriverStandardActions actionFactory;
+    RecordingIOProcessor io;
+};
+
+inline std::string fixturePath(const std::string& name) {
+    const char* root = std::getenv("VNL_SOURCE_DIR");
+    return std::string(root ? root : ".") + "/tests/VNL_MIDI_Drivers/fixtures/" + name;
+}
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace vnl::driver_tests

@@ -1,0 +1,269 @@
+#include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+
+#include <string>
+
+#include "VNLCommon/VNL_KeyStrings.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
+#include "VNL_MIDI_Drivers/core/VNL_MIDIMessage.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver4WayControl.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverButtonControl.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverEncoderControl.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverLCDDisplayControl.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverTimecodeDisplayControl.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver_MultiColorButtonControl.h"
+#include "tests/VNL_MIDI_Drivers/ModelTestBench.h"
+
+namespace {
+
+namespace keys = vnl::common;
+using vnl::driver_tests::Bytes;
+using vnl::plist::Dict;
+
+Dict ActionDict(std::int32_t code) {
+    Dict d;
+    d.set(keys::VNL_Key_ActionType, code);
+    return d;
+}
+
+Dict ControlDict(std::string name, std::string userName, std::int32_t actionCode) {
+    Dict d;
+    d.set(keys::VNL_Key_Type, std::int32_t{0});
+    d.set(keys::VNL_Key_Name, std::move(name));
+    d.set(keys::VNL_Key_UserName, std::move(userName));
+    if (actionCode != 0) {
+        d.set(keys::VNL_Key_Action, ActionDict(actionCode));
+    }
+    return d;
+}
+
+class VNL_DriverControlTest : public vnl::driver_tests::ModelBench {
+  protected:
+    // A button of the main unit's M keys, which the unit lights.
+    VNL_DriverButtonControl button{0, "M1", nullptr, nullptr, nullptr, 0, 0, true};
+};
+
+TEST_F(VNL_DriverControlTest, ArchiveReadingStopsAtTheFirstUnreadableKey) {
+    const std::string tooLong(512, 'x');
+    struct Case {
+        const char* what;
+        Dict dictionary;
+        const char* name;
+        const char* userName;
+        bool hasAction;
+        std::uint32_t type;
+    } cases[] = {
+        {"complete", ControlDict("W1", "Undo", 0x102), "W1", "Undo", true, 0},
+        {"name too long", ControlDict(tooLong, "Undo", 0x102), "", "", false, 0},
+        {"user name too long", ControlDict("W1", tooLong, 0x102), "W1", "", false, 0},
+        {"unknown action", ControlDict("W1", "Undo", 0x999), "W1", "Undo", false, 0},
+        {"no type", Dict{}, "", "", false, 0},
+    };
+    cases[4].dictionary = ControlDict("W1", "Undo", 0x102);
+    cases[4].dictionary.erase(keys::VNL_Key_Type);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VNL_DriverControl control(c.dictionary, nullptr, nullptr, nullptr, 2, 0, false);
+        EXPECT_EQ(control.Name(), c.name);
+        EXPECT_EQ(control.DisplayableName(), c.userName);
+        EXPECT_EQ(control.Action() != nullptr, c.hasAction);
+        EXPECT_EQ(control.ControlType(), c.type);
+        if (control.Action()) {
+            EXPECT_EQ(control.Action()->OwningControl(), &control);
+        }
+    }
+    const std::string longest(511, 'n');
+    VNL_DriverControl fits(ControlDict(longest, "", 0), nullptr, nullptr, nullptr, 2, 0, false);
+    EXPECT_EQ(fits.Name(), longest);
+}
+
+TEST_F(VNL_DriverControlTest, ReadFromArchiveTakesTheNameAndKeepsAnActionNotStored) {
+    VNL_DriverControl control(ControlDict("W1", "Undo", 0x102), nullptr, nullptr, nullptr, 2, 0,
+                              false);
+    VNL_DriverAction* original = control.Action();
+    control.ReadFromArchive(ControlDict("W1", "Redo", 0));
+    EXPECT_EQ(control.DisplayableName(), "Redo");
+    EXPECT_EQ(control.Action(), original);
+
+    Dict noUserName = ControlDict("W1", "", 0x103);
+    noUserName.erase(keys::VNL_Key_UserName);
+    control.ReadFromArchive(noUserName);
+    EXPECT_EQ(control.DisplayableName(), "Redo");
+    EXPECT_EQ(control.Action(), original);
+
+    control.ReadFromArchive(ControlDict("W1", "Mouse", 0x103));
+    ASSERT_NE(control.Action(), nullptr);
+    EXPECT_EQ(control.Action()->ActionType(), 0x103u);
+    EXPECT_EQ(control.Action()->OwningControl(), &control);
+}
+
+TEST_F(VNL_DriverControlTest, SetActionWithTheHeldActionKeepsIt) {
+    button.SetAction(actionFactory.CreateActionFromArchive(ActionDict(0x102), nullptr));
+    VNL_DriverAction* held = button.Action();
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->OwningControl(), &button);
+    button.SetAction(std::unique_ptr<VNL_DriverAction>(held));
+    EXPECT_EQ(button.Action(), held);
+    EXPECT_EQ(held->ActionType(), 0x102u);
+    button.SetAction(nullptr);
+    EXPECT_EQ(button.Action(), nullptr);
+}
+
+TEST_F(VNL_DriverControlTest, ExecuteStoresValueAndMessageAndRunsTheAction) {
+    VNL_MIDIMessage message;
+    VNL_DriverControl plain(0, "W1", nullptr, nullptr, nullptr, 2, 0, false);
+    plain.Execute(0, 0, &message);
+    EXPECT_EQ(plain.Value(), 0);
+    EXPECT_EQ(plain.RawMessage(), nullptr);
+    plain.Execute(3, 1, &message);
+    EXPECT_EQ(plain.Value(), 3);
+    EXPECT_EQ(plain.RawMessage(), &message);
+
+    plain.SetAction(actionFactory.CreateActionFromArchive(ActionDict(0x102), nullptr));
+    plain.Execute(-2, 1, &message);
+    EXPECT_EQ(plain.Action()->LastValue(), -2);
+    EXPECT_TRUE(io.sent.empty());
+}
+
+TEST_F(VNL_DriverControlTest, DisplaySendsTheStateOnlyForControlsThatRespondToMIDI) {
+    button.SetValueAndDisplay(0, 1);
+    ASSERT_EQ(io.sent.size(), 1u);
+    EXPECT_EQ(io.sent[0], controlMessage(0, 0, 1));
+    EXPECT_EQ(button.Value(), 1);
+
+    VNL_DriverButtonControl silent(0, "W1", nullptr, nullptr, nullptr, 2, 0, false);
+    silent.SetValueAndDisplay(0, 1);
+    silent.Activate();
+    EXPECT_EQ(io.sent.size(), 1u);
+
+    button.SetValue(0, 0);
+    EXPECT_EQ(io.sent.size(), 1u);
+    button.Activate();
+    button.Deactivate();
+    ASSERT_EQ(io.sent.size(), 2u);
+    EXPECT_EQ(io.sent[1], controlMessage(0, 0, 0));
+}
+
+TEST_F(VNL_DriverControlTest, LatchingButtonTogglesOnPressAndIgnoresRelease) {
+    button.SetLatched(true);
+    const std::int32_t presses[] = {1, 0, 1, 0};
+    const std::int32_t values[] = {1, 1, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        button.Execute(presses[i], 0, nullptr);
+        EXPECT_EQ(button.Value(), values[i]) << "input " << i;
+    }
+    EXPECT_EQ(io.sent.size(), 2u);
+}
+
+TEST_F(VNL_DriverControlTest, JoiningAButtonGroupLatchesAndLeavingKeepsTheLatch) {
+    VNL_Driver_MultiColorButtonControl lcd(9, "LCD", nullptr, nullptr, nullptr, 24, 0, true);
+    EXPECT_FALSE(lcd.IsLatched());
+    lcd.SetButtonGroup(2);
+    EXPECT_TRUE(lcd.IsLatched());
+    lcd.SetButtonGroup(VNL_Driver_MultiColorButtonControl::kNoButtonGroup);
+    EXPECT_TRUE(lcd.IsLatched());
+    EXPECT_EQ(lcd.GetButtonGroup(), -1);
+}
+
+TEST_F(VNL_DriverControlTest, MultiColourButtonReadsItsColoursAndGroup) {
+    Dict stored = ControlDict("LCD", "", 0);
+    stored.set(keys::VNL_Key_Type, std::int32_t{9});
+    stored.set(keys::VNL_Key_OffColor, std::int32_t{3});
+    VNL_Driver_MultiColorButtonControl withoutOn(stored, nullptr, nullptr, nullptr, 24, 0, true);
+    EXPECT_EQ(withoutOn.GetOffColor(), 7u);  // the off colour is read only with the on colour
+    stored.set(keys::VNL_Key_OnColor, std::int32_t{12});
+    stored.set(keys::VNL_Key_TesselKyButtonGroup, std::int32_t{1});
+    VNL_Driver_MultiColorButtonControl lcd(stored, nullptr, nullptr, nullptr, 24, 0, true);
+    EXPECT_EQ(lcd.GetOnColor(), 12u);
+    EXPECT_EQ(lcd.GetOffColor(), 3u);
+    EXPECT_EQ(lcd.GetButtonGroup(), 1);
+    EXPECT_FALSE(lcd.IsLatched());
+}
+
+TEST_F(VNL_DriverControlTest, TrackballShowsColourThenBrightness) {
+    Dict stored = ControlDict("Trackball 2", "", 0);
+    stored.set(keys::VNL_Key_Type, std::int32_t{2});
+    stored.set(keys::VNL_Key_Color, std::int32_t{3});
+    stored.set(keys::VNL_Key_Brightness, std::int32_t{40});
+    VNL_Driver4WayControl trackball(stored, nullptr, nullptr, nullptr, 11, 1, true);
+    trackball.Display();
+    ASSERT_EQ(io.sent.size(), 2u);
+    std::uint8_t expected[64];
+    std::uint32_t length = sizeof expected;
+    Tessel_Driver_Constants::Instance().GetTrackballColorMessage(1, 3, expected, length);
+    EXPECT_EQ(io.sent[0], Bytes(expected, expected + length));
+    length = sizeof expected;
+    Tessel_Driver_Constants::Instance().GetTrackballBrightnessMessage(1, 40, expected, length);
+    EXPECT_EQ(io.sent[1], Bytes(expected, expected + length));
+
+    trackball.SetColor(1, false);
+    trackball.SetBrightness(5, false);
+    EXPECT_EQ(io.sent.size(), 2u);
+    trackball.SetBrightness(6, true);
+    EXPECT_EQ(io.sent.size(), 3u);
+}
+
+TEST_F(VNL_DriverControlTest, MovementEndsWithOneZeroAfterIdleAndDestructionLeavesTheTimer) {
+    const std::size_t before = timer.ClientCount();
+    auto encoder = std::make_unique<VNL_DriverEncoderControl>(1, "Left Encoder 1", nullptr, nullptr,
+                                                              nullptr, 3, 0, false);
+    encoder->SetAction(actionFactory.CreateActionFromArchive(ActionDict(0x202), nullptr));
+    encoder->Execute(2, 0, nullptr);
+    EXPECT_EQ(timer.ClientCount(), before + 1);
+    runFor(0.3);
+    EXPECT_EQ(encoder->Action()->LastValue(), 2);
+    runFor(0.2);
+    EXPECT_EQ(encoder->Action()->LastValue(), 0);
+    EXPECT_EQ(timer.ClientCount(), before);
+
+    encoder->Execute(1, 0, nullptr);
+    EXPECT_EQ(timer.ClientCount(), before + 1);
+    encoder.reset();
+    EXPECT_EQ(timer.ClientCount(), before);
+    runFor(0.5);
+}
+
+TEST_F(VNL_DriverControlTest, DisplaysShowActionTextDefaultTextOrBlanks) {
+    VNL_DriverLCDDisplayControl line(5, "Right Display Line 2", nullptr, nullptr, nullptr, 0, 1);
+    EXPECT_TRUE(line.RespondsToMIDI());
+    EXPECT_EQ(line.DisplayWidth(), 40u);
+    EXPECT_TRUE(line.SetDefaultTextToDisplay("Hello"));
+    EXPECT_FALSE(line.SetDefaultTextToDisplay("Hello"));
+    EXPECT_TRUE(io.sent.empty());
+    line.Display();
+    ASSERT_EQ(io.sent.size(), 1u);
+    EXPECT_EQ(io.sent[0], displayMessage(0, 1, "Hello"));
+
+    // A display action without text shows blanks.
+    line.SetAction(actionFactory.CreateActionFromArchive(ActionDict(0x100001), nullptr));
+    ASSERT_EQ(io.sent.size(), 2u);
+    EXPECT_EQ(io.sent[1], displayMessage(0, 1, std::string(40, ' ')));
+
+    line.OverrideWithText("Trackball Sensitivity:  8.0");
+    line.Display();
+    ASSERT_EQ(io.sent.size(), 3u);
+    EXPECT_EQ(io.sent[2], displayMessage(0, 1, "Trackball Sensitivity:  8.0"));
+    line.ClearOverride();
+    line.Display();
+    EXPECT_EQ(io.sent.size(), 4u);
+
+    VNL_DriverLCDDisplayControl seventh(5, "x", nullptr, nullptr, nullptr, 0, 6);
+    EXPECT_EQ(seventh.DisplayWidth(), 0u);
+    VNL_DriverTimecodeDisplayControl timecode(6, "Timecode Display", nullptr, nullptr, nullptr, 1,
+                                              0);
+    timecode.Display();
+    EXPECT_EQ(io.sent.back(), displayMessage(1, 0, " 01:00:00:00 "));
+}
+
+TEST_F(VNL_DriverControlTest, ExternalDisplayMessageBecomesTheDefaultText) {
+    VNL_DriverLCDDisplayControl line(5, "Left Display Line 1", nullptr, nullptr, nullptr, 0, 2);
+    const Bytes message = displayMessage(0, 2, "From the host");
+    EXPECT_TRUE(line.CheckForExternalDisplayUpdate(message.data(),
+                                                   static_cast<std::uint32_t>(message.size())));
+    EXPECT_EQ(line.DefaultText().substr(0, 13), "From the host");
+    const Bytes other = displayMessage(0, 3, "Not mine");
+    EXPECT_FALSE(
+        line.CheckForExternalDisplayUpdate(other.data(), static_cast<std::uint32_t>(other.size())));
+    EXPECT_TRUE(io.sent.empty());
+}
+
+}  // namespace
