@@ -72,10 +72,10 @@ std::unique_ptr<VNL_DriverAction> VNL_DriverStandardActions::CreateActionFromArc
     }
     if (*code == kBuiltInCommand) {
         // A built-in command that is a plain keystroke (mode 0) plays like a
-        // button key sequence; procedures are the product's.
+        // button key sequence (VNL_DriverButtonKeySequenceAction); procedures
+        // are the product's.
         if (BuiltInCommandMode(dictionary) == 0) {
-            return Control::Make<0x102>(dictionary,
-                                        owningControl);  // VNL_DriverButtonKeySequenceAction
+            return Control::Make<0x102>(dictionary, owningControl);
         }
         return nullptr;
     }

@@ -1,6 +1,7 @@
 #include "VNL_MIDI_Drivers/core/KDW_MIDI_Messages.h"
 
 #include <array>
+#include <optional>
 
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/core/KDSA_MIDI_Messages.h"
@@ -57,7 +58,61 @@ bool DecodeAttached(const std::uint8_t* bytes, std::uint32_t length, std::uint32
     return false;
 }
 
+// The switch number of an attached strip switch: the group's run of eight,
+// in blocks of 32 per eight strips.
+std::optional<std::uint64_t> AttachedSwitchNumber(std::uint32_t group, std::uint32_t control) {
+    std::uint32_t offset = 0;
+    switch (group) {
+        case 16:
+            offset = 0;
+            break;
+        case 17:
+            offset = 8;
+            break;
+        case 18:
+            offset = 16;
+            break;
+        case 23:
+            offset = 24;
+            break;
+        default:
+            return std::nullopt;
+    }
+    return std::uint64_t{control % 8} + offset + 4 * std::uint64_t{control & ~std::uint32_t{7}};
+}
+
+bool WriteAttached(std::uint8_t second, std::uint64_t third, std::uint8_t* buffer,
+                   std::uint32_t& length) {
+    if (length < 3 || second > 0x7F || third > 0x7F) {
+        length = 0;
+        return false;
+    }
+    buffer[0] = 0xBF;
+    buffer[1] = second;
+    buffer[2] = static_cast<std::uint8_t>(third);
+    length = 3;
+    return true;
+}
+
 }  // namespace
+
+bool ControlAndGroupToAttachedKDWMessage(std::uint32_t group, std::uint32_t control,
+                                         std::int32_t value, std::uint8_t* buffer,
+                                         std::uint32_t& length) {
+    if (const auto number = AttachedSwitchNumber(group, control)) {
+        return WriteAttached(value == 0 ? 1 : 0, *number, buffer, length);
+    }
+    if (group == 20) {
+        WriteAttached(value != 0 ? 0x10 : 0x11, control, buffer, length);
+        return false;
+    }
+    if (group == 21 && control < 0x60) {
+        return WriteAttached(static_cast<std::uint8_t>(0x20 + control),
+                             SevenBitData(static_cast<std::uint32_t>(value)), buffer, length);
+    }
+    length = 0;
+    return false;
+}
 
 bool KDWSAMessageToControlAndValue(const std::uint8_t* bytes, std::uint32_t length,
                                    std::uint32_t& group, std::uint32_t& control,

@@ -3,11 +3,24 @@
 #include <array>
 
 #include "VNL_MIDI_Drivers/core/MIDIBytes.h"
+#include "VNL_MIDI_Drivers/core/Tessel_MessageTables.h"
 #include "VNL_MIDI_Drivers/core/TranslationInfo.h"
 
 namespace {
 
 constexpr std::uint32_t kMasterStatus = 1;
+
+// As master the section speaks for itself (unit byte 28) without the slave
+// form's lamp command byte.
+constexpr std::array<std::uint8_t, 7> KTR_Ferrule_Master_trackball_1_brightness_Msg{
+    0xF0, VNL_Driver_Constants::kManufacturerID, 0x28, 0x04, 0x00, 0x00, 0xF7};
+constexpr std::array<std::uint8_t, 7> KTR_Ferrule_Master_trackball_a1_color_Msg{
+    0xF0, VNL_Driver_Constants::kManufacturerID, 0x28, 0x03, 0x0A, 0x00, 0xF7};
+constexpr std::array<std::uint8_t, 7> KTR_Ferrule_Master_trackball_b1_color_Msg{
+    0xF0, VNL_Driver_Constants::kManufacturerID, 0x28, 0x03, 0x0B, 0x00, 0xF7};
+
+constexpr FerruleLEDMessageComponents kMasterLEDComponents{7, 3, 4, 5};
+constexpr FerruleLEDMessageComponents kSlaveLEDComponents{8, 4, 5, 6};
 
 constexpr auto switchTranslationInfo = ExpandTranslationRuns<44>(std::array<TranslationRun, 8>{{
     {0, 7, 6, 0, 0},     // left page
@@ -79,4 +92,32 @@ bool FerruleEncoderToGroupAndControl(std::uint32_t number, std::uint32_t& group,
 
 std::uint8_t FerruleStatusByteForStatus(std::uint32_t peripheralStatus) {
     return peripheralStatus == kMasterStatus ? 0x80 : 0xB6;
+}
+
+std::span<const std::uint8_t> FerruleTrackballBrightnessMessageForStatus(
+    std::uint32_t peripheralStatus) {
+    if (peripheralStatus == kMasterStatus) {
+        return KTR_Ferrule_Master_trackball_1_brightness_Msg;
+    }
+    return KTR_Ferrule_Slave_trackball_1_brightness_Msg;
+}
+
+std::span<const std::uint8_t> FerruleTrackballA1ColorMessageForStatus(
+    std::uint32_t peripheralStatus) {
+    if (peripheralStatus == kMasterStatus) {
+        return KTR_Ferrule_Master_trackball_a1_color_Msg;
+    }
+    return KTR_Ferrule_Slave_trackball_a1_color_Msg;
+}
+
+std::span<const std::uint8_t> FerruleTrackballB1ColorMessageForStatus(
+    std::uint32_t peripheralStatus) {
+    if (peripheralStatus == kMasterStatus) {
+        return KTR_Ferrule_Master_trackball_b1_color_Msg;
+    }
+    return KTR_Ferrule_Slave_trackball_b1_color_Msg;
+}
+
+FerruleLEDMessageComponents FerruleLEDMessageComponentsForStatus(std::uint32_t peripheralStatus) {
+    return peripheralStatus == kMasterStatus ? kMasterLEDComponents : kSlaveLEDComponents;
 }

@@ -3,6 +3,7 @@
 // resets, the left encoders, the trackballs and their rings.
 
 #include <cstdint>
+#include <span>
 
 // Decodes one complete message of the trackball section. The axis is written only
 // for encoders; callers start it at 0. Peripheral status 1 means the section is
@@ -17,3 +18,21 @@ bool FerruleSwitchToGroupAndControl(std::uint32_t number, std::uint32_t& group,
 bool FerruleEncoderToGroupAndControl(std::uint32_t number, std::uint32_t& group,
                                      std::uint32_t& control, std::uint32_t& axis);
 std::uint8_t FerruleStatusByteForStatus(std::uint32_t peripheralStatus);
+
+// Templates of the trackball section's lamp and brightness messages, in the form
+// the section takes as master (status 1) or as slave of the main unit.
+std::span<const std::uint8_t> FerruleTrackballBrightnessMessageForStatus(
+    std::uint32_t peripheralStatus);
+std::span<const std::uint8_t> FerruleTrackballA1ColorMessageForStatus(
+    std::uint32_t peripheralStatus);
+std::span<const std::uint8_t> FerruleTrackballB1ColorMessageForStatus(
+    std::uint32_t peripheralStatus);
+
+// Where a lamp message of the trackball section keeps its parts.
+struct FerruleLEDMessageComponents {
+    std::uint32_t length;
+    std::uint32_t commandPosition;
+    std::uint32_t lampPosition;
+    std::uint32_t statePosition;
+};
+FerruleLEDMessageComponents FerruleLEDMessageComponentsForStatus(std::uint32_t peripheralStatus);

@@ -2,6 +2,7 @@
 
 #include "VNL_MIDI_Drivers/core/CSocketDevice.h"
 #include "VNL_MIDI_Drivers/core/Kestrel_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
 #include "platform/power/PowerSource.h"
 #include "platform/prefs/Domain.h"
@@ -14,7 +15,16 @@ TesselEtherMIDIDriver::TesselEtherMIDIDriver(vnl::midi::DriverHost& host,
 }
 
 std::unique_ptr<VNL_IOProcessor> TesselEtherMIDIDriver::MakeIOProcessor() {
-    return std::make_unique<VNL_IOProcessor>();
+    return std::make_unique<TesselIOProcessor>();
+}
+
+void TesselEtherMIDIDriver::Connected(bool up) {
+    if (up) {
+        if (auto* processor = dynamic_cast<TesselIOProcessor*>(IOProcessor())) {
+            processor->HandleConnectionUp();
+        }
+    }
+    VNL_EtherMidiDriverBase::Connected(up);
 }
 
 void TesselEtherMIDIDriver::RequestVNLDeviceID() {

@@ -18,7 +18,11 @@ class TesselEtherMIDIDriver : public VNL_EtherMidiDriverBase {
                           std::unique_ptr<vnl::prefs::Domain> preferences,
                           std::unique_ptr<vnl::power::PowerSource> power);
 
+    // The product I/O processor.
     std::unique_ptr<VNL_IOProcessor> MakeIOProcessor() override;
+    // A connection that comes up (again) makes the product I/O processor
+    // identify the unit afresh.
+    void Connected(bool up) override;
     // Writes the identity request straight to the transport.
     void RequestVNLDeviceID() override;
     std::string GetBoxName() override { return "Tessel Ethernet"; }

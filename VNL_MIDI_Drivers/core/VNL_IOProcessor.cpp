@@ -1,6 +1,15 @@
 #include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
 
+#include <algorithm>
+
+#include "VNL_MIDI_Drivers/actions/VNL_DriverStandardActions.h"
 #include "VNL_MIDI_Drivers/core/VNLMIDIDriverBase.h"
+#include "VNL_MIDI_Drivers/core/VNL_MIDIMessage.h"
+#include "VNL_MIDI_Drivers/core/VNL_MIDIMessageZone.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverStandardControls.h"
+#include "platform/log/Log.h"
 
 VNL_IOProcessor* VNL_IOProcessor::sSelf = nullptr;
 
@@ -18,12 +27,193 @@ VNL_IOProcessor* VNL_IOProcessor::IOProcessor() {
     return sSelf;
 }
 
+void VNL_IOProcessor::SetModel(std::unique_ptr<VNL_DriverModelData> model) {
+    model_ = std::move(model);
+}
+
+void VNL_IOProcessor::SetMessageZone(std::unique_ptr<VNL_MIDIMessageZone> zone) {
+    messageZone_ = std::move(zone);
+}
+
+void VNL_IOProcessor::SetActionCreator(std::unique_ptr<VNL_DriverStandardActions> creator) {
+    actionCreator_ = std::move(creator);
+}
+
+void VNL_IOProcessor::SetControlCreator(std::unique_ptr<VNL_DriverStandardControls> creator) {
+    controlCreator_ = std::move(creator);
+}
+
 // The base has no periodic work of its own: identity requests and the
 // front-application check belong to the processors that know the unit.
 void VNL_IOProcessor::TimerWorkTask(void*) {}
 
-// Without a decoder there is nothing to frame the bytes for.
-void VNL_IOProcessor::ProcessInput(const std::uint8_t*, std::size_t) {}
+void VNL_IOProcessor::ProcessInput(const std::uint8_t* bytes, std::size_t length) {
+    ownerKeysetLock_ = OwnerKeysetLockHolds();
+    std::size_t done = 0;
+    // One pass even for no bytes: framing an earlier input may have stopped
+    // early (a subclass's framer, a busy ring).
+    do {
+        const std::size_t taken = AppendToInputRing(bytes + done, length - done);
+        DispatchFramedMessages();
+        if (taken == 0 && done < length) {
+            vnl::log::error("VNL_IOProcessor: input ring full: %zu bytes from the unit dropped",
+                            length - done);
+            break;
+        }
+        done += taken;
+    } while (done < length);
+    ownerKeysetLock_ = false;
+}
+
+bool VNL_IOProcessor::OwnerKeysetLockHolds() {
+    VNL_DriverModelData* model = VNL_DriverModelData::ModelData();
+    if (!model || !model->HasOwnerKeyset()) {
+        return false;
+    }
+    const std::string& owner = model->OwnerBundleID();
+    return IsAplicationRunning(owner.c_str(), model->OwnerSignature()) &&
+           model->SelectedKeysetIndex() != model->KeysetIndexForBundleID(owner);
+}
+
+std::size_t VNL_IOProcessor::AppendToInputRing(const std::uint8_t* bytes, std::size_t length) {
+    const std::size_t room =
+        vnl::common::CCircularBuffer::kMaxHeld - inputRing_.BytesRemaining();
+    const std::size_t piece = std::min(length, room);
+    if (piece == 0 || !inputRing_.AddBytes(bytes, piece)) {
+        return 0;
+    }
+    return piece;
+}
+
+void VNL_IOProcessor::DispatchFramedMessages() {
+    std::uint8_t frame[kFrameSize];
+    while (const std::uint32_t length = NextMessageInBuffer(frame)) {
+        DispatchInputMessage(frame, length);
+    }
+}
+
+// Bytes leave the ring a piece at a time; the framer keeps the start of a
+// message whose end has not arrived, so nothing is put back. This runs once
+// per message: the common case stays free of calls.
+std::uint32_t VNL_IOProcessor::NextMessageInBuffer(std::uint8_t* frame) {
+    const std::uint8_t* cursor = pending_.data() + pendingStart_;
+    const std::uint32_t length = framer_.Next(cursor, pending_.data() + pendingEnd_, frame);
+    if (length == 0) {
+        return FrameFromRing(frame);
+    }
+    pendingStart_ = static_cast<std::size_t>(cursor - pending_.data());
+    return length;
+}
+
+std::uint32_t VNL_IOProcessor::FrameFromRing(std::uint8_t* frame) {
+    for (;;) {
+        pendingStart_ = 0;
+        pendingEnd_ = inputRing_.GetBytes(pending_.data(), pending_.size());
+        if (pendingEnd_ == 0) {
+            return 0;
+        }
+        const std::uint8_t* cursor = pending_.data();
+        const std::uint32_t length = framer_.Next(cursor, pending_.data() + pendingEnd_, frame);
+        pendingStart_ = static_cast<std::size_t>(cursor - pending_.data());
+        if (length != 0) {
+            return length;
+        }
+    }
+}
+
+// The base decodes nothing.
+bool VNL_IOProcessor::ParseMessage(const std::uint8_t*, std::uint32_t, std::uint32_t&,
+                                   std::uint32_t&, std::int32_t&, std::uint32_t&) {
+    return false;
+}
+
+void VNL_IOProcessor::DispatchInputMessage(const std::uint8_t* message, std::uint32_t length) {
+    std::uint32_t group = 0;
+    std::uint32_t control = 0;
+    std::int32_t value = 0;
+    std::uint32_t axis = 0;
+    if (!ParseMessage(message, length, group, control, value, axis)) {
+        HandleUnknownInputMessage(message, length);
+        return;
+    }
+    if (group == kNoGroup) {
+        return;
+    }
+    const VNL_DriverModelData* model = VNL_DriverModelData::ModelData();
+    currentControl_ = {model ? model->SelectedKeysetIndex() : 0,
+                       model ? model->SelectedLayerIndex() : 0, group, control};
+    if (editMode_) {
+        SendControlStateMessage(kControlStateMessage, EditorSignature(), group, control, axis,
+                                value);
+    } else if (!ownerKeysetLock_ && model) {
+        ExecuteControl(*model, group, control, value, axis, message, length);
+    }
+    if (!ownerKeysetLock_) {
+        HandleSpecialButtonFunction(group, control, value);
+    }
+}
+
+void VNL_IOProcessor::ExecuteControl(const VNL_DriverModelData& model, std::uint32_t group,
+                                     std::uint32_t control, std::int32_t value,
+                                     std::uint32_t axis, const std::uint8_t* message,
+                                     std::uint32_t length) {
+    VNL_DriverControl* target = model.ControlAt(group, control);
+    if (!target || !messageZone_) {
+        return;
+    }
+    VNL_MIDIMessage* pooled = messageZone_->UseNextFree();
+    if (!pooled) {
+        vnl::log::debug("VNL_IOProcessor: no free message; group %u control %u not executed",
+                        group, control);
+        return;
+    }
+    pooled->SetMessage(message, length);
+    target->Execute(value, axis, pooled);
+    messageZone_->Free(pooled);
+}
+
+void VNL_IOProcessor::HandleUnknownInputMessage(const std::uint8_t* message,
+                                                std::uint32_t length) {
+    if (MessageIsIDReply(message, length)) {
+        // The driver's own identity requests get replies too; those stop here.
+        if (!forwardNextIDReply_) {
+            return;
+        }
+        forwardNextIDReply_ = false;
+    }
+    const VNL_DriverModelData* model = VNL_DriverModelData::ModelData();
+    const VNL_DriverKeyset* keyset = model ? model->SelectedKeyset() : nullptr;
+    if (keyset && keyset->ConnectViaEthernet()) {
+        SendServerMessage(keyset->TargetID(), message, length);
+    }
+    SendRawDataMessage(keyset ? keyset->Signature() : 0, message, length);
+    SendToApplications(message, length);
+}
+
+void VNL_IOProcessor::SendToApplications(const std::uint8_t* message, std::uint32_t length) {
+    // A message of its own rather than a pooled one: this one is only
+    // converted, and the conversion must not fail for an exhausted pool.
+    VNL_MIDIMessage converted;
+    converted.SetMessage(message, length);
+    std::uint8_t flagged[VNL_MIDIMessage::kCapacity];
+    std::uint32_t flaggedLength = sizeof flagged;
+    converted.GetMessageWithFlag(flagged, flaggedLength);
+    if (flaggedLength > 0) {
+        MIDIToHost(flagged, flaggedLength);
+    }
+}
+
+void VNL_IOProcessor::MIDIToHost(const std::uint8_t* flagged, std::size_t length) {
+    VNLMIDIDriverBase::MIDIToHost(flagged, length);
+}
+
+void VNL_IOProcessor::GetCurrentControlInfo(std::uint32_t& keyset, std::uint32_t& layer,
+                                            std::uint32_t& group, std::uint32_t& control) {
+    keyset = currentControl_.keyset;
+    layer = currentControl_.layer;
+    group = currentControl_.group;
+    control = currentControl_.control;
+}
 
 // Without a model no keyset's unmapper takes host MIDI, and the base lets no
 // host message through to the unit by itself.

@@ -5,31 +5,64 @@
 // It is a master-timer client with a 25 ms interval, registered for its whole
 // life.
 //
-// This class holds the roads the driver runtime uses; framing, dispatch, the
-// model and the messenger build on it.
+// Input road: ProcessInput appends the unit's bytes to the input ring;
+// NextMessageInBuffer cuts whole MIDI messages out of it (running status,
+// real-time bytes, system-exclusive messages of at most 64 bytes);
+// DispatchInputMessage has ParseMessage decode each one into a control address
+// and executes the control of the selected keyset and layer, or, while the
+// configuration application is in front (edit mode), reports the control to
+// it instead. Messages the decoder does not take go to the keyset's relay, to
+// the application clients and to applications as MIDI.
+//
+// The I/O processor owns the model, the message pool and the two factories;
+// the product's constructor makes them. Everything here runs on the driver I/O
+// executor.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
+#include "VNLCommon/CCircularBuffer.h"
 #include "VNL_MIDI_Drivers/core/VNLMasterTimerAutoClient.h"
+#include "VNL_MIDI_Drivers/core/VNL_MIDIInputFramer.h"
 
 namespace vnl::midi {
 class PacketList;
 }
 
+class VNL_DriverModelData;
+class VNL_DriverStandardActions;
+class VNL_DriverStandardControls;
+class VNL_MIDIMessageZone;
+
 class VNL_IOProcessor : public VNLMasterTimerAutoClient {
   public:
     static constexpr double kTimerInterval = 0.025;
+    // Room for any message NextMessageInBuffer frames.
+    static constexpr std::size_t kFrameSize = VNL_MIDIInputFramer::kMaxMessageLength;
+    // ParseMessage's group for a message that was decoded but asks for nothing.
+    static constexpr std::uint32_t kNoGroup = 0xFFFFFFFF;
+    // The configuration application's client identifier.
+    static constexpr std::uint32_t kEditorSignature = 0x5465736C;  // 'Tesl'
+    // The message that reports a control to the configuration application.
+    static constexpr std::uint32_t kControlStateMessage = 0x5643746C;  // 'VCtl'
 
     VNL_IOProcessor();
     ~VNL_IOProcessor() override;
+    VNL_IOProcessor(const VNL_IOProcessor&) = delete;
+    VNL_IOProcessor& operator=(const VNL_IOProcessor&) = delete;
 
     // The one I/O processor, or null before the driver started.
     static VNL_IOProcessor* IOProcessor();
 
     void TimerWorkTask(void* information) override;
 
-    // Bytes read from the unit.
+    // Bytes read from the unit: appended to the input ring, then every whole
+    // message is dispatched. An input larger than the ring's free room goes in
+    // piece by piece, each framed before the next, so nothing is lost; bytes
+    // the ring refuses (full of unread bytes, or busy) are dropped and logged,
+    // never written over unread ones.
     virtual void ProcessInput(const std::uint8_t* bytes, std::size_t length);
     // MIDI from applications, made into bytes for the unit in `out`; the
     // number of bytes written.
@@ -37,8 +70,28 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
                                            std::uint32_t capacity);
     // Writes one or more whole MIDI messages to the unit.
     virtual void CustomQueueOutputMessage(const std::uint8_t* bytes, std::size_t length);
+    // Writes the unit's identity request / host-mode command (the product's).
+    virtual void SendIDRequest() {}
+    virtual void SendHostModeCommand() {}
     // Tells the application clients that the connection state changed.
     virtual void SendConnectStateMessage();
+
+    // Updates of single controls from the configuration application, by
+    // keyset, layer, group and control (the product's).
+    virtual void UpdateControlColor(std::uint32_t /*colour*/, std::uint32_t /*keyset*/,
+                                    std::uint32_t /*layer*/, std::uint32_t /*group*/,
+                                    std::uint32_t /*control*/) {}
+    virtual void UpdateControlOffColor(std::uint32_t /*colour*/, std::uint32_t /*keyset*/,
+                                       std::uint32_t /*layer*/, std::uint32_t /*group*/,
+                                       std::uint32_t /*control*/) {}
+    virtual void UpdateJoystickSensitivity(std::int32_t /*sensitivity*/, std::uint32_t /*keyset*/,
+                                           std::uint32_t /*layer*/, std::uint32_t /*group*/,
+                                           std::uint32_t /*control*/) {}
+
+    // The keyset, layer, group and control of the last hardware message
+    // dispatched; all 0 before the first.
+    virtual void GetCurrentControlInfo(std::uint32_t& keyset, std::uint32_t& layer,
+                                       std::uint32_t& group, std::uint32_t& control);
 
     // Keyset activation: HUI mode is on for emulation mode C or a Pro Tools
     // keyset, off otherwise.
@@ -57,7 +110,147 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
         return false;
     }
 
+    // Decodes one framed message into a control address and value; true when
+    // it is a control of the connected unit (a group of kNoGroup: decoded, but
+    // nothing to dispatch). The base decodes nothing: every message is
+    // handled as unknown until the product's decoder takes over.
+    virtual bool ParseMessage(const std::uint8_t* message, std::uint32_t length,
+                              std::uint32_t& group, std::uint32_t& control, std::int32_t& value,
+                              std::uint32_t& axis);
+    // Called for every dispatched control unless the owner keyset's lock holds.
+    virtual void HandleSpecialButtonFunction(std::uint32_t /*group*/, std::uint32_t /*control*/,
+                                             std::int32_t /*value*/) {}
+
+    // Frames the next whole message from the input ring into frame (kFrameSize
+    // bytes); its length, or 0 when the ring holds no whole message yet.
+    virtual std::uint32_t NextMessageInBuffer(std::uint8_t* frame);
+    // Whether a host message no responder took may go on to the unit.
+    virtual bool PassThisMessage(const std::uint8_t* /*message*/, std::uint32_t /*length*/) {
+        return false;
+    }
+    // Decodes and dispatches one framed message.
+    virtual void DispatchInputMessage(const std::uint8_t* message, std::uint32_t length);
+    // A message the decoder did not take: an identity reply nobody asked for
+    // stops here; anything else goes to the selected keyset's relay (when it
+    // has one), to the application clients and to applications.
+    virtual void HandleUnknownInputMessage(const std::uint8_t* message, std::uint32_t length);
+    // The bytes of a relayed message that may go to the unit, copied to out
+    // (the product's).
+    virtual std::uint32_t FilterDisplayMessages(const std::uint8_t* /*message*/,
+                                                std::uint32_t /*length*/, std::uint8_t* /*out*/,
+                                                std::uint32_t /*capacity*/) {
+        return 0;
+    }
+    virtual std::uint32_t EditorSignature() { return kEditorSignature; }
+    // Unit messages that a host or a relay wrote, for the model's state (the
+    // product's).
+    virtual void CheckForExternalStateUpdates(const std::uint8_t* /*bytes*/,
+                                              std::uint32_t /*length*/) {}
+    virtual void CheckForExternalSwitchStateUpdates(const std::uint8_t* /*bytes*/,
+                                                    std::uint32_t /*length*/) {}
+    // Whether a message on its way to the unit is the unit's identity
+    // request; the product also remembers it with SetForwardNextIDReply.
+    virtual bool CheckForExternalIDRequest(const std::uint8_t* /*bytes*/,
+                                           std::uint32_t /*length*/) {
+        return false;
+    }
+    virtual bool MessageIsIDReply(const std::uint8_t* /*message*/, std::uint32_t /*length*/) {
+        return false;
+    }
+    // Make the product's factories and hand them to SetActionCreator /
+    // SetControlCreator.
+    virtual void MakeActionCreator() {}
+    virtual void MakeControlCreator() {}
+
+    // Messenger hooks. The messenger is not part of this class yet: these do
+    // nothing until it is, and the I/O processor's own roads call only them.
+    // 'VCtl' and the like to the application client with that identifier.
+    virtual void SendControlStateMessage(std::uint32_t /*code*/, std::uint32_t /*client*/,
+                                         std::uint32_t /*group*/, std::uint32_t /*control*/,
+                                         std::uint32_t /*axis*/, std::int32_t /*value*/) {}
+    // 'VDat' to the background agent, for the relay of the keyset with that
+    // target identifier; the messenger's status (kNoMessenger without one).
+    static constexpr std::int32_t kNoMessenger = -1;
+    virtual std::int32_t SendServerMessage(std::uint32_t /*targetID*/,
+                                           const std::uint8_t* /*bytes*/,
+                                           std::uint32_t /*length*/) {
+        return kNoMessenger;
+    }
+    // 'VMDO', an unparsed unit message, to the application clients.
+    virtual void SendRawDataMessage(std::uint32_t /*signature*/, const std::uint8_t* /*bytes*/,
+                                    std::uint32_t /*length*/) {}
+
+    // Flagged MIDI for applications (the driver's public source).
+    virtual void MIDIToHost(const std::uint8_t* flagged, std::size_t length);
+
+    // True while the configuration application is the front application.
+    bool EditModeActive() const { return editMode_; }
+    // Set by the product when the unit's identity reply arrives; cleared when
+    // the unit's address changes.
+    bool IdentityConfirmed() const { return identityConfirmed_; }
+    // Whether the host-mode command went to the unit.
+    bool HostModeSent() const { return hostModeSent_; }
+    // Whether the unit's next identity reply goes on to applications: an
+    // application asked for it.
+    bool ForwardNextIDReply() const { return forwardNextIDReply_; }
+
+    // Owned parts; none until the product made them. The model is reached
+    // through VNL_DriverModelData::ModelData().
+    VNL_MIDIMessageZone* MessageZone() const { return messageZone_.get(); }
+    VNL_DriverStandardActions* ActionCreator() const { return actionCreator_.get(); }
+    VNL_DriverStandardControls* ControlCreator() const { return controlCreator_.get(); }
+
+  protected:
+    void SetModel(std::unique_ptr<VNL_DriverModelData> model);
+    void SetMessageZone(std::unique_ptr<VNL_MIDIMessageZone> zone);
+    void SetActionCreator(std::unique_ptr<VNL_DriverStandardActions> creator);
+    void SetControlCreator(std::unique_ptr<VNL_DriverStandardControls> creator);
+    void SetEditMode(bool on) { editMode_ = on; }
+    void SetIdentityConfirmed(bool confirmed) { identityConfirmed_ = confirmed; }
+    void SetHostModeSent(bool sent) { hostModeSent_ = sent; }
+    void SetForwardNextIDReply(bool forward) { forwardNextIDReply_ = forward; }
+
   private:
+    struct CurrentControl {
+        std::uint32_t keyset = 0;
+        std::uint32_t layer = 0;
+        std::uint32_t group = 0;
+        std::uint32_t control = 0;
+    };
+
+    // The owner keyset's application runs while another keyset is selected:
+    // hardware input then executes nothing.
+    bool OwnerKeysetLockHolds();
+    // Appends as much of the input as the ring takes; how much that was.
+    std::size_t AppendToInputRing(const std::uint8_t* bytes, std::size_t length);
+    void DispatchFramedMessages();
+    // Takes the next piece out of the ring when the one in hand is framed.
+    std::uint32_t FrameFromRing(std::uint8_t* frame);
+    void ExecuteControl(const VNL_DriverModelData& model, std::uint32_t group,
+                        std::uint32_t control, std::int32_t value, std::uint32_t axis,
+                        const std::uint8_t* message, std::uint32_t length);
+    void SendToApplications(const std::uint8_t* message, std::uint32_t length);
+
     static VNL_IOProcessor* sSelf;
+
+    bool identityConfirmed_ = false;
+    bool hostModeSent_ = false;
+    bool editMode_ = false;
+    bool forwardNextIDReply_ = false;
     bool huiMode_ = false;
+    bool ownerKeysetLock_ = false;
+    CurrentControl currentControl_;
+
+    vnl::common::CCircularBuffer inputRing_;
+    // Bytes taken out of the ring in one piece and not framed yet.
+    std::array<std::uint8_t, 4096> pending_{};
+    std::size_t pendingStart_ = 0;
+    std::size_t pendingEnd_ = 0;
+    VNL_MIDIInputFramer framer_;
+
+    // Destroyed in the order model, pool, action creator, control creator.
+    std::unique_ptr<VNL_DriverStandardControls> controlCreator_;
+    std::unique_ptr<VNL_DriverStandardActions> actionCreator_;
+    std::unique_ptr<VNL_MIDIMessageZone> messageZone_;
+    std::unique_ptr<VNL_DriverModelData> model_;
 };

@@ -33,59 +33,41 @@ VNL_Driver4WayControl::VNL_Driver4WayControl(const vnl::plist::Dict& dictionary,
     }
 }
 
+// The brightness message is built with the capacity the colour message left.
 void VNL_Driver4WayControl::Display() {
-    VNL_Driver_Constants* constants = VNL_Driver_Constants::DriverConstants();
-    VNL_IOProcessor* processor = VNL_IOProcessor::IOProcessor();
-    if (!constants || !processor) {
-        return;
-    }
-    // Both messages share one buffer: the brightness gets what the colour left.
-    std::array<std::uint8_t, kLampMessageSize> buffer{};
     std::uint32_t length = kLampMessageSize;
-    if (constants->GetTrackballColorMessage(index_, colour_, buffer.data(), length) &&
-        length != 0) {
-        processor->CustomQueueOutputMessage(buffer.data(), length);
-    }
-    if (constants->GetTrackballBrightnessMessage(index_, brightness_, buffer.data(), length) &&
-        length != 0) {
-        processor->CustomQueueOutputMessage(buffer.data(), length);
-    }
+    SendLamp(true, length);
+    SendLamp(false, length);
 }
 
 void VNL_Driver4WayControl::SetColor(std::uint32_t colour, bool send) {
     colour_ = colour;
     if (send) {
-        SendColor();
+        std::uint32_t length = kLampMessageSize;
+        SendLamp(true, length);
     }
 }
 
 void VNL_Driver4WayControl::SetBrightness(std::uint32_t brightness, bool send) {
     brightness_ = brightness;
     if (send) {
-        SendBrightness();
+        std::uint32_t length = kLampMessageSize;
+        SendLamp(false, length);
     }
 }
 
-void VNL_Driver4WayControl::SendColor() {
+void VNL_Driver4WayControl::SendLamp(bool colour, std::uint32_t& length) {
     VNL_Driver_Constants* constants = VNL_Driver_Constants::DriverConstants();
     VNL_IOProcessor* processor = VNL_IOProcessor::IOProcessor();
-    std::array<std::uint8_t, kLampMessageSize> buffer{};
-    std::uint32_t length = kLampMessageSize;
-    if (constants && processor &&
-        constants->GetTrackballColorMessage(index_, colour_, buffer.data(), length) &&
-        length != 0) {
-        processor->CustomQueueOutputMessage(buffer.data(), length);
+    if (!constants || !processor) {
+        return;
     }
-}
-
-void VNL_Driver4WayControl::SendBrightness() {
-    VNL_Driver_Constants* constants = VNL_Driver_Constants::DriverConstants();
-    VNL_IOProcessor* processor = VNL_IOProcessor::IOProcessor();
     std::array<std::uint8_t, kLampMessageSize> buffer{};
-    std::uint32_t length = kLampMessageSize;
-    if (constants && processor &&
-        constants->GetTrackballBrightnessMessage(index_, brightness_, buffer.data(), length) &&
-        length != 0) {
+    const bool built =
+        colour
+            ? constants->GetTrackballColorMessage(index_, colour_, buffer.data(), length)
+            : constants->GetTrackballBrightnessMessage(index_, brightness_, buffer.data(), length);
+    if (built && length != 0) {
         processor->CustomQueueOutputMessage(buffer.data(), length);
     }
 }

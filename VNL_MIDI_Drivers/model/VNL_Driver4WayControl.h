@@ -29,8 +29,8 @@ class VNL_Driver4WayControl : public VNL_DriverContinuousControl {
     std::uint32_t GetBrightness() const { return brightness_; }
 
   private:
-    void SendColor();
-    void SendBrightness();
+    // The colour's or the brightness's message; capacity in, length out.
+    void SendLamp(bool colour, std::uint32_t& length);
 
     std::uint32_t colour_ = kDefaultColor;
     std::uint32_t brightness_ = kDefaultBrightness;

@@ -1,5 +1,8 @@
 #include "VNL_MIDI_Drivers/model/VNL_Driver_JoystickControl.h"
 
+#include "VNLCommon/VNL_KeyStrings.h"
+#include "platform/plist/Value.h"
+
 VNL_Driver_JoystickControl::VNL_Driver_JoystickControl(std::uint32_t type, std::string name,
                                                        VNL_DriverModelData* model,
                                                        VNL_DriverKeyset* keyset,
@@ -14,4 +17,16 @@ VNL_Driver_JoystickControl::VNL_Driver_JoystickControl(const vnl::plist::Dict& d
                                                        VNL_DriverLayer* layer, std::uint32_t group,
                                                        std::uint32_t index, bool respondsToMIDI)
     : VNL_DriverContinuousControl(dictionary, model, keyset, layer, group, index, respondsToMIDI,
-                                  true) {}
+                                  true) {
+    if (const auto sensitivity = dictionary.int32(vnl::common::VNL_Key_Joystick_Sensitivity)) {
+        sensitivity_ = *sensitivity;
+    }
+}
+
+void VNL_Driver_JoystickControl::SetSensitivity(std::int32_t sensitivity) {
+    sensitivity_ = sensitivity;
+}
+
+std::int32_t VNL_Driver_JoystickControl::Sensitivity() {
+    return sensitivity_;
+}

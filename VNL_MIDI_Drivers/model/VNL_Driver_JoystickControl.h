@@ -1,5 +1,6 @@
 #pragma once
-// The joystick: its value is a position.
+// The joystick: its value is a position. Its sensitivity scales the mouse
+// movement its action makes.
 
 #include <cstdint>
 
@@ -7,10 +8,19 @@
 
 class VNL_Driver_JoystickControl : public VNL_DriverContinuousControl {
   public:
+    static constexpr std::int32_t kDefaultSensitivity = 2;
+
     VNL_Driver_JoystickControl(std::uint32_t type, std::string name, VNL_DriverModelData* model,
                                VNL_DriverKeyset* keyset, VNL_DriverLayer* layer,
                                std::uint32_t group, std::uint32_t index, bool respondsToMIDI);
+    // Also reads "VNLJoySens".
     VNL_Driver_JoystickControl(const vnl::plist::Dict& dictionary, VNL_DriverModelData* model,
                                VNL_DriverKeyset* keyset, VNL_DriverLayer* layer,
                                std::uint32_t group, std::uint32_t index, bool respondsToMIDI);
+
+    virtual void SetSensitivity(std::int32_t sensitivity);
+    virtual std::int32_t Sensitivity();
+
+  private:
+    std::int32_t sensitivity_ = kDefaultSensitivity;
 };

@@ -142,12 +142,20 @@ std::string FileDomain::path() const {
     return dir.empty() ? std::string() : dir + "/" + name_ + ".plist";
 }
 
+namespace {
+constexpr std::size_t kMaxDomainBytes = 512u * 1024u * 1024u;
+}  // namespace
+
 FileDomain::Load FileDomain::load(plist::Dict& out) const {
     const std::string file = path();
     if (file.empty()) {
         return Load::Missing;
     }
-    const plist::ReadOptions options;
+    // A domain holds the whole keyset archive: a keyset with an action on every
+    // control is about 3 MB of XML, so the reader's general cap would lose
+    // models of more than about twenty such keysets.
+    plist::ReadOptions options;
+    options.maxBytes = kMaxDomainBytes;
     std::string bytes;
     switch (readFile(file, options.maxBytes, bytes)) {
         case FileRead::Missing:

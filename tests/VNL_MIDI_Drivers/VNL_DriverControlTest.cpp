@@ -8,8 +8,10 @@
 #include "VNL_MIDI_Drivers/model/VNL_Driver4WayControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverButtonControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverEncoderControl.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverJogControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverLCDDisplayControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverTimecodeDisplayControl.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver_JoystickControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_Driver_MultiColorButtonControl.h"
 #include "tests/VNL_MIDI_Drivers/ModelTestBench.h"
 
@@ -200,6 +202,33 @@ TEST_F(VNL_DriverControlTest, TrackballShowsColourThenBrightness) {
     EXPECT_EQ(io.sent.size(), 2u);
     trackball.SetBrightness(6, true);
     EXPECT_EQ(io.sent.size(), 3u);
+}
+
+TEST_F(VNL_DriverControlTest, JogAndJoystickKeepTheirStoredSensitivity) {
+    Dict jogStored = ControlDict("Jog", "", 0);
+    jogStored.set(keys::VNL_Key_Type, std::int32_t{4});
+    VNL_DriverJogControl fresh(4, "Jog", nullptr, nullptr, nullptr, 1, 5, false);
+    EXPECT_EQ(fresh.Sensitivity(), 121);
+    EXPECT_NEAR(fresh.StepInterval(), 1.0 / 60 + 6 * 0.4 / 127, 1e-9);
+    jogStored.set(keys::VNL_Key_JogSensitivity, std::int32_t{64});
+    VNL_DriverJogControl jog(jogStored, nullptr, nullptr, nullptr, 1, 5, false);
+    EXPECT_EQ(jog.Sensitivity(), 64);
+    jog.SetSensitivity(127);
+    EXPECT_NEAR(jog.StepInterval(), 1.0 / 60, 1e-9);
+    jog.SetSensitivity(500);
+    EXPECT_EQ(jog.Sensitivity(), 127);
+    EXPECT_NEAR(jog.StepInterval(), 1.0 / 60, 1e-9);
+    jog.SetSensitivity(0);
+    EXPECT_NEAR(jog.StepInterval(), 0.41667, 1e-4);
+
+    Dict joyStored = ControlDict("Joystick", "", 0);
+    joyStored.set(keys::VNL_Key_Type, std::int32_t{8});
+    VNL_Driver_JoystickControl plain(joyStored, nullptr, nullptr, nullptr, 0, 0, false);
+    EXPECT_EQ(plain.Sensitivity(), 2);
+    EXPECT_TRUE(plain.IsAbsolute());
+    joyStored.set(keys::VNL_Key_Joystick_Sensitivity, std::int32_t{5});
+    VNL_Driver_JoystickControl joystick(joyStored, nullptr, nullptr, nullptr, 0, 0, false);
+    EXPECT_EQ(joystick.Sensitivity(), 5);
 }
 
 TEST_F(VNL_DriverControlTest, MovementEndsWithOneZeroAfterIdleAndDestructionLeavesTheTimer) {

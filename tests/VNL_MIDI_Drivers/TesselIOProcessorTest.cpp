@@ -1,0 +1,353 @@
+// The product I/O processor on its own (no driver, no unit): identity replies,
+// the message lengths and filters of the output side, relayed display texts
+// and the configuration application's messages.
+
+#include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "VNLCommon/VNL_Driver_Constants.h"
+#include "VNLCommon/VNL_KeyStrings.h"
+#include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/model/Tessel_DriverModelData.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverDisplayControl.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver_MultiColorButtonControl.h"
+#include "platform/log/Log.h"
+#include "platform/plist/Xml.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+constexpr std::uint8_t MFR = VNL_Driver_Constants::kManufacturerID;
+
+Bytes KestrelReply(std::uint8_t whole, std::uint8_t hundredths) {
+    return {0xF0, MFR, 0x25, 0x03, whole, hundredths, 0, 0, 0, 0, 0xF7};
+}
+Bytes StandaloneReply(std::uint8_t whole, std::uint8_t hundredths) {
+    return {0xF0, MFR, 0x26, 0x01, whole, hundredths, 0xF7};
+}
+Bytes KyReply() {
+    return {0xF0, MFR, 0x2D, 0x08, 0x01, 0x00, 0xF7};
+}
+
+// An LCD line of the main unit as hosts and relays write it.
+Bytes LCDText(std::uint8_t position, const std::string& text) {
+    Bytes message{0xF0, MFR, 0x25, 0x43, position, static_cast<std::uint8_t>(text.size())};
+    message.insert(message.end(), text.begin(), text.end());
+    message.push_back(0xF7);
+    return message;
+}
+
+bool Parse(TesselIOProcessor& processor, const Bytes& bytes) {
+    std::uint32_t group = 0;
+    std::uint32_t control = 0;
+    std::int32_t value = 0;
+    std::uint32_t axis = 0;
+    return processor.ParseMessage(bytes.data(), static_cast<std::uint32_t>(bytes.size()), group,
+                                  control, value, axis);
+}
+
+std::vector<std::uint8_t> AsPayload(const vnl::plist::Dict& dictionary) {
+    const std::string xml = vnl::plist::writeXml(dictionary);
+    return {xml.begin(), xml.end()};
+}
+
+Tessel_DriverModelData& Model() {
+    return *dynamic_cast<Tessel_DriverModelData*>(VNL_DriverModelData::ModelData());
+}
+
+class TesselIOProcessorTest : public ::testing::Test {
+  protected:
+    TesselIOProcessor processor{nullptr};
+};
+
+// --- Identity ---------------------------------------------------------------
+
+TEST_F(TesselIOProcessorTest, TheFirstReplyOfAKDWChoosesTheAcknowledgementModeByItsVersion) {
+    struct Case {
+        const char* what;
+        void (TesselIOProcessor::*enter)(bool);
+        Bytes reply;
+        std::uint32_t mode;
+    };
+    const std::vector<Case> cases = {
+        {"KDW 1.22", &TesselIOProcessor::HandleChangeStandaloneKDWState, StandaloneReply(1, 22),
+         TesselIOProcessor::kUnitAcknowledges},
+        {"KDW 1.30", &TesselIOProcessor::HandleChangeStandaloneKDWState, StandaloneReply(1, 30),
+         TesselIOProcessor::kUnitAcknowledges},
+        {"KDW 1.20", &TesselIOProcessor::HandleChangeStandaloneKDWState, StandaloneReply(1, 20),
+         TesselIOProcessor::kTimedRelease},
+        {"KDW2 1.00", &TesselIOProcessor::HandleChangeStandaloneKDW2State, StandaloneReply(1, 0),
+         TesselIOProcessor::kUnitAcknowledges},
+        {"KD 1.22", &TesselIOProcessor::HandleChangeStandaloneKDState, StandaloneReply(1, 22),
+         TesselIOProcessor::kNoFlowControl},
+        {"main unit in KDW mode", &TesselIOProcessor::HandleChangeStandaloneKDWState,
+         KestrelReply(1, 21), TesselIOProcessor::kTimedRelease},
+        {"Ky", &TesselIOProcessor::HandleChangeStandaloneKyState, KyReply(),
+         TesselIOProcessor::kNoFlowControl},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TesselIOProcessor fresh(nullptr);
+        (fresh.*c.enter)(true);
+        EXPECT_TRUE(fresh.IsAwaitingIdentity());
+        // An identity reply is no control: it goes on to the base's handling.
+        EXPECT_FALSE(Parse(fresh, c.reply));
+        EXPECT_FALSE(fresh.IsAwaitingIdentity());
+        EXPECT_TRUE(fresh.IdentityConfirmed());
+        EXPECT_EQ(fresh.AcknowledgementMode(), c.mode);
+        EXPECT_EQ(fresh.KDWVersionAtLeast122(), c.mode == TesselIOProcessor::kUnitAcknowledges);
+    }
+}
+
+TEST_F(TesselIOProcessorTest, ASecondReplyChangesNothingButTheAwaitingFlag) {
+    processor.HandleChangeStandaloneKDWState(true);
+    Parse(processor, StandaloneReply(1, 20));
+    ASSERT_EQ(processor.AcknowledgementMode(), TesselIOProcessor::kTimedRelease);
+    Parse(processor, StandaloneReply(1, 22));
+    EXPECT_EQ(processor.AcknowledgementMode(), TesselIOProcessor::kTimedRelease);
+    EXPECT_TRUE(processor.IdentityConfirmed());
+}
+
+TEST_F(TesselIOProcessorTest, OnlyTheRepliesOfTheConnectedUnitIdentifyIt) {
+    // The main unit does not take an expansion unit's reply, nor a short one.
+    Parse(processor, StandaloneReply(1, 22));
+    Parse(processor, KyReply());
+    Bytes shortReply = KestrelReply(1, 22);
+    shortReply.erase(shortReply.begin() + 9);
+    Parse(processor, shortReply);
+    EXPECT_FALSE(processor.IdentityConfirmed());
+    EXPECT_TRUE(processor.IsAwaitingIdentity());
+
+    processor.HandleChangeStandaloneKyState(true);
+    Parse(processor, StandaloneReply(1, 22));
+    EXPECT_FALSE(processor.IdentityConfirmed());
+    Parse(processor, KyReply());
+    EXPECT_TRUE(processor.IdentityConfirmed());
+
+    // Only the main unit's reply counts as the one applications may ask for.
+    EXPECT_TRUE(processor.MessageIsIDReply(KestrelReply(1, 22).data(), 11));
+    EXPECT_FALSE(processor.MessageIsIDReply(KyReply().data(), 7));
+}
+
+TEST_F(TesselIOProcessorTest, AnIdentityRequestOnItsWayToTheUnitIsRemembered) {
+    const Bytes request{0xF0, MFR, 0x25, 0x03, 0xF7};
+    EXPECT_TRUE(processor.CheckForExternalIDRequest(request.data(), 5));
+    EXPECT_TRUE(processor.ForwardNextIDReply());
+    EXPECT_FALSE(processor.CheckForExternalIDRequest(request.data(), 4));
+    EXPECT_FALSE(processor.ForwardNextIDReply());
+}
+
+// --- Output side: lengths and filters ------------------------------------------
+
+TEST_F(TesselIOProcessorTest, LengthOfMessageFollowsTheStatusByte) {
+    struct Case {
+        Bytes bytes;
+        std::uint32_t length;
+    };
+    const std::vector<Case> cases = {
+        {{0xF0, MFR, 0x25, 0x43, 0x00, 0x01, 0x41, 0x42, 0x43, 0x44}, 10},  // no F7: all
+        {{0xF0, MFR, 0x25, 0x03, 0xF7, 0x90, 0x01, 0x02}, 5},
+        {{0x93, 0x3C, 0x7F}, 3},
+        {{0xE0, 0x00, 0x40}, 3},
+        {{0xC5, 0x01}, 2},
+        {{0xD0, 0x01}, 2},
+        {{0xF1, 0x01}, 2},
+        {{0xF3, 0x01}, 2},
+        {{0xF6}, 1},
+        {{0xF8}, 1},
+        {{0xFF}, 1},
+        {{0xF2, 0x00, 0x00}, 0},
+        {{0xF4}, 0},
+        {{0xF5}, 0},
+        {{0xF7}, 0},
+        {{0x40, 0x00}, 0},
+        {{}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
+        EXPECT_EQ(processor.LengthOfMessage(c.bytes.data(), c.bytes.size()), c.length);
+    }
+}
+
+TEST_F(TesselIOProcessorTest, PassThisMessageLetsThroughWhatTheUnitsShow) {
+    struct Case {
+        Bytes bytes;
+        bool passes;
+    };
+    const std::vector<Case> cases = {
+        {{0xBF, 20, 0x01}, true},
+        {{0xBF, 22, 0x01}, true},
+        {{0xBF, 103, 0x05}, true},
+        {{0xBF, 106, 0x05}, true},
+        {{0xBF, 23, 0x01}, false},
+        {{0xBF, 102, 0x01}, false},
+        {{0xBF, 20}, false},
+        {{0xF0, MFR, 0x25, 0x43, 0x00, 0x05, 0x41, 0xF7}, true},
+        {{0xF0, MFR, 0x25, 0x43, 0x00, 0x05, 0xF7}, false},  // 7 bytes
+        {{0xF0, MFR, 0x25, 0x49, 1, 2, 3, 0xF7}, true},
+        {{0xF0, MFR, 0x25, 0x55, 0x01, 0x40, 0x41, 0xF7}, true},
+        {{0xF0, MFR, 0x25, 0x55, 0x03, 0x40, 0x41, 0xF7}, false},
+        {{0xF0, MFR, 0x25, 0x03, 0xF7}, false},
+        {{0xF0, MFR, 0x26, 0x04, 0x00, 0x03, 0x00, 0x41, 0xF7}, true},
+        {{0xF0, MFR, 0x26, 0x04, 0x00, 0x03, 0x41, 0xF7}, false},
+        {{0xF0, MFR, 0x28, 0x02, 0x00, 0x00, 0x00, 0xF7}, true},
+        {{0xF0, MFR, 0x2D, 0x02, 0x00, 0xF7}, true},
+        {{0xF0, MFR, 0x2D, 0x02, 0xF7}, false},
+        {{0xF0, MFR, 0x2D, 0x04, 0x00, 0x03, 0x00, 0xF7}, true},
+        {{0xF0, MFR, 0x2D, 0x08, 0x00, 0x03, 0x00, 0xF7}, false},
+        {{0xF0, MFR, 0x30, 0x01, 0x00, 0x03, 0x00, 0xF7}, false},
+        {{0xF0, 0x7E, 0x25, 0x43, 0x00, 0x05, 0x41, 0xF7}, false},
+        // Too short to hold the unit and command bytes.
+        {{0xF0, MFR, 0x25}, false},
+        {{0xF0}, false},
+        {{0x90, 0x3C, 0x7F}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
+        EXPECT_EQ(
+            processor.PassThisMessage(c.bytes.data(), static_cast<std::uint32_t>(c.bytes.size())),
+            c.passes);
+    }
+}
+
+TEST_F(TesselIOProcessorTest, RelayedLCDTextBecomesTheDefaultTextOfTheDisplayWithoutAnAction) {
+    std::array<std::uint8_t, 64> out{};
+    const Bytes hello = LCDText(0x00, "Hello");
+    EXPECT_EQ(processor.FilterDisplayMessages(hello.data(), hello.size(), out.data(), out.size()),
+              hello.size());
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + hello.size()), hello);
+    VNL_DriverKeyset* keyset = Model().SelectedKeyset();
+    for (std::uint32_t layer = 0; layer < VNL_DriverKeyset::kLayerCount; ++layer) {
+        ASSERT_NE(keyset->DisplayAt(layer, 0, 0), nullptr);
+        EXPECT_EQ(keyset->DisplayAt(layer, 0, 0)->DefaultText(), "Hello");
+    }
+    // The same text again changes nothing on the selected layer: nothing to write.
+    EXPECT_EQ(processor.FilterDisplayMessages(hello.data(), hello.size(), out.data(), out.size()),
+              0u);
+
+    // A position past 27 is the second line.
+    const Bytes second = LCDText(0x40, "World");
+    EXPECT_EQ(processor.FilterDisplayMessages(second.data(), second.size(), out.data(), out.size()),
+              second.size());
+    EXPECT_EQ(keyset->DisplayAt(0, 0, 1)->DefaultText(), "World");
+
+    // Blanking the first line clears it on every layer and goes on to the unit.
+    const Bytes blank{0xF0, MFR, 0x25, 0x44, 0x00, 0x00, 0xF7};
+    EXPECT_EQ(processor.FilterDisplayMessages(blank.data(), blank.size(), out.data(), out.size()),
+              blank.size());
+    EXPECT_EQ(keyset->DisplayAt(3, 0, 0)->DefaultText(), "");
+}
+
+TEST_F(TesselIOProcessorTest, RelayedMessagesAreSevenBitAndNeverOverrunTheBuffer) {
+    const Bytes lamp{0xBF, 0x12, 0x05};
+    std::array<std::uint8_t, 16> out{};
+    EXPECT_EQ(processor.FilterDisplayMessages(lamp.data(), 3, out.data(), out.size()), 3u);
+    EXPECT_EQ(processor.FilterDisplayMessages(lamp.data(), 3, out.data(), 2), 0u);
+
+    // Text bytes of 80 and above become "?"; counts and positions stay.
+    const Bytes accented{0xF0, MFR, 0x25, 0x43, 0x00, 0x03, 0x41, 0xE9, 0x42, 0xF7};
+    ASSERT_EQ(
+        processor.FilterDisplayMessages(accented.data(), accented.size(), out.data(), out.size()),
+        accented.size());
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + accented.size()),
+              (Bytes{0xF0, MFR, 0x25, 0x43, 0x00, 0x03, 0x41, '?', 0x42, 0xF7}));
+}
+
+// --- Messages of the configuration application ---------------------------------
+
+TEST_F(TesselIOProcessorTest, LCDButtonUpdatesReachTheLayersButtonsAndDisplays) {
+    vnl::plist::Dict button;
+    button.set(vnl::common::VNL_Key_UserName, "Record");
+    button.set("VNLColor", std::int32_t{12});
+    vnl::plist::Dict display;
+    display.set(vnl::common::VNL_Key_UserName, "Rec");
+    vnl::plist::Dict buttons;
+    buttons.set("5", button);
+    buttons.set("239", button);
+    buttons.set("240", button);  // past the layer's buttons
+    buttons.set("-1", button);   // no button number
+    buttons.set("5x", button);
+    buttons.set("99999999999", button);
+    vnl::plist::Dict displays;
+    displays.set("5", display);
+    vnl::plist::Dict payload;
+    payload.set(vnl::common::VNL_Key_KeysetIndex, std::int32_t{0});
+    payload.set(vnl::common::VNL_Key_LayerIndex, std::int32_t{2});
+    payload.set(vnl::common::NL_Key_TesselKyLCDButtonList, buttons);
+    payload.set(vnl::common::NL_Key_TesselKyLCDButtonDisplayList, displays);
+
+    vnl::log::Capture log;
+    processor.HandleUpdateTesselLCDButtonsAndDisplays(AsPayload(payload));
+    EXPECT_TRUE(
+        log.contains("HandleUpdateTesselLCDButtonsAndDisplays CFDictionaryGetValueIfPresent "
+                     "(NL_Key_TesselKyLCDButtonDisplayList)"));
+    EXPECT_TRUE(log.contains("\"240\" is no LCD button number"));
+    EXPECT_TRUE(log.contains("\"-1\" is no LCD button number"));
+    EXPECT_TRUE(log.contains("\"99999999999\" is no LCD button number"));
+
+    VNL_DriverLayer* layer = Model().KeysetAt(0)->LayerAt(2);
+    auto* updated = dynamic_cast<VNL_Driver_MultiColorButtonControl*>(layer->ControlAt(24, 5));
+    ASSERT_NE(updated, nullptr);
+    EXPECT_EQ(updated->DisplayableName(), "Record");
+    EXPECT_EQ(updated->GetOnColor(), 12u);
+    EXPECT_EQ(layer->ControlAt(24, 239)->DisplayableName(), "Record");
+    EXPECT_EQ(layer->DisplayAt(4, 5)->DisplayableName(), "Rec");
+    // Other layers are untouched.
+    EXPECT_NE(Model().KeysetAt(0)->LayerAt(0)->ControlAt(24, 5)->DisplayableName(), "Record");
+}
+
+TEST_F(TesselIOProcessorTest, PayloadsWithoutTheirKeysOrNotADictionaryAreIgnored) {
+    vnl::log::Capture log;
+    const std::string garbage = "<plist><dict><key>x</dict>";
+    processor.HandleUpdateTesselLCDButtonsAndDisplays(
+        std::span(reinterpret_cast<const std::uint8_t*>(garbage.data()), garbage.size()));
+    processor.HandleUpdateTesselKyGroups(AsPayload(vnl::plist::Dict{}));
+    vnl::plist::Dict noSuchKeyset;
+    noSuchKeyset.set(vnl::common::VNL_Key_KeysetIndex, std::int32_t{9});
+    noSuchKeyset.set(vnl::common::VNL_Key_TesselKyButtonGroups,
+                     vnl::plist::Array{vnl::plist::Value(std::int32_t{1})});
+    processor.HandleUpdateTesselKyGroups(AsPayload(noSuchKeyset));
+    EXPECT_TRUE(
+        log.contains("HandleUpdateTesselLCDButtonsAndDisplays: the payload is no property list"));
+    EXPECT_TRUE(
+        log.contains("HandleUpdateTesselKyGroups CFDictionaryGetValueIfPresent "
+                     "(VNL_Key_KeysetIndex)"));
+    EXPECT_TRUE(log.contains("HandleUpdateTesselKyGroups: there is no keyset 9"));
+}
+
+TEST_F(TesselIOProcessorTest, ControlUpdatesReachOnlyTheControlsOfTheirKind) {
+    auto* button =
+        dynamic_cast<VNL_Driver_MultiColorButtonControl*>(Model().ControlAt(0, 1, 24, 3));
+    ASSERT_NE(button, nullptr);
+    processor.UpdateControlColor(21, 0, 1, 24, 3);
+    processor.UpdateControlOffColor(5, 0, 1, 24, 3);
+    EXPECT_EQ(button->GetOnColor(), 21u);
+    EXPECT_EQ(button->GetOffColor(), 5u);
+    // No control there, or a control of another kind: nothing happens.
+    processor.UpdateControlColor(21, 7, 1, 24, 3);
+    processor.UpdateJoystickSensitivity(4, 0, 1, 24, 3);
+    EXPECT_EQ(button->GetOnColor(), 21u);
+
+    processor.HandleReverseRBButtons(0, true);
+    EXPECT_TRUE(dynamic_cast<Tessel_DriverKeyset*>(Model().KeysetAt(0))->RandBButtonsAreReversed());
+    processor.HandleChangeAppEthernetPort(0, 5100);
+    EXPECT_EQ(Model().KeysetAt(0)->EthernetPort(), 5100);
+}
+
+TEST_F(TesselIOProcessorTest, TheBankChangeFlagsAreKept) {
+    EXPECT_FALSE(processor.IsBankChangeEnabled());
+    EXPECT_FALSE(processor.WasBankChangePerformed());
+    processor.SetBankChangeEnabled(true);
+    processor.SetBankChangePerformed(true);
+    EXPECT_TRUE(processor.IsBankChangeEnabled());
+    EXPECT_TRUE(processor.WasBankChangePerformed());
+    EXPECT_EQ(processor.EditorSignature(), 0x5465736Cu);
+}
+
+}  // namespace

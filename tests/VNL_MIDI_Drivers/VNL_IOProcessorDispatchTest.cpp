@@ -1,0 +1,297 @@
+// Dispatch of framed hardware messages: the control of the selected keyset and
+// layer, edit mode, the owner keyset's lock, and messages no decoder takes.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "VNLCommon/VNL_KeyStrings.h"
+#include "VNL_MIDI_Drivers/actions/Tessel_DriverStandardActions.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
+#include "VNL_MIDI_Drivers/core/Tessel_Driver_Constants.h"
+#include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/core/VNL_MIDIMessage.h"
+#include "VNL_MIDI_Drivers/core/VNL_MIDIMessageZone.h"
+#include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/model/Tessel_DriverModelData.h"
+#include "VNL_MIDI_Drivers/model/Tessel_DriverStandardControls.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t kWKeys = 2;
+constexpr std::uint32_t kNoSuchControl = 100;
+constexpr std::uint32_t kApplSignature = 0x4170706C;  // 'Appl'
+const char kOwnerBundleID[] = "org.example.owner";
+
+struct Execution {
+    std::uint32_t axis;
+    std::int32_t value;
+    Bytes message;
+    bool operator==(const Execution&) const = default;
+};
+
+// Notes what its control asked it to do, with the bytes of the message.
+class RecordingAction : public VNL_DriverAction {
+  public:
+    RecordingAction(VNL_DriverControl* control, std::vector<Execution>& log)
+        : VNL_DriverAction(vnl::plist::Dict{}, control), log_(log) {}
+    std::uint32_t ActionType() const override { return 2; }
+    void Execute(std::uint32_t axis, std::int32_t value, VNL_MIDIMessage* message) override {
+        Bytes bytes(VNL_MIDIMessage::kCapacity);
+        std::uint32_t length = static_cast<std::uint32_t>(bytes.size());
+        if (message) {
+            message->GetMessage(bytes.data(), length);
+        }
+        bytes.resize(message ? length : 0);
+        log_.push_back({axis, value, bytes});
+    }
+
+  private:
+    std::vector<Execution>& log_;
+};
+
+// A processor with a small decoder: 9n cc vv is W key cc with value vv on axis
+// n; En is decoded with nothing to dispatch; anything else is unknown.
+// F0 7D 25 01 .. F7 counts as the unit's identity reply.
+class DispatchRecorder : public VNL_IOProcessor {
+  public:
+    using VNL_IOProcessor::SetEditMode;
+    using VNL_IOProcessor::SetForwardNextIDReply;
+    using VNL_IOProcessor::SetMessageZone;
+
+    bool ParseMessage(const std::uint8_t* message, std::uint32_t length, std::uint32_t& group,
+                      std::uint32_t& control, std::int32_t& value, std::uint32_t& axis) override {
+        const std::uint8_t kind = message[0] >> 4;
+        if (kind == 0xE) {
+            group = kNoGroup;
+            return true;
+        }
+        if (kind != 0x9 || length != 3) {
+            return false;
+        }
+        group = kWKeys;
+        control = message[1];
+        value = message[2];
+        axis = message[0] & 0x0F;
+        return true;
+    }
+    bool MessageIsIDReply(const std::uint8_t* message, std::uint32_t length) override {
+        return length > 4 && message[0] == 0xF0 && message[2] == 0x25 && message[3] == 0x01;
+    }
+    void HandleSpecialButtonFunction(std::uint32_t group, std::uint32_t control,
+                                     std::int32_t value) override {
+        special.push_back({group, control, static_cast<std::uint32_t>(value)});
+    }
+    void SendControlStateMessage(std::uint32_t code, std::uint32_t client, std::uint32_t group,
+                                 std::uint32_t control, std::uint32_t axis,
+                                 std::int32_t value) override {
+        controlStates.push_back(
+            {code, client, group, control, axis, static_cast<std::uint32_t>(value)});
+    }
+    std::int32_t SendServerMessage(std::uint32_t target, const std::uint8_t* bytes,
+                                   std::uint32_t length) override {
+        relayed.push_back({target, Bytes(bytes, bytes + length)});
+        return 0;
+    }
+    void SendRawDataMessage(std::uint32_t signature, const std::uint8_t* bytes,
+                            std::uint32_t length) override {
+        toClients.push_back({signature, Bytes(bytes, bytes + length)});
+    }
+    void MIDIToHost(const std::uint8_t* flagged, std::size_t length) override {
+        toApplications.emplace_back(flagged, flagged + length);
+    }
+    bool IsAplicationRunning(const char* bundleIdentifier, std::uint32_t) override {
+        return runningApplication == bundleIdentifier;
+    }
+    // Feedback to the unit is not looked at here.
+    void CustomQueueOutputMessage(const std::uint8_t*, std::size_t) override {}
+
+    void feed(const Bytes& bytes) { ProcessInput(bytes.data(), bytes.size()); }
+    std::vector<std::uint32_t> currentControl() {
+        std::vector<std::uint32_t> record(4);
+        GetCurrentControlInfo(record[0], record[1], record[2], record[3]);
+        return record;
+    }
+
+    std::vector<std::vector<std::uint32_t>> special;
+    std::vector<std::vector<std::uint32_t>> controlStates;
+    std::vector<std::pair<std::uint32_t, Bytes>> relayed;
+    std::vector<std::pair<std::uint32_t, Bytes>> toClients;
+    std::vector<Bytes> toApplications;
+    std::string runningApplication;
+};
+
+class VNL_IOProcessorDispatchTest : public ::testing::Test {
+  protected:
+    VNL_IOProcessorDispatchTest() {
+        Tessel_Driver_Constants::Instance();
+        processor.SetMessageZone(std::make_unique<VNL_MIDIMessageZone>());
+        vnl::plist::Dict owner;
+        owner.set(vnl::common::VNL_Key_HasOwnerKeyset, std::int32_t{1});
+        owner.set(vnl::common::VNL_Key_OwnerKeysetBundleID, std::string(kOwnerBundleID));
+        model.OwnerKeysetInfoFromArchive(owner);
+        model.AddKeyset(std::make_unique<Tessel_DriverKeyset>(&model, "Owner", kApplSignature,
+                                                              kOwnerBundleID));
+        model.AddKeyset(std::make_unique<Tessel_DriverKeyset>(&model, "Other", kApplSignature,
+                                                              "org.example.other"));
+    }
+
+    // Gives the control at the full address an action that records into log.
+    void record(std::uint32_t keyset, std::uint32_t layer, std::uint32_t control,
+                std::vector<Execution>& log) {
+        VNL_DriverControl* target = model.ControlAt(keyset, layer, kWKeys, control);
+        ASSERT_NE(target, nullptr);
+        target->SetAction(std::make_unique<RecordingAction>(target, log));
+    }
+
+    Tessel_DriverStandardControls controlFactory;
+    Tessel_DriverStandardActions actionFactory;
+    DispatchRecorder processor;
+    // Keysets: 0 the default, 1 the owner keyset, 2 another.
+    Tessel_DriverModelData model;
+};
+
+TEST_F(VNL_IOProcessorDispatchTest, TheSelectedKeysetAndLayerExecuteWithThePooledMessage) {
+    std::vector<Execution> selected, otherLayer, otherKeyset;
+    record(2, 1, 3, selected);
+    record(2, 0, 3, otherLayer);
+    record(0, 1, 3, otherKeyset);
+    ASSERT_TRUE(model.SetSelectedKeysetIndex(2));
+    ASSERT_TRUE(model.SetSelectedLayerIndex(1));
+
+    processor.feed({0x92, 0x03, 0x7F, 0x03, 0x00});
+
+    EXPECT_EQ(selected, (std::vector<Execution>{{2, 0x7F, {0x92, 0x03, 0x7F}},
+                                                {2, 0, {0x92, 0x03, 0x00}}}));
+    EXPECT_TRUE(otherLayer.empty());
+    EXPECT_TRUE(otherKeyset.empty());
+    EXPECT_EQ(processor.currentControl(), (std::vector<std::uint32_t>{2, 1, kWKeys, 3}));
+    EXPECT_EQ(processor.special, (std::vector<std::vector<std::uint32_t>>{{kWKeys, 3, 0x7F},
+                                                                          {kWKeys, 3, 0}}));
+    EXPECT_TRUE(processor.toApplications.empty());
+}
+
+TEST_F(VNL_IOProcessorDispatchTest, AnAddressTheLayerLacksStillRecordsAndRunsTheSpecialFunction) {
+    processor.feed({0x90, kNoSuchControl, 0x01});
+    EXPECT_EQ(processor.currentControl(),
+              (std::vector<std::uint32_t>{0, 0, kWKeys, kNoSuchControl}));
+    EXPECT_EQ(processor.special.size(), 1u);
+}
+
+TEST_F(VNL_IOProcessorDispatchTest, DecodedWithNothingToDispatchDoesNothing) {
+    processor.feed({0x90, 0x01, 0x01, 0xE0, 0x10, 0x20});
+    EXPECT_EQ(processor.currentControl(), (std::vector<std::uint32_t>{0, 0, kWKeys, 1}));
+    EXPECT_EQ(processor.special.size(), 1u);
+    EXPECT_TRUE(processor.toApplications.empty());
+}
+
+TEST_F(VNL_IOProcessorDispatchTest, WithoutAFreePooledMessageTheControlIsNotExecuted) {
+    std::vector<Execution> log;
+    record(0, 0, 1, log);
+    VNL_MIDIMessageZone* zone = processor.MessageZone();
+    std::vector<VNL_MIDIMessage*> taken;
+    while (VNL_MIDIMessage* message = zone->UseNextFree()) {
+        taken.push_back(message);
+    }
+    processor.feed({0x90, 0x01, 0x01});
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(processor.special.size(), 1u);
+
+    zone->Free(taken.back());
+    processor.feed({0x90, 0x01, 0x02});
+    EXPECT_EQ(log.size(), 1u);
+    for (VNL_MIDIMessage* message : taken) {
+        zone->Free(message);
+    }
+}
+
+TEST_F(VNL_IOProcessorDispatchTest, EditModeReportsTheControlToTheEditorInsteadOfExecutingIt) {
+    std::vector<Execution> log;
+    record(0, 0, 4, log);
+    processor.SetEditMode(true);
+    processor.feed({0x91, 0x04, 0x01});
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(processor.controlStates,
+              (std::vector<std::vector<std::uint32_t>>{
+                  {VNL_IOProcessor::kControlStateMessage, VNL_IOProcessor::kEditorSignature,
+                   kWKeys, 4, 1, 1}}));
+    EXPECT_EQ(processor.special.size(), 1u);
+    EXPECT_EQ(processor.currentControl(), (std::vector<std::uint32_t>{0, 0, kWKeys, 4}));
+
+    processor.SetEditMode(false);
+    processor.feed({0x91, 0x04, 0x00});
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_EQ(processor.controlStates.size(), 1u);
+}
+
+TEST_F(VNL_IOProcessorDispatchTest, TheOwnerKeysetsLockStopsExecutionWhileItsApplicationRuns) {
+    std::vector<Execution> owner, other;
+    record(1, 0, 2, owner);
+    record(2, 0, 2, other);
+    processor.runningApplication = kOwnerBundleID;
+    ASSERT_TRUE(model.SetSelectedKeysetIndex(2));
+
+    processor.feed({0x90, 0x02, 0x01, 0xA0, 0x10, 0x20});
+    EXPECT_TRUE(other.empty());
+    EXPECT_TRUE(processor.special.empty());
+    EXPECT_EQ(processor.currentControl(), (std::vector<std::uint32_t>{2, 0, kWKeys, 2}));
+    // What no decoder takes still goes out.
+    EXPECT_EQ(processor.toApplications, (std::vector<Bytes>{{0x0A, 0xA0, 0x10, 0x20}}));
+
+    // While the lock holds the model only records a selection; the owner
+    // keyset selected again ends the lock.
+    processor.runningApplication.clear();
+    ASSERT_TRUE(model.SetSelectedKeysetIndex(1));
+    processor.runningApplication = kOwnerBundleID;
+    processor.feed({0x90, 0x02, 0x01});
+    EXPECT_EQ(owner.size(), 1u);
+    EXPECT_EQ(processor.special.size(), 1u);
+}
+
+TEST_F(VNL_IOProcessorDispatchTest, AnUnknownMessageGoesToTheRelayTheClientsAndApplications) {
+    VNL_DriverKeyset* relayed = model.KeysetAt(2);
+    relayed->SetEthernetPort(9000);
+    ASSERT_TRUE(model.SetSelectedKeysetIndex(2));
+
+    processor.feed({0xB0, 0x10, 0x01, 0xF8});
+
+    const Bytes controller{0xB0, 0x10, 0x01};
+    EXPECT_EQ(processor.relayed,
+              (std::vector<std::pair<std::uint32_t, Bytes>>{{relayed->TargetID(), controller},
+                                                            {relayed->TargetID(), {0xF8}}}));
+    EXPECT_EQ(processor.toClients,
+              (std::vector<std::pair<std::uint32_t, Bytes>>{{kApplSignature, controller},
+                                                            {kApplSignature, {0xF8}}}));
+    EXPECT_EQ(processor.toApplications,
+              (std::vector<Bytes>{{0x0B, 0xB0, 0x10, 0x01}, {0x0F, 0xF8}}));
+
+    // Without a relay the bytes still reach clients and applications.
+    ASSERT_TRUE(model.SetSelectedKeysetIndex(1));
+    processor.feed({0xB0, 0x10, 0x02});
+    EXPECT_EQ(processor.relayed.size(), 2u);
+    EXPECT_EQ(processor.toClients.size(), 3u);
+    EXPECT_EQ(processor.toApplications.size(), 3u);
+}
+
+TEST_F(VNL_IOProcessorDispatchTest, AnIdentityReplyReachesApplicationsOnlyWhenOneAskedForIt) {
+    const Bytes reply{0xF0, 0x7D, 0x25, 0x01, 0x01, 0x16, 0xF7};
+    processor.feed(reply);
+    EXPECT_TRUE(processor.toApplications.empty());
+    EXPECT_TRUE(processor.toClients.empty());
+
+    processor.SetForwardNextIDReply(true);
+    processor.feed(reply);
+    EXPECT_EQ(processor.toApplications.size(), 1u);
+    EXPECT_FALSE(processor.ForwardNextIDReply());
+
+    processor.feed(reply);
+    EXPECT_EQ(processor.toApplications.size(), 1u);
+}
+
+}  // namespace
