@@ -37,3 +37,14 @@ function(vnl_tests_from_folder)
     vnl_test(${F_PREFIX}${stem} SOURCES ${source} LIBS ${F_LIBS} LABELS ${F_LABELS})
   endforeach()
 endfunction()
+
+# vnl_add_subfolders(): adds every immediate subfolder that has a CMakeLists.txt,
+# for collection folders (benchmarks, fixtures, tools) whose members stand alone.
+function(vnl_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(dir IN LISTS children)
+    if(IS_DIRECTORY ${dir} AND EXISTS ${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()

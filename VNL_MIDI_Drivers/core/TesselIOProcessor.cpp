@@ -49,6 +49,8 @@ constexpr std::array<std::uint8_t, 8> Tessel_Button_Command_Acknowledgement_On{
     0xF0, MFR, 0x26, 0x04, 0x00, 0x07, 0x01, 0xF7};
 
 constexpr std::uint8_t kAcknowledgement = 0xF8;
+// Times are doubles of seconds: a wait of exactly the delay must count as over.
+constexpr double kTimeTolerance = 1e-9;
 constexpr std::uint32_t kVersion122InHundredths = 122;
 // The product I/O processor sees the trackball section as a slave of the main unit.
 constexpr std::uint32_t kTrackballSectionStatus = 2;
@@ -149,19 +151,20 @@ VNL_EtherMidiDriverBase* EthernetDriver() {
 TesselIOProcessor::TesselIOProcessor() : TesselIOProcessor(DriverPreferences()) {}
 
 TesselIOProcessor::TesselIOProcessor(const vnl::prefs::Domain* preferences) {
+    // One reading of the domain serves the flags and the stored model.
+    const vnl::plist::Dict all = preferences ? preferences->dictionary() : vnl::plist::Dict{};
     std::optional<vnl::plist::Value> storedModel;
-    if (preferences) {
-        storedModel = preferences->value(vnl::common::VNL_Key_ModelData);
+    if (const vnl::plist::Value* value = all.find(vnl::common::VNL_Key_ModelData)) {
+        storedModel = *value;
     }
     MakeControlCreator();
     MakeActionCreator();
     SetMessageZone(std::make_unique<VNL_MIDIMessageZone>());
-    ReadStandaloneFlags(preferences);
+    ReadStandaloneFlags(all);
     SetModel(Tessel_DriverModelData::MakeModelData(storedModel));
-    Tessel_Driver_Constants::Instance().SetStandaloneModeSource([this] {
-        return StandaloneModeFromFlags(StandaloneKD(), StandaloneKDW(), StandaloneKDW2(),
-                                       StandaloneKy());
-    });
+    // The builder asks for the mode at every message, so a change of mode
+    // takes effect with the next one.
+    Tessel_Driver_Constants::Instance().SetStandaloneModeSource([this] { return Mode(); });
 }
 
 TesselIOProcessor::~TesselIOProcessor() {
@@ -169,7 +172,9 @@ TesselIOProcessor::~TesselIOProcessor() {
     held_.clear();
 }
 
-void TesselIOProcessor::ReadStandaloneFlags(const vnl::prefs::Domain* preferences) {
+// A flag missing from the top level (or not a number) is looked for in the
+// stored model; the application sets at most one of them.
+void TesselIOProcessor::ReadStandaloneFlags(const vnl::plist::Dict& preferences) {
     struct Flag {
         const char* key;
         const char* keyName;
@@ -181,10 +186,9 @@ void TesselIOProcessor::ReadStandaloneFlags(const vnl::prefs::Domain* preference
         {vnl::common::VNL_Key_StandaloneKDW2, "VNL_Key_StandaloneKDW2", standaloneKDW2_},
         {vnl::common::VNL_Key_StandaloneKy, "VNL_Key_StandaloneKy", standaloneKy_},
     }};
-    const vnl::plist::Dict all = preferences ? preferences->dictionary() : vnl::plist::Dict{};
-    const vnl::plist::Dict* model = all.dict(vnl::common::VNL_Key_ModelData);
+    const vnl::plist::Dict* model = preferences.dict(vnl::common::VNL_Key_ModelData);
     for (const Flag& entry : flags) {
-        if (const auto value = all.int32(entry.key)) {
+        if (const auto value = preferences.int32(entry.key)) {
             entry.flag = *value != 0;
         } else if (model) {
             vnl::log::debug("  (%s) num keys = %d\n", entry.keyName,
@@ -409,17 +413,30 @@ void TesselIOProcessor::TimerWorkTask(void* information) {
         return;
     }
     if (IdentityConfirmed() && ackMode_ != kNoFlowControl && waitingForAck_ &&
-        Now() - lastScreenDataTime_ >= kForcedAcknowledgementDelay - 1e-9) {
+        Now() - lastScreenDataTime_ >= kForcedAcknowledgementDelay - kTimeTolerance) {
         HandleKDWAck();
     }
     if (!IdentityConfirmed() && awaitingIdentity_ && !driver->IsConnected()) {
         return;
     }
-    VNL_IOProcessor::TimerWorkTask(information);
-    if (refreshPending_ && IdentityConfirmed() && HostModeSent()) {
-        refreshPending_ = false;
-        RefreshUnitAfterReconnection();
+    // Until the connection has come up once there is nobody to identify.
+    if (!driver->OkayToWrite()) {
+        return;
     }
+    if (!IdentityConfirmed()) {
+        SendIDRequest();
+        return;
+    }
+    if (!HostModeSent()) {
+        SetHostModeSent(true);
+        SendHostModeCommand();
+        if (refreshPending_) {
+            refreshPending_ = false;
+            RefreshUnitAfterReconnection();
+        }
+        return;
+    }
+    VNL_IOProcessor::TimerWorkTask(information);
 }
 
 // The unit may have restarted while the connection was down: put the

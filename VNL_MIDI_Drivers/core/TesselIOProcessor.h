@@ -10,6 +10,10 @@
 // messages; when more than one flag is set, the first of KD, KDW, KDW2, Ky
 // wins everywhere.
 //
+// Periodic work (every 25 ms): the identity request until the unit answers,
+// then the host-mode command once, then the base's work; screen data held for
+// longer than the forced delay is released.
+//
 // Reconnection: whenever the connection comes up again the unit is identified
 // afresh, the host-mode command goes out again once the unit has answered, and
 // the selected keyset is put back on the unit (displays and lights), since the
@@ -25,6 +29,9 @@
 #include "VNL_MIDI_Drivers/core/StandaloneMode.h"
 #include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
 
+namespace vnl::plist {
+class Dict;
+}
 namespace vnl::prefs {
 class Domain;
 }
@@ -38,13 +45,14 @@ class TesselIOProcessor : public VNL_IOProcessor {
     // without an acknowledgement.
     static constexpr double kForcedAcknowledgementDelay = 0.04;
     // Held messages beyond this many make room by dropping the oldest screen
-    // data: a unit that never acknowledges must not make the queue grow
-    // without end.
+    // data (the oldest message when none is screen data), logged: a unit that
+    // never acknowledges must not make the queue grow without end.
     static constexpr std::size_t kMaxHeldMessages = 256;
 
     enum AcknowledgementMode : std::uint32_t {
         kNoFlowControl = 0,
-        // The unit acknowledges every screen-data message with F8.
+        // The unit acknowledges every screen-data message with F8; one that
+        // does not come is given up after the forced delay, as in mode 2.
         kUnitAcknowledges = 1,
         // The unit is not asked to acknowledge; the next message follows after
         // the forced delay (or earlier when an acknowledgement does arrive).
@@ -129,7 +137,7 @@ class TesselIOProcessor : public VNL_IOProcessor {
     bool IsAwaitingIdentity() const { return awaitingIdentity_; }
 
   private:
-    void ReadStandaloneFlags(const vnl::prefs::Domain* preferences);
+    void ReadStandaloneFlags(const vnl::plist::Dict& preferences);
     void HandleIdentityReply(float version);
     void AddBankOffsets(std::uint32_t group, std::uint32_t& control) const;
 

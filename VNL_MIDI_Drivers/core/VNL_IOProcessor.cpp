@@ -56,8 +56,9 @@ void VNL_IOProcessor::ProcessInput(const std::uint8_t* bytes, std::size_t length
         const std::size_t taken = AppendToInputRing(bytes + done, length - done);
         DispatchFramedMessages();
         if (taken == 0 && done < length) {
-            vnl::log::error("VNL_IOProcessor: input ring full: %zu bytes from the unit dropped",
-                            length - done);
+            vnl::log::error(
+                "VNL_IOProcessor: input ring full or busy: %zu bytes from the unit dropped",
+                length - done);
             break;
         }
         done += taken;
@@ -66,7 +67,7 @@ void VNL_IOProcessor::ProcessInput(const std::uint8_t* bytes, std::size_t length
 }
 
 bool VNL_IOProcessor::OwnerKeysetLockHolds() {
-    VNL_DriverModelData* model = VNL_DriverModelData::ModelData();
+    VNL_DriverModelData* model = model_.get();
     if (!model || !model->HasOwnerKeyset()) {
         return false;
     }
@@ -76,8 +77,7 @@ bool VNL_IOProcessor::OwnerKeysetLockHolds() {
 }
 
 std::size_t VNL_IOProcessor::AppendToInputRing(const std::uint8_t* bytes, std::size_t length) {
-    const std::size_t room =
-        vnl::common::CCircularBuffer::kMaxHeld - inputRing_.BytesRemaining();
+    const std::size_t room = vnl::common::CCircularBuffer::kMaxHeld - inputRing_.BytesRemaining();
     const std::size_t piece = std::min(length, room);
     if (piece == 0 || !inputRing_.AddBytes(bytes, piece)) {
         return 0;
@@ -96,26 +96,18 @@ void VNL_IOProcessor::DispatchFramedMessages() {
 // message whose end has not arrived, so nothing is put back. This runs once
 // per message: the common case stays free of calls.
 std::uint32_t VNL_IOProcessor::NextMessageInBuffer(std::uint8_t* frame) {
-    const std::uint8_t* cursor = pending_.data() + pendingStart_;
-    const std::uint32_t length = framer_.Next(cursor, pending_.data() + pendingEnd_, frame);
-    if (length == 0) {
-        return FrameFromRing(frame);
-    }
-    pendingStart_ = static_cast<std::size_t>(cursor - pending_.data());
-    return length;
+    const std::uint32_t length = framer_.Next(pendingCursor_, pendingEnd_, frame);
+    return length != 0 ? length : FrameFromRing(frame);
 }
 
 std::uint32_t VNL_IOProcessor::FrameFromRing(std::uint8_t* frame) {
     for (;;) {
-        pendingStart_ = 0;
-        pendingEnd_ = inputRing_.GetBytes(pending_.data(), pending_.size());
-        if (pendingEnd_ == 0) {
+        pendingCursor_ = pending_.data();
+        pendingEnd_ = pendingCursor_ + inputRing_.GetBytes(pending_.data(), pending_.size());
+        if (pendingCursor_ == pendingEnd_) {
             return 0;
         }
-        const std::uint8_t* cursor = pending_.data();
-        const std::uint32_t length = framer_.Next(cursor, pending_.data() + pendingEnd_, frame);
-        pendingStart_ = static_cast<std::size_t>(cursor - pending_.data());
-        if (length != 0) {
+        if (const std::uint32_t length = framer_.Next(pendingCursor_, pendingEnd_, frame)) {
             return length;
         }
     }
@@ -139,9 +131,11 @@ void VNL_IOProcessor::DispatchInputMessage(const std::uint8_t* message, std::uin
     if (group == kNoGroup) {
         return;
     }
-    const VNL_DriverModelData* model = VNL_DriverModelData::ModelData();
-    currentControl_ = {model ? model->SelectedKeysetIndex() : 0,
-                       model ? model->SelectedLayerIndex() : 0, group, control};
+    const VNL_DriverModelData* model = model_.get();
+    currentControl_.keyset = model ? model->SelectedKeysetIndex() : 0;
+    currentControl_.layer = model ? model->SelectedLayerIndex() : 0;
+    currentControl_.group = group;
+    currentControl_.control = control;
     if (editMode_) {
         SendControlStateMessage(kControlStateMessage, EditorSignature(), group, control, axis,
                                 value);
@@ -154,17 +148,16 @@ void VNL_IOProcessor::DispatchInputMessage(const std::uint8_t* message, std::uin
 }
 
 void VNL_IOProcessor::ExecuteControl(const VNL_DriverModelData& model, std::uint32_t group,
-                                     std::uint32_t control, std::int32_t value,
-                                     std::uint32_t axis, const std::uint8_t* message,
-                                     std::uint32_t length) {
+                                     std::uint32_t control, std::int32_t value, std::uint32_t axis,
+                                     const std::uint8_t* message, std::uint32_t length) {
     VNL_DriverControl* target = model.ControlAt(group, control);
     if (!target || !messageZone_) {
         return;
     }
     VNL_MIDIMessage* pooled = messageZone_->UseNextFree();
     if (!pooled) {
-        vnl::log::debug("VNL_IOProcessor: no free message; group %u control %u not executed",
-                        group, control);
+        vnl::log::debug("VNL_IOProcessor: no free message; group %u control %u not executed", group,
+                        control);
         return;
     }
     pooled->SetMessage(message, length);
@@ -172,8 +165,7 @@ void VNL_IOProcessor::ExecuteControl(const VNL_DriverModelData& model, std::uint
     messageZone_->Free(pooled);
 }
 
-void VNL_IOProcessor::HandleUnknownInputMessage(const std::uint8_t* message,
-                                                std::uint32_t length) {
+void VNL_IOProcessor::HandleUnknownInputMessage(const std::uint8_t* message, std::uint32_t length) {
     if (MessageIsIDReply(message, length)) {
         // The driver's own identity requests get replies too; those stop here.
         if (!forwardNextIDReply_) {
@@ -181,7 +173,7 @@ void VNL_IOProcessor::HandleUnknownInputMessage(const std::uint8_t* message,
         }
         forwardNextIDReply_ = false;
     }
-    const VNL_DriverModelData* model = VNL_DriverModelData::ModelData();
+    const VNL_DriverModelData* model = model_.get();
     const VNL_DriverKeyset* keyset = model ? model->SelectedKeyset() : nullptr;
     if (keyset && keyset->ConnectViaEthernet()) {
         SendServerMessage(keyset->TargetID(), message, length);

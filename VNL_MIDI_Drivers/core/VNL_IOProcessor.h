@@ -15,8 +15,8 @@
 // the application clients and to applications as MIDI.
 //
 // The I/O processor owns the model, the message pool and the two factories;
-// the product's constructor makes them. Everything here runs on the driver I/O
-// executor.
+// the product's constructor makes them and hands them over. Everything here
+// runs on the driver I/O executor.
 
 #include <array>
 #include <cstddef>
@@ -194,13 +194,15 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // application asked for it.
     bool ForwardNextIDReply() const { return forwardNextIDReply_; }
 
-    // Owned parts; none until the product made them. The model is reached
-    // through VNL_DriverModelData::ModelData().
+    // Owned parts; none until the product made them.
     VNL_MIDIMessageZone* MessageZone() const { return messageZone_.get(); }
     VNL_DriverStandardActions* ActionCreator() const { return actionCreator_.get(); }
     VNL_DriverStandardControls* ControlCreator() const { return controlCreator_.get(); }
 
   protected:
+    // The model hardware input goes to: the driver's one model, which the
+    // product builds and hands over here. Without one, decoded controls are
+    // recorded and reported but nothing executes.
     void SetModel(std::unique_ptr<VNL_DriverModelData> model);
     void SetMessageZone(std::unique_ptr<VNL_MIDIMessageZone> zone);
     void SetActionCreator(std::unique_ptr<VNL_DriverStandardActions> creator);
@@ -242,10 +244,11 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     CurrentControl currentControl_;
 
     vnl::common::CCircularBuffer inputRing_;
-    // Bytes taken out of the ring in one piece and not framed yet.
+    // Bytes taken out of the ring in one piece; those from pendingCursor_ to
+    // pendingEnd_ are not framed yet.
     std::array<std::uint8_t, 4096> pending_{};
-    std::size_t pendingStart_ = 0;
-    std::size_t pendingEnd_ = 0;
+    const std::uint8_t* pendingCursor_ = pending_.data();
+    const std::uint8_t* pendingEnd_ = pending_.data();
     VNL_MIDIInputFramer framer_;
 
     // Destroyed in the order model, pool, action creator, control creator.

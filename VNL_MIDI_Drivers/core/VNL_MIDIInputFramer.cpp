@@ -6,6 +6,7 @@
 
 namespace {
 
+constexpr std::uint8_t kSysexStart = 0xF0;
 constexpr std::uint8_t kSysexEnd = 0xF7;
 constexpr std::uint8_t kFirstRealTime = 0xF8;
 
@@ -13,6 +14,21 @@ constexpr std::uint8_t kFirstRealTime = 0xF8;
 
 std::uint32_t VNL_MIDIInputFramer::TakeBytes(const std::uint8_t*& cursor, const std::uint8_t* end,
                                              std::uint8_t* frame) {
+    if (cursor == end) {
+        return 0;
+    }
+    if (*cursor >= kFirstRealTime) {
+        frame[0] = *cursor++;
+        return 1;
+    }
+    if (const std::uint32_t length = TakeWholeSysex(cursor, end, frame)) {
+        return length;
+    }
+    return TakeByteByByte(cursor, end, frame);
+}
+
+std::uint32_t VNL_MIDIInputFramer::TakeByteByByte(const std::uint8_t*& cursor,
+                                                  const std::uint8_t* end, std::uint8_t* frame) {
     const std::uint8_t* p = cursor;
     while (p != end) {
         if (state_ == State::Sysex) {
@@ -26,13 +42,9 @@ std::uint32_t VNL_MIDIInputFramer::TakeBytes(const std::uint8_t*& cursor, const 
             }
         }
         const std::uint8_t byte = *p++;
-        if (byte < 0x80 && state_ == State::Message) {
-            message_[count_++] = byte;
-            if (count_ == expected_) {
-                cursor = p;
-                return EmitMessage(frame);
-            }
-        } else if (const std::uint32_t length = TakeOtherByte(byte, frame)) {
+        const std::uint32_t length =
+            byte < 0x80 ? TakeDataByte(byte, frame) : TakeStatusByte(byte, frame);
+        if (length != 0) {
             cursor = p;
             return length;
         }
@@ -41,39 +53,67 @@ std::uint32_t VNL_MIDIInputFramer::TakeBytes(const std::uint8_t*& cursor, const 
     return 0;
 }
 
-// Everything but a data byte of a channel message.
-std::uint32_t VNL_MIDIInputFramer::TakeOtherByte(std::uint8_t byte, std::uint8_t* frame) {
-    if (byte >= kFirstRealTime) {
-        frame[0] = byte;
-        return 1;
-    }
-    if (byte < 0x80) {
-        // Idle: a data byte without a running status is dropped.
+// A system-exclusive message that lies whole at the cursor, F0 to F7 with
+// only data bytes between, goes to the frame in one copy.
+std::uint32_t VNL_MIDIInputFramer::TakeWholeSysex(const std::uint8_t*& cursor,
+                                                  const std::uint8_t* end, std::uint8_t* frame) {
+    if (state_ != State::Idle || *cursor != kSysexStart) {
         return 0;
     }
+    const std::uint8_t* limit = end - cursor > static_cast<std::ptrdiff_t>(kMaxMessageLength)
+                                    ? cursor + kMaxMessageLength
+                                    : end;
+    const std::uint8_t* p = cursor + 1;
+    while (p != limit && *p < 0x80) {
+        ++p;
+    }
+    if (p == limit || *p != kSysexEnd) {
+        return 0;
+    }
+    const auto length = static_cast<std::uint32_t>(p + 1 - cursor);
+    std::memcpy(frame, cursor, length);
+    runningStatus_ = kNone;
+    cursor = p + 1;
+    return length;
+}
+
+std::uint32_t VNL_MIDIInputFramer::TakeDataByte(std::uint8_t byte, std::uint8_t* frame) {
+    if (state_ == State::Idle) {
+        if (runningStatus_ == kNone) {
+            return 0;  // nothing to belong to: dropped
+        }
+        Begin(runningStatus_, kChannelLength[runningStatus_ >> 4]);
+    }
+    message_[count_++] = byte;
+    if (count_ < expected_) {
+        return 0;
+    }
+    // At most three bytes, copied one by one: they were just stored one at a
+    // time, and a wider load of them would wait for those stores.
+    frame[0] = message_[0];
+    frame[1] = message_[1];
+    frame[2] = message_[2];
+    state_ = State::Idle;
+    return count_;
+}
+
+std::uint32_t VNL_MIDIInputFramer::TakeStatusByte(std::uint8_t status, std::uint8_t* frame) {
+    if (status >= kFirstRealTime) {
+        frame[0] = status;
+        return 1;
+    }
     if (state_ == State::Sysex) {
-        if (byte == kSysexEnd) {
+        if (status == kSysexEnd) {
             return FinishSysex(frame);
         }
         AbandonSysex();
     }
-    if (byte < kSysexStart) {
-        runningStatus_ = byte;
-        Begin(byte, kChannelLength[byte >> 4]);
+    if (status < kSysexStart) {
+        runningStatus_ = status;
+        Begin(status, kChannelLength[status >> 4]);
         return 0;
     }
-    return TakeSystemStatus(byte, frame);
-}
-
-void VNL_MIDIInputFramer::AppendSysexData(const std::uint8_t* data, std::size_t count) {
-    // Room is kept for the closing F7.
-    const std::size_t room = kMaxMessageLength - 1 - count_;
-    if (count > room) {
-        overflow_ = true;
-        count = room;
-    }
-    std::memcpy(message_.data() + count_, data, count);
-    count_ += static_cast<std::uint32_t>(count);
+    return TakeSystemStatus(status, frame);
 }
 
 std::uint32_t VNL_MIDIInputFramer::TakeSystemStatus(std::uint8_t status, std::uint8_t* frame) {
@@ -100,6 +140,17 @@ std::uint32_t VNL_MIDIInputFramer::TakeSystemStatus(std::uint8_t status, std::ui
     }
 }
 
+void VNL_MIDIInputFramer::AppendSysexData(const std::uint8_t* data, std::size_t count) {
+    // Room is kept for the closing F7.
+    const std::size_t room = kMaxMessageLength - 1 - count_;
+    if (count > room) {
+        overflow_ = true;
+        count = room;
+    }
+    std::memcpy(message_.data() + count_, data, count);
+    count_ += static_cast<std::uint32_t>(count);
+}
+
 std::uint32_t VNL_MIDIInputFramer::FinishSysex(std::uint8_t* frame) {
     state_ = State::Idle;
     if (overflow_) {
@@ -119,4 +170,11 @@ void VNL_MIDIInputFramer::AbandonSysex() {
         "VNL_MIDIInputFramer: dropped a system-exclusive message from the unit that a status "
         "byte interrupted before its F7");
     state_ = State::Idle;
+}
+
+void VNL_MIDIInputFramer::Begin(std::uint8_t status, std::uint32_t length) {
+    state_ = State::Message;
+    message_[0] = status;
+    count_ = 1;
+    expected_ = length;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Cuts the unit's MIDI byte stream into whole messages, byte by byte, keeping
-// an unfinished message across calls so that a message split over several
-// reads comes out whole once its last byte arrives.
+// Cuts the unit's MIDI byte stream into whole messages, keeping an unfinished
+// message across calls so that a message split over several reads comes out
+// whole once its last byte arrives. Whole channel and system-exclusive
+// messages are taken in one step each; everything else goes byte by byte.
 //
 // Rules (MIDI 1.0, with the unit's limit on system exclusive):
 // - A data byte after a channel message repeats its status (running status).
@@ -31,9 +32,10 @@ class VNL_MIDIInputFramer {
     std::uint32_t Next(const std::uint8_t*& cursor, const std::uint8_t* end, std::uint8_t* frame);
 
   private:
+    // Idle: no message begun (a running status may be held); Message: a
+    // channel or system-common message begun; Sysex: a system-exclusive one.
     enum class State : std::uint8_t { Idle, Message, Sysex };
     static constexpr std::uint8_t kNone = 0xFF;
-    static constexpr std::uint8_t kSysexStart = 0xF0;
     // Whole length of a channel message by the high four bits of its status;
     // 0 for what is no channel status.
     static constexpr std::array<std::uint8_t, 16> kChannelLength{0, 0, 0, 0, 0, 0, 0, 0,
@@ -46,11 +48,15 @@ class VNL_MIDIInputFramer {
     // needs no registers saved.
     std::uint32_t TakeBytes(const std::uint8_t*& cursor, const std::uint8_t* end,
                             std::uint8_t* frame);
-    std::uint32_t EmitMessage(std::uint8_t* frame);
+    std::uint32_t TakeWholeSysex(const std::uint8_t*& cursor, const std::uint8_t* end,
+                                 std::uint8_t* frame);
+    std::uint32_t TakeByteByByte(const std::uint8_t*& cursor, const std::uint8_t* end,
+                                 std::uint8_t* frame);
+    std::uint32_t TakeDataByte(std::uint8_t byte, std::uint8_t* frame);
+    std::uint32_t TakeStatusByte(std::uint8_t status, std::uint8_t* frame);
+    std::uint32_t TakeSystemStatus(std::uint8_t status, std::uint8_t* frame);
     // Keeps what fits of a run of data bytes of a system-exclusive message.
     void AppendSysexData(const std::uint8_t* data, std::size_t count);
-    std::uint32_t TakeOtherByte(std::uint8_t byte, std::uint8_t* frame);
-    std::uint32_t TakeSystemStatus(std::uint8_t status, std::uint8_t* frame);
     std::uint32_t FinishSysex(std::uint8_t* frame);
     void AbandonSysex();
     void Begin(std::uint8_t status, std::uint32_t length);
@@ -58,21 +64,18 @@ class VNL_MIDIInputFramer {
     State state_ = State::Idle;
     // The status of the last channel message, or kNone.
     std::uint8_t runningStatus_ = kNone;
-    // The message so far; its first byte is its status byte.
+    // The message begun; its first byte is its status byte.
     std::array<std::uint8_t, kMaxMessageLength> message_{};
     std::uint32_t count_ = 0;
-    // Length of the message being collected (State::Message).
+    // Length of the message begun (State::Message).
     std::uint32_t expected_ = 0;
-    // The system-exclusive message being collected is too long to keep.
+    // The system-exclusive message begun is too long to keep.
     bool overflow_ = false;
 };
 
-inline std::uint32_t VNL_MIDIInputFramer::Next(const std::uint8_t*& cursor,
-                                               const std::uint8_t* end, std::uint8_t* frame) {
-    // Nothing unfinished: at most the running status is held.
-    const bool atBoundary =
-        state_ == State::Idle || (state_ == State::Message && count_ == 1);
-    if (atBoundary && end - cursor >= 3) {
+inline std::uint32_t VNL_MIDIInputFramer::Next(const std::uint8_t*& cursor, const std::uint8_t* end,
+                                               std::uint8_t* frame) {
+    if (state_ == State::Idle && end - cursor >= 3) {
         if (const std::uint32_t length = TakeWholeChannelMessage(cursor, frame)) {
             return length;
         }
@@ -82,8 +85,8 @@ inline std::uint32_t VNL_MIDIInputFramer::Next(const std::uint8_t*& cursor,
 
 // Reads three bytes at the cursor and decides without branching on the byte
 // kinds: a status byte or the running status, then its data bytes; anything
-// else (a real-time or system byte among them, no running status, a short
-// message) is left to TakeBytes.
+// else (a real-time or system byte among them, no running status) is left to
+// TakeBytes.
 inline std::uint32_t VNL_MIDIInputFramer::TakeWholeChannelMessage(const std::uint8_t*& cursor,
                                                                   std::uint8_t* frame) {
     // Masks in place of conditions: whether a status byte leads is as likely
@@ -94,7 +97,8 @@ inline std::uint32_t VNL_MIDIInputFramer::TakeWholeChannelMessage(const std::uin
     const std::uint32_t status = (first & statusMask) | (runningStatus_ & ~statusMask);
     const std::uint32_t length = kChannelLength[status >> 4];
     const std::uint32_t data1 = cursor[hasStatus];
-    const std::uint32_t data2 = cursor[hasStatus + 1] & (0u - static_cast<std::uint32_t>(length == 3));
+    const std::uint32_t data2 =
+        cursor[hasStatus + 1] & (0u - static_cast<std::uint32_t>(length == 3));
     if (((length == 0) | ((data1 | data2) >> 7)) != 0) {
         return 0;
     }
@@ -103,30 +107,5 @@ inline std::uint32_t VNL_MIDIInputFramer::TakeWholeChannelMessage(const std::uin
     frame[2] = static_cast<std::uint8_t>(data2);
     cursor += hasStatus + length - 1;
     runningStatus_ = static_cast<std::uint8_t>(status);
-    Begin(runningStatus_, length);
-    return length;
-}
-
-inline void VNL_MIDIInputFramer::Begin(std::uint8_t status, std::uint32_t length) {
-    state_ = State::Message;
-    message_[0] = status;
-    count_ = 1;
-    expected_ = length;
-}
-
-// A channel or system-common message, at most three bytes, copied byte by
-// byte: the bytes were just stored one at a time, and a wider load of them
-// would stall until those stores complete.
-inline std::uint32_t VNL_MIDIInputFramer::EmitMessage(std::uint8_t* frame) {
-    const std::uint32_t length = count_;
-    frame[0] = message_[0];
-    frame[1] = message_[1];
-    frame[2] = message_[2];
-    if (runningStatus_ == kNone) {
-        state_ = State::Idle;
-    } else {
-        // The next data byte starts another message with the same status.
-        count_ = 1;
-    }
     return length;
 }

@@ -8,6 +8,7 @@
 #include "VNL_MIDI_Drivers/actions/VNL_DriverStandardActions.h"
 #include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/ArchiveText.h"
+#include "platform/log/Log.h"
 #include "platform/plist/Value.h"
 
 namespace {
@@ -46,8 +47,7 @@ VNL_DriverControl::VNL_DriverControl(const vnl::plist::Dict& dictionary, VNL_Dri
         return;
     }
     name_ = std::move(*name);
-    auto userName =
-        vnl::driver::ReadArchiveText(dictionary, keys::VNL_Key_UserName, kNameBufferSize);
+    auto userName = ReadUserName(dictionary);
     if (!userName) {
         return;
     }
@@ -56,6 +56,24 @@ VNL_DriverControl::VNL_DriverControl(const vnl::plist::Dict& dictionary, VNL_Dri
     if (action_) {
         action_->SetOwningControl(this);
     }
+}
+
+// A user name longer than the name buffer is cut (at a character boundary)
+// rather than refused: refusing it would also drop the control's action.
+std::optional<std::string> VNL_DriverControl::ReadUserName(const vnl::plist::Dict& dictionary) {
+    const std::string* text = dictionary.string(vnl::common::VNL_Key_UserName);
+    if (!text) {
+        return std::nullopt;
+    }
+    if (text->size() < kNameBufferSize) {
+        return *text;
+    }
+    std::size_t length = kNameBufferSize - 1;
+    while (length > 0 && (static_cast<unsigned char>((*text)[length]) & 0xC0) == 0x80) {
+        --length;
+    }
+    vnl::log::info("User name of a control cut to %zu bytes", length);
+    return text->substr(0, length);
 }
 
 VNL_DriverControl::~VNL_DriverControl() {
@@ -73,8 +91,7 @@ std::unique_ptr<VNL_DriverAction> VNL_DriverControl::ActionFromArchive(
 }
 
 void VNL_DriverControl::ReadFromArchive(const vnl::plist::Dict& dictionary) {
-    auto userName =
-        vnl::driver::ReadArchiveText(dictionary, vnl::common::VNL_Key_UserName, kNameBufferSize);
+    auto userName = ReadUserName(dictionary);
     if (!userName) {
         return;
     }

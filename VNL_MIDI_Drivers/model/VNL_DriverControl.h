@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -85,6 +86,7 @@ class VNL_DriverControl {
   protected:
     // The action factory's result for "VNLAction", or none.
     std::unique_ptr<VNL_DriverAction> ActionFromArchive(const vnl::plist::Dict& dictionary);
+    static std::optional<std::string> ReadUserName(const vnl::plist::Dict& dictionary);
 
     std::string name_;
     std::string userName_;

@@ -108,8 +108,9 @@ void VNLControl::setActionMode(std::int64_t mode) {
 
 void VNLControl::writeTo(plist::Dict& dict) const {
     put(dict, VNL_Key_Name, name_);
-    if (userName_)
-        put(dict, VNL_Key_UserName, *userName_);
+    // Always written, empty when there is none: the driver reads a control's
+    // action only after its user name.
+    put(dict, VNL_Key_UserName, userName_.value_or(std::string()));
     put(dict, VNL_Key_Type, plist::Value(type_));
     if (action_) {
         plist::Dict actionDict;

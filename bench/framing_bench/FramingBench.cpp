@@ -10,9 +10,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <chrono>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -73,12 +73,9 @@ const Bytes& Stream() {
 // framing and the dispatch road around the decoder.
 class NoOpDecodingProcessor : public VNL_IOProcessor {
   public:
-    bool ParseMessage(const std::uint8_t* message, std::uint32_t length, std::uint32_t& group,
-                      std::uint32_t& control, std::int32_t& value, std::uint32_t&) override {
+    bool ParseMessage(const std::uint8_t*, std::uint32_t, std::uint32_t&, std::uint32_t&,
+                      std::int32_t&, std::uint32_t&) override {
         ++messages;
-        group = message[0] & 0x0F;
-        control = length > 1 ? message[1] : 0;
-        value = 0;
         return true;
     }
     std::uint64_t messages = 0;

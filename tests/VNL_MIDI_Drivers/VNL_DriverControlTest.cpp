@@ -46,6 +46,11 @@ class VNL_DriverControlTest : public vnl::driver_tests::ModelBench {
 
 TEST_F(VNL_DriverControlTest, ArchiveReadingStopsAtTheFirstUnreadableKey) {
     const std::string tooLong(512, 'x');
+    // 255 two-byte characters and one more: cut before the character that
+    // would cross the 511-byte limit, never in its middle.
+    std::string longUserName;
+    for (int i = 0; i < 256; ++i) longUserName += "\xC3\xA9";
+    const std::string cutUserName = longUserName.substr(0, 510);
     struct Case {
         const char* what;
         Dict dictionary;
@@ -56,7 +61,9 @@ TEST_F(VNL_DriverControlTest, ArchiveReadingStopsAtTheFirstUnreadableKey) {
     } cases[] = {
         {"complete", ControlDict("W1", "Undo", 0x102), "W1", "Undo", true, 0},
         {"name too long", ControlDict(tooLong, "Undo", 0x102), "", "", false, 0},
-        {"user name too long", ControlDict("W1", tooLong, 0x102), "W1", "", false, 0},
+        // A long user name is cut rather than losing the control's action.
+        {"user name too long", ControlDict("W1", longUserName, 0x102), "W1", cutUserName.c_str(),
+         true, 0},
         {"unknown action", ControlDict("W1", "Undo", 0x999), "W1", "Undo", false, 0},
         {"no type", Dict{}, "", "", false, 0},
     };

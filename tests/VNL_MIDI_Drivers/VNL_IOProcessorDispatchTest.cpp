@@ -112,6 +112,12 @@ class DispatchRecorder : public VNL_IOProcessor {
     // Feedback to the unit is not looked at here.
     void CustomQueueOutputMessage(const std::uint8_t*, std::size_t) override {}
 
+    // Hands the model over, as the product does; the processor owns it.
+    Tessel_DriverModelData& adopt(std::unique_ptr<Tessel_DriverModelData> model) {
+        Tessel_DriverModelData& adopted = *model;
+        SetModel(std::move(model));
+        return adopted;
+    }
     void feed(const Bytes& bytes) { ProcessInput(bytes.data(), bytes.size()); }
     std::vector<std::uint32_t> currentControl() {
         std::vector<std::uint32_t> record(4);
@@ -136,8 +142,8 @@ class VNL_IOProcessorDispatchTest : public ::testing::Test {
         owner.set(vnl::common::VNL_Key_HasOwnerKeyset, std::int32_t{1});
         owner.set(vnl::common::VNL_Key_OwnerKeysetBundleID, std::string(kOwnerBundleID));
         model.OwnerKeysetInfoFromArchive(owner);
-        model.AddKeyset(std::make_unique<Tessel_DriverKeyset>(&model, "Owner", kApplSignature,
-                                                              kOwnerBundleID));
+        model.AddKeyset(
+            std::make_unique<Tessel_DriverKeyset>(&model, "Owner", kApplSignature, kOwnerBundleID));
         model.AddKeyset(std::make_unique<Tessel_DriverKeyset>(&model, "Other", kApplSignature,
                                                               "org.example.other"));
     }
@@ -154,7 +160,7 @@ class VNL_IOProcessorDispatchTest : public ::testing::Test {
     Tessel_DriverStandardActions actionFactory;
     DispatchRecorder processor;
     // Keysets: 0 the default, 1 the owner keyset, 2 another.
-    Tessel_DriverModelData model;
+    Tessel_DriverModelData& model = processor.adopt(std::make_unique<Tessel_DriverModelData>());
 };
 
 TEST_F(VNL_IOProcessorDispatchTest, TheSelectedKeysetAndLayerExecuteWithThePooledMessage) {
@@ -167,13 +173,13 @@ TEST_F(VNL_IOProcessorDispatchTest, TheSelectedKeysetAndLayerExecuteWithThePoole
 
     processor.feed({0x92, 0x03, 0x7F, 0x03, 0x00});
 
-    EXPECT_EQ(selected, (std::vector<Execution>{{2, 0x7F, {0x92, 0x03, 0x7F}},
-                                                {2, 0, {0x92, 0x03, 0x00}}}));
+    EXPECT_EQ(selected,
+              (std::vector<Execution>{{2, 0x7F, {0x92, 0x03, 0x7F}}, {2, 0, {0x92, 0x03, 0x00}}}));
     EXPECT_TRUE(otherLayer.empty());
     EXPECT_TRUE(otherKeyset.empty());
     EXPECT_EQ(processor.currentControl(), (std::vector<std::uint32_t>{2, 1, kWKeys, 3}));
-    EXPECT_EQ(processor.special, (std::vector<std::vector<std::uint32_t>>{{kWKeys, 3, 0x7F},
-                                                                          {kWKeys, 3, 0}}));
+    EXPECT_EQ(processor.special,
+              (std::vector<std::vector<std::uint32_t>>{{kWKeys, 3, 0x7F}, {kWKeys, 3, 0}}));
     EXPECT_TRUE(processor.toApplications.empty());
 }
 
@@ -217,10 +223,9 @@ TEST_F(VNL_IOProcessorDispatchTest, EditModeReportsTheControlToTheEditorInsteadO
     processor.SetEditMode(true);
     processor.feed({0x91, 0x04, 0x01});
     EXPECT_TRUE(log.empty());
-    EXPECT_EQ(processor.controlStates,
-              (std::vector<std::vector<std::uint32_t>>{
-                  {VNL_IOProcessor::kControlStateMessage, VNL_IOProcessor::kEditorSignature,
-                   kWKeys, 4, 1, 1}}));
+    EXPECT_EQ(processor.controlStates, (std::vector<std::vector<std::uint32_t>>{
+                                           {VNL_IOProcessor::kControlStateMessage,
+                                            VNL_IOProcessor::kEditorSignature, kWKeys, 4, 1, 1}}));
     EXPECT_EQ(processor.special.size(), 1u);
     EXPECT_EQ(processor.currentControl(), (std::vector<std::uint32_t>{0, 0, kWKeys, 4}));
 
@@ -265,9 +270,8 @@ TEST_F(VNL_IOProcessorDispatchTest, AnUnknownMessageGoesToTheRelayTheClientsAndA
     EXPECT_EQ(processor.relayed,
               (std::vector<std::pair<std::uint32_t, Bytes>>{{relayed->TargetID(), controller},
                                                             {relayed->TargetID(), {0xF8}}}));
-    EXPECT_EQ(processor.toClients,
-              (std::vector<std::pair<std::uint32_t, Bytes>>{{kApplSignature, controller},
-                                                            {kApplSignature, {0xF8}}}));
+    EXPECT_EQ(processor.toClients, (std::vector<std::pair<std::uint32_t, Bytes>>{
+                                       {kApplSignature, controller}, {kApplSignature, {0xF8}}}));
     EXPECT_EQ(processor.toApplications,
               (std::vector<Bytes>{{0x0B, 0xB0, 0x10, 0x01}, {0x0F, 0xF8}}));
 

@@ -103,8 +103,10 @@ TEST_F(ControlTest, MissingKindKeysTakeTheDocumentedDefaults) {
     EXPECT_FALSE(button.latched());
     EXPECT_EQ(VNLLanternLCDButtonControl(bare, place).buttonGroup(), 0);
 
-    // No user name in the archive: none written back.
-    EXPECT_FALSE(written(button).contains("VNLUName"));
+    // No user name in the archive: an empty one is written back, since the
+    // driver reads a control's action only after its user name.
+    ASSERT_TRUE(written(button).contains("VNLUName"));
+    EXPECT_EQ(*written(button).string("VNLUName"), "");
     EXPECT_FALSE(written(button).contains("VNLAction"));
     EXPECT_TRUE(capture.contains("\"VNLType\" missing"));
     EXPECT_TRUE(capture.contains("\"VNLJogSens\" missing"));

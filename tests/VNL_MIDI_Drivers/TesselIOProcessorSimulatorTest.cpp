@@ -1,0 +1,425 @@
+// The product I/O processor in the driver, against the unit simulator on
+// loopback: identification and the host-mode command per connection, the
+// acknowledgement flow of the LCD-button units (timed with a manual clock),
+// stand-alone mode changes with held messages, what each unit is sent, and
+// the reset of the unit's address.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "VNLCommon/VNL_Driver_Constants.h"
+#include "VNLCommon/VNL_KeyStrings.h"
+#include "VNL_MIDI_Drivers/core/TesselEtherMIDIDriver.h"
+#include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
+#include "VNL_MIDI_Drivers/core/VNLMasterTimer.h"
+#include "VNL_MIDI_Drivers/model/Tessel_DriverModelData.h"
+#include "platform/log/Log.h"
+#include "platform/midi/DriverHost.h"
+#include "platform/midi/LocalSystem.h"
+#include "platform/power/ManualPowerSource.h"
+#include "platform/prefs/MemoryDomain.h"
+#include "platform/runloop/Executor.h"
+#include "platform/runloop/ManualClock.h"
+#include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
+#include "tests/fixtures/unit_simulator/UnitSimulator.h"
+
+namespace vnl::driver_tests {
+namespace {
+
+constexpr std::uint8_t MFR = VNL_Driver_Constants::kManufacturerID;
+const Bytes kMainIDRequest{0xF0, MFR, 0x25, 0x03, 0xF7};
+const Bytes kStandaloneIDRequest{0xF0, MFR, 0x26, 0x01, 0xF7};
+const Bytes kKyIDRequest{0xF0, MFR, 0x2D, 0x08, 0xF7};
+const Bytes kHostMode{0xF0, MFR, 0x25, 0x02, 0x01, 0x01, 0x00, 0x00, 0xF7};
+const Bytes kAcknowledgementOn{0xF0, MFR, 0x26, 0x04, 0x00, 0x07, 0x01, 0xF7};
+const Bytes kAcknowledgement{0xF8};
+// Written straight to the unit after a step: once it has arrived, everything
+// the step wrote has too.
+const Bytes kMarker{0xF0, MFR, 0x7F, 0x7F, 0xF7};
+
+Bytes StandaloneReply(std::uint8_t whole, std::uint8_t hundredths) {
+    return {0xF0, MFR, 0x26, 0x01, whole, hundredths, 0xF7};
+}
+
+// Text for one KDW LCD button: screen data, which the unit acknowledges.
+Bytes ScreenData(std::uint8_t button, std::uint8_t a, std::uint8_t b = 0x20) {
+    return {0xF0, MFR, 0x26, 0x04, button, 0x03, 0x00, a, b, 0xF7};
+}
+
+Bytes Join(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+class TesselIOProcessorSimulatorTest : public ::testing::Test {
+  protected:
+    TesselIOProcessorSimulatorTest() { executor.start(); }
+
+    ~TesselIOProcessorSimulatorTest() override {
+        if (driver) {
+            system.setDriver(kDriverName, nullptr);
+            driver.reset();
+        }
+        timer.reset();
+        executor.stop();
+        executor.join();
+    }
+
+    // standaloneKey: the preference that picks the connected unit, or none.
+    void start(const char* standaloneKey = nullptr) {
+        plist::Dict prefs = preferencesFor(sim.port());
+        if (standaloneKey) {
+            prefs.set(standaloneKey, std::int32_t{1});
+        }
+        driver = std::make_unique<TesselEtherMIDIDriver>(
+            host, std::make_unique<prefs::MemoryDomain>("com.varnel.TesselQV", std::move(prefs)),
+            std::make_unique<power::ManualPowerSource>());
+        system.setDriver(kDriverName, driver.get());
+        // Made after the driver's own timer, so that it is the one the I/O
+        // processor joins: the tests tick it by hand.
+        timer = std::make_unique<VNLMasterTimer>(VNLMasterTimer::kDriverPeriod, nullptr, clock);
+        driver->start(host.driverDevices());
+        ASSERT_TRUE(eventually([&] { return onLoop([&] { return driver->IsConnected(); }); }));
+        processor = onLoop([&] { return dynamic_cast<TesselIOProcessor*>(driver->IOProcessor()); });
+        ASSERT_NE(processor, nullptr);
+    }
+
+    // The unit answers the stand-alone identity request with this version.
+    void answerStandalone(std::uint8_t whole, std::uint8_t hundredths) {
+        sim.setAnswers({{kStandaloneIDRequest, StandaloneReply(whole, hundredths)}});
+    }
+
+    template <typename F>
+    auto onLoop(F&& f) -> std::invoke_result_t<F> {
+        std::packaged_task<std::invoke_result_t<F>()> task(std::forward<F>(f));
+        auto result = task.get_future();
+        driver->IOExecutor().post([&task] { task(); });
+        return result.get();
+    }
+
+    // One run of the I/O processor's timer work, `step` after the last tick.
+    void tick(std::chrono::milliseconds step = 26ms) {
+        clock.advance(step);
+        onLoop([&] { timer->TimerTask(); });
+    }
+
+    bool identified() {
+        return onLoop([&] { return processor->IdentityConfirmed(); });
+    }
+    void identify() {
+        tick();
+        ASSERT_TRUE(eventually([&] { return identified(); })) << "the unit was not identified";
+    }
+
+    void output(const Bytes& bytes) {
+        onLoop([&] { processor->CustomQueueOutputMessage(bytes.data(), bytes.size()); });
+    }
+    // The unit acknowledges; what that releases is expected to arrive.
+    Bytes acknowledge(const Bytes& expected) {
+        EXPECT_TRUE(sim.send(kAcknowledgement));
+        EXPECT_TRUE(sim.waitForSequence(expected, 2s));
+        return received();
+    }
+
+    // What the unit received since the last call, in order.
+    Bytes received() {
+        onLoop([&] { VNLMIDIDriverBase::MIDIToHardware(kMarker.data(), kMarker.size()); });
+        EXPECT_TRUE(sim.waitForBytes(
+            [](const Bytes& b) { return UnitSimulator::find(b, kMarker) != UnitSimulator::npos; },
+            2s));
+        Bytes all = sim.received();
+        sim.clearReceived();
+        all.resize(UnitSimulator::find(all, kMarker));
+        return all;
+    }
+
+    std::size_t held() {
+        return onLoop([&] { return processor->HeldMessageCount(); });
+    }
+    bool waiting() {
+        return onLoop([&] { return processor->IsWaitingForAcknowledgement(); });
+    }
+
+    runloop::Executor executor;
+    midi::LocalSystem system{executor};
+    midi::DriverHost& host = system.addDriver(kDriverName);
+    UnitSimulator sim;
+    runloop::ManualClock clock;
+    std::unique_ptr<TesselEtherMIDIDriver> driver;
+    std::unique_ptr<VNLMasterTimer> timer;
+    TesselIOProcessor* processor = nullptr;
+};
+
+// --- Identification and host mode ----------------------------------------------
+
+TEST_F(TesselIOProcessorSimulatorTest, TheIdentityRequestRepeatsUntilTheUnitAnswers) {
+    sim.setIdentityReply({});
+    start();
+    for (int i = 0; i < 3; ++i) {
+        tick();
+    }
+    // One at the connection, one per run of the timer work; no host mode yet.
+    Bytes sent = received();
+    EXPECT_EQ(UnitSimulator::find(sent, kHostMode), UnitSimulator::npos);
+    EXPECT_EQ(sent, Join({kMainIDRequest, kMainIDRequest, kMainIDRequest, kMainIDRequest}));
+    EXPECT_TRUE(onLoop([&] { return processor->IsAwaitingIdentity(); }));
+
+    sim.setIdentityReply(UnitSimulator::defaultIdentityAnswer().reply);
+    identify();
+    received();
+    for (int i = 0; i < 4; ++i) {
+        tick();
+    }
+    // Identified: the host-mode command once, and no more requests.
+    EXPECT_EQ(received(), kHostMode);
+}
+
+TEST_F(TesselIOProcessorSimulatorTest, AReconnectionIdentifiesTheUnitAgainAndRestoresIt) {
+    start();
+    identify();
+    for (int i = 0; i < 3; ++i) {
+        tick();
+    }
+    const Bytes first = received();
+    EXPECT_EQ(UnitSimulator::find(first, kHostMode), first.size() - kHostMode.size());
+
+    // The driver reconnects at once and asks the new connection who is there.
+    sim.closeConnection();
+    ASSERT_TRUE(sim.waitForConnections(2, 3s));
+    ASSERT_TRUE(sim.waitForSequence(kMainIDRequest, 3s));
+    identify();
+    for (int i = 0; i < 3; ++i) {
+        tick();
+    }
+    const Bytes second = received();
+    const std::size_t hostMode = UnitSimulator::find(second, kHostMode);
+    ASSERT_NE(hostMode, UnitSimulator::npos) << "no host-mode command after the reconnection";
+    EXPECT_EQ(UnitSimulator::find(second, kHostMode, hostMode + 1), UnitSimulator::npos);
+    // The keyset's displays follow the host-mode command: the main LCD lines.
+    const Bytes lcdLine{0xF0, MFR, 0x25, 0x43};
+    EXPECT_NE(UnitSimulator::find(second, lcdLine, hostMode), UnitSimulator::npos);
+    EXPECT_NE(UnitSimulator::find(second, kMainIDRequest), UnitSimulator::npos);
+}
+
+TEST_F(TesselIOProcessorSimulatorTest, AnAddressResetMovesToTheNewUnitAndIdentifiesIt) {
+    start();
+    identify();
+    tick();
+    UnitSimulator other;
+    EXPECT_FALSE(onLoop([&] {
+        processor->HandleResetSocketMessage("127.0.0.1", other.port());
+        return processor->IdentityConfirmed();
+    }));
+    ASSERT_TRUE(other.waitForConnections(1, 3s));
+    ASSERT_TRUE(other.waitForSequence(kMainIDRequest, 2s));
+    ASSERT_TRUE(eventually([&] { return identified(); }));
+    tick();
+    EXPECT_TRUE(other.waitForSequence(kHostMode, 2s));
+}
+
+// --- Acknowledgement flow ------------------------------------------------------
+
+TEST_F(TesselIOProcessorSimulatorTest, AKDWFrom122AcknowledgesEachScreenDataMessage) {
+    answerStandalone(1, 22);
+    start(common::VNL_Key_StandaloneKDW);
+    identify();
+    // Acknowledgements on; a stand-alone unit gets no host-mode command.
+    tick();
+    tick();
+    EXPECT_EQ(received(), Join({kMainIDRequest, kStandaloneIDRequest, kAcknowledgementOn}));
+    ASSERT_EQ(onLoop([&] { return processor->AcknowledgementMode(); }),
+              TesselIOProcessor::kUnitAcknowledges);
+
+    const Bytes lamp{0xB2, 0x46, 0x7F};
+    output(Join({ScreenData(0, 'A'), ScreenData(1, 'B'), lamp}));
+    EXPECT_EQ(received(), ScreenData(0, 'A'));
+    EXPECT_EQ(held(), 2u);
+
+    EXPECT_EQ(acknowledge(ScreenData(1, 'B')), ScreenData(1, 'B'));
+    EXPECT_EQ(acknowledge(lamp), lamp);
+    EXPECT_FALSE(waiting());
+    // Nothing waits now: a stray acknowledgement writes nothing, and what
+    // follows goes out at once.
+    ASSERT_TRUE(sim.send(kAcknowledgement));
+    output(lamp);
+    EXPECT_EQ(received(), lamp);
+}
+
+TEST_F(TesselIOProcessorSimulatorTest, HeldScreenDataLeavesAfter40msWithoutAnAcknowledgement) {
+    struct Case {
+        std::uint8_t hundredths;
+        std::uint32_t mode;
+    };
+    // Mode 2 is released by time alone; mode 1 too, when an acknowledgement is lost.
+    for (const Case& c : {Case{20, TesselIOProcessor::kTimedRelease},
+                          Case{22, TesselIOProcessor::kUnitAcknowledges}}) {
+        SCOPED_TRACE(c.hundredths);
+        answerStandalone(1, c.hundredths);
+        start(common::VNL_Key_StandaloneKDW);
+        identify();
+        ASSERT_EQ(onLoop([&] { return processor->AcknowledgementMode(); }), c.mode);
+        received();
+
+        output(Join({ScreenData(0, 'A'), ScreenData(1, 'B'), ScreenData(2, 'C')}));
+        EXPECT_EQ(received(), ScreenData(0, 'A'));
+        tick(39ms);
+        EXPECT_EQ(received(), Bytes{});
+        tick(26ms);  // 65 ms after A
+        EXPECT_EQ(received(), ScreenData(1, 'B'));
+        tick(40ms);  // exactly 40 ms after B
+        EXPECT_EQ(received(), ScreenData(2, 'C'));
+        EXPECT_EQ(held(), 0u);
+
+        system.setDriver(kDriverName, nullptr);
+        driver.reset();
+        timer.reset();
+        sim.closeConnection();
+    }
+}
+
+TEST_F(TesselIOProcessorSimulatorTest, AStandaloneModeChangeNeverStallsHeldMessages) {
+    answerStandalone(1, 22);
+    start(common::VNL_Key_StandaloneKDW);
+    identify();
+    received();
+
+    const Bytes lamp{0xB2, 0x46, 0x7F};
+    output(Join({ScreenData(0, 'A'), ScreenData(1, 'B'), lamp}));
+    EXPECT_EQ(received(), ScreenData(0, 'A'));
+
+    // The application switches to the KDW2: what was held goes on under the
+    // new mode's rules instead of waiting for an acknowledgement nobody awaits.
+    onLoop([&] { processor->HandleChangeStandaloneKDW2State(true); });
+    EXPECT_EQ(received(), ScreenData(1, 'B'));
+    EXPECT_TRUE(waiting());
+    EXPECT_EQ(acknowledge(lamp), lamp);
+
+    // To the 24-channel unit: held KDW messages mean nothing to it and go;
+    // its own messages are not held behind them.
+    output(Join({ScreenData(2, 'C'), ScreenData(3, 'D')}));
+    EXPECT_EQ(received(), ScreenData(2, 'C'));
+    onLoop([&] { processor->HandleChangeStandaloneKyState(true); });
+    EXPECT_EQ(held(), 0u);
+    output({0x80, 0x00, 0x05});
+    EXPECT_EQ(received(), (Bytes{0x80, 0x00, 0x05}));
+}
+
+TEST_F(TesselIOProcessorSimulatorTest, AFullQueueDropsTheOldestScreenData) {
+    answerStandalone(1, 22);
+    start(common::VNL_Key_StandaloneKDW);
+    identify();
+    received();
+
+    const Bytes lamp{0xB2, 0x46, 0x7F};
+    output(ScreenData(0, 'A'));  // written; the unit is now awaited
+    output(lamp);
+    Bytes many;
+    for (std::uint32_t i = 0; i < TesselIOProcessor::kMaxHeldMessages; ++i) {
+        const Bytes message =
+            ScreenData(1, static_cast<std::uint8_t>(i / 128), static_cast<std::uint8_t>(i % 128));
+        many.insert(many.end(), message.begin(), message.end());
+    }
+    log::Capture log;
+    output(many);
+    EXPECT_EQ(held(), TesselIOProcessor::kMaxHeldMessages);
+    EXPECT_TRUE(log.contains("the oldest screen data (10 bytes) is dropped"));
+
+    // Released to the main unit all at once: the lamp stayed, the first
+    // screen-data message held made room.
+    received();
+    onLoop([&] { processor->HandleChangeStandaloneKDWState(false); });
+    const Bytes released = received();
+    EXPECT_EQ(UnitSimulator::find(released, lamp), 0u);
+    EXPECT_EQ(UnitSimulator::find(released, ScreenData(1, 0, 0)), UnitSimulator::npos);
+    EXPECT_NE(UnitSimulator::find(released, ScreenData(1, 0, 1)), UnitSimulator::npos);
+    EXPECT_EQ(released.size(), lamp.size() + (TesselIOProcessor::kMaxHeldMessages - 1) * 10);
+}
+
+TEST_F(TesselIOProcessorSimulatorTest, TheTesselKyBankButtonsPickTheBank) {
+    sim.setAnswers({{kKyIDRequest, {0xF0, MFR, 0x2D, 0x08, 0x01, 0x00, 0xF7}}});
+    start(common::VNL_Key_StandaloneKy);
+    identify();
+    auto bank = [&] {
+        return onLoop([] {
+            return dynamic_cast<Tessel_DriverModelData*>(VNL_DriverModelData::ModelData())
+                ->TesselKyBank();
+        });
+    };
+    ASSERT_EQ(bank(), 0u);
+    // Bank button 3 pressed, then released: both select bank 3.
+    ASSERT_TRUE(sim.send({0x80, 0x00, 0x2B}));
+    EXPECT_TRUE(eventually([&] { return bank() == 3u; }));
+    onLoop([] {
+        dynamic_cast<Tessel_DriverModelData*>(VNL_DriverModelData::ModelData())->SetTesselKyBank(1);
+    });
+    ASSERT_TRUE(sim.send({0x80, 0x01, 0x2B}));
+    EXPECT_TRUE(eventually([&] { return bank() == 3u; }));
+}
+
+// --- What each unit is sent ------------------------------------------------------
+
+TEST_F(TesselIOProcessorSimulatorTest, EachUnitIsSentOnlyWhatItUnderstands) {
+    start();
+    identify();
+    received();
+
+    const Bytes kdLamp{0xB3, 0x07, 0x40};
+    const Bytes kdwText = ScreenData(0, 'A');
+    const Bytes mainLamp{0xBF, 0x12, 0x05};
+    const Bytes mainText{0xF0, MFR, 0x25, 0x43, 0x00, 0x01, 0x41, 0xF7};
+    const Bytes kyButton{0x80, 0x00, 0x05};
+    const Bytes kyNoteOn{0x90, 0x00, 0x05};
+    const Bytes kyLamp{0xF0, MFR, 0x2D, 0x03, 0x28, 0x01, 0xF7};
+    const Bytes everything =
+        Join({kdLamp, kdwText, mainLamp, mainText, kyButton, kyNoteOn, kyLamp});
+
+    struct Case {
+        const char* unit;
+        std::function<void(TesselIOProcessor&)> enter;
+        Bytes expected;
+    };
+    const std::vector<Case> cases = {
+        {"main unit", [](TesselIOProcessor& p) { p.HandleChangeStandaloneKDState(false); },
+         everything},
+        {"KD", [](TesselIOProcessor& p) { p.HandleChangeStandaloneKDState(true); },
+         Join({kdLamp, kdwText})},
+        // Every message of the buffer, not only the first.
+        {"TesselKy", [](TesselIOProcessor& p) { p.HandleChangeStandaloneKyState(true); },
+         Join({kyButton, kyLamp})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit);
+        onLoop([&] { c.enter(*processor); });
+        output(everything);
+        EXPECT_EQ(received(), c.expected);
+    }
+
+    // A buffer ends at a byte that starts no message, or at a message cut short.
+    onLoop([&] { processor->HandleChangeStandaloneKyState(false); });
+    output(Join({mainLamp, {0x40, 0x01}, mainLamp}));
+    output(Join({mainLamp, {0xBF, 0x12}}));
+    EXPECT_EQ(received(), Join({mainLamp, mainLamp}));
+}
+
+TEST_F(TesselIOProcessorSimulatorTest, TextFromOutsideReachesTheUnitAsSevenBitASCII) {
+    start();
+    identify();
+    received();
+    // As a host application would write it (through the driver's destination).
+    output({0xF0, MFR, 0x25, 0x43, 0x00, 0x04, 'C', 0xC3, 0xA9, 'e', 0xF7});
+    EXPECT_EQ(received(), (Bytes{0xF0, MFR, 0x25, 0x43, 0x00, 0x04, 'C', '?', '?', 'e', 0xF7}));
+}
+
+}  // namespace
+}  // namespace vnl::driver_tests
