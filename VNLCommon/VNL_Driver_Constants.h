@@ -77,5 +77,3 @@ class VNL_Driver_Constants {
     static void SetDriverConstants(VNL_Driver_Constants* constants);
 };
 
-// The same byte under the name the driver's transport code uses.
-inline constexpr std::uint8_t kVNL_ManufacturerID = VNL_Driver_Constants::kManufacturerID;
