@@ -12,33 +12,11 @@
 #include "VNL_MIDI_Drivers/core/TesselKy_MIDI_Messages.h"
 #include "VNL_MIDI_Drivers/core/Tessel_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/core/TranslationInfo.h"
+#include "tests/VNL_MIDI_Drivers/GuardedBuild.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-constexpr std::uint8_t MFR = VNL_Driver_Constants::kManufacturerID;
-constexpr std::uint8_t kGuard = 0xEE;
-
-struct Built {
-    bool result = false;
-    Bytes bytes;
-};
-
-// Runs a builder on a buffer larger than the capacity it is given and checks that
-// nothing lands past the capacity.
-template <typename Builder>
-Built Build(std::uint32_t capacity, Builder&& builder) {
-    Bytes buffer(capacity + 8, kGuard);
-    std::uint32_t length = capacity;
-    Built built;
-    built.result = builder(buffer.data(), length);
-    EXPECT_LE(length, capacity);
-    for (std::size_t i = capacity; i < buffer.size(); ++i) {
-        EXPECT_EQ(buffer[i], kGuard) << "written past the capacity at " << i;
-    }
-    built.bytes.assign(buffer.begin(), buffer.begin() + length);
-    return built;
-}
+using namespace vnl::driver_tests;
 
 class DeviceMessagesTest : public ::testing::Test {
   protected:

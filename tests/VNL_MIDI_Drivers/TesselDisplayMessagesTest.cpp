@@ -8,12 +8,11 @@
 #include "VNL_MIDI_Drivers/core/StandaloneMode.h"
 #include "VNL_MIDI_Drivers/core/Tessel_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/core/ToSevenBitASCII.h"
+#include "tests/VNL_MIDI_Drivers/GuardedBuild.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-constexpr std::uint8_t MFR = VNL_Driver_Constants::kManufacturerID;
-constexpr std::uint8_t kGuard = 0xEE;
+using namespace vnl::driver_tests;
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes all;
@@ -30,11 +29,6 @@ Bytes Blanks(std::size_t count) {
     return Bytes(count, 0x20);
 }
 
-struct Built {
-    bool result = false;
-    Bytes bytes;
-};
-
 class DisplayMessagesTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -42,19 +36,6 @@ class DisplayMessagesTest : public ::testing::Test {
     }
     void TearDown() override { constants.SetStandaloneModeSource(nullptr); }
 
-    template <typename Builder>
-    Built Build(std::uint32_t capacity, Builder&& builder) {
-        Bytes buffer(capacity + 8, kGuard);
-        std::uint32_t length = capacity;
-        Built built;
-        built.result = builder(buffer.data(), length);
-        EXPECT_LE(length, capacity);
-        for (std::size_t i = capacity; i < buffer.size(); ++i) {
-            EXPECT_EQ(buffer[i], kGuard) << "written past the capacity at " << i;
-        }
-        built.bytes.assign(buffer.begin(), buffer.begin() + length);
-        return built;
-    }
 
     Built Line(std::uint32_t group, std::uint32_t display, const std::string& text,
                std::uint32_t capacity = 256, std::uint32_t attribute = 0) {
