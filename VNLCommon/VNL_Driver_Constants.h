@@ -76,4 +76,3 @@ class VNL_Driver_Constants {
     // The product constructor registers its object as the one instance.
     static void SetDriverConstants(VNL_Driver_Constants* constants);
 };
-

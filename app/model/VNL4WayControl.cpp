@@ -16,7 +16,8 @@ VNL4WayControl::VNL4WayControl(const VNLArchiveReader& archive, const VNLControl
 }
 
 bool VNL4WayControl::copyFromWithoutEmulation(const VNLControl& other) {
-    if (!VNLControl::copyFromWithoutEmulation(other)) return false;
+    if (!VNLControl::copyFromWithoutEmulation(other))
+        return false;
     if (const auto* trackball = dynamic_cast<const VNL4WayControl*>(&other)) {
         onColor_ = trackball->onColor_;
         brightness_ = trackball->brightness_;

@@ -6,7 +6,7 @@
 namespace vnl::app {
 
 class VNL4WayControl final : public VNLControl {
-public:
+  public:
     VNL4WayControl(std::int64_t type, std::string name, const VNLControlPlace& place)
         : VNLControl(type, std::move(name), place) {}
     VNL4WayControl(const VNLArchiveReader& archive, const VNLControlPlace& place);
@@ -20,7 +20,7 @@ public:
     std::int64_t brightness() const { return brightness_; }
     void setBrightness(std::int64_t brightness) { brightness_ = brightness; }
 
-private:
+  private:
     std::int64_t onColor_ = 0;
     std::int64_t brightness_ = 10;
 };

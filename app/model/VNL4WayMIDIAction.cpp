@@ -15,7 +15,8 @@ constexpr std::int64_t kHorizontalDescriptor = 3;
 constexpr std::int64_t kVerticalDescriptor = 4;
 
 std::string describeBytes(std::span<const std::uint8_t> bytes) {
-    if (bytes.empty()) return "none ";
+    if (bytes.empty())
+        return "none ";
     std::string text;
     for (std::uint8_t byte : bytes) {
         text += byte == VNLMIDIAction::kValuePlaceholder ? "value " : hex2(byte) + " ";
@@ -47,7 +48,8 @@ std::span<const std::uint8_t> VNL4WayMIDIAction::messageForAxis(std::int64_t axi
 std::size_t VNL4WayMIDIAction::getMidiMessage(std::span<std::uint8_t> buffer,
                                               std::int64_t axis) const {
     const auto stored = messageForAxis(axis);
-    if (stored.size() > buffer.size()) return 0;
+    if (stored.size() > buffer.size())
+        return 0;
     std::copy(stored.begin(), stored.end(), buffer.begin());
     return stored.size();
 }
@@ -62,7 +64,8 @@ void VNL4WayMIDIAction::setMidiMessage(std::span<const std::uint8_t> bytes, std:
 
 std::optional<std::string> VNL4WayMIDIAction::actionDescriptor() const {
     const VNL_Constant_Server& layout = layoutService();
-    if (midiMode() == kNativeMode) return std::string(layout.midiModeDescriptor(kNativeMode));
+    if (midiMode() == kNativeMode)
+        return std::string(layout.midiModeDescriptor(kNativeMode));
     std::string text = std::string(layout.midiModeDescriptor(kCustomMode)) + ": " +
                        std::string(layout.midiModeDescriptor(kHorizontalDescriptor)) + " - ";
     text += describeBytes(messageForAxis(0));

@@ -7,7 +7,7 @@
 namespace vnl::app {
 
 class VNL4WayMIDIAction final : public VNLMIDIAction {
-public:
+  public:
     VNL4WayMIDIAction(std::uint32_t mode, std::span<const std::uint8_t> hMessage,
                       std::span<const std::uint8_t> vMessage, VNLControl* control);
     VNL4WayMIDIAction(const VNLArchiveReader& archive, VNLControl* control);
@@ -27,7 +27,7 @@ public:
     void setMidiMessage(std::span<const std::uint8_t> bytes, std::int64_t axis);
     std::span<const std::uint8_t> messageForAxis(std::int64_t axis) const;
 
-private:
+  private:
     std::array<std::uint8_t, 4> message2_{};
     std::uint32_t messageSize2_ = 0;
 };

@@ -4,8 +4,8 @@ namespace vnl::events {
 
 // A global screen point: origin at the top left of the main screen, y growing
 // downwards, in pixels. On X that is the root window's origin, from which
-// every X client and the accessibility layer measure too. Doubles, because callers compute sub-pixel steps that
-// must add up before they are rounded.
+// every X client and the accessibility layer measure too. Doubles, because callers compute
+// sub-pixel steps that must add up before they are rounded.
 struct Point {
     double x = 0;
     double y = 0;

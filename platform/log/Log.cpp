@@ -57,17 +57,27 @@ void emit(int priority, const char* format, va_list args) {
 
 }  // namespace
 
-#define VNL_LOG_AT(level)          \
-    va_list args;                  \
-    va_start(args, format);        \
-    emit(level, format, args);     \
+#define VNL_LOG_AT(level)      \
+    va_list args;              \
+    va_start(args, format);    \
+    emit(level, format, args); \
     va_end(args)
 
-void write(int priority, const char* format, ...) { VNL_LOG_AT(priority); }
-void error(const char* format, ...) { VNL_LOG_AT(LOG_ERR); }
-void warning(const char* format, ...) { VNL_LOG_AT(LOG_WARNING); }
-void info(const char* format, ...) { VNL_LOG_AT(LOG_INFO); }
-void debug(const char* format, ...) { VNL_LOG_AT(LOG_DEBUG); }
+void write(int priority, const char* format, ...) {
+    VNL_LOG_AT(priority);
+}
+void error(const char* format, ...) {
+    VNL_LOG_AT(LOG_ERR);
+}
+void warning(const char* format, ...) {
+    VNL_LOG_AT(LOG_WARNING);
+}
+void info(const char* format, ...) {
+    VNL_LOG_AT(LOG_INFO);
+}
+void debug(const char* format, ...) {
+    VNL_LOG_AT(LOG_DEBUG);
+}
 
 void setSink(Sink sink) {
     auto& g = global();
@@ -95,7 +105,8 @@ Capture::~Capture() {
 bool Capture::contains(std::string_view text) const {
     std::lock_guard lock(state_->mutex);
     for (const auto& line : state_->lines) {
-        if (line.find(text) != std::string::npos) return true;
+        if (line.find(text) != std::string::npos)
+            return true;
     }
     return false;
 }
@@ -103,7 +114,8 @@ bool Capture::contains(std::string_view text) const {
 std::string Capture::all() const {
     std::lock_guard lock(state_->mutex);
     std::string out;
-    for (const auto& line : state_->lines) out += line + "\n";
+    for (const auto& line : state_->lines)
+        out += line + "\n";
     return out;
 }
 

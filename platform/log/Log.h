@@ -28,7 +28,7 @@ void setSink(Sink sink);
 
 // RAII capture of every line written while it lives (tests).
 class Capture {
-public:
+  public:
     Capture();
     ~Capture();
     Capture(const Capture&) = delete;
@@ -36,7 +36,7 @@ public:
     bool contains(std::string_view text) const;
     std::string all() const;
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -10,20 +10,24 @@ namespace vnl::plist {
 std::optional<std::size_t> Dict::indexOf(std::string_view key) const {
     if (!index_.empty()) {
         auto it = index_.find(key);
-        if (it == index_.end()) return std::nullopt;
+        if (it == index_.end())
+            return std::nullopt;
         return it->second;
     }
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (entries_[i].first == key) return i;
+        if (entries_[i].first == key)
+            return i;
     }
     return std::nullopt;
 }
 
 void Dict::rebuildIndex() {
     index_.clear();
-    if (entries_.size() < kIndexThreshold) return;
+    if (entries_.size() < kIndexThreshold)
+        return;
     index_.reserve(entries_.size() * 2);
-    for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        index_.emplace(entries_[i].first, i);
 }
 
 const Value* Dict::find(std::string_view key) const {
@@ -51,13 +55,16 @@ void Dict::set(std::string key, Value value) {
 
 bool Dict::erase(std::string_view key) {
     auto i = indexOf(key);
-    if (!i) return false;
+    if (!i)
+        return false;
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(*i));
     rebuildIndex();
     return true;
 }
 
-bool Dict::operator==(const Dict& other) const { return entries_ == other.entries_; }
+bool Dict::operator==(const Dict& other) const {
+    return entries_ == other.entries_;
+}
 
 std::optional<std::int64_t> Dict::int64(std::string_view key) const {
     const Value* v = find(key);
@@ -128,7 +135,8 @@ std::optional<std::int32_t> Value::int32() const {
 
 std::optional<std::uint32_t> Value::uint32() const {
     auto v = int64();
-    if (!v || *v < 0 || *v > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    if (!v || *v < 0 || *v > std::numeric_limits<std::uint32_t>::max())
+        return std::nullopt;
     return static_cast<std::uint32_t>(*v);
 }
 
@@ -176,14 +184,16 @@ std::uint32_t fourCCFromString(std::string_view text) {
         } else {
             return kUnknownFourCC;
         }
-        if (cp == 0 || cp > 0xFF || ++count > 4) return kUnknownFourCC;
+        if (cp == 0 || cp > 0xFF || ++count > 4)
+            return kUnknownFourCC;
         code = (code << 8) | cp;
     }
     return count == 4 ? code : kUnknownFourCC;
 }
 
 std::string fourCCToString(std::uint32_t code) {
-    if (code == 0) return "????";
+    if (code == 0)
+        return "????";
     std::string out;
     for (int shift = 24; shift >= 0; shift -= 8) {
         unsigned char c = static_cast<unsigned char>(code >> shift);

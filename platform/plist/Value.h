@@ -37,7 +37,7 @@ struct Date {
 // A dictionary that keeps its keys in insertion order (archives are written
 // and compared in that order). Keys are unique: set() replaces in place.
 class Dict {
-public:
+  public:
     using Entry = std::pair<std::string, Value>;
 
     const Value* find(std::string_view key) const;
@@ -67,7 +67,7 @@ public:
 
     bool operator==(const Dict& other) const;
 
-private:
+  private:
     // Large dictionaries (outside input can hold many keys) get a hash index so
     // that reading one stays linear; small ones, the common case, search the
     // entries directly.
@@ -86,7 +86,7 @@ private:
 };
 
 class Value {
-public:
+  public:
     enum class Kind { Dict, Array, String, Integer, Real, Boolean, Data, Date };
 
     Value() : storage_(std::string()) {}
@@ -128,7 +128,7 @@ public:
 
     bool operator==(const Value& other) const { return storage_ == other.storage_; }
 
-private:
+  private:
     // Order matches Kind.
     std::variant<Dict, Array, std::string, std::int64_t, double, bool, Data, Date> storage_;
 };

@@ -29,7 +29,7 @@ struct ReadOptions {
 
 // Either the root value or the error.
 class ReadResult {
-public:
+  public:
     ReadResult(Value v) : r_(std::move(v)) {}
     ReadResult(ParseError e) : r_(std::move(e)) {}
     bool ok() const { return r_.index() == 0; }
@@ -38,7 +38,7 @@ public:
     Value&& value() && { return std::get<Value>(std::move(r_)); }
     const ParseError& error() const { return std::get<ParseError>(r_); }
 
-private:
+  private:
     std::variant<Value, ParseError> r_;
 };
 

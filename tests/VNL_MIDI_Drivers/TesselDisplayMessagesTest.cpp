@@ -36,7 +36,6 @@ class DisplayMessagesTest : public ::testing::Test {
     }
     void TearDown() override { constants.SetStandaloneModeSource(nullptr); }
 
-
     Built Line(std::uint32_t group, std::uint32_t display, const std::string& text,
                std::uint32_t capacity = 256, std::uint32_t attribute = 0) {
         return Build(capacity, [&](std::uint8_t* buffer, std::uint32_t& length) {

@@ -49,7 +49,8 @@ TEST_F(VNL_DriverControlTest, ArchiveReadingStopsAtTheFirstUnreadableKey) {
     // 255 two-byte characters and one more: cut before the character that
     // would cross the 511-byte limit, never in its middle.
     std::string longUserName;
-    for (int i = 0; i < 256; ++i) longUserName += "\xC3\xA9";
+    for (int i = 0; i < 256; ++i)
+        longUserName += "\xC3\xA9";
     const std::string cutUserName = longUserName.substr(0, 510);
     struct Case {
         const char* what;

@@ -105,11 +105,13 @@ namespace {
 // order must behave exactly as for small ones.
 TEST(DictIndex, LargeDictionaryKeepsOrderAndLookups) {
     Dict d;
-    for (int i = 0; i < 1000; ++i) d.set("k" + std::to_string(i), Value(std::int64_t{i}));
+    for (int i = 0; i < 1000; ++i)
+        d.set("k" + std::to_string(i), Value(std::int64_t{i}));
     d.set("k500", Value("replaced"));
     EXPECT_TRUE(d.erase("k3"));
     EXPECT_FALSE(d.erase("k3"));
-    for (int i = 0; i < 30; ++i) d.erase("k" + std::to_string(100 + i));
+    for (int i = 0; i < 30; ++i)
+        d.erase("k" + std::to_string(100 + i));
     EXPECT_EQ(d.size(), 1000u - 31u);
     EXPECT_EQ(*d.string("k500"), "replaced");
     EXPECT_EQ(d.int64("k999"), 999);
@@ -125,8 +127,10 @@ TEST(DictIndex, LargeDictionaryKeepsOrderAndLookups) {
     EXPECT_EQ(copy.int64("k998"), 998);
 
     Dict small;
-    for (int i = 0; i < 40; ++i) small.set("s" + std::to_string(i), Value(std::int64_t{i}));
-    for (int i = 0; i < 35; ++i) small.erase("s" + std::to_string(i));
+    for (int i = 0; i < 40; ++i)
+        small.set("s" + std::to_string(i), Value(std::int64_t{i}));
+    for (int i = 0; i < 35; ++i)
+        small.erase("s" + std::to_string(i));
     EXPECT_EQ(small.size(), 5u);
     EXPECT_EQ(small.int64("s39"), 39);
     small.set("s0", Value(std::int64_t{7}));

@@ -18,7 +18,7 @@ namespace {
 
 // A blocking loopback listener on an ephemeral port.
 class Listener {
-public:
+  public:
     Listener() {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
@@ -34,7 +34,7 @@ public:
     std::uint16_t port() const { return port_; }
     int accept() { return ::accept(fd_, nullptr, nullptr); }
 
-private:
+  private:
     int fd_ = -1;
     std::uint16_t port_ = 0;
 };
@@ -127,7 +127,8 @@ TEST(TcpConnection, NoHandlerRunsAfterDestruction) {
     executor.post([&] { drained.set_value(); });
     drained.get_future().wait();
     EXPECT_FALSE(called);
-    if (peer >= 0) ::close(peer);
+    if (peer >= 0)
+        ::close(peer);
     executor.stop();
     executor.join();
 }
