@@ -7,6 +7,10 @@
 #include "platform/power/PowerSource.h"
 #include "platform/prefs/Domain.h"
 
+TesselEtherMIDIDriver::~TesselEtherMIDIDriver() {
+    ShutDown();
+}
+
 TesselEtherMIDIDriver::TesselEtherMIDIDriver(vnl::midi::DriverHost& host,
                                              std::unique_ptr<vnl::prefs::Domain> preferences,
                                              std::unique_ptr<vnl::power::PowerSource> power)

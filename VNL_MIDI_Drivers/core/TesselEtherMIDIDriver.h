@@ -17,6 +17,7 @@ class TesselEtherMIDIDriver : public VNL_EtherMidiDriverBase {
     TesselEtherMIDIDriver(vnl::midi::DriverHost& host,
                           std::unique_ptr<vnl::prefs::Domain> preferences,
                           std::unique_ptr<vnl::power::PowerSource> power);
+    ~TesselEtherMIDIDriver() override;
 
     // The product I/O processor.
     std::unique_ptr<VNL_IOProcessor> MakeIOProcessor() override;

@@ -45,6 +45,16 @@ VNLMIDIDriverBase::VNLMIDIDriverBase(vnl::midi::DriverHost& host,
 }
 
 VNLMIDIDriverBase::~VNLMIDIDriverBase() {
+    VNLMIDIDriverBase::ShutDown();
+    if (sSelf == this) {
+        sSelf = nullptr;
+    }
+}
+
+void VNLMIDIDriverBase::ShutDown() {
+    if (shutDown_) {
+        return;
+    }
     if (power_) {
         power_->setHandler({});
     }
@@ -55,9 +65,7 @@ VNLMIDIDriverBase::~VNLMIDIDriverBase() {
     });
     executor_->stop();
     executor_->join();
-    if (sSelf == this) {
-        sSelf = nullptr;
-    }
+    shutDown_ = true;
 }
 
 void VNLMIDIDriverBase::RunOnExecutor(const std::function<void()>& work) {

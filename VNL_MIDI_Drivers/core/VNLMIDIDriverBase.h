@@ -93,6 +93,12 @@ class VNLMIDIDriverBase {
     // Runs the work on the driver I/O executor and waits for it (at once when
     // called there).
     void RunOnExecutor(const std::function<void()>& work);
+    // Ends everything that runs on the driver executor (I/O processor, timers)
+    // and stops it. The most derived driver calls it first thing in its
+    // destructor: an event that fired while its parts were being destroyed
+    // would otherwise call into a half-destroyed object. Safe to call twice.
+    virtual void ShutDown();
+    bool IsShutDown() const { return shutDown_; }
 
     static VNLMIDIDriverBase* sSelf;
 
@@ -120,4 +126,5 @@ class VNLMIDIDriverBase {
     std::unique_ptr<vnl::power::PowerSource> power_;
     // Posted power notices reach the driver only while this lives.
     std::shared_ptr<VNLMIDIDriverBase*> alive_;
+    bool shutDown_ = false;
 };

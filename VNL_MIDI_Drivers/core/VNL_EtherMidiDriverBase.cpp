@@ -67,7 +67,15 @@ VNL_EtherMidiDriverBase::VNL_EtherMidiDriverBase(vnl::midi::DriverHost& host,
 }
 
 VNL_EtherMidiDriverBase::~VNL_EtherMidiDriverBase() {
+    VNL_EtherMidiDriverBase::ShutDown();
+}
+
+void VNL_EtherMidiDriverBase::ShutDown() {
+    if (IsShutDown()) {
+        return;
+    }
     RunOnExecutor([this] { transport_.reset(); });
+    VNLMIDIDriverBase::ShutDown();
 }
 
 int VNL_EtherMidiDriverBase::start(const std::vector<vnl::midi::DeviceRef>&) {

@@ -73,6 +73,8 @@ class VNL_EtherMidiDriverBase : public vnl::midi::Driver, public VNLMIDIDriverBa
 
   protected:
     void SetOffline(bool offline);
+    // Closes the connection on the executor before the runtime stops it.
+    void ShutDown() override;
 
     std::unique_ptr<CSocketDevice> transport_;
     std::string address_;

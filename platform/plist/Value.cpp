@@ -7,10 +7,22 @@ namespace vnl::plist {
 
 // ---- Dict ----
 
+Dict::Dict(const Dict& other) : entries_(other.entries_) {
+    rebuildIndex();
+}
+
+Dict& Dict::operator=(const Dict& other) {
+    if (this != &other) {
+        entries_ = other.entries_;
+        rebuildIndex();
+    }
+    return *this;
+}
+
 std::optional<std::size_t> Dict::indexOf(std::string_view key) const {
-    if (!index_.empty()) {
-        auto it = index_.find(key);
-        if (it == index_.end())
+    if (index_) {
+        auto it = index_->find(key);
+        if (it == index_->end())
             return std::nullopt;
         return it->second;
     }
@@ -22,12 +34,13 @@ std::optional<std::size_t> Dict::indexOf(std::string_view key) const {
 }
 
 void Dict::rebuildIndex() {
-    index_.clear();
+    index_.reset();
     if (entries_.size() < kIndexThreshold)
         return;
-    index_.reserve(entries_.size() * 2);
+    index_ = std::make_unique<Index>();
+    index_->reserve(entries_.size() * 2);
     for (std::size_t i = 0; i < entries_.size(); ++i)
-        index_.emplace(entries_[i].first, i);
+        index_->emplace(entries_[i].first, i);
 }
 
 const Value* Dict::find(std::string_view key) const {
@@ -46,8 +59,8 @@ void Dict::set(std::string key, Value value) {
         return;
     }
     entries_.emplace_back(std::move(key), std::move(value));
-    if (!index_.empty()) {
-        index_.emplace(entries_.back().first, entries_.size() - 1);
+    if (index_) {
+        index_->emplace(entries_.back().first, entries_.size() - 1);
     } else if (entries_.size() >= kIndexThreshold) {
         rebuildIndex();
     }

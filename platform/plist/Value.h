@@ -40,6 +40,13 @@ class Dict {
   public:
     using Entry = std::pair<std::string, Value>;
 
+    Dict() = default;
+    Dict(const Dict& other);
+    Dict& operator=(const Dict& other);
+    Dict(Dict&&) noexcept = default;
+    Dict& operator=(Dict&&) noexcept = default;
+    ~Dict() = default;
+
     const Value* find(std::string_view key) const;
     Value* find(std::string_view key);
     bool contains(std::string_view key) const { return find(key) != nullptr; }
@@ -81,8 +88,10 @@ class Dict {
     std::optional<std::size_t> indexOf(std::string_view key) const;
     void rebuildIndex();
 
+    using Index = std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>>;
+
     std::vector<Entry> entries_;
-    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> index_;
+    std::unique_ptr<Index> index_;  // only for large dictionaries
 };
 
 class Value {

@@ -126,6 +126,10 @@ class DriverBench : public ::testing::Test {
     void startConnected() {
         start();
         ASSERT_TRUE(eventually([&] { return offline() == 0; })) << "the driver never came on line";
+        // The driver's side can be up before the simulator has accepted; a test
+        // that then closes "the" connection would close nothing.
+        ASSERT_TRUE(eventually([&] { return sim.isConnected(); }))
+            << "the simulator never took the connection";
     }
 
     void destroyDriver() {
