@@ -5,6 +5,7 @@ function(vnl_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  vnl_use_gtest_pch(${name})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -16,6 +17,24 @@ function(vnl_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
+# vnl_use_gtest_pch(TARGET): compiles TARGET against one shared precompiled
+# GoogleTest/GoogleMock header instead of parsing both in every test source.
+# The header is built once, by a small executable, because GCC refuses a
+# precompiled header made with other code-generation flags (-fPIC for a
+# library against -fPIE for an executable).
+function(vnl_use_gtest_pch target)
+  if(NOT TARGET vnl_gtest_pch)
+    set(source ${CMAKE_BINARY_DIR}/vnl_gtest_pch.cpp)
+    if(NOT EXISTS ${source})
+      file(WRITE ${source} "int main() { return 0; }\n")
+    endif()
+    add_executable(vnl_gtest_pch ${source})
+    target_link_libraries(vnl_gtest_pch PRIVATE GTest::gtest GTest::gmock)
+    target_precompile_headers(vnl_gtest_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM vnl_gtest_pch)
+endfunction()
+
 # vnl_library(NAME [STATIC|SHARED] SOURCES... LIBS...): a library whose headers are
 # included from the project root ("platform/plist/Value.h").
 function(vnl_library name)
@@ -25,17 +44,27 @@ function(vnl_library name)
   target_link_libraries(${name} PUBLIC ${L_LIBS} PRIVATE ${L_PRIVATE_LIBS})
 endfunction()
 
-# vnl_tests_from_folder(LIBS ...): every *Test.cpp / *Tests.cpp in the calling folder
-# becomes its own test executable, named after the file, so one broken test file
-# never stops the others from building.
+# vnl_tests_from_folder([PREFIX p] LIBS ... [EXCLUDE file.cpp ...] [LABELS ...]):
+# every .cpp in the calling folder (tests and their helpers alike) goes into one
+# test executable, so a folder compiles its test harness and links its
+# libraries once. The executable is named <PREFIX>tests, or after the folder
+# without a prefix; the name is returned in VNL_FOLDER_TESTS for folders that
+# add definitions or dependencies. EXCLUDE leaves out sources that build their
+# own executable (a test run inside a wrapper script).
 function(vnl_tests_from_folder)
-  cmake_parse_arguments(F "" "PREFIX" "LIBS;LABELS" ${ARGN})
-  file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp
-       ${CMAKE_CURRENT_SOURCE_DIR}/*Tests.cpp)
-  foreach(source IN LISTS test_sources)
-    get_filename_component(stem ${source} NAME_WE)
-    vnl_test(${F_PREFIX}${stem} SOURCES ${source} LIBS ${F_LIBS} LABELS ${F_LABELS})
+  cmake_parse_arguments(F "" "PREFIX" "LIBS;LABELS;EXCLUDE" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(excluded IN LISTS F_EXCLUDE)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
   endforeach()
+  if(F_PREFIX)
+    set(name ${F_PREFIX}tests)
+  else()
+    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REPLACE "/" "_" name "${folder}_tests")
+  endif()
+  vnl_test(${name} SOURCES ${sources} LIBS ${F_LIBS} LABELS ${F_LABELS})
+  set(VNL_FOLDER_TESTS ${name} PARENT_SCOPE)
 endfunction()
 
 # vnl_add_subfolders(): adds every immediate subfolder that has a CMakeLists.txt,
