@@ -1,0 +1,82 @@
+#pragma once
+// The driver's questions about the front application's windows and elements,
+// and its commands to them. Each request answers only when it succeeded;
+// nothing means "not found" (an element, a window, a readable attribute), and
+// the driver then gets no reply. Coordinates are screen coordinates with the
+// origin at the top left.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "TesselBackgrounder/AgentLanguage.h"
+#include "TesselBackgrounder/FrontApplicationInfo.h"
+#include "TesselBackgrounder/VNL_C_AXUtils.h"
+#include "platform/events/EventSink.h"
+
+class AccessibilityRequests {
+  public:
+    struct ScreenPoint {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        bool operator==(const ScreenPoint&) const = default;
+    };
+    struct WindowFrame {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        bool operator==(const WindowFrame&) const = default;
+    };
+    struct TargetWindowMatch {
+        std::uint32_t index = 0;
+        WindowFrame frame;
+        bool operator==(const TargetWindowMatch&) const = default;
+    };
+    // The names of one target-window record, keys into the language strings.
+    struct TargetWindowName {
+        std::string name;
+        std::optional<std::string> alternativeName;
+    };
+
+    struct Context {
+        VNL_C_AXUtils& search;
+        const FrontApplicationInfo& front;
+        vnl::events::EventSink& pointer;
+        AgentLanguage& language;
+        // The editor's version index (0, 1, 2); see EditorObservation.
+        std::function<int()> versionIndex;
+    };
+
+    explicit AccessibilityRequests(Context context);
+
+    // Always answers; (0, 0) when the pointer cannot be read.
+    ScreenPoint GetGlobalMouse();
+    std::optional<WindowFrame> GetPosAndSizeForWindowName(std::string_view name, bool partial);
+    std::optional<TargetWindowMatch> GetPosAndSizeForTargetWindow(
+        std::span<const TargetWindowName> targets);
+
+    std::optional<std::int32_t> GetValueOfElementWithID(std::string_view identifier);
+    std::optional<std::int32_t> GetStringValueOfElementWithID(std::string_view identifier);
+    std::optional<std::uint32_t> GetValueOfAXRadioGroupWithID(std::string_view identifier);
+    std::optional<ScreenPoint> GetPositionOfElementWithID(std::string_view identifier);
+    std::optional<ScreenPoint> GetParentPositionOfElementWithID(std::string_view identifier);
+    bool SetIntValueAsStringOfElementWithID(std::string_view identifier, std::int32_t value);
+    bool SetValueOfAXRadioGroupWithID(std::string_view identifier, std::uint32_t index);
+    bool PressButtonWithID(std::string_view identifier);
+
+    // Partial: the title contains the (non-empty) name; else it equals it.
+    static bool MatchWindowTitle(std::string_view title, std::string_view name, bool partial);
+
+  private:
+    vnl::ax::ElementPtr GetWindowElementWithTitle(std::string_view name, bool partial);
+    static std::optional<WindowFrame> GetPosAndSizeForWindowElement(vnl::ax::Element& window);
+    std::optional<std::uint32_t> GetTargetIndexForWindow(std::string_view title,
+                                                         std::span<const TargetWindowName> targets);
+    static std::optional<ScreenPoint> ToScreenPoint(vnl::ax::Point point);
+
+    Context context_;
+};
