@@ -9,8 +9,8 @@
 #include <cmath>
 
 #include "platform/events/VirtualKeyTable.h"
-#include "platform/events/XDisplayConnection.h"
-#include "platform/events/XErrorTrap.h"
+#include "platform/x11/XDisplayConnection.h"
+#include "platform/x11/XErrorTrap.h"
 #include "platform/events/XKeyboardMap.h"
 #include "platform/log/Log.h"
 
@@ -63,7 +63,8 @@ int toCoordinate(double value) {
 }  // namespace
 
 XTestEventSink::XTestEventSink(std::string_view displayName)
-    : connection_(std::make_unique<XDisplayConnection>(displayName)) {
+    : connection_(std::make_unique<x11::XDisplayConnection>(
+          displayName, "events", "keyboard and mouse events are dropped")) {
     if (!connection_->alive()) {
         return;
     }
@@ -87,7 +88,7 @@ XTestEventSink::~XTestEventSink() {
     if (!ready()) {
         return;
     }
-    XErrorTrap trap(connection_->display());
+    x11::XErrorTrap trap(connection_->display());
     releaseEverything();
     keymap_.reset();
 }
@@ -120,7 +121,7 @@ void XTestEventSink::scroll(std::int32_t verticalPixels, std::int32_t horizontal
     if (!ready()) {
         return;
     }
-    XErrorTrap trap(connection_->display());
+    x11::XErrorTrap trap(connection_->display());
     sendWheel(verticalWheel_.add(verticalPixels), 4, 5);
     sendWheel(horizontalWheel_.add(horizontalPixels), 6, 7);
     finish(trap.sync(), "scroll");
@@ -131,7 +132,7 @@ std::optional<Point> XTestEventSink::pointerPosition() {
         return std::nullopt;
     }
     Display* display = connection_->display();
-    XErrorTrap trap(display);
+    x11::XErrorTrap trap(display);
     Window root = 0;
     Window child = 0;
     int rootX = 0;
@@ -174,7 +175,7 @@ void XTestEventSink::sendKey(std::uint16_t keyCode, ModifierFlags modifiers, boo
         reportDropped(keyCode, "has no X key");
         return;
     }
-    XErrorTrap trap(connection_->display());
+    x11::XErrorTrap trap(connection_->display());
     if (down) {
         pressKey(keyCode, keysym, modifiers);
     } else {
@@ -224,7 +225,7 @@ void XTestEventSink::sendMouse(Point point, ModifierFlags modifiers, ButtonChang
         return;
     }
     Display* display = connection_->display();
-    XErrorTrap trap(display);
+    x11::XErrorTrap trap(display);
     auto pressed = pressModifiers(modifiers, NoSymbol);
     XTestFakeMotionEvent(display, DefaultScreen(display), toCoordinate(point.x),
                          toCoordinate(point.y), CurrentTime);

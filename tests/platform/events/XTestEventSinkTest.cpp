@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "XEventRecorder.h"
-#include "XvfbServer.h"
+#include "tests/fixtures/xvfb/XvfbServer.h"
 #include "platform/events/VirtualKeyTable.h"
 #include "platform/log/Log.h"
 
@@ -23,7 +23,7 @@ namespace vnl::events {
 namespace {
 
 using test::XEventRecorder;
-using test::XvfbServer;
+using vnl::test::XvfbServer;
 using Seen = XEventRecorder::Seen;
 
 constexpr std::uint16_t kKeyA = 0x00;

@@ -1,4 +1,4 @@
-#include "platform/events/XDisplayConnection.h"
+#include "platform/x11/XDisplayConnection.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 
 #include "platform/log/Log.h"
 
-namespace vnl::events {
+namespace vnl::x11 {
 namespace {
 
 struct Registry {
@@ -37,17 +37,23 @@ std::string displayNameFor(std::string_view requested) {
 
 }  // namespace
 
-XDisplayConnection::XDisplayConnection(std::string_view name) : name_(displayNameFor(name)) {
+XDisplayConnection::XDisplayConnection(std::string_view name,
+                                       std::string_view user,
+                                       std::string_view consequence)
+    : name_(displayNameFor(name)), user_(user), consequence_(consequence) {
     if (name_.empty()) {
-        log::error(
-            "events: no X display (DISPLAY is not set); keyboard and mouse events are dropped");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        log::error("%s: no X display (DISPLAY is not set%s); %s", user_.c_str(),
+                   wayland != nullptr && *wayland != '\0'
+                       ? "; this Wayland session offers no XWayland"
+                       : "",
+                   consequence_.c_str());
         return;
     }
     display_ = XOpenDisplay(name_.c_str());
     if (display_ == nullptr) {
-        log::error(
-            "events: cannot open the X display \"%s\"; keyboard and mouse events are dropped",
-            name_.c_str());
+        log::error("%s: cannot open the X display \"%s\"; %s", user_.c_str(), name_.c_str(),
+                   consequence_.c_str());
         return;
     }
     auto& r = registry();
@@ -95,12 +101,10 @@ int XDisplayConnection::onIoError(Display* display) {
 void XDisplayConnection::onConnectionLost(Display*, void* connection) {
     auto* self = static_cast<XDisplayConnection*>(connection);
     if (!self->lost_) {
-        log::error(
-            "events: lost the connection to the X display \"%s\"; keyboard and mouse "
-            "events are dropped",
-            self->name_.c_str());
+        log::error("%s: lost the connection to the X display \"%s\"; %s", self->user_.c_str(),
+                   self->name_.c_str(), self->consequence_.c_str());
     }
     self->lost_ = true;
 }
 
-}  // namespace vnl::events
+}  // namespace vnl::x11

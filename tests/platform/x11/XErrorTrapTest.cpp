@@ -4,15 +4,15 @@
 // GoogleTest before any X header: X defines macros (None, Bool) that clash.
 #include <gtest/gtest.h>
 
-#include "platform/events/XErrorTrap.h"
+#include "platform/x11/XErrorTrap.h"
 
 #include <X11/extensions/XTest.h>
 
 #include <memory>
 
-#include "XvfbServer.h"
+#include "tests/fixtures/xvfb/XvfbServer.h"
 
-namespace vnl::events {
+namespace vnl::x11 {
 namespace {
 
 int foreignErrors = 0;
@@ -49,4 +49,4 @@ TEST(XErrorTrap, CatchesItsDisplaysErrorsAndPassesOthersOn) {
 }
 
 }  // namespace
-}  // namespace vnl::events
+}  // namespace vnl::x11
