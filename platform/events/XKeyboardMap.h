@@ -25,7 +25,6 @@ class XDisplayConnection;
 
 namespace vnl::events {
 
-
 class XKeyboardMap {
   public:
     // Keycodes of held keys: their binding must outlive the key's release.

@@ -9,10 +9,10 @@
 #include <cmath>
 
 #include "platform/events/VirtualKeyTable.h"
-#include "platform/x11/XDisplayConnection.h"
-#include "platform/x11/XErrorTrap.h"
 #include "platform/events/XKeyboardMap.h"
 #include "platform/log/Log.h"
+#include "platform/x11/XDisplayConnection.h"
+#include "platform/x11/XErrorTrap.h"
 
 namespace vnl::events {
 namespace {

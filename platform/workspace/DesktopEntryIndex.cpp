@@ -120,9 +120,10 @@ void DesktopEntryIndex::read() {
         }
     }
     if (overLimit_) {
-        log::warning("workspace: more than %zu desktop entries on the search path; the rest are "
-                     "not read",
-                     kMaxEntries);
+        log::warning(
+            "workspace: more than %zu desktop entries on the search path; the rest are "
+            "not read",
+            kMaxEntries);
     }
 }
 

@@ -48,8 +48,8 @@ AppIdentity IdentityResolver::resolve(const WindowHints& window) const {
         }
     }
     const DesktopEntry* entry = entryForWindowClass(window);
-    std::string fallback = window.wmClassClass.empty() ? window.wmClassInstance
-                                                       : window.wmClassClass;
+    std::string fallback =
+        window.wmClassClass.empty() ? window.wmClassInstance : window.wmClassClass;
     return identityFor(std::move(fallback), entry, window);
 }
 

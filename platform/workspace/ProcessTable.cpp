@@ -38,7 +38,7 @@ std::string readName(const fs::path& folder) {
 }
 
 std::optional<ProcessInfo> readProcess(const fs::path& folder, pid_t pid) {
-    struct stat status{};
+    struct stat status {};
     if (stat(folder.c_str(), &status) != 0) {
         return std::nullopt;
     }
@@ -60,7 +60,8 @@ std::vector<ProcessInfo> ProcessTable::ownProcesses() const {
     std::vector<ProcessInfo> processes;
     uid_t me = getuid();
     std::error_code error;
-    for (fs::directory_iterator it(kProcRoot, error), end; !error && it != end; it.increment(error)) {
+    for (fs::directory_iterator it(kProcRoot, error), end; !error && it != end;
+         it.increment(error)) {
         auto pid = pidFromName(it->path().filename().string());
         if (!pid) {
             continue;

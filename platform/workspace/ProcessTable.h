@@ -13,8 +13,8 @@ namespace vnl::workspace {
 struct ProcessInfo {
     pid_t pid = 0;
     uid_t uid = 0;
-    std::string name;                 // the kernel's short name (comm), at most 15 bytes
-    std::filesystem::path executable; // empty when it cannot be read (another user's process)
+    std::string name;                  // the kernel's short name (comm), at most 15 bytes
+    std::filesystem::path executable;  // empty when it cannot be read (another user's process)
 };
 
 class ProcessTable {

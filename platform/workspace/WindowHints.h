@@ -11,12 +11,12 @@
 namespace vnl::workspace {
 
 struct WindowHints {
-    bool present = false;            // false: no window (nothing is active)
-    std::string gtkApplicationId;    // _GTK_APPLICATION_ID
-    std::string kdeDesktopFile;      // _KDE_NET_WM_DESKTOP_FILE
-    std::string wmClassInstance;     // WM_CLASS, first string
-    std::string wmClassClass;        // WM_CLASS, second string
-    pid_t pid = kNoProcess;          // _NET_WM_PID
+    bool present = false;          // false: no window (nothing is active)
+    std::string gtkApplicationId;  // _GTK_APPLICATION_ID
+    std::string kdeDesktopFile;    // _KDE_NET_WM_DESKTOP_FILE
+    std::string wmClassInstance;   // WM_CLASS, first string
+    std::string wmClassClass;      // WM_CLASS, second string
+    pid_t pid = kNoProcess;        // _NET_WM_PID
 };
 
 }  // namespace vnl::workspace

@@ -64,9 +64,8 @@ std::vector<AppIdentity> X11Workspace::runningApplications() const {
         if (identity.pid != kNoProcess && !processes_.find(identity.pid)) {
             continue;
         }
-        if (std::ranges::none_of(running, [&](const AppIdentity& seen) {
-                return seen.sameApplication(identity);
-            })) {
+        if (std::ranges::none_of(
+                running, [&](const AppIdentity& seen) { return seen.sameApplication(identity); })) {
             running.push_back(std::move(identity));
         }
     }
@@ -112,7 +111,8 @@ void X11Workspace::refreshFront() {
     }
     front_ = std::move(now);
     log::debug("workspace: in front: \"%s\" (%s, signature %s, version \"%s\", pid %d)",
-               front_.name.c_str(), front_.bundleId.empty() ? "no application" : front_.bundleId.c_str(),
+               front_.name.c_str(),
+               front_.bundleId.empty() ? "no application" : front_.bundleId.c_str(),
                plist::fourCCToString(front_.signature).c_str(), front_.shortVersion.c_str(),
                static_cast<int>(front_.pid));
     if (handler_) {

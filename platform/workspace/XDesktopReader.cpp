@@ -104,8 +104,7 @@ std::vector<long> XDesktopReader::cardinals(Window window, Atom name, Atom type,
     int status = XGetWindowProperty(display_, window, name, 0, maxCount, False, type, &actualType,
                                     &actualFormat, &count, &bytesAfter, &raw);
     std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
-    if (status != Success || actualType != type ||
-        actualFormat != kFormat32 || data == nullptr) {
+    if (status != Success || actualType != type || actualFormat != kFormat32 || data == nullptr) {
         return {};
     }
     const auto* items = reinterpret_cast<const long*>(data.get());

@@ -37,8 +37,7 @@ std::string displayNameFor(std::string_view requested) {
 
 }  // namespace
 
-XDisplayConnection::XDisplayConnection(std::string_view name,
-                                       std::string_view user,
+XDisplayConnection::XDisplayConnection(std::string_view name, std::string_view user,
                                        std::string_view consequence)
     : name_(displayNameFor(name)), user_(user), consequence_(consequence) {
     if (name_.empty()) {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "XEventRecorder.h"
-#include "tests/fixtures/xvfb/XvfbServer.h"
 #include "platform/events/VirtualKeyTable.h"
 #include "platform/log/Log.h"
+#include "tests/fixtures/xvfb/XvfbServer.h"
 
 namespace vnl::events {
 namespace {

@@ -38,7 +38,8 @@ class Identity : public ::testing::Test {
                            "[Desktop Entry]\nType=Application\nName=Firefox\n");
         folders.writeEntry(folders.system(), "org.kde.dolphin.desktop",
                            "[Desktop Entry]\nType=Application\nName=Dolphin\n");
-        folders.writeEntry(folders.home(), "TesselQV.desktop", shippedEntry("app/TesselQV.desktop"));
+        folders.writeEntry(folders.home(), "TesselQV.desktop",
+                           shippedEntry("app/TesselQV.desktop"));
     }
 
     test::XdgDataFolders folders;
@@ -56,21 +57,48 @@ TEST_F(Identity, FromWindowHintsThroughDesktopEntries) {
         const char* name;
     };
     const Case cases[] = {
-        {"GTK application id", {true, "org.example.Editor", "", "editor", "Editor", 41},
-         "org.example.Editor", fourCC("EdIt"), "2.1", "Editor"},
-        {"GTK id without an entry", {true, "org.example.Gone", "", "gone", "Gone", 41},
-         "org.example.Gone", kNoSignature, "", "Gone"},
-        {"KDE desktop file", {true, "", "org.kde.dolphin", "dolphin", "dolphin", 41},
-         "org.kde.dolphin", kNoSignature, "", "Dolphin"},
+        {"GTK application id",
+         {true, "org.example.Editor", "", "editor", "Editor", 41},
+         "org.example.Editor",
+         fourCC("EdIt"),
+         "2.1",
+         "Editor"},
+        {"GTK id without an entry",
+         {true, "org.example.Gone", "", "gone", "Gone", 41},
+         "org.example.Gone",
+         kNoSignature,
+         "",
+         "Gone"},
+        {"KDE desktop file",
+         {true, "", "org.kde.dolphin", "dolphin", "dolphin", 41},
+         "org.kde.dolphin",
+         kNoSignature,
+         "",
+         "Dolphin"},
         {"KDE desktop file as a path",
          {true, "", "/usr/share/applications/org.kde.dolphin.desktop", "", "", 41},
-         "org.kde.dolphin", kNoSignature, "", "Dolphin"},
-        {"WM_CLASS by StartupWMClass", {true, "", "", "mixmaster", "MixMaster", 41}, "sound-mixer",
-         fourCC("MxMs"), "", "Mixer"},
-        {"WM_CLASS by file name", {true, "", "", "Navigator", "Firefox", 41}, "firefox",
-         kNoSignature, "", "Firefox"},
-        {"the configuration application", {true, "", "", "TesselQV", "TesselQV", 41}, "TesselQV",
-         fourCC("Tesl"), nullptr, "TesselQV"},
+         "org.kde.dolphin",
+         kNoSignature,
+         "",
+         "Dolphin"},
+        {"WM_CLASS by StartupWMClass",
+         {true, "", "", "mixmaster", "MixMaster", 41},
+         "sound-mixer",
+         fourCC("MxMs"),
+         "",
+         "Mixer"},
+        {"WM_CLASS by file name",
+         {true, "", "", "Navigator", "Firefox", 41},
+         "firefox",
+         kNoSignature,
+         "",
+         "Firefox"},
+        {"the configuration application",
+         {true, "", "", "TesselQV", "TesselQV", 41},
+         "TesselQV",
+         fourCC("Tesl"),
+         nullptr,
+         "TesselQV"},
         {"no match", {true, "", "", "xterm", "XTerm", 41}, "XTerm", kNoSignature, "", "XTerm"},
         {"only an instance name", {true, "", "", "tool", "", 41}, "tool", kNoSignature, "", "tool"},
         {"a window without hints", {true, "", "", "", "", 41}, "", kNoSignature, "", ""},
@@ -140,8 +168,9 @@ TEST(DesktopEntry, ReadsOnlyTheMainGroupAndItsPlainKeys) {
 TEST(DesktopEntry, RefusesWhatIsNoEntry) {
     EXPECT_FALSE(DesktopEntry::parse("Name=Loose key\n", "loose"));
     EXPECT_FALSE(DesktopEntry::parse("", "empty"));
-    std::string huge = "[Desktop Entry]\nType=Application\nName=" +
-                       std::string(DesktopEntry::kMaxFileSize, 'x') + "\n";
+    std::string huge =
+        "[Desktop Entry]\nType=Application\nName=" + std::string(DesktopEntry::kMaxFileSize, 'x') +
+        "\n";
     EXPECT_FALSE(DesktopEntry::parse(huge, "huge"));
     auto noType = DesktopEntry::parse("[Desktop Entry]\nName=No type\n", "untyped");
     ASSERT_TRUE(noType);
