@@ -16,15 +16,6 @@ long unitsFor(long bytes) {
     return (bytes + 3) / 4;
 }
 
-// Xlib hands format-32 items out as longs.
-struct XFreeDeleter {
-    void operator()(unsigned char* data) const {
-        if (data != nullptr) {
-            XFree(data);
-        }
-    }
-};
-
 }  // namespace
 
 XDesktopReader::XDesktopReader(Display* display)
@@ -77,38 +68,37 @@ WindowHints XDesktopReader::hintsOf(Window window) const {
     return hints;
 }
 
-std::vector<unsigned char> XDesktopReader::property(Window window, Atom name, Atom type,
-                                                    long maxBytes) const {
+XDesktopReader::RawProperty XDesktopReader::fetch(Window window, Atom name, Atom type,
+                                                  long maxUnits) const {
+    RawProperty raw;
     Atom actualType = None;
-    int actualFormat = 0;
-    unsigned long count = 0;
+    unsigned char* data = nullptr;
     unsigned long bytesAfter = 0;
-    unsigned char* raw = nullptr;
-    int status = XGetWindowProperty(display_, window, name, 0, unitsFor(maxBytes), False, type,
-                                    &actualType, &actualFormat, &count, &bytesAfter, &raw);
-    std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
-    if (status != Success || actualType != type || data == nullptr) {
+    int status = XGetWindowProperty(display_, window, name, 0, maxUnits, False, type, &actualType,
+                                    &raw.format, &raw.count, &bytesAfter, &data);
+    raw.data.reset(data);
+    if (status != Success || actualType != type || raw.data == nullptr) {
         return {};
     }
-    std::size_t itemSize = actualFormat == kFormat32 ? sizeof(long) : actualFormat / 8;
-    return {data.get(), data.get() + count * itemSize};
+    return raw;
+}
+
+std::vector<unsigned char> XDesktopReader::property(Window window, Atom name, Atom type,
+                                                    long maxBytes) const {
+    RawProperty raw = fetch(window, name, type, unitsFor(maxBytes));
+    // Xlib hands format-32 items out as longs.
+    std::size_t itemSize = raw.format == kFormat32 ? sizeof(long) : raw.format / 8;
+    return {raw.data.get(), raw.data.get() + raw.count * itemSize};
 }
 
 std::vector<long> XDesktopReader::cardinals(Window window, Atom name, Atom type,
                                             long maxCount) const {
-    Atom actualType = None;
-    int actualFormat = 0;
-    unsigned long count = 0;
-    unsigned long bytesAfter = 0;
-    unsigned char* raw = nullptr;
-    int status = XGetWindowProperty(display_, window, name, 0, maxCount, False, type, &actualType,
-                                    &actualFormat, &count, &bytesAfter, &raw);
-    std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
-    if (status != Success || actualType != type || actualFormat != kFormat32 || data == nullptr) {
+    RawProperty raw = fetch(window, name, type, maxCount);
+    if (raw.format != kFormat32) {
         return {};
     }
-    const auto* items = reinterpret_cast<const long*>(data.get());
-    return {items, items + count};
+    const auto* items = reinterpret_cast<const long*>(raw.data.get());
+    return {items, items + raw.count};
 }
 
 std::string XDesktopReader::text(Window window, Atom name) const {

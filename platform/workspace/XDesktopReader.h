@@ -9,6 +9,7 @@
 
 #include <X11/Xlib.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,18 @@ class XDesktopReader {
     WindowHints hintsOf(Window window) const;
 
   private:
+    struct XFreeDeleter {
+        void operator()(unsigned char* data) const { XFree(data); }
+    };
+    struct RawProperty {
+        std::unique_ptr<unsigned char, XFreeDeleter> data;
+        int format = 0;
+        unsigned long count = 0;
+    };
+
+    // Nothing (format 0, no data) when the window or the property of that
+    // type is absent.
+    RawProperty fetch(Window window, Atom name, Atom type, long maxUnits) const;
     // The helpers expect an error trap around them.
     std::vector<unsigned char> property(Window window, Atom name, Atom type, long maxBytes) const;
     std::vector<long> cardinals(Window window, Atom name, Atom type, long maxCount) const;

@@ -17,6 +17,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/runloop/Executor.h"
+#include "tests/fixtures/Eventually.h"
 #include "tests/fixtures/desktop/TestWindowManager.h"
 #include "tests/fixtures/desktop/XdgDataFolders.h"
 #include "tests/fixtures/xvfb/XvfbServer.h"
@@ -25,19 +26,8 @@ namespace vnl::workspace {
 namespace {
 
 using namespace std::chrono_literals;
+using test::eventually;
 using test::TestWindowManager;
-
-template <typename Predicate>
-bool eventually(Predicate done, std::chrono::milliseconds limit = 3000ms) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 // A process id that belonged to a process that has ended.
 pid_t endedProcess() {
