@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/x11/XDisplayConnection.h"
+#include "platform/events/XDisplayConnection.h"
 
 namespace vnl::events {
 
-XKeyboardMap::XKeyboardMap(const x11::XDisplayConnection& connection)
+XKeyboardMap::XKeyboardMap(const XDisplayConnection& connection)
     : connection_(connection), display_(connection.display()) {}
 
 XKeyboardMap::~XKeyboardMap() {

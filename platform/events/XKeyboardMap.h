@@ -19,18 +19,16 @@
 #include <optional>
 #include <vector>
 
-namespace vnl::x11 {
-class XDisplayConnection;
-}
-
 namespace vnl::events {
+
+class XDisplayConnection;
 
 class XKeyboardMap {
   public:
     // Keycodes of held keys: their binding must outlive the key's release.
     using BusyTest = std::function<bool(KeyCode)>;
 
-    explicit XKeyboardMap(const x11::XDisplayConnection& connection);
+    explicit XKeyboardMap(const XDisplayConnection& connection);
     ~XKeyboardMap();
     XKeyboardMap(const XKeyboardMap&) = delete;
     XKeyboardMap& operator=(const XKeyboardMap&) = delete;
@@ -60,7 +58,7 @@ class XKeyboardMap {
     std::optional<KeyCode> spareKeycode() const;
     void setSymbol(KeyCode keycode, KeySym keysym);
 
-    const x11::XDisplayConnection& connection_;
+    const XDisplayConnection& connection_;
     Display* display_;
     int minKeycode_ = 0;
     int maxKeycode_ = 0;

@@ -9,10 +9,10 @@
 #include <cmath>
 
 #include "platform/events/VirtualKeyTable.h"
+#include "platform/events/XDisplayConnection.h"
+#include "platform/events/XErrorTrap.h"
 #include "platform/events/XKeyboardMap.h"
 #include "platform/log/Log.h"
-#include "platform/x11/XDisplayConnection.h"
-#include "platform/x11/XErrorTrap.h"
 
 namespace vnl::events {
 namespace {
@@ -63,8 +63,7 @@ int toCoordinate(double value) {
 }  // namespace
 
 XTestEventSink::XTestEventSink(std::string_view displayName)
-    : connection_(std::make_unique<x11::XDisplayConnection>(
-          displayName, "events", "keyboard and mouse events are dropped")) {
+    : connection_(std::make_unique<XDisplayConnection>(displayName)) {
     if (!connection_->alive()) {
         return;
     }
@@ -88,7 +87,7 @@ XTestEventSink::~XTestEventSink() {
     if (!ready()) {
         return;
     }
-    x11::XErrorTrap trap(connection_->display());
+    XErrorTrap trap(connection_->display());
     releaseEverything();
     keymap_.reset();
 }
@@ -121,7 +120,7 @@ void XTestEventSink::scroll(std::int32_t verticalPixels, std::int32_t horizontal
     if (!ready()) {
         return;
     }
-    x11::XErrorTrap trap(connection_->display());
+    XErrorTrap trap(connection_->display());
     sendWheel(verticalWheel_.add(verticalPixels), 4, 5);
     sendWheel(horizontalWheel_.add(horizontalPixels), 6, 7);
     finish(trap.sync(), "scroll");
@@ -132,7 +131,7 @@ std::optional<Point> XTestEventSink::pointerPosition() {
         return std::nullopt;
     }
     Display* display = connection_->display();
-    x11::XErrorTrap trap(display);
+    XErrorTrap trap(display);
     Window root = 0;
     Window child = 0;
     int rootX = 0;
@@ -175,7 +174,7 @@ void XTestEventSink::sendKey(std::uint16_t keyCode, ModifierFlags modifiers, boo
         reportDropped(keyCode, "has no X key");
         return;
     }
-    x11::XErrorTrap trap(connection_->display());
+    XErrorTrap trap(connection_->display());
     if (down) {
         pressKey(keyCode, keysym, modifiers);
     } else {
@@ -225,7 +224,7 @@ void XTestEventSink::sendMouse(Point point, ModifierFlags modifiers, ButtonChang
         return;
     }
     Display* display = connection_->display();
-    x11::XErrorTrap trap(display);
+    XErrorTrap trap(display);
     auto pressed = pressModifiers(modifiers, NoSymbol);
     XTestFakeMotionEvent(display, DefaultScreen(display), toCoordinate(point.x),
                          toCoordinate(point.y), CurrentTime);

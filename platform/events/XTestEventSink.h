@@ -30,12 +30,9 @@
 #include "platform/events/EventSink.h"
 #include "platform/events/WheelAccumulator.h"
 
-namespace vnl::x11 {
-class XDisplayConnection;
-}
-
 namespace vnl::events {
 
+class XDisplayConnection;
 class XKeyboardMap;
 
 class XTestEventSink : public EventSink {
@@ -80,7 +77,7 @@ class XTestEventSink : public EventSink {
     void reportDropped(std::uint16_t keyCode, const char* reason);
     void releaseEverything();
 
-    std::unique_ptr<x11::XDisplayConnection> connection_;
+    std::unique_ptr<XDisplayConnection> connection_;
     std::unique_ptr<XKeyboardMap> keymap_;
     std::vector<HeldKey> heldKeys_;
     bool buttonHeld_ = false;

@@ -4,26 +4,25 @@
 
 #include <algorithm>
 
+#include "platform/events/XDisplayConnection.h"
 #include "platform/log/Log.h"
 #include "platform/plist/Value.h"
 #include "platform/workspace/IdentityResolver.h"
 #include "platform/workspace/XDesktopReader.h"
-#include "platform/x11/XDisplayConnection.h"
 
 namespace vnl::workspace {
 namespace {
 
-constexpr const char* kUser = "workspace";
-constexpr const char* kConsequence = "the front application is not followed";
+constexpr std::string_view kWithoutDisplay = "workspace: the front application is not followed";
 
 }  // namespace
 
 X11Workspace::X11Workspace(runloop::FdWatcher& loop, std::string_view displayName)
-    : notices_(std::make_unique<x11::XDisplayConnection>(displayName, kUser, kConsequence)) {
+    : notices_(std::make_unique<events::XDisplayConnection>(displayName, kWithoutDisplay)) {
     if (!notices_->alive()) {
         return;
     }
-    queries_ = std::make_unique<x11::XDisplayConnection>(displayName, kUser, kConsequence);
+    queries_ = std::make_unique<events::XDisplayConnection>(displayName, kWithoutDisplay);
     if (!queries_->alive()) {
         return;
     }

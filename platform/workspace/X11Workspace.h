@@ -21,7 +21,7 @@
 #include "platform/workspace/ProcessTable.h"
 #include "platform/workspace/Workspace.h"
 
-namespace vnl::x11 {
+namespace vnl::events {
 class XDisplayConnection;
 }
 
@@ -51,8 +51,8 @@ class X11Workspace : public Workspace {
 
     // One connection hears the notices; queries run on another, so that
     // their round trips never pull a notice into a queue no watch looks at.
-    std::unique_ptr<x11::XDisplayConnection> notices_;
-    std::unique_ptr<x11::XDisplayConnection> queries_;
+    std::unique_ptr<events::XDisplayConnection> notices_;
+    std::unique_ptr<events::XDisplayConnection> queries_;
     std::unique_ptr<XDesktopReader> noticeReader_;
     std::unique_ptr<XDesktopReader> queryReader_;
     std::unique_ptr<runloop::FdWatcher::Watch> watch_;

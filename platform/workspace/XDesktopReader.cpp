@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/x11/XErrorTrap.h"
+#include "platform/events/XErrorTrap.h"
 
 namespace vnl::workspace {
 namespace {
@@ -29,13 +29,13 @@ XDesktopReader::XDesktopReader(Display* display)
       utf8String_(XInternAtom(display, "UTF8_STRING", False)) {}
 
 Window XDesktopReader::activeWindow() const {
-    x11::XErrorTrap trap(display_);
+    events::XErrorTrap trap(display_);
     auto windows = cardinals(root_, netActiveWindow_, XA_WINDOW, 1);
     return windows.empty() ? None : static_cast<Window>(windows.front());
 }
 
 std::vector<Window> XDesktopReader::clientList() const {
-    x11::XErrorTrap trap(display_);
+    events::XErrorTrap trap(display_);
     std::vector<Window> windows;
     for (long window : cardinals(root_, netClientList_, XA_WINDOW, kMaxClients)) {
         windows.push_back(static_cast<Window>(window));
@@ -50,7 +50,7 @@ WindowHints XDesktopReader::hintsOf(Window window) const {
     }
     hints.present = true;
     // A window that is gone fails each read with BadWindow: caught here, read as absent.
-    x11::XErrorTrap trap(display_);
+    events::XErrorTrap trap(display_);
     hints.gtkApplicationId = text(window, gtkApplicationId_);
     hints.kdeDesktopFile = text(window, kdeDesktopFile_);
     auto wmClass = property(window, XA_WM_CLASS, XA_STRING, kMaxTextBytes);

@@ -17,7 +17,7 @@
 #include "XEventRecorder.h"
 #include "platform/events/VirtualKeyTable.h"
 #include "platform/log/Log.h"
-#include "tests/fixtures/xvfb/XvfbServer.h"
+#include "tests/fixtures/servers/XvfbServer.h"
 
 namespace vnl::events {
 namespace {

@@ -20,7 +20,7 @@
 #include "tests/fixtures/Eventually.h"
 #include "tests/fixtures/desktop/TestWindowManager.h"
 #include "tests/fixtures/desktop/XdgDataFolders.h"
-#include "tests/fixtures/xvfb/XvfbServer.h"
+#include "tests/fixtures/servers/XvfbServer.h"
 
 namespace vnl::workspace {
 namespace {
@@ -182,8 +182,13 @@ TEST(X11WorkspaceWithoutDisplay, SaysSoOnceAndFollowsNothing) {
         setenv("DISPLAY", saved.c_str(), 1);
     }
     EXPECT_FALSE(workspace.available());
-    EXPECT_TRUE(capture.contains("workspace: no X display"));
-    EXPECT_TRUE(capture.contains("the front application is not followed"));
+    std::string lines = capture.all();
+    std::string_view said =
+        "no X display (DISPLAY is not set); workspace: the front application "
+        "is not followed";
+    auto first = lines.find(said);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(lines.find(said, first + 1), std::string::npos) << "said once";
     EXPECT_EQ(workspace.frontApplication().bundleId, "");
     EXPECT_TRUE(workspace.runningApplications().empty());
 }

@@ -1,8 +1,8 @@
-#include "platform/x11/XErrorTrap.h"
+#include "platform/events/XErrorTrap.h"
 
 #include <atomic>
 
-namespace vnl::x11 {
+namespace vnl::events {
 namespace {
 
 // Xlib calls the handler without context; traps nest per thread.
@@ -45,4 +45,4 @@ int XErrorTrap::handle(Display* display, XErrorEvent* error) {
     return previous != nullptr ? previous(display, error) : 0;
 }
 
-}  // namespace vnl::x11
+}  // namespace vnl::events

@@ -4,15 +4,15 @@
 // GoogleTest before any X header: X defines macros (None, Bool) that clash.
 #include <gtest/gtest.h>
 
-#include "platform/x11/XErrorTrap.h"
+#include "platform/events/XErrorTrap.h"
 
 #include <X11/extensions/XTest.h>
 
 #include <memory>
 
-#include "tests/fixtures/xvfb/XvfbServer.h"
+#include "tests/fixtures/servers/XvfbServer.h"
 
-namespace vnl::x11 {
+namespace vnl::events {
 namespace {
 
 int foreignErrors = 0;
@@ -23,10 +23,10 @@ int countForeignError(Display*, XErrorEvent*) {
 }
 
 TEST(XErrorTrap, CatchesItsDisplaysErrorsAndPassesOthersOn) {
-    if (!test::XvfbServer::available()) {
+    if (!vnl::test::XvfbServer::available()) {
         GTEST_SKIP() << "Xvfb is not installed";
     }
-    test::XvfbServer server;
+    vnl::test::XvfbServer server;
     ASSERT_FALSE(server.display().empty());
     Display* trapped = XOpenDisplay(server.display().c_str());
     Display* other = XOpenDisplay(server.display().c_str());
@@ -49,4 +49,4 @@ TEST(XErrorTrap, CatchesItsDisplaysErrorsAndPassesOthersOn) {
 }
 
 }  // namespace
-}  // namespace vnl::x11
+}  // namespace vnl::events

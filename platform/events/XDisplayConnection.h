@@ -2,24 +2,28 @@
 // A connection to an X display that never ends the process.
 //
 // Xlib ends the program when the server goes away (logout, a crashed X
-// server). The processes that use X here host other work that must go on, so
-// a lost connection only marks this one dead; every later use sees alive()
-// false and does without. Connections of other code keep the handler they
-// had.
+// server). The process that posts synthetic events hosts other work that must
+// go on, so a lost connection only marks this one dead; every later use sees
+// alive() false and drops its event. Connections of other code keep the
+// handler they had.
 
 #include <X11/Xlib.h>
 
 #include <string>
 #include <string_view>
 
-namespace vnl::x11 {
+namespace vnl::events {
 
 class XDisplayConnection {
   public:
-    // An empty name means $DISPLAY. Failure to open, and a later loss, is
-    // logged here once, as "<user>: ...; <consequence>" (user "events",
-    // consequence "keyboard and mouse events are dropped").
-    XDisplayConnection(std::string_view name, std::string_view user, std::string_view consequence);
+    static constexpr std::string_view kEventsDropped =
+        "events: keyboard and mouse events are dropped";
+
+    // An empty name means $DISPLAY. Failure to open is logged here, once, and
+    // so is a lost connection, each followed by `withoutDisplay`: what the
+    // user loses ("events: keyboard and mouse events are dropped").
+    explicit XDisplayConnection(std::string_view name,
+                                std::string_view withoutDisplay = kEventsDropped);
     ~XDisplayConnection();
     XDisplayConnection(const XDisplayConnection&) = delete;
     XDisplayConnection& operator=(const XDisplayConnection&) = delete;
@@ -34,10 +38,9 @@ class XDisplayConnection {
     static void onConnectionLost(Display* display, void* connection);
 
     std::string name_;
-    std::string user_;
-    std::string consequence_;
+    std::string withoutDisplay_;
     Display* display_ = nullptr;
     bool lost_ = false;
 };
 
-}  // namespace vnl::x11
+}  // namespace vnl::events

@@ -1,4 +1,4 @@
-#include "platform/x11/XDisplayConnection.h"
+#include "platform/events/XDisplayConnection.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 
 #include "platform/log/Log.h"
 
-namespace vnl::x11 {
+namespace vnl::events {
 namespace {
 
 struct Registry {
@@ -37,22 +37,19 @@ std::string displayNameFor(std::string_view requested) {
 
 }  // namespace
 
-XDisplayConnection::XDisplayConnection(std::string_view name, std::string_view user,
-                                       std::string_view consequence)
-    : name_(displayNameFor(name)), user_(user), consequence_(consequence) {
+XDisplayConnection::XDisplayConnection(std::string_view name, std::string_view withoutDisplay)
+    : name_(displayNameFor(name)), withoutDisplay_(withoutDisplay) {
     if (name_.empty()) {
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        log::error("%s: no X display (DISPLAY is not set%s); %s", user_.c_str(),
-                   wayland != nullptr && *wayland != '\0'
-                       ? "; this Wayland session offers no XWayland"
-                       : "",
-                   consequence_.c_str());
+        bool onWayland = wayland != nullptr && *wayland != '\0';
+        log::error("no X display (DISPLAY is not set%s); %s",
+                   onWayland ? "; this Wayland session runs no XWayland" : "",
+                   withoutDisplay_.c_str());
         return;
     }
     display_ = XOpenDisplay(name_.c_str());
     if (display_ == nullptr) {
-        log::error("%s: cannot open the X display \"%s\"; %s", user_.c_str(), name_.c_str(),
-                   consequence_.c_str());
+        log::error("cannot open the X display \"%s\"; %s", name_.c_str(), withoutDisplay_.c_str());
         return;
     }
     auto& r = registry();
@@ -100,10 +97,10 @@ int XDisplayConnection::onIoError(Display* display) {
 void XDisplayConnection::onConnectionLost(Display*, void* connection) {
     auto* self = static_cast<XDisplayConnection*>(connection);
     if (!self->lost_) {
-        log::error("%s: lost the connection to the X display \"%s\"; %s", self->user_.c_str(),
-                   self->name_.c_str(), self->consequence_.c_str());
+        log::error("lost the connection to the X display \"%s\"; %s", self->name_.c_str(),
+                   self->withoutDisplay_.c_str());
     }
     self->lost_ = true;
 }
 
-}  // namespace vnl::x11
+}  // namespace vnl::events

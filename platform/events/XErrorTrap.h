@@ -9,7 +9,7 @@
 
 #include <X11/Xlib.h>
 
-namespace vnl::x11 {
+namespace vnl::events {
 
 class XErrorTrap {
   public:
@@ -33,4 +33,4 @@ class XErrorTrap {
     int firstError_ = 0;
 };
 
-}  // namespace vnl::x11
+}  // namespace vnl::events
