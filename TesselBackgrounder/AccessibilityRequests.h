@@ -13,9 +13,9 @@
 #include <string_view>
 
 #include "TesselBackgrounder/AgentLanguage.h"
-#include "TesselBackgrounder/FrontApplicationInfo.h"
 #include "TesselBackgrounder/VNL_C_AXUtils.h"
 #include "platform/events/EventSink.h"
+#include "platform/workspace/AppIdentity.h"
 
 class AccessibilityRequests {
   public:
@@ -44,7 +44,7 @@ class AccessibilityRequests {
 
     struct Context {
         VNL_C_AXUtils& search;
-        const FrontApplicationInfo& front;
+        const vnl::workspace::AppIdentity& front;
         vnl::events::EventSink& pointer;
         AgentLanguage& language;
         // The editor's version index (0, 1, 2); see EditorObservation.

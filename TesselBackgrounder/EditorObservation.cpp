@@ -45,12 +45,12 @@ int EditorObservation::VersionIndexFor(std::string_view shortVersion) {
 }
 
 bool EditorObservation::editorInFront() const {
-    return context_.front.bundleID == kEditorBundleID;
+    return context_.front.bundleId == kEditorBundleID;
 }
 
 void EditorObservation::Activate(bool activate, bool observeTimecode, bool observeClip) {
-    if (activate && context_.front.shortVersion)
-        versionIndex_ = VersionIndexFor(*context_.front.shortVersion);
+    if (activate && !context_.front.shortVersion.empty())
+        versionIndex_ = VersionIndexFor(context_.front.shortVersion);
     if (observeTimecode)
         ObserveFCPXTimelineTimecode();
     if (observeClip)
@@ -79,12 +79,12 @@ void EditorObservation::Reset() {
 }
 
 void EditorObservation::Tick() {
-    if (context_.front.bundleID.empty())
+    if (context_.front.bundleId.empty())
         return;
     // Whichever application is in front: its version is what a request of
     // the driver's is measured against.
-    if (context_.front.shortVersion)
-        versionIndex_ = VersionIndexFor(*context_.front.shortVersion);
+    if (!context_.front.shortVersion.empty())
+        versionIndex_ = VersionIndexFor(context_.front.shortVersion);
     if (!editorInFront() || !(observeClip_ || observeTimecode_))
         return;
     if (observeClip_)

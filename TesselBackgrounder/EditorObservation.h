@@ -13,14 +13,14 @@
 #include <string>
 #include <string_view>
 
-#include "TesselBackgrounder/FrontApplicationInfo.h"
 #include "TesselBackgrounder/VNL_C_AXUtils.h"
+#include "platform/workspace/AppIdentity.h"
 
 class EditorObservation {
   public:
     struct Context {
         VNL_C_AXUtils& search;
-        const FrontApplicationInfo& front;
+        const vnl::workspace::AppIdentity& front;
         // Each returns whether the driver was reached; a value counts as
         // told only then.
         std::function<bool(std::string_view clipName)> sendClipName;

@@ -35,9 +35,9 @@ std::string VNL_C_AXUtils::ElementIdentifier(std::uint32_t elementNumber) {
 }
 
 std::optional<ElementList> VNL_C_AXUtils::copyFrontApplicationWindowList() {
-    if (context_.front.bundleID.empty() || context_.front.processID == -1)
+    if (context_.front.bundleId.empty() || context_.front.pid == -1)
         return std::nullopt;
-    return context_.ax.windows(context_.front.processID);
+    return context_.ax.windows(context_.front.pid);
 }
 
 ElementPtr VNL_C_AXUtils::CopyElement(std::string_view identifier, AXRoleQuery role) {
@@ -75,7 +75,7 @@ ElementPtr VNL_C_AXUtils::CopyChild(std::string_view identifier, AXRoleQuery rol
 
 ElementPtr VNL_C_AXUtils::CopyChild(std::size_t index, std::string_view parentIdentifier,
                                     AXRoleQuery role) {
-    if (context_.front.bundleID.empty())
+    if (context_.front.bundleId.empty())
         return nullptr;
     auto parent = CopyElement(parentIdentifier, role);
     if (!parent)

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "TesselBackgrounder/FrontApplicationInfo.h"
 #include "platform/ax/Accessibility.h"
+#include "platform/workspace/AppIdentity.h"
 
 // The role a search asks for; nullopt (kVNL_AXRole_AllValidRoles) stands for
 // any of button, check box, table, text field and radio group.
@@ -25,7 +25,7 @@ class VNL_C_AXUtils {
   public:
     struct Context {
         vnl::ax::Accessibility& ax;
-        const FrontApplicationInfo& front;
+        const vnl::workspace::AppIdentity& front;
     };
 
     explicit VNL_C_AXUtils(Context context);

@@ -47,8 +47,8 @@ std::string show(const std::optional<Requests::TargetWindowMatch>& m) {
 class AccessibilityRequestsTest : public ::testing::Test {
   protected:
     AccessibilityRequestsTest() {
-        front_.processID = kEditorPid;
-        front_.bundleID = "com.example.editor";
+        front_.pid = kEditorPid;
+        front_.bundleId = "com.example.editor";
         dataHome_ =
             std::filesystem::temp_directory_path() / ("vnl-agent-ax-" + std::to_string(getpid()));
         std::filesystem::create_directories(dataHome_ / "Varnel");
@@ -100,7 +100,7 @@ class AccessibilityRequestsTest : public ::testing::Test {
 
     vnl::runloop::ManualClock clock_;
     vnl::ax::MemoryAccessibility ax_{clock_};
-    FrontApplicationInfo front_;
+    vnl::workspace::AppIdentity front_;
     vnl::events::RecordingEventSink pointer_;
     AgentLanguage language_;
     int versionIndex_ = 0;
@@ -201,12 +201,12 @@ TEST_F(AccessibilityRequestsTest, AnswersOnlyWhatItFinds) {
 }
 
 TEST_F(AccessibilityRequestsTest, FindsNothingWithoutAFrontApplication) {
-    front_.bundleID.clear();
+    front_.bundleId.clear();
     EXPECT_FALSE(requests_.GetValueOfElementWithID("_NS:5"));
-    front_.bundleID = "com.example.editor";
-    front_.processID = -1;
+    front_.bundleId = "com.example.editor";
+    front_.pid = -1;
     EXPECT_FALSE(requests_.GetPosAndSizeForWindowName("Canvas", false));
-    front_.processID = kEditorPid;
+    front_.pid = kEditorPid;
     ax_.makeUnreachable(kEditorPid);
     EXPECT_FALSE(requests_.GetValueOfElementWithID("_NS:5"));
 }

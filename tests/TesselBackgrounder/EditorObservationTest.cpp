@@ -23,9 +23,9 @@ class EditorObservationTest : public ::testing::Test {
     }
 
     void showEditor(const char* version) {
-        front_ = {kEditorPid, vnl::plist::kUnknownFourCC, "com.apple.FinalCut", version};
+        front_ = {.bundleId = "com.apple.FinalCut", .shortVersion = version, .pid = kEditorPid};
     }
-    void showOther() { front_ = {kOtherPid, vnl::plist::kUnknownFourCC, "com.example.mail", {}}; }
+    void showOther() { front_ = {.bundleId = "com.example.mail", .pid = kOtherPid}; }
 
     void ticks(int count) {
         for (int i = 0; i < count; ++i)
@@ -51,7 +51,7 @@ class EditorObservationTest : public ::testing::Test {
 
     vnl::runloop::ManualClock clock_;
     vnl::ax::MemoryAccessibility ax_{clock_};
-    FrontApplicationInfo front_;
+    vnl::workspace::AppIdentity front_;
     VNL_C_AXUtils search_{{ax_, front_}};
     std::vector<std::string> clipNames_;
     std::vector<std::string> timecodes_;
@@ -175,10 +175,10 @@ TEST_F(EditorObservationTest, VersionIndexFollowsTheShortVersion) {
     EXPECT_EQ(EditorObservation::VersionIndexFor("10.3.4"), 2);
     EXPECT_EQ(EditorObservation::VersionIndexFor("10.2.3"), 1);
     EXPECT_EQ(EditorObservation::VersionIndexFor("10.4.1"), 0);
-    front_ = {kOtherPid, vnl::plist::kUnknownFourCC, "com.example.mail", "10.2.1"};
+    front_ = {.bundleId = "com.example.mail", .shortVersion = "10.2.1", .pid = kOtherPid};
     ticks(1);
     EXPECT_EQ(observation_.versionIndex(), 1);
-    front_.shortVersion.reset();
+    front_.shortVersion.clear();
     ticks(1);
     EXPECT_EQ(observation_.versionIndex(), 1);
 }
