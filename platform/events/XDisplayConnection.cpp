@@ -40,7 +40,11 @@ std::string displayNameFor(std::string_view requested) {
 XDisplayConnection::XDisplayConnection(std::string_view name, std::string_view withoutDisplay)
     : name_(displayNameFor(name)), withoutDisplay_(withoutDisplay) {
     if (name_.empty()) {
-        log::error("no X display (DISPLAY is not set); %s", withoutDisplay_.c_str());
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        bool onWayland = wayland != nullptr && *wayland != '\0';
+        log::error("no X display (DISPLAY is not set%s); %s",
+                   onWayland ? "; this Wayland session runs no XWayland" : "",
+                   withoutDisplay_.c_str());
         return;
     }
     display_ = XOpenDisplay(name_.c_str());
