@@ -1,5 +1,7 @@
 #include "TesselBackgrounder/AccessibilityRequests.h"
 
+#include <cmath>
+
 #include "TesselBackgrounder/AgentText.h"
 
 using vnl::ax::Element;
@@ -27,20 +29,18 @@ bool AccessibilityRequests::MatchWindowTitle(std::string_view title, std::string
     return title == name;
 }
 
-std::optional<AccessibilityRequests::ScreenPoint> AccessibilityRequests::ToScreenPoint(
-    vnl::ax::Point point) {
-    auto x = agent_text::ToCoordinate(point.x);
-    auto y = agent_text::ToCoordinate(point.y);
-    if (!x || !y)
+std::optional<vnl::common::SPointSpec> AccessibilityRequests::ToPointSpec(vnl::ax::Point point) {
+    if (!std::isfinite(point.x) || !std::isfinite(point.y))
         return std::nullopt;
-    return ScreenPoint{*x, *y};
+    return SPointSpec(vnl::common::TruncateTowardZero(point.x),
+                      vnl::common::TruncateTowardZero(point.y));
 }
 
-AccessibilityRequests::ScreenPoint AccessibilityRequests::GetGlobalMouse() {
+vnl::common::SPointSpec AccessibilityRequests::GetGlobalMouse() {
     auto pointer = context_.pointer.pointerPosition();
     if (!pointer)
         return {};
-    return ToScreenPoint({pointer->x, pointer->y}).value_or(ScreenPoint{});
+    return ToPointSpec({pointer->x, pointer->y}).value_or(SPointSpec{});
 }
 
 ElementPtr AccessibilityRequests::GetWindowElementWithTitle(std::string_view name, bool partial) {
@@ -55,22 +55,20 @@ ElementPtr AccessibilityRequests::GetWindowElementWithTitle(std::string_view nam
     return nullptr;
 }
 
-std::optional<AccessibilityRequests::WindowFrame>
-AccessibilityRequests::GetPosAndSizeForWindowElement(Element& window) {
+std::optional<vnl::common::SPointSizeSpec> AccessibilityRequests::GetPosAndSizeForWindowElement(
+    Element& window) {
     auto position = window.position();
     auto size = window.size();
     if (!position || !size)
         return std::nullopt;
-    auto x = agent_text::ToCoordinate(position->x);
-    auto y = agent_text::ToCoordinate(position->y);
-    auto width = agent_text::ToCoordinate(size->width);
-    auto height = agent_text::ToCoordinate(size->height);
-    if (!x || !y || !width || !height)
-        return std::nullopt;
-    return WindowFrame{*x, *y, *width, *height};
+    for (double value : {position->x, position->y, size->width, size->height}) {
+        if (!std::isfinite(value))
+            return std::nullopt;
+    }
+    return SPointSizeSpec(position->x, position->y, size->width, size->height);
 }
 
-std::optional<AccessibilityRequests::WindowFrame> AccessibilityRequests::GetPosAndSizeForWindowName(
+std::optional<vnl::common::SPointSizeSpec> AccessibilityRequests::GetPosAndSizeForWindowName(
     std::string_view name, bool partial) {
     auto window = GetWindowElementWithTitle(name, partial);
     if (!window || !window->raise())
@@ -79,7 +77,7 @@ std::optional<AccessibilityRequests::WindowFrame> AccessibilityRequests::GetPosA
 }
 
 std::optional<std::uint32_t> AccessibilityRequests::GetTargetIndexForWindow(
-    std::string_view title, std::span<const TargetWindowName> targets) {
+    std::string_view title, std::span<const TargetWindowInfo> targets) {
     for (std::size_t i = 0; i < targets.size(); ++i) {
         auto localised = context_.language.Localised(targets[i].name);
         if (localised && MatchWindowTitle(title, *localised, true))
@@ -88,8 +86,8 @@ std::optional<std::uint32_t> AccessibilityRequests::GetTargetIndexForWindow(
     return std::nullopt;
 }
 
-std::optional<AccessibilityRequests::TargetWindowMatch>
-AccessibilityRequests::GetPosAndSizeForTargetWindow(std::span<const TargetWindowName> targets) {
+std::optional<vnl::common::STargetPointSizeSpec> AccessibilityRequests::GetPosAndSizeForTargetWindow(
+    std::span<const TargetWindowInfo> targets) {
     auto windows = context_.search.copyFrontApplicationWindowList();
     if (!windows)
         return std::nullopt;
@@ -109,8 +107,8 @@ AccessibilityRequests::GetPosAndSizeForTargetWindow(std::span<const TargetWindow
     }
     if (!candidate)
         return std::nullopt;
-    if (const auto& alternative = targets[index].alternativeName) {
-        auto localised = context_.language.Localised(*alternative);
+    if (targets[index].hasAlternative) {
+        auto localised = context_.language.Localised(targets[index].alternativeName);
         candidate = localised ? GetWindowElementWithTitle(*localised, true) : nullptr;
         if (!candidate)
             return std::nullopt;
@@ -118,7 +116,7 @@ AccessibilityRequests::GetPosAndSizeForTargetWindow(std::span<const TargetWindow
     auto frame = GetPosAndSizeForWindowElement(*candidate);
     if (!frame)
         return std::nullopt;
-    return TargetWindowMatch{index, *frame};
+    return STargetPointSizeSpec(index, frame->x, frame->y, frame->width, frame->height);
 }
 
 std::optional<std::int32_t> AccessibilityRequests::GetValueOfElementWithID(
@@ -155,7 +153,7 @@ std::optional<std::uint32_t> AccessibilityRequests::GetValueOfAXRadioGroupWithID
     return std::nullopt;
 }
 
-std::optional<AccessibilityRequests::ScreenPoint> AccessibilityRequests::GetPositionOfElementWithID(
+std::optional<vnl::common::SPointSpec> AccessibilityRequests::GetPositionOfElementWithID(
     std::string_view identifier) {
     auto element = context_.search.CopyElement(identifier, kVNL_AXRole_AllValidRoles);
     auto position = element ? element->position() : std::nullopt;
@@ -167,17 +165,16 @@ std::optional<AccessibilityRequests::ScreenPoint> AccessibilityRequests::GetPosi
         position->x += kElementClickInset;
         position->y += kElementClickInset;
     }
-    return ToScreenPoint(*position);
+    return ToPointSpec(*position);
 }
 
-std::optional<AccessibilityRequests::ScreenPoint>
-AccessibilityRequests::GetParentPositionOfElementWithID(std::string_view identifier) {
+std::optional<vnl::common::SPointSpec> AccessibilityRequests::GetParentPositionOfElementWithID(std::string_view identifier) {
     auto element = context_.search.CopyElement(identifier, kVNL_AXRole_AllValidRoles);
     auto parent = element ? element->parent() : nullptr;
     auto position = parent ? parent->position() : std::nullopt;
     if (!position)
         return std::nullopt;
-    return ToScreenPoint(*position);
+    return ToPointSpec(*position);
 }
 
 bool AccessibilityRequests::SetIntValueAsStringOfElementWithID(std::string_view identifier,

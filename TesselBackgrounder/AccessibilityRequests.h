@@ -13,34 +13,17 @@
 #include <string_view>
 
 #include "TesselBackgrounder/AgentLanguage.h"
+#include "VNLCommon/VNL_RemoteMessaging.h"
 #include "TesselBackgrounder/VNL_C_AXUtils.h"
 #include "platform/events/EventSink.h"
 #include "platform/workspace/AppIdentity.h"
 
 class AccessibilityRequests {
   public:
-    struct ScreenPoint {
-        std::int32_t x = 0;
-        std::int32_t y = 0;
-        bool operator==(const ScreenPoint&) const = default;
-    };
-    struct WindowFrame {
-        std::int32_t x = 0;
-        std::int32_t y = 0;
-        std::int32_t width = 0;
-        std::int32_t height = 0;
-        bool operator==(const WindowFrame&) const = default;
-    };
-    struct TargetWindowMatch {
-        std::uint32_t index = 0;
-        WindowFrame frame;
-        bool operator==(const TargetWindowMatch&) const = default;
-    };
-    // The names of one target-window record, keys into the language strings.
-    struct TargetWindowName {
-        std::string name;
-        std::optional<std::string> alternativeName;
-    };
+    using SPointSpec = vnl::common::SPointSpec;
+    using SPointSizeSpec = vnl::common::SPointSizeSpec;
+    using STargetPointSizeSpec = vnl::common::STargetPointSizeSpec;
+    using TargetWindowInfo = vnl::common::VNL_Driver_TargetWindowInfo;
 
     struct Context {
         VNL_C_AXUtils& search;
@@ -54,16 +37,16 @@ class AccessibilityRequests {
     explicit AccessibilityRequests(Context context);
 
     // Always answers; (0, 0) when the pointer cannot be read.
-    ScreenPoint GetGlobalMouse();
-    std::optional<WindowFrame> GetPosAndSizeForWindowName(std::string_view name, bool partial);
-    std::optional<TargetWindowMatch> GetPosAndSizeForTargetWindow(
-        std::span<const TargetWindowName> targets);
+    SPointSpec GetGlobalMouse();
+    std::optional<SPointSizeSpec> GetPosAndSizeForWindowName(std::string_view name, bool partial);
+    std::optional<STargetPointSizeSpec> GetPosAndSizeForTargetWindow(
+        std::span<const TargetWindowInfo> targets);
 
     std::optional<std::int32_t> GetValueOfElementWithID(std::string_view identifier);
     std::optional<std::int32_t> GetStringValueOfElementWithID(std::string_view identifier);
     std::optional<std::uint32_t> GetValueOfAXRadioGroupWithID(std::string_view identifier);
-    std::optional<ScreenPoint> GetPositionOfElementWithID(std::string_view identifier);
-    std::optional<ScreenPoint> GetParentPositionOfElementWithID(std::string_view identifier);
+    std::optional<SPointSpec> GetPositionOfElementWithID(std::string_view identifier);
+    std::optional<SPointSpec> GetParentPositionOfElementWithID(std::string_view identifier);
     bool SetIntValueAsStringOfElementWithID(std::string_view identifier, std::int32_t value);
     bool SetValueOfAXRadioGroupWithID(std::string_view identifier, std::uint32_t index);
     bool PressButtonWithID(std::string_view identifier);
@@ -73,10 +56,12 @@ class AccessibilityRequests {
 
   private:
     vnl::ax::ElementPtr GetWindowElementWithTitle(std::string_view name, bool partial);
-    static std::optional<WindowFrame> GetPosAndSizeForWindowElement(vnl::ax::Element& window);
+    // Position and size, each truncated toward zero; nothing when one is not
+    // finite.
+    static std::optional<SPointSizeSpec> GetPosAndSizeForWindowElement(vnl::ax::Element& window);
     std::optional<std::uint32_t> GetTargetIndexForWindow(std::string_view title,
-                                                         std::span<const TargetWindowName> targets);
-    static std::optional<ScreenPoint> ToScreenPoint(vnl::ax::Point point);
+                                                         std::span<const TargetWindowInfo> targets);
+    static std::optional<SPointSpec> ToPointSpec(vnl::ax::Point point);
 
     Context context_;
 };

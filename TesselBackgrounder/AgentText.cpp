@@ -29,17 +29,6 @@ std::optional<std::int32_t> ToInt32(double number) {
     return static_cast<std::int32_t>(whole);
 }
 
-std::optional<std::int32_t> ToCoordinate(double coordinate) {
-    if (!std::isfinite(coordinate))
-        return std::nullopt;
-    double whole = std::trunc(coordinate);
-    if (whole < Limits::min())
-        return Limits::min();
-    if (whole > Limits::max())
-        return Limits::max();
-    return static_cast<std::int32_t>(whole);
-}
-
 std::optional<std::int32_t> LeadingInteger(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && isSpace(text[i]))

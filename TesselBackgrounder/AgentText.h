@@ -13,9 +13,6 @@ namespace agent_text {
 // A number as a 32-bit integer, truncated toward zero; nothing when it is not
 // finite or does not fit.
 std::optional<std::int32_t> ToInt32(double number);
-// A screen coordinate, truncated toward zero and held to the 32-bit range;
-// nothing when it is not finite.
-std::optional<std::int32_t> ToCoordinate(double coordinate);
 // The leading decimal integer of a text: leading white space skipped, an
 // optional sign, the digits up to the first other character; 0 without
 // digits; nothing when it does not fit in 32 bits.

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "TesselBackgrounder/VNL_C_AXUtils.h"
+#include "VNLCommon/MessageTable.h"
 #include "platform/workspace/AppIdentity.h"
 
 class EditorObservation {
@@ -30,8 +31,8 @@ class EditorObservation {
     static constexpr std::string_view kEditorBundleID = "com.apple.FinalCut";
     static constexpr std::string_view kNoClipSelected = "no clip selected";
     // Longest texts the driver takes, without their terminating zero.
-    static constexpr std::size_t kMaxClipNameBytes = 1023;
-    static constexpr std::size_t kMaxTimecodeBytes = 63;
+    static constexpr std::size_t kMaxClipNameBytes = vnl::common::kMaxClipNameSize - 1;
+    static constexpr std::size_t kMaxTimecodeBytes = vnl::common::kMaxTimecodeSize - 1;
 
     explicit EditorObservation(Context context);
 

@@ -29,18 +29,26 @@ std::string show(const std::optional<std::int32_t>& v) {
 std::string show(const std::optional<std::uint32_t>& v) {
     return v ? std::to_string(*v) : "none";
 }
-std::string show(const std::optional<Requests::ScreenPoint>& p) {
+std::string show(const std::optional<Requests::SPointSpec>& p) {
     return p ? "(" + std::to_string(p->x) + "," + std::to_string(p->y) + ")" : "none";
 }
-std::string show(const std::optional<Requests::WindowFrame>& f) {
+std::string frame(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
     std::ostringstream out;
-    if (!f)
-        return "none";
-    out << "(" << f->x << "," << f->y << " " << f->width << "x" << f->height << ")";
+    out << "(" << x << "," << y << " " << width << "x" << height << ")";
     return out.str();
 }
-std::string show(const std::optional<Requests::TargetWindowMatch>& m) {
-    return m ? std::to_string(m->index) + " " + show(std::optional(m->frame)) : "none";
+std::string show(const std::optional<Requests::SPointSizeSpec>& f) {
+    return f ? frame(f->x, f->y, f->width, f->height) : "none";
+}
+std::string show(const std::optional<Requests::STargetPointSizeSpec>& m) {
+    return m ? std::to_string(m->index) + " " + frame(m->x, m->y, m->width, m->height) : "none";
+}
+Requests::TargetWindowInfo target(std::string name, std::string alternative = {}) {
+    Requests::TargetWindowInfo info;
+    info.name = std::move(name);
+    info.hasAlternative = !alternative.empty();
+    info.alternativeName = std::move(alternative);
+    return info;
 }
 
 // A front application with three windows; the first holds the controls.
@@ -173,25 +181,25 @@ TEST_F(AccessibilityRequestsTest, AnswersOnlyWhatItFinds) {
          [](Requests& r) { return show(r.GetPosAndSizeForWindowName("", true)); }, "none"},
         {"target by partial localised name",
          [](Requests& r) {
-             std::vector<Requests::TargetWindowName> t{{"Browser", {}}, {"Time", {}}};
+             std::vector t{target("Browser"), target("Time")};
              return show(r.GetPosAndSizeForTargetWindow(t));
          },
          "1 (0,500 1280x300)"},
         {"target reported through its alternative",
          [](Requests& r) {
-             std::vector<Requests::TargetWindowName> t{{"Timeline", std::string("Canvas")}};
+             std::vector t{target("Timeline", "Canvas")};
              return show(r.GetPosAndSizeForTargetWindow(t));
          },
          "0 (700,20 400x300)"},
         {"alternative that no window has",
          [](Requests& r) {
-             std::vector<Requests::TargetWindowName> t{{"Timeline", std::string("Scope")}};
+             std::vector t{target("Timeline", "Scope")};
              return show(r.GetPosAndSizeForTargetWindow(t));
          },
          "none"},
         {"no target window",
          [](Requests& r) {
-             std::vector<Requests::TargetWindowName> t{{"Scope", {}}};
+             std::vector t{target("Scope")};
              return show(r.GetPosAndSizeForTargetWindow(t));
          },
          "none"},
@@ -219,7 +227,7 @@ TEST_F(AccessibilityRequestsTest, GivesTheExactPositionOfElement128FromVersion2)
 
 TEST_F(AccessibilityRequestsTest, TargetWindowEndsAtAnUnreadableTitle) {
     main_->fail(MemoryElement::Call::Title);
-    std::vector<Requests::TargetWindowName> targets{{"Time", {}}};
+    std::vector targets{target("Time")};
     EXPECT_FALSE(requests_.GetPosAndSizeForTargetWindow(targets));
     // A window lookup by name skips it instead.
     EXPECT_TRUE(requests_.GetPosAndSizeForWindowName("Canvas", false));
@@ -228,7 +236,7 @@ TEST_F(AccessibilityRequestsTest, TargetWindowEndsAtAnUnreadableTitle) {
 TEST_F(AccessibilityRequestsTest, LocalisesTargetNamesThroughTheLanguageFile) {
     writeLanguage("de", "<key>Viewer</key><string>Canvas</string>");
     language_.setCode("de");
-    std::vector<Requests::TargetWindowName> targets{{"Timeline", {}}, {"Viewer", {}}};
+    std::vector targets{target("Timeline"), target("Viewer")};
     // "Timeline" is missing from the file: that record is skipped.
     EXPECT_EQ(show(requests_.GetPosAndSizeForTargetWindow(targets)), "1 (700,20 400x300)");
 }
@@ -236,7 +244,7 @@ TEST_F(AccessibilityRequestsTest, LocalisesTargetNamesThroughTheLanguageFile) {
 TEST_F(AccessibilityRequestsTest, ReadsTheLanguageFileOncePerLanguage) {
     writeLanguage("de", "<key>Time</key><string>Canvas</string>");
     language_.setCode("de");
-    std::vector<Requests::TargetWindowName> targets{{"Time", {}}};
+    std::vector targets{target("Time")};
     EXPECT_EQ(show(requests_.GetPosAndSizeForTargetWindow(targets)), "0 (700,20 400x300)");
     std::filesystem::remove(dataHome_ / "Varnel" / "de.plist");
     EXPECT_EQ(show(requests_.GetPosAndSizeForTargetWindow(targets)), "0 (700,20 400x300)");
@@ -270,11 +278,11 @@ TEST_F(AccessibilityRequestsTest, WindowByNameIsRaisedAndNotAnsweredWhenThatFail
 
 TEST_F(AccessibilityRequestsTest, MousePositionIsAlwaysAnswered) {
     pointer_.setPointerPosition(vnl::events::Point{0, 0});
-    EXPECT_EQ(requests_.GetGlobalMouse(), (Requests::ScreenPoint{0, 0}));
+    EXPECT_EQ(show(requests_.GetGlobalMouse()), "(0,0)");
     pointer_.setPointerPosition(vnl::events::Point{12.7, 1023.9});
-    EXPECT_EQ(requests_.GetGlobalMouse(), (Requests::ScreenPoint{12, 1023}));
+    EXPECT_EQ(show(requests_.GetGlobalMouse()), "(12,1023)");
     pointer_.setPointerPosition(std::nullopt);
-    EXPECT_EQ(requests_.GetGlobalMouse(), (Requests::ScreenPoint{0, 0}));
+    EXPECT_EQ(show(requests_.GetGlobalMouse()), "(0,0)");
 }
 
 TEST_F(AccessibilityRequestsTest, AHungApplicationIsGivenUpOnAtTheDeadline) {

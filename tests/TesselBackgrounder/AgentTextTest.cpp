@@ -23,13 +23,10 @@ TEST(AgentTextTest, ReadsLeadingIntegersWithinRange) {
         EXPECT_EQ(agent_text::LeadingInteger(text), value) << text;
 }
 
-TEST(AgentTextTest, ConvertsNumbersAndCoordinates) {
+TEST(AgentTextTest, ConvertsNumbersThatFit) {
     EXPECT_EQ(agent_text::ToInt32(-3.9), -3);
     EXPECT_EQ(agent_text::ToInt32(3e9), std::nullopt);
     EXPECT_EQ(agent_text::ToInt32(NAN), std::nullopt);
-    EXPECT_EQ(agent_text::ToCoordinate(3e9), INT32_MAX);
-    EXPECT_EQ(agent_text::ToCoordinate(-3e9), INT32_MIN);
-    EXPECT_EQ(agent_text::ToCoordinate(INFINITY), std::nullopt);
 }
 
 TEST(AgentTextTest, CutsTextsAtACharacterBoundary) {
