@@ -86,8 +86,8 @@ std::optional<std::uint32_t> AccessibilityRequests::GetTargetIndexForWindow(
     return std::nullopt;
 }
 
-std::optional<vnl::common::STargetPointSizeSpec> AccessibilityRequests::GetPosAndSizeForTargetWindow(
-    std::span<const TargetWindowInfo> targets) {
+std::optional<vnl::common::STargetPointSizeSpec>
+AccessibilityRequests::GetPosAndSizeForTargetWindow(std::span<const TargetWindowInfo> targets) {
     auto windows = context_.search.copyFrontApplicationWindowList();
     if (!windows)
         return std::nullopt;
@@ -168,7 +168,8 @@ std::optional<vnl::common::SPointSpec> AccessibilityRequests::GetPositionOfEleme
     return ToPointSpec(*position);
 }
 
-std::optional<vnl::common::SPointSpec> AccessibilityRequests::GetParentPositionOfElementWithID(std::string_view identifier) {
+std::optional<vnl::common::SPointSpec> AccessibilityRequests::GetParentPositionOfElementWithID(
+    std::string_view identifier) {
     auto element = context_.search.CopyElement(identifier, kVNL_AXRole_AllValidRoles);
     auto parent = element ? element->parent() : nullptr;
     auto position = parent ? parent->position() : std::nullopt;

@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "TesselBackgrounder/AgentLanguage.h"
-#include "VNLCommon/VNL_RemoteMessaging.h"
 #include "TesselBackgrounder/VNL_C_AXUtils.h"
+#include "VNLCommon/VNL_RemoteMessaging.h"
 #include "platform/events/EventSink.h"
 #include "platform/workspace/AppIdentity.h"
 

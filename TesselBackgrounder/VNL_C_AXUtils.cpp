@@ -35,9 +35,10 @@ std::string VNL_C_AXUtils::ElementIdentifier(std::uint32_t elementNumber) {
 }
 
 std::optional<ElementList> VNL_C_AXUtils::copyFrontApplicationWindowList() {
-    if (context_.front.bundleId.empty() || context_.front.pid == -1)
+    if (context_.ax == nullptr || context_.front.bundleId.empty() ||
+        context_.front.pid == vnl::workspace::kNoProcess)
         return std::nullopt;
-    return context_.ax.windows(context_.front.pid);
+    return context_.ax->windows(context_.front.pid);
 }
 
 ElementPtr VNL_C_AXUtils::CopyElement(std::string_view identifier, AXRoleQuery role) {

@@ -24,7 +24,7 @@ inline constexpr AXRoleQuery kVNL_AXRole_AllValidRoles = std::nullopt;
 class VNL_C_AXUtils {
   public:
     struct Context {
-        vnl::ax::Accessibility& ax;
+        vnl::ax::Accessibility* ax;  // nullptr: no application can be reached
         const vnl::workspace::AppIdentity& front;
     };
 

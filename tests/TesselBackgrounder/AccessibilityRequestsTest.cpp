@@ -112,7 +112,7 @@ class AccessibilityRequestsTest : public ::testing::Test {
     vnl::events::RecordingEventSink pointer_;
     AgentLanguage language_;
     int versionIndex_ = 0;
-    VNL_C_AXUtils search_utils_{{ax_, front_}};
+    VNL_C_AXUtils search_utils_{{&ax_, front_}};
     Requests requests_{
         {search_utils_, front_, pointer_, language_, [this] { return versionIndex_; }}};
     std::filesystem::path dataHome_;

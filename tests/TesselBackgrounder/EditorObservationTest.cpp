@@ -52,7 +52,7 @@ class EditorObservationTest : public ::testing::Test {
     vnl::runloop::ManualClock clock_;
     vnl::ax::MemoryAccessibility ax_{clock_};
     vnl::workspace::AppIdentity front_;
-    VNL_C_AXUtils search_{{ax_, front_}};
+    VNL_C_AXUtils search_{{&ax_, front_}};
     std::vector<std::string> clipNames_;
     std::vector<std::string> timecodes_;
     bool driverReachable_ = true;
