@@ -5,14 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <future>
-
 #include "VNLCommon/MessageCodes.h"
 #include "VNLCommon/VNL_RemoteMessaging.h"
 #include "platform/log/Log.h"
-#include "platform/runloop/ManualClock.h"
+#include "tests/VNL_MIDI_Drivers/MessengerFixture.h"
 #include "tests/fixtures/fake_agent/FakeAgent.h"
-#include "tests/platform/ports/PortFixture.h"
 
 namespace {
 
@@ -22,17 +19,8 @@ using vnl::fixtures::FakeAgent;
 using vnl::ports::Bytes;
 using vnl::ports::Status;
 
-class MessengerPortsTest : public vnl::ports::PortFixture {
+class MessengerPortsTest : public vnl::driver_tests::MessengerFixture {
   protected:
-    // The ports live on the executor, as in the driver.
-    template <class Work>
-    auto onLoop(Work work) {
-        std::packaged_task<decltype(work())()> task(std::move(work));
-        auto result = task.get_future();
-        executor.post([&task] { task(); });
-        return result.get();
-    }
-
     std::unique_ptr<MessengerPorts> MakePorts() {
         return onLoop([this] {
             return std::make_unique<MessengerPorts>(
@@ -48,7 +36,6 @@ class MessengerPortsTest : public vnl::ports::PortFixture {
         return onLoop([&] { return ports.SendToAgent(code, {}); });
     }
 
-    vnl::runloop::ManualClock clock;
     std::vector<std::uint32_t> received;  // on the executor only
 };
 
