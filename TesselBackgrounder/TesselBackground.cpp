@@ -66,7 +66,7 @@ int main() {
 
     vnl::runloop::SteadyClock clock;
     vnl::workspace::X11Workspace workspace(executor);
-    vnl::events::XTestEventSink pointer;
+    vnl::events::XTestEventSink pointer({}, "the driver is told the pointer is at (0, 0)");
     auto accessibility = vnl::ax::AtspiAccessibility::open();
     auto midi = vnl::midi::Client::open(kMidiClientName, executor);
     if (!midi)

@@ -58,11 +58,12 @@ class AtspiAccessibilityTest : public ::testing::Test {
         ASSERT_TRUE(bus_->ready());
         setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
+        // Opened first: an application that starts later must be found too.
+        ax_ = AtspiAccessibility::open();
+        ASSERT_NE(ax_, nullptr);
         window_ = std::make_unique<ChildProcess>(std::vector<std::string>{VNL_AX_TEST_WINDOW},
                                                  std::vector<int>{kReadyFd});
         ASSERT_EQ(window_->readLine(kReadyFd, 10s), "ready");
-        ax_ = AtspiAccessibility::open();
-        ASSERT_NE(ax_, nullptr);
         ASSERT_TRUE(eventually(
             [&] {
                 auto list = ax_->windows(window_->pid());
