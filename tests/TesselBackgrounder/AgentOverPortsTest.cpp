@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <future>
 #include <map>
 #include <mutex>
 
@@ -17,6 +16,7 @@
 #include "platform/midi/LocalSystem.h"
 #include "platform/workspace/FakeWorkspace.h"
 #include "tests/VNL_MIDI_Drivers/MessengerFixture.h"
+#include "tests/fixtures/RunOn.h"
 
 namespace {
 
@@ -79,10 +79,7 @@ class AgentOverPortsTest : public vnl::driver_tests::MessengerFixture {
     }
     template <class Work>
     auto onAgent(Work work) {
-        std::packaged_task<decltype(work())()> task(std::move(work));
-        auto result = task.get_future();
-        agentLoop_.post([&task] { task(); });
-        return result.get();
+        return vnl::test::runOn(agentLoop_, std::move(work));
     }
     template <class Work>
     auto onDriver(Work work) {
