@@ -5,8 +5,10 @@
 # cases share a process; the shards keep CTest's jobs busy. Run one case with
 # GTEST_FILTER=Suite.Case ctest -R NAME, or by starting the program with
 # --gtest_filter. Tests that start their own servers (Xvfb, jackd) carry a label.
+# PROCESS_PER_CASE gives every test case a process of its own, for tests of a
+# library that keeps process-wide state a case cannot reset.
 function(vnl_test name)
-  cmake_parse_arguments(T "" "TIMEOUT;SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "PROCESS_PER_CASE" "TIMEOUT;SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
@@ -18,6 +20,12 @@ function(vnl_test name)
     set(T_SHARDS 1)
   endif()
   set(environment VNL_SOURCE_DIR=${CMAKE_SOURCE_DIR} VNL_BINARY_DIR=${CMAKE_BINARY_DIR})
+  if(T_PROCESS_PER_CASE)
+    include(GoogleTest)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}" ENVIRONMENT "${environment}")
+    return()
+  endif()
   math(EXPR last "${T_SHARDS} - 1")
   foreach(index RANGE ${last})
     set(test ${name})
