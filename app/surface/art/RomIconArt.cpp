@@ -72,6 +72,32 @@ void arrow(QPainterPath& p, qreal angleDegrees) {
                 neck - side * 0.13, neck - side * 0.35});
 }
 
+void speaker(QPainterPath& p) {
+    polygon(p,
+            {{0.05, 0.35}, {0.25, 0.35}, {0.45, 0.15}, {0.45, 0.85}, {0.25, 0.65}, {0.05, 0.65}});
+}
+
+void magnifierWithMinus(QPainterPath& p) {
+    p.addEllipse(QPointF(0.42, 0.42), 0.3, 0.3);
+    p.moveTo(0.64, 0.64);
+    p.lineTo(0.92, 0.92);
+    p.moveTo(0.28, 0.42);
+    p.lineTo(0.56, 0.42);
+}
+
+// Undo (anticlockwise, head on the left) or redo (mirrored).
+void turnArrow(QPainterPath& p, bool redo) {
+    const qreal start = redo ? 0 : 180;
+    const qreal head = redo ? 0.85 : 0.15;
+    const qreal side = redo ? -1 : 1;
+    p.arcMoveTo(0.15, 0.2, 0.7, 0.7, start);
+    p.arcTo(0.15, 0.2, 0.7, 0.7, start, 240 * side * -1);
+    p.moveTo(head, 0.55);
+    p.lineTo(head - 0.1 * side, 0.35);
+    p.moveTo(head, 0.55);
+    p.lineTo(head + 0.2 * side, 0.45);
+}
+
 void star(QPainterPath& p, int points, qreal inner) {
     QPolygonF shape;
     for (int i = 0; i < points * 2; ++i) {
@@ -146,12 +172,7 @@ const std::array<Pictogram, RomIconArt::kIconCount>& pictograms() {
          }},
         {false,
          [](QPainterPath& p) {
-             polygon(p, {{0.05, 0.35},
-                         {0.25, 0.35},
-                         {0.45, 0.15},
-                         {0.45, 0.85},
-                         {0.25, 0.65},
-                         {0.05, 0.65}});
+             speaker(p);
              p.moveTo(0.6, 0.3);
              p.lineTo(0.95, 0.7);
              p.moveTo(0.95, 0.3);
@@ -159,12 +180,7 @@ const std::array<Pictogram, RomIconArt::kIconCount>& pictograms() {
          }},
         {false,
          [](QPainterPath& p) {
-             polygon(p, {{0.05, 0.35},
-                         {0.25, 0.35},
-                         {0.45, 0.15},
-                         {0.45, 0.85},
-                         {0.25, 0.65},
-                         {0.05, 0.65}});
+             speaker(p);
              p.arcMoveTo(0.3, 0.2, 0.5, 0.6, -50);
              p.arcTo(0.3, 0.2, 0.5, 0.6, -50, 100);
          }},
@@ -188,42 +204,15 @@ const std::array<Pictogram, RomIconArt::kIconCount>& pictograms() {
              p.moveTo(0.65, 0.65);
              p.lineTo(0.2, 0.05);
          }},
+        {false, [](QPainterPath& p) { turnArrow(p, false); }},
+        {false, [](QPainterPath& p) { turnArrow(p, true); }},
         {false,
          [](QPainterPath& p) {
-             p.arcMoveTo(0.15, 0.2, 0.7, 0.7, 180);
-             p.arcTo(0.15, 0.2, 0.7, 0.7, 180, -240);
-             p.moveTo(0.15, 0.55);
-             p.lineTo(0.05, 0.35);
-             p.moveTo(0.15, 0.55);
-             p.lineTo(0.35, 0.45);
-         }},
-        {false,
-         [](QPainterPath& p) {
-             p.arcMoveTo(0.15, 0.2, 0.7, 0.7, 0);
-             p.arcTo(0.15, 0.2, 0.7, 0.7, 0, 240);
-             p.moveTo(0.85, 0.55);
-             p.lineTo(0.95, 0.35);
-             p.moveTo(0.85, 0.55);
-             p.lineTo(0.65, 0.45);
-         }},
-        {false,
-         [](QPainterPath& p) {
-             p.addEllipse(QPointF(0.42, 0.42), 0.3, 0.3);
-             p.moveTo(0.64, 0.64);
-             p.lineTo(0.92, 0.92);
-             p.moveTo(0.28, 0.42);
-             p.lineTo(0.56, 0.42);
+             magnifierWithMinus(p);
              p.moveTo(0.42, 0.28);
              p.lineTo(0.42, 0.56);
          }},
-        {false,
-         [](QPainterPath& p) {
-             p.addEllipse(QPointF(0.42, 0.42), 0.3, 0.3);
-             p.moveTo(0.64, 0.64);
-             p.lineTo(0.92, 0.92);
-             p.moveTo(0.28, 0.42);
-             p.lineTo(0.56, 0.42);
-         }},
+        {false, [](QPainterPath& p) { magnifierWithMinus(p); }},
         {true,
          [](QPainterPath& p) {
              p.addRect(0.2, 0.45, 0.6, 0.5);

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "app/surface/kit/CentredPicture.h"
 #include "app/surface/kit/ImageCatalog.h"
 
 namespace vnl::surface {
@@ -31,7 +32,7 @@ void GroupSelectorButton::showColorSlot(std::optional<std::int64_t> slot) {
 void GroupSelectorButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    drawPicture(painter, images().image(imageName()));
+    drawCentredPicture(painter, rect(), images().image(imageName()));
     if (state()) {
         painter.setPen(QPen(kPickedOutline, kOutlineWidth));
         painter.setBrush(Qt::NoBrush);

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "app/surface/kit/CentredPicture.h"
 #include "app/surface/kit/FontCatalog.h"
 #include "app/surface/kit/ImageCatalog.h"
 
@@ -54,19 +55,6 @@ void ImageStateButton::followSelection(std::int64_t group, std::int64_t control)
     }
 }
 
-void ImageStateButton::drawPicture(QPainter& painter, const QPixmap& picture) const {
-    if (picture.isNull()) {
-        return;
-    }
-    QSizeF size = picture.deviceIndependentSize();
-    if (size.width() > width() || size.height() > height()) {
-        size.scale(QSizeF(this->size()), Qt::KeepAspectRatio);
-    }
-    painter.drawPixmap(QRectF((width() - size.width()) / 2, (height() - size.height()) / 2,
-                              size.width(), size.height()),
-                       picture, QRectF(picture.rect()));
-}
-
 void ImageStateButton::drawTitle(QPainter& painter) const {
     if (text().isEmpty()) {
         return;
@@ -79,7 +67,8 @@ void ImageStateButton::drawTitle(QPainter& painter) const {
 void ImageStateButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    drawPicture(painter, state() && !alternateImage_.isNull() ? alternateImage_ : image_);
+    drawCentredPicture(painter, rect(),
+                       state() && !alternateImage_.isNull() ? alternateImage_ : image_);
     drawTitle(painter);
 }
 

@@ -52,7 +52,6 @@ class ImageStateButton : public QAbstractButton, public SurfaceView {
   protected:
     const ImageCatalog& images() const { return images_; }
     void paintEvent(QPaintEvent* event) override;
-    void drawPicture(QPainter& painter, const QPixmap& picture) const;
     void drawTitle(QPainter& painter) const;
 
   private:

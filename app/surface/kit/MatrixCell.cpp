@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "app/surface/kit/CentredPicture.h"
 #include "app/surface/kit/FontCatalog.h"
 
 namespace vnl::surface {
@@ -60,20 +61,6 @@ void MatrixCell::setFillColor(std::optional<QColor> color) {
     update();
 }
 
-// Pictures are centred and only ever scaled down, keeping their proportions.
-void MatrixCell::drawPicture(QPainter& painter, const QPixmap& picture) const {
-    if (picture.isNull()) {
-        return;
-    }
-    QSizeF size = picture.deviceIndependentSize();
-    if (size.width() > width() || size.height() > height()) {
-        size.scale(QSizeF(this->size()), Qt::KeepAspectRatio);
-    }
-    const QRectF target((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(),
-                        size.height());
-    painter.drawPixmap(target, picture, QRectF(picture.rect()));
-}
-
 void MatrixCell::paintEvent(QPaintEvent*) {
     if (transparent_) {
         return;
@@ -87,7 +74,8 @@ void MatrixCell::paintEvent(QPaintEvent*) {
             painter.drawRect(rect().adjusted(1, 1, -1, -1));
         }
     } else {
-        drawPicture(painter, state() && !alternateImage_.isNull() ? alternateImage_ : image_);
+        drawCentredPicture(painter, rect(),
+                           state() && !alternateImage_.isNull() ? alternateImage_ : image_);
     }
     if (!text().isEmpty()) {
         painter.setFont(font());

@@ -49,8 +49,6 @@ class MatrixCell : public QAbstractButton {
     void nextCheckState() override {}
 
   private:
-    void drawPicture(QPainter& painter, const QPixmap& picture) const;
-
     std::int64_t tag_;
     std::string imageName_;
     std::string alternateImageName_;

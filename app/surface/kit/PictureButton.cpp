@@ -126,13 +126,18 @@ void PictureButton::paintEvent(QPaintEvent*) {
     painter.drawPixmap(QPointF(0, 0), picture);
 }
 
-void PictureButton::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
+// A press and a release both pick the part under the pointer and send.
+void PictureButton::pickAndSend(QMouseEvent& event) {
+    if (event.button() != Qt::LeftButton) {
+        event.ignore();
         return;
     }
-    hitTest(event->position());
+    hitTest(event.position());
     sendAction(*this);
+}
+
+void PictureButton::mousePressEvent(QMouseEvent* event) {
+    pickAndSend(*event);
 }
 
 void PictureButton::mouseMoveEvent(QMouseEvent* event) {
@@ -142,12 +147,7 @@ void PictureButton::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void PictureButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    hitTest(event->position());
-    sendAction(*this);
+    pickAndSend(*event);
 }
 
 }  // namespace vnl::surface

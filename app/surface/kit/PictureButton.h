@@ -75,6 +75,7 @@ class PictureButton : public QAbstractButton, public SurfaceView {
 
   private:
     void hitTest(QPointF point);
+    void pickAndSend(QMouseEvent& event);
     std::size_t listIndex() const;
 
     const ImageCatalog& images_;

@@ -40,6 +40,8 @@ class Check {
     void checkDisplayView(const ViewSpec& view, const ViewClass& kind);
     void claimControl(const ViewSpec& view, Index group, Index control);
     void claimDisplay(const ViewSpec& view, Index group, Index display);
+    void claimMapped(const ViewSpec& view, std::optional<DataAddress> address, Index group,
+                     Index item, bool display);
     void claim(std::map<std::pair<Index, Index>, std::string>& claims, const ViewSpec& view,
                DataAddress address, std::string_view what);
 
@@ -231,23 +233,23 @@ void Check::checkDisplayView(const ViewSpec& view, const ViewClass& kind) {
 }
 
 void Check::claimDisplay(const ViewSpec& view, Index group, Index display) {
-    const auto address = server_.onscreenDisplayGroupToDataDisplayGroup(group, display);
-    if (!address) {
-        problem(view, "on-screen display " + std::to_string(group) + "/" + std::to_string(display) +
-                          " has no data address");
-        return;
-    }
-    claim(displays_, view, *address, "display");
+    claimMapped(view, server_.onscreenDisplayGroupToDataDisplayGroup(group, display), group,
+                display, true);
 }
 
 void Check::claimControl(const ViewSpec& view, Index group, Index control) {
-    const auto address = server_.onscreenGroupToDataGroup(group, control);
+    claimMapped(view, server_.onscreenGroupToDataGroup(group, control), group, control, false);
+}
+
+void Check::claimMapped(const ViewSpec& view, std::optional<DataAddress> address, Index group,
+                        Index item, bool display) {
+    const std::string what = display ? "display" : "control";
     if (!address) {
-        problem(view, "on-screen control " + std::to_string(group) + "/" + std::to_string(control) +
-                          " has no data address");
+        problem(view, "on-screen " + what + " " + std::to_string(group) + "/" +
+                          std::to_string(item) + " has no data address");
         return;
     }
-    claim(controls_, view, *address, "control");
+    claim(display ? displays_ : controls_, view, *address, what);
 }
 
 void Check::claim(std::map<std::pair<Index, Index>, std::string>& claims, const ViewSpec& view,

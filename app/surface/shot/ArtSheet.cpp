@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <array>
 
+#include "app/surface/kit/CentredPicture.h"
 #include "app/surface/kit/FontCatalog.h"
 #include "app/surface/kit/ImageCatalog.h"
 #include "app/surface/kit/ImageName.h"
@@ -22,15 +23,9 @@ constexpr QColor kBackground(128, 128, 132);
 constexpr QColor kInk(255, 255, 255);
 
 void drawEntry(QPainter& painter, const QImage& image, const QString& label, QPoint origin) {
-    const QSize room(kCell.width() - 4, kCell.height() - kLabelHeight - 4);
-    QSizeF size = image.deviceIndependentSize();
-    if (size.width() > room.width() || size.height() > room.height()) {
-        size.scale(QSizeF(room), Qt::KeepAspectRatio);
-    }
-    const QRectF target(origin.x() + (kCell.width() - size.width()) / 2,
-                        origin.y() + (room.height() + 4 - size.height()) / 2, size.width(),
-                        size.height());
-    painter.drawImage(target, image);
+    const QRectF room(origin.x() + 2, origin.y() + 2, kCell.width() - 4,
+                      kCell.height() - kLabelHeight - 4);
+    painter.drawImage(centredPictureRect(room, image.deviceIndependentSize()), image);
     // Names that do not fit keep their end, where the numbers are.
     const QString shown = painter.fontMetrics().elidedText(label, Qt::ElideLeft, kCell.width() - 2);
     painter.drawText(
