@@ -22,13 +22,6 @@ constexpr std::uint32_t kSurrogateBase = 0x10000;
 constexpr int kSurrogateBits = 10;
 constexpr unsigned char kFirstNonAscii = 0x80;
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
-
 // The value of the encoding pseudo-attribute of a leading XML declaration, or
 // empty. A malformed declaration gives empty too: the scanner reports it.
 std::string_view declaredEncoding(std::string_view bytes) {
@@ -133,6 +126,15 @@ std::variant<std::string_view, ParseError> documentAsUtf8(std::string_view bytes
         return ParseError{1, "encoding specified in XML declaration is incorrect"};
     }
     return ParseError{1, "unknown encoding"};
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto lower = [](char c) {
+                   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+               };
+               return lower(x) == lower(y);
+           });
 }
 
 int lineAt(std::string_view text, std::size_t offset) {

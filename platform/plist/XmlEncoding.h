@@ -19,6 +19,9 @@ namespace vnl::plist {
 std::variant<std::string_view, ParseError> documentAsUtf8(std::string_view bytes,
                                                           std::string& storage);
 
+// ASCII letters compared without case (encoding names, the "xml" target).
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
 // The 1-based line of a byte offset; LF, CR LF and a lone CR each end a line.
 int lineAt(std::string_view text, std::size_t offset);
 

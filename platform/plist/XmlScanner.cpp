@@ -99,12 +99,6 @@ bool isProperPrefixOfAny(std::string_view rest, std::initializer_list<std::strin
     });
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 std::optional<char> predefinedEntity(std::string_view name) {
     if (name == "amp")
         return '&';
