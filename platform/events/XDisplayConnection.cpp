@@ -37,17 +37,19 @@ std::string displayNameFor(std::string_view requested) {
 
 }  // namespace
 
-XDisplayConnection::XDisplayConnection(std::string_view name) : name_(displayNameFor(name)) {
+XDisplayConnection::XDisplayConnection(std::string_view name, std::string_view withoutDisplay)
+    : name_(displayNameFor(name)), withoutDisplay_(withoutDisplay) {
     if (name_.empty()) {
-        log::error(
-            "events: no X display (DISPLAY is not set); keyboard and mouse events are dropped");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        bool onWayland = wayland != nullptr && *wayland != '\0';
+        log::error("no X display (DISPLAY is not set%s); %s",
+                   onWayland ? "; this Wayland session runs no XWayland" : "",
+                   withoutDisplay_.c_str());
         return;
     }
     display_ = XOpenDisplay(name_.c_str());
     if (display_ == nullptr) {
-        log::error(
-            "events: cannot open the X display \"%s\"; keyboard and mouse events are dropped",
-            name_.c_str());
+        log::error("cannot open the X display \"%s\"; %s", name_.c_str(), withoutDisplay_.c_str());
         return;
     }
     auto& r = registry();
@@ -95,10 +97,8 @@ int XDisplayConnection::onIoError(Display* display) {
 void XDisplayConnection::onConnectionLost(Display*, void* connection) {
     auto* self = static_cast<XDisplayConnection*>(connection);
     if (!self->lost_) {
-        log::error(
-            "events: lost the connection to the X display \"%s\"; keyboard and mouse "
-            "events are dropped",
-            self->name_.c_str());
+        log::error("lost the connection to the X display \"%s\"; %s", self->name_.c_str(),
+                   self->withoutDisplay_.c_str());
     }
     self->lost_ = true;
 }

@@ -16,8 +16,14 @@ namespace vnl::events {
 
 class XDisplayConnection {
   public:
-    // An empty name means $DISPLAY. Failure to open is logged here, once.
-    explicit XDisplayConnection(std::string_view name);
+    static constexpr std::string_view kEventsDropped =
+        "events: keyboard and mouse events are dropped";
+
+    // An empty name means $DISPLAY. Failure to open is logged here, once, and
+    // so is a lost connection, each followed by `withoutDisplay`: what the
+    // user loses ("events: keyboard and mouse events are dropped").
+    explicit XDisplayConnection(std::string_view name,
+                                std::string_view withoutDisplay = kEventsDropped);
     ~XDisplayConnection();
     XDisplayConnection(const XDisplayConnection&) = delete;
     XDisplayConnection& operator=(const XDisplayConnection&) = delete;
@@ -32,6 +38,7 @@ class XDisplayConnection {
     static void onConnectionLost(Display* display, void* connection);
 
     std::string name_;
+    std::string withoutDisplay_;
     Display* display_ = nullptr;
     bool lost_ = false;
 };

@@ -9,22 +9,15 @@
 #include "VNL_MIDI_Drivers/core/Tessel_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/core/ToSevenBitASCII.h"
 #include "tests/VNL_MIDI_Drivers/GuardedBuild.h"
+#include "tests/support/ByteStrings.h"
 
 namespace {
 
 using namespace vnl::driver_tests;
 
-Bytes Concat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
-}
+using vnl::test_support::Concat;
+using vnl::test_support::Text;
 
-Bytes Text(const std::string& text) {
-    return Bytes(text.begin(), text.end());
-}
 Bytes Blanks(std::size_t count) {
     return Bytes(count, 0x20);
 }

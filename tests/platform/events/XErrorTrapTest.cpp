@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "XvfbServer.h"
+#include "tests/fixtures/servers/XvfbServer.h"
 
 namespace vnl::events {
 namespace {
@@ -23,10 +23,10 @@ int countForeignError(Display*, XErrorEvent*) {
 }
 
 TEST(XErrorTrap, CatchesItsDisplaysErrorsAndPassesOthersOn) {
-    if (!test::XvfbServer::available()) {
+    if (!vnl::test::XvfbServer::available()) {
         GTEST_SKIP() << "Xvfb is not installed";
     }
-    test::XvfbServer server;
+    vnl::test::XvfbServer server;
     ASSERT_FALSE(server.display().empty());
     Display* trapped = XOpenDisplay(server.display().c_str());
     Display* other = XOpenDisplay(server.display().c_str());

@@ -15,15 +15,15 @@
 #include <vector>
 
 #include "XEventRecorder.h"
-#include "XvfbServer.h"
 #include "platform/events/VirtualKeyTable.h"
 #include "platform/log/Log.h"
+#include "tests/fixtures/servers/XvfbServer.h"
 
 namespace vnl::events {
 namespace {
 
 using test::XEventRecorder;
-using test::XvfbServer;
+using vnl::test::XvfbServer;
 using Seen = XEventRecorder::Seen;
 
 constexpr std::uint16_t kKeyA = 0x00;

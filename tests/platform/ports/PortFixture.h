@@ -14,6 +14,7 @@
 #include "platform/ports/LocalPort.h"
 #include "platform/ports/RemotePort.h"
 #include "platform/runloop/Executor.h"
+#include "tests/fixtures/Eventually.h"
 
 namespace vnl::ports {
 
@@ -26,17 +27,7 @@ inline constexpr std::uint32_t fourCC(const char (&c)[5]) {
            (std::uint32_t(std::uint8_t(c[2])) << 8) | std::uint32_t(std::uint8_t(c[3]));
 }
 
-template <typename Predicate>
-bool eventually(Predicate done, std::chrono::milliseconds limit = std::chrono::milliseconds(3000)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using test::eventually;
 
 class PortFixture : public ::testing::Test {
   protected:

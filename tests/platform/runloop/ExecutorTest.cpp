@@ -11,23 +11,14 @@
 
 #include "platform/runloop/ManualClock.h"
 #include "platform/runloop/SteadyClock.h"
+#include "tests/fixtures/Eventually.h"
 
 namespace vnl::runloop {
 namespace {
 
 using namespace std::chrono_literals;
 
-template <typename Predicate>
-bool eventually(Predicate done, std::chrono::milliseconds limit = 2000ms) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using test::eventually;
 
 // Runs f on the loop and waits for it.
 template <typename F>

@@ -1,0 +1,30 @@
+#pragma once
+// Turns what a window says into an application identity, through the
+// installed desktop entries.
+//
+// The desktop-entry id is taken from the first of: the GTK application id,
+// the KDE desktop file, an entry whose StartupWMClass is the window's class
+// (or instance), an entry whose file name is the window's class (or instance,
+// ignoring case). Without a match the window's class names the application,
+// with the signature "????" and no version; an application never inherits
+// anything from the one in front before it.
+
+#include "platform/workspace/AppIdentity.h"
+#include "platform/workspace/DesktopEntryIndex.h"
+#include "platform/workspace/WindowHints.h"
+
+namespace vnl::workspace {
+
+class IdentityResolver {
+  public:
+    explicit IdentityResolver(const DesktopEntryIndex& index) : index_(index) {}
+
+    AppIdentity resolve(const WindowHints& window) const;
+
+  private:
+    const DesktopEntry* entryForWindowClass(const WindowHints& window) const;
+
+    const DesktopEntryIndex& index_;
+};
+
+}  // namespace vnl::workspace
