@@ -225,9 +225,10 @@ int main(int argc, char** argv) {
     }
     vnl::fixtures::UnitSimulator sim;
     auto domain = vnl::prefs::FileDomain::open(TesselEtherMIDIDriver::kPreferencesDomain);
-    std::printf("midi-server start to first byte at the unit, wall time; peak resident size "
-                "(VmHWM); libplist's parse of the same file; medians of %d rounds\n",
-                rounds);
+    std::printf(
+        "midi-server start to first byte at the unit, wall time; peak resident size "
+        "(VmHWM); libplist's parse of the same file; medians of %d rounds\n",
+        rounds);
     bool aimsMet = true;
     for (std::size_t keysets : kKeysetCounts) {
         if (!domain || !domain->write(preferences(sim.port(), keysets))) {
@@ -247,17 +248,19 @@ int main(int argc, char** argv) {
         }
         const double fileMiB = static_cast<double>(file.size()) / kMebibyte;
         const double first = median(firstByte), parse = median(libplist), top = median(peak);
-        std::printf("%2zu keysets, file %6.1f MiB: first byte %7.0f ms (%.2fx libplist's parse "
-                    "of %6.0f ms), peak %6.0f MiB (%.2fx the file)\n",
-                    keysets, fileMiB, first, first / parse, parse, top, top / fileMiB);
+        std::printf(
+            "%2zu keysets, file %6.1f MiB: first byte %7.0f ms (%.2fx libplist's parse "
+            "of %6.0f ms), peak %6.0f MiB (%.2fx the file)\n",
+            keysets, fileMiB, first, first / parse, parse, top, top / fileMiB);
         if (keysets == kKeysetCounts[std::size(kKeysetCounts) - 1]) {
             aimsMet = first < kFirstByteAimMs && first < kFirstByteAimOfLibplist * parse &&
                       top < kPeakAimOfFile * fileMiB;
         }
     }
-    std::printf("aims for %zu keysets (first byte under %.0f ms and %.1fx libplist's parse, "
-                "peak under %.0fx the file): %s\n",
-                kKeysetCounts[std::size(kKeysetCounts) - 1], kFirstByteAimMs,
-                kFirstByteAimOfLibplist, kPeakAimOfFile, aimsMet ? "met" : "not met");
+    std::printf(
+        "aims for %zu keysets (first byte under %.0f ms and %.1fx libplist's parse, "
+        "peak under %.0fx the file): %s\n",
+        kKeysetCounts[std::size(kKeysetCounts) - 1], kFirstByteAimMs, kFirstByteAimOfLibplist,
+        kPeakAimOfFile, aimsMet ? "met" : "not met");
     return 0;
 }
