@@ -131,12 +131,9 @@ std::optional<vnl::plist::Dict> PayloadDictionary(std::span<const std::uint8_t> 
 
 TesselIOProcessor::TesselIOProcessor(DriverContext& context, const vnl::prefs::Domain* preferences)
     : VNL_IOProcessor(context) {
-    // One reading of the domain serves the flags and the stored model.
-    const vnl::plist::Dict all = preferences ? preferences->dictionary() : vnl::plist::Dict{};
-    std::optional<vnl::plist::Value> storedModel;
-    if (const vnl::plist::Value* value = all.find(vnl::common::VNL_Key_ModelData)) {
-        storedModel = *value;
-    }
+    // One reading of the domain serves the flags and the stored model; the
+    // model's tree is moved out of it, never copied (it can be very large).
+    vnl::plist::Dict all = preferences ? preferences->dictionary() : vnl::plist::Dict{};
     // The builder asks for the mode at every message, so a change of mode
     // takes effect with the next one.
     SetDriverConstants(std::make_unique<Tessel_Driver_Constants>([this] { return Mode(); }));
@@ -144,6 +141,10 @@ TesselIOProcessor::TesselIOProcessor(DriverContext& context, const vnl::prefs::D
     MakeActionCreator();
     SetMessageZone(std::make_unique<VNL_MIDIMessageZone>());
     ReadStandaloneFlags(all);
+    std::optional<vnl::plist::Value> storedModel;
+    if (vnl::plist::Value* value = all.find(vnl::common::VNL_Key_ModelData)) {
+        storedModel = std::move(*value);
+    }
     SetModel(Tessel_DriverModelData::MakeModelData(Context(), storedModel));
 }
 
