@@ -32,7 +32,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Records every message written to the unit and the calls the model makes;
 // `events` keeps the calls in order, shared with the test's own records.
-class RecordingIOProcessor : public VNL_IOProcessor {
+class OutputRecordingIOProcessor : public VNL_IOProcessor {
   public:
     using VNL_IOProcessor::VNL_IOProcessor;
 
@@ -119,7 +119,7 @@ class ModelBench : public ::testing::Test {
     Tessel_Driver_Constants constants;
     Tessel_DriverStandardControls controlFactory;
     Tessel_DriverStandardActions actionFactory;
-    RecordingIOProcessor io{context};
+    OutputRecordingIOProcessor io{context};
 
   private:
     std::unique_ptr<Tessel_DriverModelData> owner_;
