@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto chosen = VNL_EtherMidiDriverBase::ChooseAddressAndPort(preferences);
     vnl::fuzz::require(chosen.address.size() <= VNL_EtherMidiDriverBase::kMaxAddressLength);
     vnl::prefs::MemoryDomain domain("com.varnel.TesselQV", preferences);
-    TesselIOProcessor processor(&domain);
+    DriverContext context;
+    TesselIOProcessor processor(context, &domain);
     return 0;
 }

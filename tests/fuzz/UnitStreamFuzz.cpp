@@ -26,7 +26,8 @@ constexpr std::size_t kLongestRead = 64;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     vnl::fuzz::FuzzInput input(data, size);
-    TesselIOProcessor processor(nullptr);
+    DriverContext context;
+    TesselIOProcessor processor(context, nullptr);
     const std::uint8_t mode = input.byte() % (kStandaloneModes.size() + 1);
     if (mode > 0) {
         (processor.*kStandaloneModes[mode - 1])(true);
