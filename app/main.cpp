@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <csignal>
 #include <cstring>
 
 #include "app/shell/NotificationCenter.h"
@@ -10,15 +11,16 @@
 #include "app/shell/TesselController.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/FileDomain.h"
-#include "platform/runloop/TerminationSignals.h"
+#include "platform/runloop/SignalWatch.h"
 
 int main(int argc, char* argv[]) {
     using namespace vnl;
     log::open("TesselQV");
-    // Before Qt starts a thread, so that every thread leaves these signals to
-    // the descriptor: a session's SIGTERM then saves the model like a quit.
-    const std::unique_ptr<runloop::TerminationSignals> terminations =
-        runloop::TerminationSignals::open();
+    // A session's SIGTERM (or a terminal's SIGINT, SIGHUP) quits like the
+    // Quit command, so the model is stored. Blocked before Qt starts its
+    // threads, so that none of them takes a signal.
+    const auto terminations = {SIGTERM, SIGINT, SIGHUP};
+    runloop::SignalWatch::block(terminations);
 
     QApplication application(argc, argv);
     QApplication::setApplicationName("TesselQV");
@@ -32,16 +34,10 @@ int main(int argc, char* argv[]) {
     shell::NotificationCenter notifications;
     shell::TesselController controller(shell::ShellContext{loop, loop, *defaults, notifications});
     shell::ShellMainWindow window(controller);
-
-    std::unique_ptr<runloop::FdWatcher::Watch> signalWatch;
-    if (terminations) {
-        signalWatch = loop.watchReadable(terminations->fd(), [&terminations] {
-            if (const auto signal = terminations->take()) {
-                log::info("%s: saving the model and quitting", strsignal(*signal));
-                QApplication::quit();
-            }
-        });
-    }
+    const auto signalWatch = runloop::SignalWatch::create(loop, terminations, [](int signal) {
+        log::info("%s: storing the model and quitting", strsignal(signal));
+        QApplication::quit();
+    });
 
     controller.awakeFromNib();
     window.show();

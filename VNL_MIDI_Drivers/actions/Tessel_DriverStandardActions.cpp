@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "VNLCommon/ControlGroups.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverPlaceholderAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverPlaceholderDisplayAction.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
@@ -12,9 +13,8 @@ using Control = VNL_DriverPlaceholderAction;
 using Display = VNL_DriverPlaceholderDisplayAction;
 using Condition = bool (*)(const vnl::plist::Dict& dictionary, const VNL_DriverControl* control);
 
-constexpr std::uint32_t kRButtonGroup = 9;
-constexpr std::uint32_t kBButtonGroup = 10;
-constexpr std::uint32_t kTesselKyLCDButtonGroup = 24;
+using vnl::common::ControlGroup;
+using vnl::common::Index;
 
 bool Always(const vnl::plist::Dict&, const VNL_DriverControl*) {
     return true;
@@ -29,13 +29,13 @@ bool ProcedureMode(const vnl::plist::Dict& dictionary, const VNL_DriverControl*)
 }
 
 bool OnRorBButton(const vnl::plist::Dict&, const VNL_DriverControl* control) {
-    return control &&
-           (control->GroupIndex() == kRButtonGroup || control->GroupIndex() == kBButtonGroup);
+    return control && (control->GroupIndex() == Index(ControlGroup::RKeys) ||
+                       control->GroupIndex() == Index(ControlGroup::BKeys));
 }
 
 bool OnTesselKyLCDButton(const vnl::plist::Dict&, const VNL_DriverControl* control) {
     return control && control->ControlType() == VNL_DriverControl::kMultiColorButton &&
-           control->GroupIndex() == kTesselKyLCDButtonGroup;
+           control->GroupIndex() == Index(ControlGroup::KyLCDButtons);
 }
 
 struct Rule {

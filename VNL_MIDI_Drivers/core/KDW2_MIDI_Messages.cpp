@@ -4,26 +4,22 @@
 #include "VNL_MIDI_Drivers/core/MIDIBytes.h"
 
 namespace {
+using vnl::common::ControlGroup;
 constexpr std::uint8_t kEncoderController = 0x4C;
 constexpr std::uint8_t kEncoderSwitchController = 0x4B;
+constexpr std::uint32_t kStrips = 8;
 }  // namespace
 
-bool KDW2MessageToControlAndValue(const std::uint8_t* bytes, std::uint32_t length,
-                                  std::uint32_t& group, std::uint32_t& control, std::int32_t& value,
-                                  bool standalone) {
+std::optional<ControlEvent> KDW2MessageToControlAndValue(const std::uint8_t* bytes,
+                                                         std::uint32_t length, bool standalone) {
     if (IsThreeByteChannelMessage(bytes, length) && (bytes[0] & 0xF0) == 0xB0) {
+        const std::uint32_t strip = (bytes[0] & 0x0F) % kStrips;
         if (bytes[1] == kEncoderController) {
-            group = 29;
-            control = (bytes[0] & 0x0F) % 8;
-            value = SignedSevenBitValue(bytes[2]);
-            return true;
+            return ControlEvent{ControlGroup::KDW2Encoders, strip, SignedSevenBitValue(bytes[2])};
         }
         if (bytes[1] == kEncoderSwitchController) {
-            group = 30;
-            control = (bytes[0] & 0x0F) % 8;
-            value = (bytes[2] != 0) ? 1 : 0;
-            return true;
+            return ControlEvent{ControlGroup::KDW2EncoderSwitches, strip, bytes[2] != 0 ? 1 : 0};
         }
     }
-    return KDWSAMessageToControlAndValue(bytes, length, group, control, value, standalone);
+    return KDWSAMessageToControlAndValue(bytes, length, standalone);
 }

@@ -3,7 +3,9 @@
 // switch per strip.
 
 #include <cstdint>
+#include <optional>
 
-bool KDW2MessageToControlAndValue(const std::uint8_t* bytes, std::uint32_t length,
-                                  std::uint32_t& group, std::uint32_t& control, std::int32_t& value,
-                                  bool standalone);
+#include "VNL_MIDI_Drivers/core/ControlEvent.h"
+
+std::optional<ControlEvent> KDW2MessageToControlAndValue(const std::uint8_t* bytes,
+                                                         std::uint32_t length, bool standalone);

@@ -1,84 +1,84 @@
 #include "VNL_MIDI_Drivers/core/KDW_MIDI_Messages.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
+#include "VNLCommon/UnitIds.h"
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/core/KDSA_MIDI_Messages.h"
 #include "VNL_MIDI_Drivers/core/MIDIBytes.h"
 
 namespace {
 
+using vnl::common::ControlGroup;
+using vnl::common::UnitId;
+
 constexpr std::uint8_t kLCDButtonController = 0x49;
 constexpr std::uint8_t kScreenDataCommand = 0x03;
+constexpr std::uint8_t kMainUnitStatus = 0xBF;
+constexpr std::uint32_t kStrips = 8;
+
+// Controllers of the attached form on the main unit's channel 16.
+constexpr std::uint8_t kSwitchPressController = 0x00;  // 01 releases
+constexpr std::uint8_t kSwitchReleaseController = 0x01;
+constexpr std::uint8_t kFirstTouchController = 0x02;
+constexpr std::uint8_t kTouchPressController = 0x10;
+constexpr std::uint8_t kTouchReleaseController = 0x11;
+constexpr std::uint8_t kFirstFaderController = 0x20;
+constexpr std::uint8_t kLastFaderController = 0x5F;
+constexpr std::uint32_t kAttachedSwitchNumbers = 32;
+
+// The attached switch numbers: a run of eight per group, in this order.
+constexpr std::array<ControlGroup, 4> kAttachedSwitchGroups{
+    ControlGroup::Mutes, ControlGroup::Solos, ControlGroup::Aux, ControlGroup::KDWLCDButtons};
 
 constexpr std::array<std::uint8_t, 4> Tessel_KDW_SA_LCD_Command_Header{
-    0xF0, VNL_Driver_Constants::kManufacturerID, 0x26, 0x04};
+    0xF0, VNL_Driver_Constants::kManufacturerID, vnl::common::Byte(UnitId::StandaloneChannelStrip),
+    0x04};
 constexpr std::array<std::uint8_t, 4> Tessel_KDW_LCD_Command_Header{
-    0xF0, VNL_Driver_Constants::kManufacturerID, 0x25, 0x4F};
+    0xF0, VNL_Driver_Constants::kManufacturerID, vnl::common::Byte(UnitId::MainUnit), 0x4F};
 
-bool DecodeStandalone(const std::uint8_t* bytes, std::uint32_t length, std::uint32_t& group,
-                      std::uint32_t& control, std::int32_t& value) {
+std::optional<ControlEvent> DecodeStandalone(const std::uint8_t* bytes, std::uint32_t length) {
     if (IsThreeByteChannelMessage(bytes, length) && (bytes[0] & 0xF0) == 0xB0 &&
         bytes[1] == kLCDButtonController) {
-        group = 23;
-        control = (bytes[0] & 0x0F) % 8;
-        value = (bytes[2] != 0) ? 1 : 0;
-        return true;
+        return ControlEvent{ControlGroup::KDWLCDButtons, (bytes[0] & 0x0F) % kStrips,
+                            bytes[2] != 0 ? 1 : 0};
     }
-    return KDSAMessageToControlAndValue(bytes, length, group, control, value);
+    return KDSAMessageToControlAndValue(bytes, length);
 }
 
-bool DecodeAttached(const std::uint8_t* bytes, std::uint32_t length, std::uint32_t& group,
-                    std::uint32_t& control, std::int32_t& value) {
-    if (!IsThreeByteChannelMessage(bytes, length) || bytes[0] != 0xBF) {
-        return false;
+std::optional<ControlEvent> DecodeAttached(const std::uint8_t* bytes, std::uint32_t length) {
+    if (!IsThreeByteChannelMessage(bytes, length) || bytes[0] != kMainUnitStatus) {
+        return std::nullopt;
     }
-    constexpr std::array<std::uint32_t, 4> switchGroups{16, 17, 18, 23};
     const std::uint8_t c = bytes[1];
     const std::uint8_t d = bytes[2];
-    if (c <= 0x01 && d < 32) {
-        group = switchGroups[d / 8];
-        control = d % 8;
-        value = (c == 0) ? 1 : 0;
-        return true;
+    if (c <= kSwitchReleaseController && d < kAttachedSwitchNumbers) {
+        return ControlEvent{kAttachedSwitchGroups[d / kStrips], d % kStrips,
+                            c == kSwitchPressController ? 1 : 0};
     }
-    if (c >= 0x02 && c <= 0x11) {
-        group = 20;
-        control = d % 8;
-        value = (c == 0x10) ? 1 : 0;
-        return true;
+    if (c >= kFirstTouchController && c <= kTouchReleaseController) {
+        return ControlEvent{ControlGroup::FaderTouch, d % kStrips,
+                            c == kTouchPressController ? 1 : 0};
     }
-    if (c >= 0x20 && c <= 0x5F) {
-        group = 21;
-        control = c % 8;
-        value = d;
-        return true;
+    if (c >= kFirstFaderController && c <= kLastFaderController) {
+        return ControlEvent{ControlGroup::Faders, c % kStrips, d};
     }
-    return false;
+    return std::nullopt;
 }
 
 // The switch number of an attached strip switch: the group's run of eight,
 // in blocks of 32 per eight strips.
-std::optional<std::uint64_t> AttachedSwitchNumber(std::uint32_t group, std::uint32_t control) {
-    std::uint32_t offset = 0;
-    switch (group) {
-        case 16:
-            offset = 0;
-            break;
-        case 17:
-            offset = 8;
-            break;
-        case 18:
-            offset = 16;
-            break;
-        case 23:
-            offset = 24;
-            break;
-        default:
-            return std::nullopt;
+std::optional<std::uint64_t> AttachedSwitchNumber(ControlGroup group, std::uint32_t control) {
+    const auto run = std::find(kAttachedSwitchGroups.begin(), kAttachedSwitchGroups.end(), group);
+    if (run == kAttachedSwitchGroups.end()) {
+        return std::nullopt;
     }
-    return std::uint64_t{control % 8} + offset + 4 * std::uint64_t{control & ~std::uint32_t{7}};
+    const std::uint64_t offset =
+        kStrips * static_cast<std::uint64_t>(run - kAttachedSwitchGroups.begin());
+    return std::uint64_t{control % kStrips} + offset +
+           4 * std::uint64_t{control & ~std::uint32_t{7}};
 }
 
 bool WriteAttached(std::uint8_t second, std::uint64_t third, std::uint8_t* buffer,
@@ -87,7 +87,7 @@ bool WriteAttached(std::uint8_t second, std::uint64_t third, std::uint8_t* buffe
         length = 0;
         return false;
     }
-    buffer[0] = 0xBF;
+    buffer[0] = kMainUnitStatus;
     buffer[1] = second;
     buffer[2] = static_cast<std::uint8_t>(third);
     length = 3;
@@ -96,29 +96,30 @@ bool WriteAttached(std::uint8_t second, std::uint64_t third, std::uint8_t* buffe
 
 }  // namespace
 
-bool ControlAndGroupToAttachedKDWMessage(std::uint32_t group, std::uint32_t control,
+bool ControlAndGroupToAttachedKDWMessage(ControlGroup group, std::uint32_t control,
                                          std::int32_t value, std::uint8_t* buffer,
                                          std::uint32_t& length) {
     if (const auto number = AttachedSwitchNumber(group, control)) {
-        return WriteAttached(value == 0 ? 1 : 0, *number, buffer, length);
+        return WriteAttached(value == 0 ? kSwitchReleaseController : kSwitchPressController,
+                             *number, buffer, length);
     }
-    if (group == 20) {
-        WriteAttached(value != 0 ? 0x10 : 0x11, control, buffer, length);
+    if (group == ControlGroup::FaderTouch) {
+        WriteAttached(value != 0 ? kTouchPressController : kTouchReleaseController, control, buffer,
+                      length);
         return false;
     }
-    if (group == 21 && control < 0x60) {
-        return WriteAttached(static_cast<std::uint8_t>(0x20 + control),
+    // Past controller 7F the number would no longer be a data byte.
+    if (group == ControlGroup::Faders && control <= 0x7Fu - kFirstFaderController) {
+        return WriteAttached(static_cast<std::uint8_t>(kFirstFaderController + control),
                              SevenBitData(static_cast<std::uint32_t>(value)), buffer, length);
     }
     length = 0;
     return false;
 }
 
-bool KDWSAMessageToControlAndValue(const std::uint8_t* bytes, std::uint32_t length,
-                                   std::uint32_t& group, std::uint32_t& control,
-                                   std::int32_t& value, bool standalone) {
-    return standalone ? DecodeStandalone(bytes, length, group, control, value)
-                      : DecodeAttached(bytes, length, group, control, value);
+std::optional<ControlEvent> KDWSAMessageToControlAndValue(const std::uint8_t* bytes,
+                                                          std::uint32_t length, bool standalone) {
+    return standalone ? DecodeStandalone(bytes, length) : DecodeAttached(bytes, length);
 }
 
 bool MessageIsKDWLCDCommand(const std::uint8_t* bytes, std::uint32_t length, bool standalone) {

@@ -3,12 +3,14 @@
 // attached to the main unit, and its LCD commands.
 
 #include <cstdint>
+#include <optional>
+
+#include "VNL_MIDI_Drivers/core/ControlEvent.h"
 
 // Stand-alone: its LCD buttons on controller 49, everything else as the KD unit.
 // Attached: the main unit's channel 16 with the KDW's own numbering.
-bool KDWSAMessageToControlAndValue(const std::uint8_t* bytes, std::uint32_t length,
-                                   std::uint32_t& group, std::uint32_t& control,
-                                   std::int32_t& value, bool standalone);
+std::optional<ControlEvent> KDWSAMessageToControlAndValue(const std::uint8_t* bytes,
+                                                          std::uint32_t length, bool standalone);
 
 // The message of a control in a state as the KDW sends it while attached to
 // the main unit (the inverse of the attached decoder). length: the buffer's
@@ -16,7 +18,7 @@ bool KDWSAMessageToControlAndValue(const std::uint8_t* bytes, std::uint32_t leng
 // Touch (group 20) is written but reported as false: the unit takes no touch
 // feedback. Groups without an attached form, and controls whose number would
 // not fit a data byte, give false and length 0.
-bool ControlAndGroupToAttachedKDWMessage(std::uint32_t group, std::uint32_t control,
+bool ControlAndGroupToAttachedKDWMessage(vnl::common::ControlGroup group, std::uint32_t control,
                                          std::int32_t value, std::uint8_t* buffer,
                                          std::uint32_t& length);
 

@@ -3,20 +3,22 @@
 // resets, the left encoders, the trackballs and their rings.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
-// Decodes one complete message of the trackball section. The axis is written only
-// for encoders; callers start it at 0. Peripheral status 1 means the section is
-// master (status byte 80); the product passes 2 (status byte B6).
-bool KTRFerruleMsgToGroupControlValueAndAxis(const std::uint8_t* bytes, std::uint32_t length,
-                                             std::uint32_t& group, std::uint32_t& control,
-                                             std::int32_t& value, std::uint32_t& axis,
-                                             std::uint32_t peripheralStatus);
+#include "VNL_MIDI_Drivers/core/ControlEvent.h"
 
-bool FerruleSwitchToGroupAndControl(std::uint32_t number, std::uint32_t& group,
-                                    std::uint32_t& control);
-bool FerruleEncoderToGroupAndControl(std::uint32_t number, std::uint32_t& group,
-                                     std::uint32_t& control, std::uint32_t& axis);
+// Decodes one complete message of the trackball section. Only encoders have an
+// axis other than 0. Peripheral status 1 means the section is master (status
+// byte 80); the product passes 2 (status byte B6).
+std::optional<ControlEvent> KTRFerruleMsgToGroupControlValueAndAxis(const std::uint8_t* bytes,
+                                                                    std::uint32_t length,
+                                                                    std::uint32_t peripheralStatus);
+
+// The address of a switch or encoder number (the value is the caller's); none
+// for a number without a control.
+std::optional<ControlEvent> FerruleSwitchToGroupAndControl(std::uint32_t number);
+std::optional<ControlEvent> FerruleEncoderToGroupAndControl(std::uint32_t number);
 std::uint8_t FerruleStatusByteForStatus(std::uint32_t peripheralStatus);
 
 // Templates of the trackball section's lamp and brightness messages, in the form

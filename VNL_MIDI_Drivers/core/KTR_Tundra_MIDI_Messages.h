@@ -3,11 +3,14 @@
 // beyond the product's data groups.
 
 #include <cstdint>
+#include <optional>
 
-// Decodes one complete message; the axis is set to 0 first.
-bool KTR_TundraMsgToGroupControlAndValue(const std::uint8_t* bytes, std::uint32_t length,
-                                         std::uint32_t& group, std::uint32_t& control,
-                                         std::int32_t& value, std::uint32_t& axis);
+#include "VNL_MIDI_Drivers/core/ControlEvent.h"
+
+// Decodes one complete message. Its groups number the display unit's own
+// controls (30 to 35), not the product's groups.
+std::optional<ControlEvent> KTR_TundraMsgToGroupControlAndValue(const std::uint8_t* bytes,
+                                                                std::uint32_t length);
 bool KTR_TundraSwitchRespondsToMIDI(std::uint8_t status, std::uint8_t data);
 
 // Screen- and line-definition messages (8 bytes). They return the message length,

@@ -7,26 +7,44 @@
 
 namespace {
 
+using vnl::common::ControlGroup;
+using vnl::common::UnitId;
+
 constexpr std::uint8_t kMainUnitStatus = 0xBF;
 constexpr std::uint32_t kMiscSwitchCount = 62;
+constexpr std::uint32_t kSwitchesPerStripBlock = 32;
+constexpr std::uint32_t kStripsPerBlock = 8;
+
+// Controller numbers of the main unit's channel-16 messages.
+constexpr std::uint8_t kLastChannelSwitchController = 0x03;  // 0 and 2 press, 1 and 3 release
+constexpr std::uint8_t kTouchController = 0x10;              // 11 releases
+constexpr std::uint8_t kMiscSwitchController = 0x12;         // 13 releases
+constexpr std::uint8_t kFirstRightEncoderController = 0x60;
+constexpr std::uint8_t kLastRightEncoderController = 0x64;
+constexpr std::uint8_t kJogController = 0x65;
+constexpr std::uint8_t kShuttleController = 0x66;
+constexpr std::uint8_t kFirstFaderController = 0x20;
+constexpr std::uint8_t kLastFaderController = 0x3F;
+constexpr std::uint32_t kJogControl = 5;
+constexpr std::uint32_t kShuttleControl = 6;
 
 // Main-unit miscellaneous switches 0 to 61 (30 and 31 are refused before lookup).
 constexpr auto translationInfo =
     ExpandTranslationRuns<kMiscSwitchCount>(std::array<TranslationRun, 14>{{
-        {0, 7, 5, 0, 0},     // F keys
-        {8, 14, 2, 0, 0},    // W keys
-        {15, 19, 0, 0, 0},   // M keys
-        {20, 20, 15, 0, 0},  // misc
-        {21, 21, 14, 3, 0},  // cursor
-        {22, 22, 14, 1, 0},
-        {23, 23, 14, 0, 0},
-        {24, 24, 14, 2, 0},
-        {25, 28, 7, 0, 0},   // bank
-        {29, 29, 15, 1, 0},  // misc
-        {32, 39, 8, 0, 0},   // right page
-        {40, 55, 13, 0, 0},  // keypad
-        {56, 60, 1, 0, 0},   // transport
-        {61, 61, 14, 4, 0},  // cursor
+        {0, 7, ControlGroup::FKeys, 0, 0},
+        {8, 14, ControlGroup::WKeys, 0, 0},
+        {15, 19, ControlGroup::MKeys, 0, 0},
+        {20, 20, ControlGroup::Misc, 0, 0},
+        {21, 21, ControlGroup::Cursor, 3, 0},
+        {22, 22, ControlGroup::Cursor, 1, 0},
+        {23, 23, ControlGroup::Cursor, 0, 0},
+        {24, 24, ControlGroup::Cursor, 2, 0},
+        {25, 28, ControlGroup::Bank, 0, 0},
+        {29, 29, ControlGroup::Misc, 1, 0},
+        {32, 39, ControlGroup::RightPage, 0, 0},
+        {40, 55, ControlGroup::Keypad, 0, 0},
+        {56, 60, ControlGroup::Transport, 0, 0},
+        {61, 61, ControlGroup::Cursor, 4, 0},
     }});
 
 constexpr std::array<bool, kMiscSwitchCount> MakeRespondsToMIDI() {
@@ -44,73 +62,69 @@ constexpr std::array<bool, kMiscSwitchCount> MakeRespondsToMIDI() {
 constexpr auto kMiscSwitchRespondsToMIDI = MakeRespondsToMIDI();
 
 constexpr std::array<std::uint8_t, 4> Kestrel_IDReply_Header{
-    0xF0, VNL_Driver_Constants::kManufacturerID, 0x25, 0x03};
+    0xF0, VNL_Driver_Constants::kManufacturerID, vnl::common::Byte(UnitId::MainUnit), 0x03};
 constexpr std::array<std::uint8_t, 4> Kestrel_ShuttleReply_Header{
-    0xF0, VNL_Driver_Constants::kManufacturerID, 0x25, 0x0F};
+    0xF0, VNL_Driver_Constants::kManufacturerID, vnl::common::Byte(UnitId::MainUnit), 0x0F};
+
+// Switch messages come in pairs of controllers: the first presses, the second
+// releases.
+std::int32_t PressedBy(std::uint8_t controller, std::uint8_t pressController) {
+    return controller == pressController ? 1 : 0;
+}
 
 }  // namespace
 
-bool KestrelMsgToGroupControlAndValue(const std::uint8_t* bytes, std::uint32_t length,
-                                      std::uint32_t& group, std::uint32_t& control,
-                                      std::int32_t& value) {
+std::optional<ControlEvent> KestrelMsgToGroupControlAndValue(const std::uint8_t* bytes,
+                                                             std::uint32_t length) {
     if (!IsThreeByteChannelMessage(bytes, length) || bytes[0] != kMainUnitStatus) {
-        return false;
+        return std::nullopt;
     }
     const std::uint8_t c = bytes[1];
     const std::uint8_t d = bytes[2];
-    if (c <= 0x03) {
-        ChannelSwitchToGroupAndControl(d, group, control);
-        value = (c % 2 == 0) ? 1 : 0;
-        return true;
+    if (c <= kLastChannelSwitchController) {
+        ControlEvent event = ChannelSwitchToGroupAndControl(d);
+        event.value = (c % 2 == 0) ? 1 : 0;
+        return event;
     }
-    if (c == 0x10 || c == 0x11) {
-        group = 20;
-        control = d;
-        value = (c == 0x10) ? 1 : 0;
-        return true;
+    if (c == kTouchController || c == kTouchController + 1) {
+        return ControlEvent{ControlGroup::FaderTouch, d, PressedBy(c, kTouchController)};
     }
-    if (c == 0x12 || c == 0x13) {
-        value = (c == 0x12) ? 1 : 0;
-        return MiscSwitchToGroupAndControl(d, group, control);
+    if (c == kMiscSwitchController || c == kMiscSwitchController + 1) {
+        auto event = MiscSwitchToGroupAndControl(d);
+        if (event) {
+            event->value = PressedBy(c, kMiscSwitchController);
+        }
+        return event;
     }
-    if (c >= 0x60 && c <= 0x64) {
-        group = 4;
-        control = c - 0x60u;
-        value = SignedSevenBitValue(d);
-        return true;
+    if (c >= kFirstRightEncoderController && c <= kLastRightEncoderController) {
+        return ControlEvent{ControlGroup::RightEncoders,
+                            c - std::uint32_t{kFirstRightEncoderController},
+                            SignedSevenBitValue(d)};
     }
-    if (c == 0x65 || c == 0x66) {
-        group = 1;
-        control = (c == 0x65) ? 5 : 6;
-        value = SignedSevenBitValue(d);
-        return true;
+    if (c == kJogController || c == kShuttleController) {
+        return ControlEvent{ControlGroup::Transport,
+                            c == kJogController ? kJogControl : kShuttleControl,
+                            SignedSevenBitValue(d)};
     }
-    if (c >= 0x20 && c <= 0x3F) {
-        group = 21;
-        control = c - 0x20u;
-        value = d;
-        return true;
+    if (c >= kFirstFaderController && c <= kLastFaderController) {
+        return ControlEvent{ControlGroup::Faders, c - std::uint32_t{kFirstFaderController}, d};
     }
-    return false;
+    return std::nullopt;
 }
 
-void ChannelSwitchToGroupAndControl(std::uint32_t number, std::uint32_t& group,
-                                    std::uint32_t& control) {
-    const std::uint32_t k = number % 32;
-    const std::uint32_t block = number / 32;
-    group = 16 + k / 8;
-    control = (k % 8) + 8 * block;
+ControlEvent ChannelSwitchToGroupAndControl(std::uint32_t number) {
+    const std::uint32_t k = number % kSwitchesPerStripBlock;
+    const std::uint32_t block = number / kSwitchesPerStripBlock;
+    const auto group =
+        static_cast<ControlGroup>(vnl::common::Index(ControlGroup::Mutes) + k / kStripsPerBlock);
+    return ControlEvent{group, (k % kStripsPerBlock) + kStripsPerBlock * block};
 }
 
-bool MiscSwitchToGroupAndControl(std::uint32_t number, std::uint32_t& group,
-                                 std::uint32_t& control) {
-    if (number >= kMiscSwitchCount || number == 30 || number == 31) {
-        return false;
+std::optional<ControlEvent> MiscSwitchToGroupAndControl(std::uint32_t number) {
+    if (number == 30 || number == 31) {
+        return std::nullopt;
     }
-    const TranslationInfo& row = translationInfo[number];
-    group = row.group;
-    control = row.ControlFor(number);
-    return true;
+    return Translate(translationInfo, number);
 }
 
 bool KestrelSwitchRespondsToMIDI(std::uint32_t number) {

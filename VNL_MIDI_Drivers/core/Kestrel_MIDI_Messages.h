@@ -4,24 +4,26 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
+#include "VNLCommon/UnitIds.h"
 #include "VNLCommon/VNL_Driver_Constants.h"
+#include "VNL_MIDI_Drivers/core/ControlEvent.h"
 
 inline constexpr std::array<std::uint8_t, 5> Kestrel_IDReq_Command{
-    0xF0, VNL_Driver_Constants::kManufacturerID, 0x25, 0x03, 0xF7};
+    0xF0, VNL_Driver_Constants::kManufacturerID, vnl::common::Byte(vnl::common::UnitId::MainUnit),
+    0x03, 0xF7};
 
-// Decodes one complete message of the main unit. False when it is not one of its
-// control messages; out arguments may be written even then.
-bool KestrelMsgToGroupControlAndValue(const std::uint8_t* bytes, std::uint32_t length,
-                                      std::uint32_t& group, std::uint32_t& control,
-                                      std::int32_t& value);
+// Decodes one complete message of the main unit; none when it is not one of its
+// control messages.
+std::optional<ControlEvent> KestrelMsgToGroupControlAndValue(const std::uint8_t* bytes,
+                                                             std::uint32_t length);
 
 // Channel-strip switch number d: mutes, solos, aux and select in blocks of 32.
-void ChannelSwitchToGroupAndControl(std::uint32_t number, std::uint32_t& group,
-                                    std::uint32_t& control);
-// Miscellaneous switch number; false for 30, 31 and 62 upwards.
-bool MiscSwitchToGroupAndControl(std::uint32_t number, std::uint32_t& group,
-                                 std::uint32_t& control);
+// The address alone: the value is the caller's.
+ControlEvent ChannelSwitchToGroupAndControl(std::uint32_t number);
+// Miscellaneous switch number; none for 30, 31 and 62 upwards.
+std::optional<ControlEvent> MiscSwitchToGroupAndControl(std::uint32_t number);
 // Whether the miscellaneous switch takes lamp messages.
 bool KestrelSwitchRespondsToMIDI(std::uint32_t number);
 

@@ -38,15 +38,23 @@
 
 namespace {
 
-constexpr std::uint8_t MFR = VNL_Driver_Constants::kManufacturerID;
+using vnl::common::ControlGroup;
+using vnl::common::DisplayGroup;
+using vnl::common::UnitId;
 
-constexpr std::array<std::uint8_t, 5> Tessel_KD_SA_ID_Request_Command{0xF0, MFR, 0x26, 0x01, 0xF7};
-constexpr std::array<std::uint8_t, 5> TesselKy_ID_Request_Command{0xF0, MFR, 0x2D, 0x08, 0xF7};
-constexpr std::array<std::uint8_t, 9> Kestrel_SpecialMode1_Command{0xF0, MFR,  0x25, 0x02, 0x01,
-                                                                   0x01, 0x00, 0x00, 0xF7};
-constexpr std::array<std::uint8_t, 5> Kestrel_ShuttleReq_Command{0xF0, MFR, 0x25, 0x08, 0xF7};
+constexpr std::uint8_t MFR = VNL_Driver_Constants::kManufacturerID;
+constexpr std::uint8_t kMainUnit = vnl::common::Byte(UnitId::MainUnit);
+constexpr std::uint8_t kStandaloneStrip = vnl::common::Byte(UnitId::StandaloneChannelStrip);
+constexpr std::uint8_t kTesselKy = vnl::common::Byte(UnitId::TesselKy);
+
+constexpr std::array<std::uint8_t, 5> Tessel_KD_SA_ID_Request_Command{0xF0, MFR, kStandaloneStrip,
+                                                                      0x01, 0xF7};
+constexpr std::array<std::uint8_t, 5> TesselKy_ID_Request_Command{0xF0, MFR, kTesselKy, 0x08, 0xF7};
+constexpr std::array<std::uint8_t, 9> Kestrel_SpecialMode1_Command{
+    0xF0, MFR, kMainUnit, 0x02, 0x01, 0x01, 0x00, 0x00, 0xF7};
+constexpr std::array<std::uint8_t, 5> Kestrel_ShuttleReq_Command{0xF0, MFR, kMainUnit, 0x08, 0xF7};
 constexpr std::array<std::uint8_t, 8> Tessel_Button_Command_Acknowledgement_On{
-    0xF0, MFR, 0x26, 0x04, 0x00, 0x07, 0x01, 0xF7};
+    0xF0, MFR, kStandaloneStrip, 0x04, 0x00, 0x07, 0x01, 0xF7};
 
 constexpr std::uint8_t kAcknowledgement = 0xF8;
 // Times are doubles of seconds: a wait of exactly the delay must count as over.
@@ -55,21 +63,7 @@ constexpr std::uint32_t kVersion122InHundredths = 122;
 // The product I/O processor sees the trackball section as a slave of the main unit.
 constexpr std::uint32_t kTrackballSectionStatus = 2;
 
-// Data groups of the 24-channel unit (and the bank buttons that pick its banks).
-constexpr std::uint32_t kKyLCDButtons = 24;
-constexpr std::uint32_t kKyBankButtons = 25;
-constexpr std::uint32_t kKyFButtons = 26;
-constexpr std::uint32_t kKyParameterButtons = 27;
-constexpr std::uint32_t kKyActionButtons = 28;
-constexpr std::uint32_t kKyLCDButtonsPerBank = 24;
-constexpr std::uint32_t kKyParameterButtonsPerBank = 5;
-constexpr std::uint32_t kKyActionButtonsPerParameterBank = 20;
-constexpr std::uint32_t kKyActionButtonsPerBank = 4;
-constexpr std::uint32_t kKyLCDButtonDisplayGroup = 4;
-constexpr std::uint32_t kMainDisplayGroup = 0;
 constexpr std::uint32_t kNoDisplay = 0xFFFFFFFF;
-// Indexes of the 'VU2B' lists address a layer's controls and displays.
-constexpr std::uint32_t kMaxLayerIndex = 240;
 
 constexpr std::uint32_t FourCC(const char (&code)[5]) {
     return (std::uint32_t{static_cast<std::uint8_t>(code[0])} << 24) |
@@ -83,8 +77,9 @@ void WriteToUnit(const std::array<std::uint8_t, N>& command) {
     VNLMIDIDriverBase::MIDIToHardware(command.data(), command.size());
 }
 
-bool BeginsWithUnit(const std::uint8_t* bytes, std::uint32_t length, std::uint8_t unit) {
-    return length >= 3 && bytes[0] == 0xF0 && bytes[1] == MFR && bytes[2] == unit;
+bool BeginsWithUnit(const std::uint8_t* bytes, std::uint32_t length, UnitId unit) {
+    return length >= 3 && bytes[0] == 0xF0 && bytes[1] == MFR &&
+           bytes[2] == vnl::common::Byte(unit);
 }
 
 // Text for the unit is 7-bit ASCII. Host applications and relays write the
@@ -207,79 +202,85 @@ StandaloneMode TesselIOProcessor::Mode() const {
 // ---------------------------------------------------------------------------
 // Hardware input
 
-bool TesselIOProcessor::ParseMessage(const std::uint8_t* bytes, std::uint32_t length,
-                                     std::uint32_t& group, std::uint32_t& control,
-                                     std::int32_t& value, std::uint32_t& axis) {
+std::optional<ControlEvent> TesselIOProcessor::ParseMessage(const std::uint8_t* bytes,
+                                                            std::uint32_t length) {
     if (!bytes || length == 0) {
-        return false;
+        return std::nullopt;
     }
-    bool decoded = false;
+    if (auto event = DecodeControl(bytes, length)) {
+        return event;
+    }
+    if (const auto version = IdentityReplyVersion(bytes, length)) {
+        HandleIdentityReply(*version);
+    }
+    return std::nullopt;
+}
+
+// The decoder of the connected unit.
+std::optional<ControlEvent> TesselIOProcessor::DecodeControl(const std::uint8_t* bytes,
+                                                             std::uint32_t length) {
     switch (Mode()) {
         case StandaloneMode::KD:
-            decoded = KDSAMessageToControlAndValue(bytes, length, group, control, value);
-            break;
+            return KDSAMessageToControlAndValue(bytes, length);
         case StandaloneMode::KDW:
-            decoded = KDWSAMessageToControlAndValue(bytes, length, group, control, value, true);
-            break;
+            return KDWSAMessageToControlAndValue(bytes, length, true);
         case StandaloneMode::KDW2:
-            decoded = KDW2MessageToControlAndValue(bytes, length, group, control, value, true);
-            break;
-        case StandaloneMode::Ky:
-            decoded = TesselKyMessageToControlAndValue(bytes, length, group, control, value, true);
-            if (decoded) {
-                AddBankOffsets(group, control);
+            return KDW2MessageToControlAndValue(bytes, length, true);
+        case StandaloneMode::Ky: {
+            auto event = TesselKyMessageToControlAndValue(bytes, length, true);
+            if (event) {
+                AddBankOffsets(*event);
             }
-            break;
+            return event;
+        }
         case StandaloneMode::None:
-            decoded = KestrelMsgToGroupControlAndValue(bytes, length, group, control, value) ||
-                      KTRFerruleMsgToGroupControlValueAndAxis(bytes, length, group, control, value,
-                                                              axis, kTrackballSectionStatus);
-            break;
+            if (auto event = KestrelMsgToGroupControlAndValue(bytes, length)) {
+                return event;
+            }
+            return KTRFerruleMsgToGroupControlValueAndAxis(bytes, length, kTrackballSectionStatus);
     }
-    if (decoded) {
-        return true;
-    }
+    return std::nullopt;
+}
 
+// The main unit's identity reply is recognised in every mode, an expansion
+// unit's in its own.
+std::optional<float> TesselIOProcessor::IdentityReplyVersion(const std::uint8_t* bytes,
+                                                             std::uint32_t length) const {
     float version = 0;
     std::array<std::uint8_t, 4> further{};
     bool reply = MessageIsKestrelIDReply(bytes, length, version, further);
-    if (!reply) {
-        switch (Mode()) {
-            case StandaloneMode::KD:
-            case StandaloneMode::KDW:
-            case StandaloneMode::KDW2:
-                reply = MessageIsKDSAIDReply(bytes, length, version);
-                break;
-            case StandaloneMode::Ky:
-                reply = MessageIsTesselKyIDReply(bytes, length, version);
-                break;
-            case StandaloneMode::None:
-                break;
-        }
+    switch (Mode()) {
+        case StandaloneMode::KD:
+        case StandaloneMode::KDW:
+        case StandaloneMode::KDW2:
+            reply = reply || MessageIsKDSAIDReply(bytes, length, version);
+            break;
+        case StandaloneMode::Ky:
+            reply = reply || MessageIsTesselKyIDReply(bytes, length, version);
+            break;
+        case StandaloneMode::None:
+            break;
     }
-    if (reply) {
-        HandleIdentityReply(version);
-    }
-    return false;
+    return reply ? std::optional<float>(version) : std::nullopt;
 }
 
 // The 24-channel unit sends the same notes in every bank; the banks of the
 // selected keyset say which control was meant.
-void TesselIOProcessor::AddBankOffsets(std::uint32_t group, std::uint32_t& control) const {
+void TesselIOProcessor::AddBankOffsets(ControlEvent& event) const {
     const Tessel_DriverModelData* model = ProductModel();
     const std::uint32_t bank = model ? model->TesselKyBank() : 0;
     const std::uint32_t parameterBank = model ? model->TesselKyParamBank() : 0;
     const std::uint32_t actionBank = model ? model->TesselKyActionBank() : 0;
-    switch (group) {
-        case kKyLCDButtons:
-            control += kKyLCDButtonsPerBank * bank;
+    switch (event.group) {
+        case ControlGroup::KyLCDButtons:
+            event.control += vnl::common::kKyLCDButtonsPerBank * bank;
             break;
-        case kKyParameterButtons:
-            control += kKyParameterButtonsPerBank * parameterBank;
+        case ControlGroup::KyParameterButtons:
+            event.control += vnl::common::kKyParametersPerBank * parameterBank;
             break;
-        case kKyActionButtons:
-            control += kKyActionButtonsPerParameterBank * parameterBank +
-                       kKyActionButtonsPerBank * actionBank;
+        case ControlGroup::KyActionButtons:
+            event.control += vnl::common::kKyActionsPerParameterBank * parameterBank +
+                             vnl::common::kKyActionsPerParameter * actionBank;
             break;
         default:
             break;
@@ -309,21 +310,22 @@ void TesselIOProcessor::HandleIdentityReply(float version) {
     SendConnectStateMessage();
 }
 
-void TesselIOProcessor::HandleSpecialButtonFunction(std::uint32_t group, std::uint32_t control,
-                                                    std::int32_t) {
+// The 24-channel unit's bank, F and parameter buttons pick its banks.
+void TesselIOProcessor::HandleSpecialButtonFunction(const ControlEvent& event) {
     Tessel_DriverModelData* model = ProductModel();
     if (!model) {
         return;
     }
-    switch (group) {
-        case kKyBankButtons:
-            model->SetTesselKyBank(control);
+    switch (event.group) {
+        case ControlGroup::KyBankButtons:
+            model->SetTesselKyBank(event.control);
             break;
-        case kKyFButtons:
-            model->SetTesselKyParamBank(control % Tessel_DriverKeyset::kTesselKyParameterBanks);
+        case ControlGroup::KyFButtons:
+            model->SetTesselKyParamBank(event.control %
+                                        Tessel_DriverKeyset::kTesselKyParameterBanks);
             break;
-        case kKyParameterButtons:
-            model->SetTesselKyActionBank(control % Tessel_DriverKeyset::kTesselKyActionBanks);
+        case ControlGroup::KyParameterButtons:
+            model->SetTesselKyActionBank(event.control % Tessel_DriverKeyset::kTesselKyActionBanks);
             break;
         default:
             break;
@@ -346,7 +348,7 @@ bool TesselIOProcessor::MessageIsIDReply(const std::uint8_t* bytes, std::uint32_
 
 void TesselIOProcessor::CheckForExternalStateUpdates(const std::uint8_t* bytes,
                                                      std::uint32_t length) {
-    const bool mainUnitSysEx = BeginsWithUnit(bytes, length, 0x25);
+    const bool mainUnitSysEx = BeginsWithUnit(bytes, length, UnitId::MainUnit);
     const bool mainUnitSwitch = length >= 2 && bytes[0] == 0xBF && bytes[1] == 0x12;
     if ((mainUnitSysEx || mainUnitSwitch) && Model()) {
         Model()->CheckForExternalStateUpdates(bytes, length);
@@ -525,11 +527,12 @@ void TesselIOProcessor::OutputOneMessage(const std::uint8_t* bytes, std::uint32_
 bool TesselIOProcessor::UnitTakesMessage(const std::uint8_t* bytes, std::uint32_t length) const {
     switch (Mode()) {
         case StandaloneMode::Ky:
-            return BeginsWithUnit(bytes, length, 0x2D) || bytes[0] == 0x80;
+            return BeginsWithUnit(bytes, length, UnitId::TesselKy) || bytes[0] == 0x80;
         case StandaloneMode::KD:
         case StandaloneMode::KDW:
         case StandaloneMode::KDW2:
-            return BeginsWithUnit(bytes, length, 0x26) || (bytes[0] >= 0xB0 && bytes[0] <= 0xB7);
+            return BeginsWithUnit(bytes, length, UnitId::StandaloneChannelStrip) ||
+                   (bytes[0] >= 0xB0 && bytes[0] <= 0xB7);
         case StandaloneMode::None:
             return true;
     }
@@ -652,8 +655,8 @@ bool TesselIOProcessor::PassThisMessage(const std::uint8_t* bytes, std::uint32_t
         return false;
     }
     const std::uint8_t command = bytes[3];
-    switch (bytes[2]) {
-        case 0x25:
+    switch (static_cast<UnitId>(bytes[2])) {
+        case UnitId::MainUnit:
             switch (command) {
                 case 0x43:
                 case 0x44:
@@ -665,11 +668,11 @@ bool TesselIOProcessor::PassThisMessage(const std::uint8_t* bytes, std::uint32_t
                 default:
                     return false;
             }
-        case 0x26:
+        case UnitId::StandaloneChannelStrip:
             return command == 0x04 && length >= 9;
-        case 0x28:
+        case UnitId::TrackballSection:
             return (command == 0x01 || command == 0x02) && length >= 8;
-        case 0x2D:
+        case UnitId::TesselKy:
             if (command == 0x01 || command == 0x04) {
                 return length >= 8;
             }
@@ -706,7 +709,7 @@ std::uint32_t TesselIOProcessor::FilterDisplayMessages(const std::uint8_t* bytes
 // commands are carried out here.
 std::uint32_t TesselIOProcessor::DisplayOfRelayedMessage(const std::uint8_t* bytes,
                                                          std::uint32_t length) {
-    if (length <= 5 || !BeginsWithUnit(bytes, length, 0x25)) {
+    if (length <= 5 || !BeginsWithUnit(bytes, length, UnitId::MainUnit)) {
         return kNoDisplay;
     }
     const std::uint8_t command = bytes[3];
@@ -737,12 +740,13 @@ bool TesselIOProcessor::TakeRelayedDisplayText(std::uint32_t display, const std:
     bool pass = false;
     std::string text;
     for (std::uint32_t layer = 0; layer < VNL_DriverKeyset::kLayerCount; ++layer) {
-        VNL_DriverDisplayControl* target = keyset->DisplayAt(layer, kMainDisplayGroup, display);
+        VNL_DriverDisplayControl* target =
+            keyset->DisplayAt(layer, vnl::common::Index(DisplayGroup::MainLCD), display);
         if (!target || target->Action()) {
             continue;
         }
         Tessel_Driver_Constants::Instance().GetTextForDisplayFromMIDIMessage(
-            kMainDisplayGroup, display, bytes, length, text);
+            vnl::common::Index(DisplayGroup::MainLCD), display, bytes, length, text);
         const bool taken = target->SetDefaultTextToDisplay(text);
         if (layer == keyset->SelectedLayerIndex() && taken) {
             pass = true;
@@ -757,7 +761,8 @@ void TesselIOProcessor::BlankLCDDisplay(std::uint32_t display) {
         return;
     }
     for (std::uint32_t layer = 0; layer < VNL_DriverKeyset::kLayerCount; ++layer) {
-        VNL_DriverDisplayControl* target = keyset->DisplayAt(layer, kMainDisplayGroup, display);
+        VNL_DriverDisplayControl* target =
+            keyset->DisplayAt(layer, vnl::common::Index(DisplayGroup::MainLCD), display);
         if (target && !target->Action()) {
             target->SetDefaultTextToDisplay("");
         }
@@ -878,17 +883,19 @@ void TesselIOProcessor::HandleUpdateTesselLCDButtonsAndDisplays(
     }
     for (const auto& [key, value] : *buttons) {
         const auto button = DecimalIndex(key);
-        if (!button || *button >= kMaxLayerIndex) {
+        if (!button || *button >= vnl::common::kMaxPerGroup) {
             vnl::log::info("%s: \"%s\" is no LCD button number; ignored", kHandler, key.c_str());
             continue;
         }
         const vnl::plist::Dict* controlDictionary = value.dict();
-        VNL_DriverControl* control = layer->ControlAt(kKyLCDButtons, *button);
+        VNL_DriverControl* control =
+            layer->ControlAt(vnl::common::Index(ControlGroup::KyLCDButtons), *button);
         if (control && controlDictionary) {
             control->ReadFromArchive(*controlDictionary);
         }
         const vnl::plist::Dict* displayDictionary = displays->dict(key);
-        VNL_DriverDisplayControl* display = layer->DisplayAt(kKyLCDButtonDisplayGroup, *button);
+        VNL_DriverDisplayControl* display =
+            layer->DisplayAt(vnl::common::Index(DisplayGroup::KyLCDButtons), *button);
         if (display && displayDictionary) {
             display->ReadFromArchive(*displayDictionary);
         }

@@ -66,10 +66,9 @@ class TesselIOProcessor : public VNL_IOProcessor {
     ~TesselIOProcessor() override;
 
     // Hardware input.
-    bool ParseMessage(const std::uint8_t* bytes, std::uint32_t length, std::uint32_t& group,
-                      std::uint32_t& control, std::int32_t& value, std::uint32_t& axis) override;
-    void HandleSpecialButtonFunction(std::uint32_t group, std::uint32_t control,
-                                     std::int32_t value) override;
+    std::optional<ControlEvent> ParseMessage(const std::uint8_t* bytes,
+                                             std::uint32_t length) override;
+    void HandleSpecialButtonFunction(const ControlEvent& event) override;
     void HandleUnknownInputMessage(const std::uint8_t* bytes, std::uint32_t length) override;
     bool MessageIsIDReply(const std::uint8_t* bytes, std::uint32_t length) override;
     void CheckForExternalStateUpdates(const std::uint8_t* bytes, std::uint32_t length) override;
@@ -139,7 +138,10 @@ class TesselIOProcessor : public VNL_IOProcessor {
   private:
     void ReadStandaloneFlags(const vnl::plist::Dict& preferences);
     void HandleIdentityReply(float version);
-    void AddBankOffsets(std::uint32_t group, std::uint32_t& control) const;
+    std::optional<ControlEvent> DecodeControl(const std::uint8_t* bytes, std::uint32_t length);
+    void AddBankOffsets(ControlEvent& event) const;
+    std::optional<float> IdentityReplyVersion(const std::uint8_t* bytes,
+                                              std::uint32_t length) const;
 
     void OutputOneMessage(const std::uint8_t* bytes, std::uint32_t length);
     bool UnitTakesMessage(const std::uint8_t* bytes, std::uint32_t length) const;

@@ -2,48 +2,47 @@
 
 #include <array>
 
+#include "VNLCommon/UnitIds.h"
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/core/MIDIBytes.h"
 
 namespace {
 
-struct NoteRun {
-    std::uint8_t first;
-    std::uint8_t last;
-    std::uint32_t group;
-};
+using vnl::common::ControlGroup;
+using vnl::common::UnitId;
 
-constexpr std::array<NoteRun, 5> kNoteRuns{{
-    {0, 23, 24},   // LCD buttons
-    {40, 49, 25},  // bank buttons
-    {50, 57, 26},  // F buttons
-    {58, 62, 27},  // parameter buttons
-    {63, 66, 28},  // action buttons
-}};
+constexpr std::uint8_t kScreenDataCommand = 0x03;
 
 constexpr std::array<std::uint8_t, 4> TesselKy_IDReply_Header{
-    0xF0, VNL_Driver_Constants::kManufacturerID, 0x2D, 0x08};
+    0xF0, VNL_Driver_Constants::kManufacturerID, vnl::common::Byte(UnitId::TesselKy), 0x08};
 constexpr std::array<std::uint8_t, 4> TesselKy_LCD_Command_Header{
-    0xF0, VNL_Driver_Constants::kManufacturerID, 0x2D, 0x04};
+    0xF0, VNL_Driver_Constants::kManufacturerID, vnl::common::Byte(UnitId::TesselKy), 0x04};
 
 }  // namespace
 
-bool TesselKyMessageToControlAndValue(const std::uint8_t* bytes, std::uint32_t length,
-                                      std::uint32_t& group, std::uint32_t& control,
-                                      std::int32_t& value, bool /*standalone*/) {
+std::optional<ControlEvent> TesselKyMessageToControlAndValue(const std::uint8_t* bytes,
+                                                             std::uint32_t length,
+                                                             bool /*standalone*/) {
     if (!IsThreeByteChannelMessage(bytes, length) || (bytes[0] & 0xF0) != 0x80 || bytes[1] > 1) {
-        return false;
+        return std::nullopt;
     }
-    value = (bytes[1] == 0) ? 1 : 0;
+    const std::int32_t value = (bytes[1] == 0) ? 1 : 0;
     const std::uint8_t note = bytes[2];
-    for (const NoteRun& run : kNoteRuns) {
-        if (note >= run.first && note <= run.last) {
-            group = run.group;
-            control = note - run.first;
-            return true;
+    for (const TesselKyNoteRun& run : kTesselKyNoteRuns) {
+        if (note >= run.firstNote && note < run.firstNote + run.buttons) {
+            return ControlEvent{run.group, note - std::uint32_t{run.firstNote}, value};
         }
     }
-    return false;
+    return std::nullopt;
+}
+
+const TesselKyNoteRun* TesselKyNoteRunOf(ControlGroup group) {
+    for (const TesselKyNoteRun& run : kTesselKyNoteRuns) {
+        if (run.group == group) {
+            return &run;
+        }
+    }
+    return nullptr;
 }
 
 bool MessageIsTesselKyIDReply(const std::uint8_t* bytes, std::uint32_t length, float& version) {
@@ -57,5 +56,5 @@ bool MessageIsKyLCDButtonDisplayCommand(const std::uint8_t* bytes, std::uint32_t
 
 bool MessageIsKyScreenData(const std::uint8_t* bytes, std::uint32_t length, bool standalone) {
     return length >= 6 && MessageIsKyLCDButtonDisplayCommand(bytes, length, standalone) &&
-           bytes[5] == 0x03;
+           bytes[5] == kScreenDataCommand;
 }

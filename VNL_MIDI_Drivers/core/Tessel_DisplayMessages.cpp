@@ -166,13 +166,13 @@ bool BuildTimecodeDigitMessage(std::string_view text, std::uint32_t offset, std:
     return CopyMessageToBuffer(message, buffer, length);
 }
 
-bool ReadDisplayText(const DisplayMessageInfo& row, std::uint32_t displayGroup,
+bool ReadDisplayText(const DisplayMessageInfo& row, vnl::common::DisplayGroup displayGroup,
                      std::uint32_t display, const std::uint8_t* message, std::uint32_t length,
                      std::string& text) {
     if (length < 8 || !row.HasTemplate()) {
         return false;
     }
-    const bool mainLCD = displayGroup == 0;
+    const bool mainLCD = displayGroup == vnl::common::DisplayGroup::MainLCD;
     std::uint32_t offset = 0;
     std::uint32_t count = 0;
     const std::size_t compared = std::min<std::size_t>(row.messageTemplate.size(), length);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "VNLCommon/ControlGroups.h"
 #include "VNL_MIDI_Drivers/core/DisplayMessageInfo.h"
 
 // A text line from a template with a position (F1 or F2), a count (F3) and the
@@ -33,6 +34,6 @@ bool BuildTimecodeDigitMessage(std::string_view text, std::uint32_t offset, std:
 
 // Reads the text of a host's display message for a display into the display's
 // text: the characters replace the text from their offset to the end.
-bool ReadDisplayText(const DisplayMessageInfo& row, std::uint32_t displayGroup,
+bool ReadDisplayText(const DisplayMessageInfo& row, vnl::common::DisplayGroup displayGroup,
                      std::uint32_t display, const std::uint8_t* message, std::uint32_t length,
                      std::string& text);

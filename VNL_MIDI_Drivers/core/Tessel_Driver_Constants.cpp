@@ -14,22 +14,15 @@
 
 namespace {
 
+using vnl::common::ControlGroup;
+using vnl::common::DisplayGroup;
+using vnl::common::kKyLCDButtonsPerBank;
+
 constexpr std::uint32_t kChannelCount = 32;
-constexpr std::uint32_t kMainDisplayGroup = 0;
-constexpr std::uint32_t kFirstKyGroupWithoutFeedback = 27;
-constexpr std::uint32_t kKDWLCDButtonCount = 8;
-constexpr std::uint32_t kKyLCDButtonCount = 24;
+constexpr std::uint32_t kKDWLCDButtonCount = vnl::common::kStripsPerUnit;
 constexpr std::uint8_t kRamIconScreenCode = 0x20;
 constexpr std::uint8_t kRomIconScreenCode = 0x40;
 constexpr std::uint32_t kTrackballCount = 3;
-
-enum DisplayGroup : std::uint32_t {
-    kMainLCD = 0,
-    kTimecode = 1,
-    kKDWLCDButtons = 2,
-    kKyLines = 3,
-    kKyLCDButtons = 4,
-};
 
 // The plug-in's one builder; it registers itself when the plug-in is loaded.
 Tessel_Driver_Constants thePluginConstants;
@@ -40,7 +33,17 @@ bool Fail(std::uint32_t& length) {
 }
 
 bool IsControlIndex(std::uint32_t group, std::uint32_t control) {
-    return group < kControlGroupCount && control < kControlsPerGroup;
+    return group < vnl::common::kControlGroupCount && control < vnl::common::kMaxPerGroup;
+}
+
+bool IsDisplayIndex(std::uint32_t displayGroup, std::uint32_t display) {
+    return displayGroup < vnl::common::kDisplayGroupCount && display < vnl::common::kMaxPerGroup;
+}
+
+// The 24-channel unit's parameter and action buttons build their note but do
+// not report it as a message to send.
+bool KyButtonShowsState(ControlGroup group) {
+    return group != ControlGroup::KyParameterButtons && group != ControlGroup::KyActionButtons;
 }
 
 bool IsChannelStripMode(StandaloneMode mode) {
@@ -73,8 +76,8 @@ std::optional<std::uint8_t> ScreenDefinitionCode(std::uint32_t lineCount) {
 bool TrackballLampMessage(const std::uint8_t* message, std::uint32_t length, std::uint8_t command) {
     return length >= 8 &&
            StartsWith(message, length,
-                      std::array<std::uint8_t, 4>{0xF0, VNL_Driver_Constants::kManufacturerID, 0x25,
-                                                  0x55}) &&
+                      std::array<std::uint8_t, 4>{0xF0, VNL_Driver_Constants::kManufacturerID,
+                                                  kMainUnitByte, 0x55}) &&
            message[4] == command;
 }
 
@@ -109,17 +112,18 @@ bool Tessel_Driver_Constants::ControlAndGroupToOutgoingMIDIMessage(
     if (!IsControlIndex(group, control)) {
         return Fail(length);
     }
+    const auto named = static_cast<ControlGroup>(group);
     const StandaloneMode mode = CurrentStandaloneMode();
     std::optional<DeviceMessage> rule;
     if (IsChannelStripMode(mode)) {
-        rule = ChannelStripRuleMessage(mode, group, control, RuleValue::Of(value), false);
+        rule = ChannelStripRuleMessage(mode, named, control, RuleValue::Of(value), false);
     } else if (mode == StandaloneMode::Ky) {
-        rule = TesselKyOutgoingRuleMessage(group, control, value);
+        rule = TesselKyOutgoingRuleMessage(named, control, value);
     }
     if (rule) {
         return CopyMessageToBuffer(*rule, buffer, length);
     }
-    const ControlMessageInfo& row = OutgoingControlRow(group, control);
+    const ControlMessageInfo& row = OutgoingControlRow(named, control);
     return CopyMessageToBuffer(ControlMessageInfoToMessage(row, value), buffer, length) &&
            row.ShowsState();
 }
@@ -131,14 +135,15 @@ bool Tessel_Driver_Constants::ControlAndGroupToRawMessage(std::uint32_t group,
     if (!IsControlIndex(group, control)) {
         return Fail(length);
     }
+    const auto named = static_cast<ControlGroup>(group);
     const StandaloneMode mode = CurrentStandaloneMode();
     if (IsChannelStripMode(mode)) {
         // The touch row has no raw form: the unit answers touch only on request.
         const auto rule =
-            ChannelStripRuleMessage(mode, group, control, RuleValue::Placeholders(), false);
+            ChannelStripRuleMessage(mode, named, control, RuleValue::Placeholders(), false);
         return rule ? CopyMessageToBuffer(*rule, buffer, length) : Fail(length);
     }
-    const ControlMessageInfo& row = OutgoingControlRow(group, control);
+    const ControlMessageInfo& row = OutgoingControlRow(named, control);
     return CopyMessageToBuffer(row.messageTemplate.data(), row.length, buffer, length);
 }
 
@@ -150,20 +155,18 @@ bool Tessel_Driver_Constants::ControlAndGroupToIncomingMIDIMessage(std::uint32_t
     if (!IsControlIndex(group, control)) {
         return Fail(length);
     }
+    const auto named = static_cast<ControlGroup>(group);
     const StandaloneMode mode = CurrentStandaloneMode();
     if (IsChannelStripMode(mode)) {
-        const auto rule = ChannelStripRuleMessage(mode, group, control, RuleValue::Of(value), true);
+        const auto rule = ChannelStripRuleMessage(mode, named, control, RuleValue::Of(value), true);
         return rule ? CopyFlaggedToBuffer(*rule, buffer, length) : Fail(length);
     }
     if (mode == StandaloneMode::Ky) {
-        // The parameter and action buttons' notes are built but not reported as
-        // messages to send.
-        const auto note = TesselKyIncomingNote(group, control, value);
-        return note ? CopyFlaggedToBuffer(*note, buffer, length) &&
-                          group < kFirstKyGroupWithoutFeedback
+        const auto note = TesselKyIncomingNote(named, control, value);
+        return note ? CopyFlaggedToBuffer(*note, buffer, length) && KyButtonShowsState(named)
                     : Fail(length);
     }
-    const ControlMessageInfo& row = IncomingControlRow(group, control);
+    const ControlMessageInfo& row = IncomingControlRow(named, control);
     if (row.length == 0) {
         return Fail(length);
     }
@@ -171,12 +174,12 @@ bool Tessel_Driver_Constants::ControlAndGroupToIncomingMIDIMessage(std::uint32_t
            row.ShowsState();
 }
 
-bool Tessel_Driver_Constants::WholeLineMessage(std::uint32_t displayGroup, std::uint32_t display,
+bool Tessel_Driver_Constants::WholeLineMessage(DisplayGroup displayGroup, std::uint32_t display,
                                                const std::string& ascii, std::uint8_t* buffer,
                                                std::uint32_t& length, std::uint32_t attribute) {
     const StandaloneMode mode = CurrentStandaloneMode();
     switch (displayGroup) {
-        case kMainLCD: {
+        case DisplayGroup::MainLCD: {
             const DisplayMessageInfo& row = OutgoingDisplayRow(displayGroup, display);
             if (!row.HasTemplate()) {
                 return Fail(length);
@@ -184,16 +187,16 @@ bool Tessel_Driver_Constants::WholeLineMessage(std::uint32_t displayGroup, std::
             return BuildDisplayLineMessage(row, SevenBitData(row.position), ascii, row.width,
                                            buffer, length);
         }
-        case kTimecode:
+        case DisplayGroup::Timecode:
             return display == 0 ? BuildTimecodeMessage(ascii, buffer, length) : Fail(length);
-        case kKDWLCDButtons:
+        case DisplayGroup::KDWLCDButtons:
             if (!IsKDWFamily() || display >= kKDWLCDButtonCount) {
                 return Fail(length);
             }
             return BuildLCDButtonMessage(OutgoingDisplayRow(displayGroup, 0),
                                          static_cast<std::uint8_t>(display),
                                          SevenBitData(attribute), ascii, buffer, length);
-        case kKyLines: {
+        case DisplayGroup::KyLines: {
             const DisplayMessageInfo& row = OutgoingDisplayRow(displayGroup, display);
             if (mode != StandaloneMode::Ky || display > 1) {
                 return Fail(length);
@@ -201,12 +204,12 @@ bool Tessel_Driver_Constants::WholeLineMessage(std::uint32_t displayGroup, std::
             return BuildDisplayLineMessage(row, SevenBitData(row.position), ascii, row.width,
                                            buffer, length);
         }
-        case kKyLCDButtons:
+        case DisplayGroup::KyLCDButtons:
             if (mode != StandaloneMode::Ky) {
                 return Fail(length);
             }
             return BuildLCDButtonMessage(OutgoingDisplayRow(displayGroup, 0),
-                                         static_cast<std::uint8_t>(display % kKyLCDButtonCount),
+                                         static_cast<std::uint8_t>(display % kKyLCDButtonsPerBank),
                                          SevenBitData(attribute), ascii, buffer, length);
         default:
             return Fail(length);
@@ -216,23 +219,24 @@ bool Tessel_Driver_Constants::WholeLineMessage(std::uint32_t displayGroup, std::
 bool Tessel_Driver_Constants::DisplayGroupAndTextToOutgoingMIDIMessage(
     std::uint32_t displayGroup, std::uint32_t display, std::string_view text, std::uint8_t* buffer,
     std::uint32_t& length, std::uint32_t attribute, bool /*flag*/) {
-    if (displayGroup >= kDisplayGroupCount || display >= kDisplaysPerGroup) {
+    if (!IsDisplayIndex(displayGroup, display)) {
         return Fail(length);
     }
-    return WholeLineMessage(displayGroup, display, ToSevenBitASCII(text), buffer, length,
-                            attribute);
+    return WholeLineMessage(static_cast<DisplayGroup>(displayGroup), display, ToSevenBitASCII(text),
+                            buffer, length, attribute);
 }
 
 bool Tessel_Driver_Constants::DisplayGroupAndTextToOutgoingMIDIMessage(
     std::uint32_t displayGroup, std::uint32_t display, std::string_view text, std::uint8_t* buffer,
     std::uint32_t offset, std::uint32_t& length, std::uint32_t attribute, bool /*flag*/) {
-    if (displayGroup >= kDisplayGroupCount || display >= kDisplaysPerGroup) {
+    if (!IsDisplayIndex(displayGroup, display)) {
         return Fail(length);
     }
+    const auto named = static_cast<DisplayGroup>(displayGroup);
     const std::string ascii = ToSevenBitASCII(text);
-    const DisplayMessageInfo& row = OutgoingDisplayRow(displayGroup, display);
-    switch (displayGroup) {
-        case kMainLCD: {
+    const DisplayMessageInfo& row = OutgoingDisplayRow(named, display);
+    switch (named) {
+        case DisplayGroup::MainLCD: {
             if (!row.HasTemplate() || offset >= row.width) {
                 return Fail(length);
             }
@@ -243,10 +247,10 @@ bool Tessel_Driver_Constants::DisplayGroupAndTextToOutgoingMIDIMessage(
                                            static_cast<std::uint32_t>(shown.size()), buffer,
                                            length);
         }
-        case kTimecode:
+        case DisplayGroup::Timecode:
             return display == 0 ? BuildTimecodeDigitMessage(ascii, offset, buffer, length)
                                 : Fail(length);
-        case kKyLines: {
+        case DisplayGroup::KyLines: {
             if (CurrentStandaloneMode() != StandaloneMode::Ky || display > 1 ||
                 offset >= row.width) {
                 return Fail(length);
@@ -259,8 +263,8 @@ bool Tessel_Driver_Constants::DisplayGroupAndTextToOutgoingMIDIMessage(
                                            std::string_view(ascii).substr(0, field), field, buffer,
                                            length);
         }
-        case kKyLCDButtons:
-            return WholeLineMessage(displayGroup, display, ascii, buffer, length, attribute);
+        case DisplayGroup::KyLCDButtons:
+            return WholeLineMessage(named, display, ascii, buffer, length, attribute);
         default:
             return Fail(length);
     }
@@ -339,19 +343,20 @@ bool Tessel_Driver_Constants::GetTextForDisplayFromMIDIMessage(std::uint32_t dis
                                                                const std::uint8_t* message,
                                                                std::uint32_t length,
                                                                std::string& text) {
-    if (displayGroup >= kDisplayGroupCount || display >= kDisplaysPerGroup) {
+    if (!IsDisplayIndex(displayGroup, display)) {
         return false;
     }
-    return ReadDisplayText(OutgoingDisplayRow(displayGroup, display), displayGroup, display,
-                           message, length, text);
+    const auto named = static_cast<DisplayGroup>(displayGroup);
+    return ReadDisplayText(OutgoingDisplayRow(named, display), named, display, message, length,
+                           text);
 }
 
 std::uint32_t Tessel_Driver_Constants::MaxControlsPerGroup() const {
-    return kControlsPerGroup;
+    return vnl::common::kMaxPerGroup;
 }
 
 std::uint32_t Tessel_Driver_Constants::MaxDisplaysPerGroup() const {
-    return kDisplaysPerGroup;
+    return vnl::common::kMaxPerGroup;
 }
 
 std::uint32_t Tessel_Driver_Constants::MaxChannels() const {
@@ -370,7 +375,7 @@ void Tessel_Driver_Constants::SetTouchSenseStateForChannel(std::uint32_t channel
 }
 
 std::uint32_t Tessel_Driver_Constants::MainDisplayGroupID() const {
-    return kMainDisplayGroup;
+    return vnl::common::Index(DisplayGroup::MainLCD);
 }
 
 bool Tessel_Driver_Constants::GetButtonColorMessage(std::uint32_t group, std::uint32_t control,
@@ -378,16 +383,16 @@ bool Tessel_Driver_Constants::GetButtonColorMessage(std::uint32_t group, std::ui
                                                     std::uint32_t secondColour,
                                                     std::uint8_t* buffer, std::uint32_t& length) {
     const StandaloneMode mode = CurrentStandaloneMode();
-    if (group == 23 && IsKDWFamily()) {
+    if (group == vnl::common::Index(ControlGroup::KDWLCDButtons) && IsKDWFamily()) {
         DeviceMessage message = DeviceMessage::FromTemplate(Tessel_KDW_SA_Set_Color_Command);
         message.bytes[4] = SevenBitData(control);
         message.bytes[6] = SevenBitData(firstColour);
         message.bytes[7] = SevenBitData(secondColour);
         return CopyMessageToBuffer(message, buffer, length);
     }
-    if (group == 24 && mode == StandaloneMode::Ky) {
+    if (group == vnl::common::Index(ControlGroup::KyLCDButtons) && mode == StandaloneMode::Ky) {
         DeviceMessage message = DeviceMessage::FromTemplate(TesselKy_Set_Color_Command);
-        message.Fill(0xF8, SevenBitData(control % kKyLCDButtonCount));
+        message.Fill(0xF8, SevenBitData(control % kKyLCDButtonsPerBank));
         message.Fill(0xF4, SevenBitData(firstColour));
         message.Fill(0xF5, SevenBitData(secondColour));
         return CopyMessageToBuffer(message, buffer, length);
@@ -395,18 +400,19 @@ bool Tessel_Driver_Constants::GetButtonColorMessage(std::uint32_t group, std::ui
     return Fail(length);
 }
 
-bool Tessel_Driver_Constants::ScreenDefMessage(std::uint32_t displayGroup, std::uint32_t button,
+bool Tessel_Driver_Constants::ScreenDefMessage(DisplayGroup displayGroup, std::uint32_t button,
                                                std::uint8_t code, std::uint8_t* buffer,
                                                std::uint32_t& length) {
-    if (displayGroup == kKDWLCDButtons && IsKDWFamily()) {
+    if (displayGroup == DisplayGroup::KDWLCDButtons && IsKDWFamily()) {
         DeviceMessage message = DeviceMessage::FromTemplate(Tessel_KDW_SA_Set_Screen_Def_Command);
         message.Fill(0xF1, SevenBitData(button));
         message.Fill(0xF3, code);
         return CopyMessageToBuffer(message, buffer, length);
     }
-    if (displayGroup == kKyLCDButtons && CurrentStandaloneMode() == StandaloneMode::Ky) {
+    if (displayGroup == DisplayGroup::KyLCDButtons &&
+        CurrentStandaloneMode() == StandaloneMode::Ky) {
         DeviceMessage message = DeviceMessage::FromTemplate(TesselKy_Set_Screen_Def_Command);
-        message.Fill(0xF8, SevenBitData(button % kKyLCDButtonCount));
+        message.Fill(0xF8, SevenBitData(button % kKyLCDButtonsPerBank));
         message.Fill(0xF9, code);
         return CopyMessageToBuffer(message, buffer, length);
     }
@@ -417,49 +423,53 @@ bool Tessel_Driver_Constants::GetOutgoingHiResLCDButtonTextScreenDefMessage(
     std::uint32_t displayGroup, std::uint32_t button, std::uint32_t lineCount, std::uint8_t* buffer,
     std::uint32_t& length) {
     const auto code = ScreenDefinitionCode(lineCount);
-    return code ? ScreenDefMessage(displayGroup, button, *code, buffer, length) : Fail(length);
+    return code ? ScreenDefMessage(static_cast<DisplayGroup>(displayGroup), button, *code, buffer,
+                                   length)
+                : Fail(length);
 }
 
 bool Tessel_Driver_Constants::GetOutgoingHiResLCDButtonRamIconScreenDefMessage(
     std::uint32_t displayGroup, std::uint32_t button, std::uint8_t* buffer, std::uint32_t& length) {
-    if (displayGroup != kKyLCDButtons) {
+    if (displayGroup != vnl::common::Index(DisplayGroup::KyLCDButtons)) {
         return Fail(length);
     }
-    return ScreenDefMessage(displayGroup, button, kRamIconScreenCode, buffer, length);
+    return ScreenDefMessage(DisplayGroup::KyLCDButtons, button, kRamIconScreenCode, buffer, length);
 }
 
 bool Tessel_Driver_Constants::GetOutgoingHiResLCDButtonRomIconScreenDefMessage(
     std::uint32_t displayGroup, std::uint32_t button, std::uint8_t* buffer, std::uint32_t& length) {
-    return ScreenDefMessage(displayGroup, button, kRomIconScreenCode, buffer, length);
+    return ScreenDefMessage(static_cast<DisplayGroup>(displayGroup), button, kRomIconScreenCode,
+                            buffer, length);
 }
 
 bool Tessel_Driver_Constants::GetOutgoingHiResLCDButtonRomIconScreenDataMessage(
     std::uint32_t displayGroup, std::uint32_t button, std::uint32_t icon, std::uint8_t* buffer,
     std::uint32_t& length) {
     constexpr std::uint32_t kIconMessageLength = 9;
+    const auto named = static_cast<DisplayGroup>(displayGroup);
     const bool kdwButton =
-        displayGroup == kKDWLCDButtons && IsKDWFamily() && button < kKDWLCDButtonCount;
+        named == DisplayGroup::KDWLCDButtons && IsKDWFamily() && button < kKDWLCDButtonCount;
     const bool kyButton =
-        displayGroup == kKyLCDButtons && CurrentStandaloneMode() == StandaloneMode::Ky;
+        named == DisplayGroup::KyLCDButtons && CurrentStandaloneMode() == StandaloneMode::Ky;
     // An icon message cut short would leave the unit waiting for its end.
     if (!(kdwButton || kyButton) || length < kIconMessageLength) {
         return Fail(length);
     }
     const std::string iconByte(1, static_cast<char>(SevenBitData(icon)));
     const auto buttonByte =
-        static_cast<std::uint8_t>(kyButton ? button % kKyLCDButtonCount : button);
-    return BuildLCDButtonMessage(OutgoingDisplayRow(displayGroup, 0), buttonByte, 0, iconByte,
-                                 buffer, length);
+        static_cast<std::uint8_t>(kyButton ? button % kKyLCDButtonsPerBank : button);
+    return BuildLCDButtonMessage(OutgoingDisplayRow(named, 0), buttonByte, 0, iconByte, buffer,
+                                 length);
 }
 
 std::uint32_t Tessel_Driver_Constants::GetOutgoingHiResLCDButtonTextMessageLength(
     std::uint32_t displayGroup) const {
-    switch (displayGroup) {
-        case kKDWLCDButtons:
+    switch (static_cast<DisplayGroup>(displayGroup)) {
+        case DisplayGroup::KDWLCDButtons:
             return 15;
-        case kKyLines:
+        case DisplayGroup::KyLines:
             return 16;
-        case kKyLCDButtons:
+        case DisplayGroup::KyLCDButtons:
             return 18;
         default:
             return 0;

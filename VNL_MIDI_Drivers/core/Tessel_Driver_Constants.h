@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "VNLCommon/ControlGroups.h"
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/core/StandaloneMode.h"
 
@@ -69,12 +70,14 @@ class Tessel_Driver_Constants : public VNL_Driver_Constants {
     void SetTouchSenseStateForChannel(std::uint32_t channel, std::uint8_t state) override;
     std::uint32_t MainDisplayGroupID() const override;
 
-    // Colours of an LCD button (groups 23 and 24): the on and the off colour.
+    // Colours of an LCD button (of a KDW or the 24-channel unit): the on and the
+    // off colour.
     virtual bool GetButtonColorMessage(std::uint32_t group, std::uint32_t control,
                                        std::uint32_t firstColour, std::uint32_t secondColour,
                                        std::uint8_t* buffer, std::uint32_t& length);
 
-    // Screen definitions and icons of the LCD buttons (display groups 2 and 4).
+    // Screen definitions and icons of the LCD buttons (of a KDW or the
+    // 24-channel unit).
     bool GetOutgoingHiResLCDButtonTextScreenDefMessage(std::uint32_t displayGroup,
                                                        std::uint32_t button,
                                                        std::uint32_t lineCount,
@@ -95,11 +98,11 @@ class Tessel_Driver_Constants : public VNL_Driver_Constants {
 
   private:
     bool IsKDWFamily() const;
-    bool WholeLineMessage(std::uint32_t displayGroup, std::uint32_t display,
+    bool WholeLineMessage(vnl::common::DisplayGroup displayGroup, std::uint32_t display,
                           const std::string& ascii, std::uint8_t* buffer, std::uint32_t& length,
                           std::uint32_t attribute);
-    bool ScreenDefMessage(std::uint32_t displayGroup, std::uint32_t button, std::uint8_t code,
-                          std::uint8_t* buffer, std::uint32_t& length);
+    bool ScreenDefMessage(vnl::common::DisplayGroup displayGroup, std::uint32_t button,
+                          std::uint8_t code, std::uint8_t* buffer, std::uint32_t& length);
 
     std::array<std::uint8_t, 32> touchStates_{};
     StandaloneModeSource modeSource_;

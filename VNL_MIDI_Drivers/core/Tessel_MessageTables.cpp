@@ -2,12 +2,28 @@
 
 namespace {
 
+using vnl::common::ControlGroup;
+using vnl::common::DisplayGroup;
+
 constexpr std::uint8_t MFR = VNL_Driver_Constants::kManufacturerID;
 
-// Groups 0 to 22 fill rows 0 to 31; every other row is empty.
-constexpr std::uint32_t kFilledGroups = 23;
+// The groups up to the encoder resets fill rows 0 to 31; every other row is empty.
+constexpr std::uint32_t kFilledGroups = vnl::common::Index(ControlGroup::EncoderResets) + 1;
 constexpr std::uint32_t kFilledRows = 32;
-using ControlTable = std::array<std::array<ControlMessageInfo, kFilledRows>, kFilledGroups>;
+using GroupRows = std::array<ControlMessageInfo, kFilledRows>;
+
+// The table indexed by group name.
+struct ControlTable {
+    std::array<GroupRows, kFilledGroups> groups{};
+
+    constexpr GroupRows& operator[](ControlGroup group) {
+        return groups[vnl::common::Index(group)];
+    }
+    constexpr const GroupRows& operator[](ControlGroup group) const {
+        return groups[vnl::common::Index(group)];
+    }
+};
+using G = ControlGroup;
 
 constexpr std::uint8_t kLampOn = 0x12;   // main-unit switch lamps: 12 lit, 13 dark
 constexpr std::uint8_t kStripOn = 0x00;  // channel-strip lamps: 00 lit, 01 dark
@@ -26,17 +42,17 @@ constexpr ControlMessageInfo Row(std::uint8_t a, std::uint8_t b, std::uint8_t c,
 // The trackball section's lamp message; its rows are eight bytes long.
 constexpr ControlMessageInfo FerruleLampRow(std::uint8_t lamp) {
     ControlMessageInfo row;
-    row.messageTemplate = {0xF0, MFR, 0x25, 0x55, 0x03, lamp, 0xF4, 0xF7};
+    row.messageTemplate = {0xF0, MFR, kMainUnitByte, 0x55, 0x03, lamp, 0xF4, 0xF7};
     row.length = 8;
     row.base = 0;
     row.flags = 1;
     return row;
 }
 
-// Groups 0 to 22: rows 0 to 31 are three bytes long, empty unless filled below.
+// Rows 0 to 31 of every filled group are three bytes long, empty unless filled below.
 constexpr ControlTable EmptyTable() {
     ControlTable table{};
-    for (auto& group : table) {
+    for (auto& group : table.groups) {
         for (auto& row : group) {
             row.length = 3;
         }
@@ -53,48 +69,48 @@ constexpr std::uint8_t StripSwitchNumber(std::uint32_t control, std::uint32_t gr
 // Rows that the unit sends and receives in the same form.
 constexpr void FillCommonRows(ControlTable& t) {
     for (std::uint8_t c = 0; c <= 4; ++c) {
-        t[0][c] = Row(0xBF, 0xF4, 0x0F + c, kLampOn, 1);  // M keys
-        t[1][c] = Row(0xBF, 0xF4, 0x38 + c, kLampOn, 1);  // transport
+        t[G::MKeys][c] = Row(0xBF, 0xF4, 0x0F + c, kLampOn, 1);
+        t[G::Transport][c] = Row(0xBF, 0xF4, 0x38 + c, kLampOn, 1);
     }
-    t[1][5] = Row(0xBF, 0xF4, 0x65, kLampOn, 0);  // jog
-    t[1][6] = Row(0xBF, 0xF4, 0x66, kLampOn, 0);  // shuttle
+    t[G::Transport][5] = Row(0xBF, 0xF4, 0x65, kLampOn, 0);
+    t[G::Transport][6] = Row(0xBF, 0xF4, 0x66, kLampOn, 0);
     for (std::uint8_t c = 0; c <= 6; ++c) {
-        t[2][c] = Row(0xBF, 0xF4, 0x08 + c, kLampOn, 0);  // W keys
+        t[G::WKeys][c] = Row(0xBF, 0xF4, 0x08 + c, kLampOn, 0);
     }
     for (std::uint8_t c = 0; c <= 5; ++c) {
-        t[3][c] = Row(0xB6, 0x03 + c, 0xF1, 0, 0);  // left encoders
+        t[G::LeftEncoders][c] = Row(0xB6, 0x03 + c, 0xF1, 0, 0);
     }
     for (std::uint8_t c = 0; c <= 4; ++c) {
-        t[4][c] = Row(0xBF, 0x60 + c, 0xF1, 0, 0);  // right encoders
+        t[G::RightEncoders][c] = Row(0xBF, 0x60 + c, 0xF1, 0, 0);
     }
     for (std::uint8_t c = 0; c <= 7; ++c) {
-        t[5][c] = Row(0xBF, 0xF4, 0x00 + c, kLampOn, 1);  // F keys
-        t[8][c] = Row(0xBF, 0xF4, 0x20 + c, kLampOn, 1);  // right page
+        t[G::FKeys][c] = Row(0xBF, 0xF4, 0x00 + c, kLampOn, 1);
+        t[G::RightPage][c] = Row(0xBF, 0xF4, 0x20 + c, kLampOn, 1);
     }
     for (std::uint8_t c = 0; c <= 3; ++c) {
-        t[7][c] = Row(0xBF, 0xF4, 0x19 + c, kLampOn, 1);  // bank
+        t[G::Bank][c] = Row(0xBF, 0xF4, 0x19 + c, kLampOn, 1);
     }
     constexpr std::array<std::uint8_t, 3> trackballs{0x11, 0x14, 0x17};
     constexpr std::array<std::uint8_t, 3> rings{0x10, 0x13, 0x16};
     for (std::uint32_t c = 0; c < 3; ++c) {
-        t[11][c] = Row(0xB6, trackballs[c], 0xF1, 0, 0);
-        t[12][c] = Row(0xB6, rings[c], 0xF1, 0, 0);
+        t[G::Trackballs][c] = Row(0xB6, trackballs[c], 0xF1, 0, 0);
+        t[G::TrackballRings][c] = Row(0xB6, rings[c], 0xF1, 0, 0);
     }
     for (std::uint8_t c = 0; c <= 15; ++c) {
-        t[13][c] = Row(0xBF, 0xF4, 0x28 + c, kLampOn, 0);  // keypad
+        t[G::Keypad][c] = Row(0xBF, 0xF4, 0x28 + c, kLampOn, 0);
     }
-    t[14][0] = Row(0xBF, 0xF4, 0x17, kLampOn, 1);  // cursor
-    t[14][1] = Row(0xBF, 0xF4, 0x16, kLampOn, 1);
-    t[14][2] = Row(0xBF, 0xF4, 0x18, kLampOn, 1);
-    t[14][3] = Row(0xBF, 0xF4, 21, kLampOn, 0);
-    t[15][0] = Row(0xBF, 0xF4, 0x14, kLampOn, 1);  // misc
-    t[15][1] = Row(0xBF, 0xF4, 0x1D, kLampOn, 1);
+    t[G::Cursor][0] = Row(0xBF, 0xF4, 0x17, kLampOn, 1);
+    t[G::Cursor][1] = Row(0xBF, 0xF4, 0x16, kLampOn, 1);
+    t[G::Cursor][2] = Row(0xBF, 0xF4, 0x18, kLampOn, 1);
+    t[G::Cursor][3] = Row(0xBF, 0xF4, 21, kLampOn, 0);
+    t[G::Misc][0] = Row(0xBF, 0xF4, 0x14, kLampOn, 1);
+    t[G::Misc][1] = Row(0xBF, 0xF4, 0x1D, kLampOn, 1);
     for (std::uint32_t c = 0; c < 32; ++c) {
-        t[16][c] = Row(0xBF, 0xF4, StripSwitchNumber(c, 0), kStripOn, 1);       // mutes
-        t[17][c] = Row(0xBF, 0xF4, StripSwitchNumber(c, 8), kStripOn, 1);       // solos
-        t[18][c] = Row(0xBF, 0xF4, StripSwitchNumber(c, 16), kStripOn, 1);      // aux
-        t[19][c] = Row(0xBF, 0xF4, StripSwitchNumber(c, 24), kStripOn, 1);      // select
-        t[21][c] = Row(0xBF, static_cast<std::uint8_t>(0x20 + c), 0xF1, 0, 1);  // faders
+        t[G::Mutes][c] = Row(0xBF, 0xF4, StripSwitchNumber(c, 0), kStripOn, 1);
+        t[G::Solos][c] = Row(0xBF, 0xF4, StripSwitchNumber(c, 8), kStripOn, 1);
+        t[G::Aux][c] = Row(0xBF, 0xF4, StripSwitchNumber(c, 16), kStripOn, 1);
+        t[G::Select][c] = Row(0xBF, 0xF4, StripSwitchNumber(c, 24), kStripOn, 1);
+        t[G::Faders][c] = Row(0xBF, static_cast<std::uint8_t>(0x20 + c), 0xF1, 0, 1);
     }
 }
 
@@ -102,18 +118,18 @@ constexpr ControlTable MakeOutgoingTable() {
     ControlTable t = EmptyTable();
     FillCommonRows(t);
     for (std::uint8_t c = 0; c <= 7; ++c) {
-        t[6][c] = FerruleLampRow(0x00 + c);  // left page
+        t[G::LeftPage][c] = FerruleLampRow(0x00 + c);
     }
     constexpr std::array<std::uint8_t, 3> rKeys{0x08, 0x0C, 0x10};
     constexpr std::array<std::uint8_t, 3> bKeys{0x09, 0x0D, 0x11};
     for (std::uint32_t c = 0; c < 3; ++c) {
-        t[9][c] = FerruleLampRow(rKeys[c]);
-        t[10][c] = FerruleLampRow(bKeys[c]);
+        t[G::RKeys][c] = FerruleLampRow(rKeys[c]);
+        t[G::BKeys][c] = FerruleLampRow(bKeys[c]);
     }
     for (std::uint32_t c = 0; c < 32; ++c) {
-        t[20][c] = Row(0xBF, 0xF4, static_cast<std::uint8_t>(c), kTouchOn, 0);
+        t[G::FaderTouch][c] = Row(0xBF, 0xF4, static_cast<std::uint8_t>(c), kTouchOn, 0);
     }
-    return t;  // group 22 (encoder resets) has no outgoing message
+    return t;  // the encoder resets have no outgoing message
 }
 
 // What the unit sends: its trackball section's switches arrive as B6 messages.
@@ -121,19 +137,19 @@ constexpr ControlTable MakeIncomingTable() {
     ControlTable t = EmptyTable();
     FillCommonRows(t);
     for (std::uint8_t c = 0; c <= 7; ++c) {
-        t[6][c] = Row(0xB6, 0xF4, 0x00 + c, 0, 1);  // left page
+        t[G::LeftPage][c] = Row(0xB6, 0xF4, 0x00 + c, 0, 1);
     }
     constexpr std::array<std::uint8_t, 3> rKeys{0x09, 0x0B, 0x0D};
     constexpr std::array<std::uint8_t, 3> bKeys{0x08, 0x0A, 0x0C};
     for (std::uint32_t c = 0; c < 3; ++c) {
-        t[9][c] = Row(0xB6, 0xF4, rKeys[c], 0, 1);
-        t[10][c] = Row(0xB6, 0xF4, bKeys[c], 0, 1);
+        t[G::RKeys][c] = Row(0xB6, 0xF4, rKeys[c], 0, 1);
+        t[G::BKeys][c] = Row(0xB6, 0xF4, bKeys[c], 0, 1);
     }
     for (std::uint32_t c = 0; c < 32; ++c) {
-        t[20][c] = Row(0xBF, 0xF4, static_cast<std::uint8_t>(c % 8), kTouchOn, 0);
+        t[G::FaderTouch][c] = Row(0xBF, 0xF4, static_cast<std::uint8_t>(c % 8), kTouchOn, 0);
     }
     for (std::uint8_t c = 0; c <= 5; ++c) {
-        t[22][c] = Row(0xB6, 0xF4, 0x26 + c, 0, 0);  // encoder resets
+        t[G::EncoderResets][c] = Row(0xB6, 0xF4, 0x26 + c, 0, 0);
     }
     return t;
 }
@@ -149,24 +165,25 @@ constexpr DisplayMessageInfo DisplayRow(std::array<std::uint8_t, 16> messageTemp
 
 // Displays with a template: main LCD 0 to 5, TesselKy lines 0 and 1, and row 0 of
 // the two LCD-button groups (used for every button). The timecode is built from
-// timecodeSysexHeader.
-constexpr std::array<std::array<DisplayMessageInfo, 6>, kDisplayGroupCount> display2outgoingMessage{
-    {
+// timecodeSysexHeader. In display-group order: main LCD, timecode, KDW LCD
+// buttons, TesselKy lines, TesselKy LCD buttons.
+constexpr std::array<std::array<DisplayMessageInfo, 6>, vnl::common::kDisplayGroupCount>
+    display2outgoingMessage{{
         {{
-            DisplayRow({0xF0, MFR, 0x25, 0x43, 0xF1, 0xF3, 0xF4, 0xF7}, 0, 40),
-            DisplayRow({0xF0, MFR, 0x25, 0x43, 0xF1, 0xF3, 0xF4, 0xF7}, 64, 40),
-            DisplayRow({0xF0, MFR, 0x25, 0x55, 0x01, 0xF2, 0xF3, 0xF4, 0xF7}, 0, 24),
-            DisplayRow({0xF0, MFR, 0x25, 0x55, 0x01, 0xF2, 0xF3, 0xF4, 0xF7}, 32, 24),
-            DisplayRow({0xF0, MFR, 0x25, 0x55, 0x01, 0xF2, 0xF3, 0xF4, 0xF7}, 64, 24),
-            DisplayRow({0xF0, MFR, 0x25, 0x55, 0x01, 0xF2, 0xF3, 0xF4, 0xF7}, 96, 24),
+            DisplayRow({0xF0, MFR, kMainUnitByte, 0x43, 0xF1, 0xF3, 0xF4, 0xF7}, 0, 40),
+            DisplayRow({0xF0, MFR, kMainUnitByte, 0x43, 0xF1, 0xF3, 0xF4, 0xF7}, 64, 40),
+            DisplayRow({0xF0, MFR, kMainUnitByte, 0x55, 0x01, 0xF2, 0xF3, 0xF4, 0xF7}, 0, 24),
+            DisplayRow({0xF0, MFR, kMainUnitByte, 0x55, 0x01, 0xF2, 0xF3, 0xF4, 0xF7}, 32, 24),
+            DisplayRow({0xF0, MFR, kMainUnitByte, 0x55, 0x01, 0xF2, 0xF3, 0xF4, 0xF7}, 64, 24),
+            DisplayRow({0xF0, MFR, kMainUnitByte, 0x55, 0x01, 0xF2, 0xF3, 0xF4, 0xF7}, 96, 24),
         }},
         {},
-        {{DisplayRow({0xF0, MFR, 0x26, 0x04, 0xF1, 0x03, 0xF2, 0xF3, 0xF7}, 0, 8)}},
+        {{DisplayRow({0xF0, MFR, kStandaloneStripByte, 0x04, 0xF1, 0x03, 0xF2, 0xF3, 0xF7}, 0, 8)}},
         {{
-            DisplayRow({0xF0, MFR, 0x2D, 0x01, 0xF2, 0xF3, 0xF4, 0xF7}, 0, 40),
-            DisplayRow({0xF0, MFR, 0x2D, 0x01, 0xF2, 0xF3, 0xF4, 0xF7}, 64, 40),
+            DisplayRow({0xF0, MFR, kTesselKyByte, 0x01, 0xF2, 0xF3, 0xF4, 0xF7}, 0, 40),
+            DisplayRow({0xF0, MFR, kTesselKyByte, 0x01, 0xF2, 0xF3, 0xF4, 0xF7}, 64, 40),
         }},
-        {{DisplayRow({0xF0, MFR, 0x2D, 0x04, 0xF8, 0x03, 0xF5, 0xF3, 0xF7}, 0, 8)}},
+        {{DisplayRow({0xF0, MFR, kTesselKyByte, 0x04, 0xF8, 0x03, 0xF5, 0xF3, 0xF7}, 0, 8)}},
     }};
 constexpr DisplayMessageInfo kEmptyDisplayRow{};
 
@@ -182,9 +199,9 @@ constexpr std::array<std::uint8_t, 64> kCharToLEDBitmap{
     0x7A, 0x6E, 0x37, 0x55, 0x4A, 0x4D, 0x61, 0x04,  // 58-5F
 };
 
-const ControlMessageInfo& ControlRow(const ControlTable& table, std::uint32_t group,
+const ControlMessageInfo& ControlRow(const ControlTable& table, ControlGroup group,
                                      std::uint32_t control) {
-    if (group >= kFilledGroups || control >= kFilledRows) {
+    if (vnl::common::Index(group) >= kFilledGroups || control >= kFilledRows) {
         return kEmptyControlRow;
     }
     return table[group][control];
@@ -192,20 +209,21 @@ const ControlMessageInfo& ControlRow(const ControlTable& table, std::uint32_t gr
 
 }  // namespace
 
-const ControlMessageInfo& OutgoingControlRow(std::uint32_t group, std::uint32_t control) {
+const ControlMessageInfo& OutgoingControlRow(ControlGroup group, std::uint32_t control) {
     return ControlRow(control2outgoingMessage, group, control);
 }
 
-const ControlMessageInfo& IncomingControlRow(std::uint32_t group, std::uint32_t control) {
+const ControlMessageInfo& IncomingControlRow(ControlGroup group, std::uint32_t control) {
     return ControlRow(control2incomingMessage, group, control);
 }
 
-const DisplayMessageInfo& OutgoingDisplayRow(std::uint32_t displayGroup, std::uint32_t display) {
-    if (displayGroup >= display2outgoingMessage.size() ||
-        display >= display2outgoingMessage[displayGroup].size()) {
+const DisplayMessageInfo& OutgoingDisplayRow(DisplayGroup displayGroup, std::uint32_t display) {
+    const std::uint32_t group = vnl::common::Index(displayGroup);
+    if (group >= display2outgoingMessage.size() ||
+        display >= display2outgoingMessage[group].size()) {
         return kEmptyDisplayRow;
     }
-    return display2outgoingMessage[displayGroup][display];
+    return display2outgoingMessage[group][display];
 }
 
 std::uint8_t LEDPatternForCharacter(std::uint8_t character) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "VNLCommon/ControlGroups.h"
 #include "VNL_MIDI_Drivers/core/DeviceMessage.h"
 #include "VNL_MIDI_Drivers/core/StandaloneMode.h"
 
@@ -22,14 +23,16 @@ struct RuleValue {
 // The KD, KDW or KDW2 rule for the mode (each extends the one before it); none for
 // a group the unit has no message for, for the touch row unless the touch answer
 // is wanted, and for any other mode.
-std::optional<DeviceMessage> ChannelStripRuleMessage(StandaloneMode mode, std::uint32_t group,
+std::optional<DeviceMessage> ChannelStripRuleMessage(StandaloneMode mode,
+                                                     vnl::common::ControlGroup group,
                                                      std::uint32_t control, RuleValue value,
                                                      bool touchAnswer);
 
 // The TesselKy's lamp and colour messages for its LCD, bank and F buttons.
-std::optional<DeviceMessage> TesselKyOutgoingRuleMessage(std::uint32_t group, std::uint32_t control,
-                                                         std::int32_t value);
+std::optional<DeviceMessage> TesselKyOutgoingRuleMessage(vnl::common::ControlGroup group,
+                                                         std::uint32_t control, std::int32_t value);
 
-// The note off a TesselKy button sends (groups 24 to 28).
-std::optional<DeviceMessage> TesselKyIncomingNote(std::uint32_t group, std::uint32_t control,
-                                                  std::int32_t value);
+// The note off a TesselKy button sends (its LCD, bank, F, parameter and action
+// buttons).
+std::optional<DeviceMessage> TesselKyIncomingNote(vnl::common::ControlGroup group,
+                                                  std::uint32_t control, std::int32_t value);

@@ -6,13 +6,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
-// Data group reported for a message that carries no control (an empty table row,
-// or a fader byte that waits for its partner).
-inline constexpr std::uint32_t kNoControlGroup = 0xFFFFFFFF;
+#include "VNL_MIDI_Drivers/core/ControlEvent.h"
 
 struct TranslationInfo {
-    std::uint32_t group = kNoControlGroup;
+    vnl::common::ControlGroup group = vnl::common::ControlGroup::None;
     std::uint32_t first = 0;
     std::uint32_t firstControl = 0;
     std::uint32_t axis = 0;
@@ -27,7 +26,7 @@ struct TranslationInfo {
 struct TranslationRun {
     std::uint32_t first;
     std::uint32_t last;
-    std::uint32_t group;
+    vnl::common::ControlGroup group;
     std::uint32_t firstControl;
     std::uint32_t axis;
 };
@@ -42,4 +41,16 @@ constexpr std::array<TranslationInfo, Rows> ExpandTranslationRuns(
         }
     }
     return rows;
+}
+
+// The control a number of the table stands for (its value still 0); none past
+// the table's end or for a row without a control.
+template <std::size_t Rows>
+constexpr std::optional<ControlEvent> Translate(const std::array<TranslationInfo, Rows>& table,
+                                                std::uint32_t number) {
+    if (number >= Rows || table[number].group == vnl::common::ControlGroup::None) {
+        return std::nullopt;
+    }
+    const TranslationInfo& row = table[number];
+    return ControlEvent{row.group, row.ControlFor(number), 0, row.axis};
 }

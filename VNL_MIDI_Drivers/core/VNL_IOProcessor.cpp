@@ -114,54 +114,53 @@ std::uint32_t VNL_IOProcessor::FrameFromRing(std::uint8_t* frame) {
 }
 
 // The base decodes nothing.
-bool VNL_IOProcessor::ParseMessage(const std::uint8_t*, std::uint32_t, std::uint32_t&,
-                                   std::uint32_t&, std::int32_t&, std::uint32_t&) {
-    return false;
+std::optional<ControlEvent> VNL_IOProcessor::ParseMessage(const std::uint8_t*, std::uint32_t) {
+    return std::nullopt;
 }
 
 void VNL_IOProcessor::DispatchInputMessage(const std::uint8_t* message, std::uint32_t length) {
-    std::uint32_t group = 0;
-    std::uint32_t control = 0;
-    std::int32_t value = 0;
-    std::uint32_t axis = 0;
-    if (!ParseMessage(message, length, group, control, value, axis)) {
+    const std::optional<ControlEvent> event = ParseMessage(message, length);
+    if (!event) {
         HandleUnknownInputMessage(message, length);
         return;
     }
-    if (group == kNoGroup) {
+    if (!event->CarriesControl()) {
         return;
     }
-    const VNL_DriverModelData* model = model_.get();
-    currentControl_.keyset = model ? model->SelectedKeysetIndex() : 0;
-    currentControl_.layer = model ? model->SelectedLayerIndex() : 0;
-    currentControl_.group = group;
-    currentControl_.control = control;
+    RecordCurrentControl(*event);
     if (editMode_) {
-        SendControlStateMessage(kControlStateMessage, EditorSignature(), group, control, axis,
-                                value);
-    } else if (!ownerKeysetLock_ && model) {
-        ExecuteControl(*model, group, control, value, axis, message, length);
+        SendControlStateMessage(kControlStateMessage, EditorSignature(),
+                                vnl::common::Index(event->group), event->control, event->axis,
+                                event->value);
+    } else if (!ownerKeysetLock_ && model_) {
+        ExecuteControl(*model_, *event, message, length);
     }
     if (!ownerKeysetLock_) {
-        HandleSpecialButtonFunction(group, control, value);
+        HandleSpecialButtonFunction(*event);
     }
 }
 
-void VNL_IOProcessor::ExecuteControl(const VNL_DriverModelData& model, std::uint32_t group,
-                                     std::uint32_t control, std::int32_t value, std::uint32_t axis,
+void VNL_IOProcessor::RecordCurrentControl(const ControlEvent& event) {
+    currentControl_.keyset = model_ ? model_->SelectedKeysetIndex() : 0;
+    currentControl_.layer = model_ ? model_->SelectedLayerIndex() : 0;
+    currentControl_.group = vnl::common::Index(event.group);
+    currentControl_.control = event.control;
+}
+
+void VNL_IOProcessor::ExecuteControl(const VNL_DriverModelData& model, const ControlEvent& event,
                                      const std::uint8_t* message, std::uint32_t length) {
-    VNL_DriverControl* target = model.ControlAt(group, control);
+    VNL_DriverControl* target = model.ControlAt(vnl::common::Index(event.group), event.control);
     if (!target || !messageZone_) {
         return;
     }
     VNL_MIDIMessage* pooled = messageZone_->UseNextFree();
     if (!pooled) {
-        vnl::log::debug("VNL_IOProcessor: no free message; group %u control %u not executed", group,
-                        control);
+        vnl::log::debug("VNL_IOProcessor: no free message; group %u control %u not executed",
+                        vnl::common::Index(event.group), event.control);
         return;
     }
     pooled->SetMessage(message, length);
-    target->Execute(value, axis, pooled);
+    target->Execute(event.value, event.axis, pooled);
     messageZone_->Free(pooled);
 }
 

@@ -23,7 +23,10 @@
 #include <cstdint>
 #include <memory>
 
+#include <optional>
+
 #include "VNLCommon/CCircularBuffer.h"
+#include "VNL_MIDI_Drivers/core/ControlEvent.h"
 #include "VNL_MIDI_Drivers/core/VNLMasterTimerAutoClient.h"
 #include "VNL_MIDI_Drivers/core/VNL_MIDIInputFramer.h"
 
@@ -41,8 +44,6 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     static constexpr double kTimerInterval = 0.025;
     // Room for any message NextMessageInBuffer frames.
     static constexpr std::size_t kFrameSize = VNL_MIDIInputFramer::kMaxMessageLength;
-    // ParseMessage's group for a message that was decoded but asks for nothing.
-    static constexpr std::uint32_t kNoGroup = 0xFFFFFFFF;
     // The configuration application's client identifier.
     static constexpr std::uint32_t kEditorSignature = 0x5465736C;  // 'Tesl'
     // The message that reports a control to the configuration application.
@@ -110,16 +111,13 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
         return false;
     }
 
-    // Decodes one framed message into a control address and value; true when
-    // it is a control of the connected unit (a group of kNoGroup: decoded, but
-    // nothing to dispatch). The base decodes nothing: every message is
-    // handled as unknown until the product's decoder takes over.
-    virtual bool ParseMessage(const std::uint8_t* message, std::uint32_t length,
-                              std::uint32_t& group, std::uint32_t& control, std::int32_t& value,
-                              std::uint32_t& axis);
+    // Decodes one framed message; none when it is no control message of the
+    // connected unit. The base decodes nothing: every message is handled as
+    // unknown until the product's decoder takes over.
+    virtual std::optional<ControlEvent> ParseMessage(const std::uint8_t* message,
+                                                     std::uint32_t length);
     // Called for every dispatched control unless the owner keyset's lock holds.
-    virtual void HandleSpecialButtonFunction(std::uint32_t /*group*/, std::uint32_t /*control*/,
-                                             std::int32_t /*value*/) {}
+    virtual void HandleSpecialButtonFunction(const ControlEvent& /*event*/) {}
 
     // Frames the next whole message from the input ring into frame (kFrameSize
     // bytes); its length, or 0 when the ring holds no whole message yet.
@@ -228,8 +226,8 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     void DispatchFramedMessages();
     // Takes the next piece out of the ring when the one in hand is framed.
     std::uint32_t FrameFromRing(std::uint8_t* frame);
-    void ExecuteControl(const VNL_DriverModelData& model, std::uint32_t group,
-                        std::uint32_t control, std::int32_t value, std::uint32_t axis,
+    void RecordCurrentControl(const ControlEvent& event);
+    void ExecuteControl(const VNL_DriverModelData& model, const ControlEvent& event,
                         const std::uint8_t* message, std::uint32_t length);
     void SendToApplications(const std::uint8_t* message, std::uint32_t length);
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <optional>
 
+#include "VNLCommon/ControlGroups.h"
+#include "VNLCommon/UnitIds.h"
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverLayer.h"
@@ -13,22 +15,20 @@
 
 namespace {
 
-constexpr std::uint32_t kTrackballGroup = 11;
+using vnl::common::ControlGroup;
+using vnl::common::DisplayGroup;
+using vnl::common::Index;
+
 constexpr std::uint32_t kTrackballCount = 3;
-constexpr std::uint32_t kLCDButtonGroup = 24;
-constexpr std::uint32_t kBankButtonGroup = 25;
-constexpr std::uint32_t kParameterBankButtonGroup = 26;
-constexpr std::uint32_t kParameterButtonGroup = 27;
-constexpr std::uint32_t kTextLineDisplayGroup = 3;
-constexpr std::uint32_t kLCDButtonDisplayGroup = 4;
-constexpr std::uint32_t kLCDButtonsPerBank = 24;
+constexpr std::uint32_t kKyTextLines = 2;
 
 // Page reports of the main unit: a controller on channel 16, or the system-
 // exclusive form.
+constexpr std::uint8_t kMainUnit = vnl::common::Byte(vnl::common::UnitId::MainUnit);
 constexpr std::array<std::uint8_t, 3> kKestrelSysexHeader{
-    0xF0, VNL_Driver_Constants::kManufacturerID, 0x25};
+    0xF0, VNL_Driver_Constants::kManufacturerID, kMainUnit};
 constexpr std::array<std::uint8_t, 4> kFerruleSlaveSysexHeader{
-    0xF0, VNL_Driver_Constants::kManufacturerID, 0x25, 0x55};
+    0xF0, VNL_Driver_Constants::kManufacturerID, kMainUnit, 0x55};
 constexpr std::uint8_t kFirstPageByte = 0x20;
 
 std::optional<std::uint8_t> PageByte(const std::uint8_t* bytes, std::uint32_t length) {
@@ -106,7 +106,7 @@ void Tessel_DriverKeyset::Activate() {
 
 void Tessel_DriverKeyset::UpdateTrackballs() {
     for (std::uint32_t trackball = 0; trackball < kTrackballCount; ++trackball) {
-        if (VNL_DriverControl* control = ControlAt(kTrackballGroup, trackball)) {
+        if (VNL_DriverControl* control = ControlAt(Index(ControlGroup::Trackballs), trackball)) {
             control->Display();
         }
     }
@@ -139,16 +139,16 @@ void Tessel_DriverKeyset::CheckForTrackballColorChange(const std::uint8_t* bytes
     std::uint32_t brightness = 0;
     if (constants->TrackballColorMessageToColorAndTrackball(bytes, length, colourBits, lit,
                                                             trackball)) {
-        if (auto* fourWay =
-                dynamic_cast<VNL_Driver4WayControl*>(ControlAt(kTrackballGroup, trackball))) {
+        if (auto* fourWay = dynamic_cast<VNL_Driver4WayControl*>(
+                ControlAt(Index(ControlGroup::Trackballs), trackball))) {
             const std::uint32_t colour =
                 lit ? fourWay->GetColor() | colourBits : fourWay->GetColor() & ~colourBits;
             fourWay->SetColor(colour, false);
         }
     } else if (constants->TrackballBrightnessMessageToBrightnessAndTrackball(
                    bytes, length, brightness, trackball)) {
-        if (auto* fourWay =
-                dynamic_cast<VNL_Driver4WayControl*>(ControlAt(kTrackballGroup, trackball))) {
+        if (auto* fourWay = dynamic_cast<VNL_Driver4WayControl*>(
+                ControlAt(Index(ControlGroup::Trackballs), trackball))) {
             fourWay->SetBrightness(brightness, false);
         }
     }
@@ -158,19 +158,19 @@ void Tessel_DriverKeyset::ReverseRandBButtons(bool reversed) {
     reversedRandB_ = reversed;
 }
 
-void Tessel_DriverKeyset::MoveBankLight(std::uint32_t group, std::uint32_t previous,
+void Tessel_DriverKeyset::MoveBankLight(ControlGroup group, std::uint32_t previous,
                                         std::uint32_t current) {
-    if (VNL_DriverControl* off = ControlAt(group, previous)) {
+    if (VNL_DriverControl* off = ControlAt(Index(group), previous)) {
         off->SetValueAndDisplay(0, 0);
     }
-    if (VNL_DriverControl* on = ControlAt(group, current)) {
+    if (VNL_DriverControl* on = ControlAt(Index(group), current)) {
         on->SetValueAndDisplay(0, 1);
     }
 }
 
 void Tessel_DriverKeyset::RedrawTesselKyLines() {
-    for (std::uint32_t line = 0; line < 2; ++line) {
-        if (VNL_DriverDisplayControl* display = DisplayAt(kTextLineDisplayGroup, line)) {
+    for (std::uint32_t line = 0; line < kKyTextLines; ++line) {
+        if (VNL_DriverDisplayControl* display = DisplayAt(Index(DisplayGroup::KyLines), line)) {
             display->Display();
         }
     }
@@ -184,7 +184,7 @@ bool Tessel_DriverKeyset::SetTesselKyBank(std::uint32_t bank) {
     }
     const std::uint32_t previous = bank_;
     bank_ = bank;
-    MoveBankLight(kBankButtonGroup, previous, bank_);
+    MoveBankLight(ControlGroup::KyBankButtons, previous, bank_);
     UpdateTesselKyLCDButtonsAndDisplays();
     return true;
 }
@@ -197,7 +197,7 @@ bool Tessel_DriverKeyset::SetTesselKyParamBank(std::uint32_t bank) {
     }
     const std::uint32_t previous = parameterBank_;
     parameterBank_ = bank;
-    MoveBankLight(kParameterBankButtonGroup, previous, parameterBank_);
+    MoveBankLight(ControlGroup::KyFButtons, previous, parameterBank_);
     RedrawTesselKyLines();
     return true;
 }
@@ -210,18 +210,18 @@ bool Tessel_DriverKeyset::SetTesselKyActionBank(std::uint32_t bank) {
     }
     const std::uint32_t previous = actionBank_;
     actionBank_ = bank;
-    MoveBankLight(kParameterButtonGroup, previous, actionBank_);
+    MoveBankLight(ControlGroup::KyParameterButtons, previous, actionBank_);
     RedrawTesselKyLines();
     return true;
 }
 
 void Tessel_DriverKeyset::UpdateTesselKyLCDButtonsAndDisplays() {
-    const std::uint32_t first = bank_ * kLCDButtonsPerBank;
-    for (std::uint32_t i = first; i < first + kLCDButtonsPerBank; ++i) {
-        if (VNL_DriverControl* button = ControlAt(kLCDButtonGroup, i)) {
+    const std::uint32_t first = bank_ * vnl::common::kKyLCDButtonsPerBank;
+    for (std::uint32_t i = first; i < first + vnl::common::kKyLCDButtonsPerBank; ++i) {
+        if (VNL_DriverControl* button = ControlAt(Index(ControlGroup::KyLCDButtons), i)) {
             button->Display();
         }
-        if (VNL_DriverDisplayControl* display = DisplayAt(kLCDButtonDisplayGroup, i)) {
+        if (VNL_DriverDisplayControl* display = DisplayAt(Index(DisplayGroup::KyLCDButtons), i)) {
             display->Activate();
         }
     }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "VNLCommon/ControlGroups.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 
 class VNL_Driver_MultiColorButtonControl;
@@ -57,7 +58,8 @@ class Tessel_DriverKeyset : public VNL_DriverKeyset {
   private:
     void ReadProductKeys(const vnl::plist::Dict& keysetDictionary);
     // Light of the previous selection off, of the new one on.
-    void MoveBankLight(std::uint32_t group, std::uint32_t previous, std::uint32_t current);
+    void MoveBankLight(vnl::common::ControlGroup group, std::uint32_t previous,
+                       std::uint32_t current);
     void RedrawTesselKyLines();
 
     std::uint32_t mainUnitPage_ = 0;

@@ -13,6 +13,18 @@
 namespace {
 
 using GroupRows = Tessel_DriverLayer::GroupRows;
+using vnl::common::ControlGroup;
+using vnl::common::DisplayGroup;
+using vnl::common::Index;
+using G = ControlGroup;
+using D = DisplayGroup;
+using vnl::common::kKyActionsPerParameter;
+using vnl::common::kKyActionsPerParameterBank;
+using vnl::common::kKyLCDButtonsPerBank;
+using vnl::common::kKyParametersPerBank;
+
+constexpr std::uint32_t kKyLCDButtonBanks = 10;
+constexpr std::uint32_t kKyParameterBanks = 8;
 
 constexpr std::uint32_t kButton = VNL_DriverControl::kButton;
 constexpr std::uint32_t kEncoder = VNL_DriverControl::kEncoder;
@@ -83,71 +95,79 @@ constexpr void Listed(GroupRows& group, const std::string_view (&names)[N], std:
 
 constexpr std::array<GroupRows, Tessel_DriverLayer::kNumGroups> BuildControlTable() {
     std::array<GroupRows, Tessel_DriverLayer::kNumGroups> t{};
-    Numbered(t[0], "M", 5, kButton, kMIDI);
-    Listed(t[1], {"Rewind", "Fast Forward", "Stop", "Play", "Record"}, kButton, kMIDI);
-    Row(t[1], 5, kJog, kNoMIDI) << "Jog";
-    Row(t[1], 6, kShuttle, kNoMIDI) << "Shuttle";
-    Numbered(t[2], "W", 7, kButton, kNoMIDI);
-    Numbered(t[3], "Left Encoder ", 6, kEncoder, kNoMIDI);
-    Numbered(t[4], "Right Encoder ", 6, kEncoder, kNoMIDI);
-    Numbered(t[5], "F", 8, kButton, kMIDI);
-    Numbered(t[6], "Left Page ", 8, kButton, kMIDI);
-    Numbered(t[7], "Bank ", 4, kButton, kMIDI);
-    Numbered(t[8], "Right Page ", 8, kButton, kMIDI);
-    Numbered(t[9], "R", 3, kButton, kMIDI);
-    Numbered(t[10], "B", 3, kButton, kMIDI);
-    Numbered(t[11], "Trackball ", 3, kFourWay, kMIDI);
-    Numbered(t[12], "Trackball Ring ", 3, kEncoder, kMIDI);
-    Listed(t[13],
+    auto g = [&t](ControlGroup group) -> GroupRows& { return t[Index(group)]; };
+    Numbered(g(G::MKeys), "M", 5, kButton, kMIDI);
+    Listed(g(G::Transport), {"Rewind", "Fast Forward", "Stop", "Play", "Record"}, kButton, kMIDI);
+    Row(g(G::Transport), 5, kJog, kNoMIDI) << "Jog";
+    Row(g(G::Transport), 6, kShuttle, kNoMIDI) << "Shuttle";
+    Numbered(g(G::WKeys), "W", 7, kButton, kNoMIDI);
+    Numbered(g(G::LeftEncoders), "Left Encoder ", 6, kEncoder, kNoMIDI);
+    Numbered(g(G::RightEncoders), "Right Encoder ", 6, kEncoder, kNoMIDI);
+    Numbered(g(G::FKeys), "F", 8, kButton, kMIDI);
+    Numbered(g(G::LeftPage), "Left Page ", 8, kButton, kMIDI);
+    Numbered(g(G::Bank), "Bank ", 4, kButton, kMIDI);
+    Numbered(g(G::RightPage), "Right Page ", 8, kButton, kMIDI);
+    Numbered(g(G::RKeys), "R", 3, kButton, kMIDI);
+    Numbered(g(G::BKeys), "B", 3, kButton, kMIDI);
+    Numbered(g(G::Trackballs), "Trackball ", 3, kFourWay, kMIDI);
+    Numbered(g(G::TrackballRings), "Trackball Ring ", 3, kEncoder, kMIDI);
+    Listed(g(G::Keypad),
            {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "+/-", "Enter", "Mode/Locate",
             "Set Locate", "Clear/Cancel", "Last"},
            kButton, kNoMIDI);
-    Listed(t[14], {"Up", "Right", "Down", "Left", "Center"}, kButton, kNoMIDI);
-    Listed(t[15], {"Shift", "Assign/Utility"}, kButton, kMIDI);
-    Numbered(t[16], "Mute ", 32, kButton, kMIDI);
-    Numbered(t[17], "Solo ", 32, kButton, kMIDI);
-    Numbered(t[18], "Aux ", 32, kButton, kMIDI);
-    Numbered(t[19], "Select ", 32, kButton, kMIDI);
-    Numbered(t[20], "Fader Touch ", 32, kButton, kNoMIDI);
-    Numbered(t[21], "Fader ", 32, kFader, kMIDI);
-    Numbered(t[22], "Encoder Reset ", 6, kButton, kNoMIDI);
-    Numbered(t[23], "Select ", 16, kMultiColorButton, kMIDI);
-    for (std::uint32_t bank = 1; bank <= 10; ++bank) {
-        for (std::uint32_t button = 1; button <= 24; ++button) {
-            Row(t[24], (bank - 1) * 24 + (button - 1), kMultiColorButton, kMIDI)
+    Listed(g(G::Cursor), {"Up", "Right", "Down", "Left", "Center"}, kButton, kNoMIDI);
+    Listed(g(G::Misc), {"Shift", "Assign/Utility"}, kButton, kMIDI);
+    Numbered(g(G::Mutes), "Mute ", 32, kButton, kMIDI);
+    Numbered(g(G::Solos), "Solo ", 32, kButton, kMIDI);
+    Numbered(g(G::Aux), "Aux ", 32, kButton, kMIDI);
+    Numbered(g(G::Select), "Select ", 32, kButton, kMIDI);
+    Numbered(g(G::FaderTouch), "Fader Touch ", 32, kButton, kNoMIDI);
+    Numbered(g(G::Faders), "Fader ", 32, kFader, kMIDI);
+    Numbered(g(G::EncoderResets), "Encoder Reset ", 6, kButton, kNoMIDI);
+    Numbered(g(G::KDWLCDButtons), "Select ", 16, kMultiColorButton, kMIDI);
+    for (std::uint32_t bank = 1; bank <= kKyLCDButtonBanks; ++bank) {
+        for (std::uint32_t button = 1; button <= kKyLCDButtonsPerBank; ++button) {
+            Row(g(G::KyLCDButtons), (bank - 1) * kKyLCDButtonsPerBank + (button - 1),
+                kMultiColorButton, kMIDI)
                 << "TesselKy LCD Button " << button << " - Bank " << bank;
         }
     }
-    Numbered(t[25], "TesselKy Bank ", 10, kButton, kMIDI);
-    Numbered(t[26], "TesselKy F", 8, kButton, kMIDI);
+    Numbered(g(G::KyBankButtons), "TesselKy Bank ", 10, kButton, kMIDI);
+    Numbered(g(G::KyFButtons), "TesselKy F", 8, kButton, kMIDI);
     constexpr std::string_view kActions[] = {"Left Arrow", "Right Arrow", "Clear", "Enter"};
-    for (std::uint32_t bank = 1; bank <= 8; ++bank) {
-        for (std::uint32_t parameter = 1; parameter <= 5; ++parameter) {
-            Row(t[27], (bank - 1) * 5 + (parameter - 1), kButton, kNoMIDI)
+    for (std::uint32_t bank = 1; bank <= kKyParameterBanks; ++bank) {
+        for (std::uint32_t parameter = 1; parameter <= kKyParametersPerBank; ++parameter) {
+            Row(g(G::KyParameterButtons), (bank - 1) * kKyParametersPerBank + (parameter - 1),
+                kButton, kNoMIDI)
                 << "TesselKy Parameter " << parameter << " (F" << bank << ")";
-            for (std::uint32_t action = 0; action < 4; ++action) {
-                Row(t[28], (bank - 1) * 20 + (parameter - 1) * 4 + action, kButton, kNoMIDI)
+            for (std::uint32_t action = 0; action < kKyActionsPerParameter; ++action) {
+                Row(g(G::KyActionButtons),
+                    (bank - 1) * kKyActionsPerParameterBank +
+                        (parameter - 1) * kKyActionsPerParameter + action,
+                    kButton, kNoMIDI)
                     << "TesselKy " << kActions[action] << "  F" << bank << "-P" << parameter;
             }
         }
     }
-    Numbered(t[29], "KDW2 Encoder ", 32, kEncoder, kNoMIDI);
-    Numbered(t[30], "KDW2 Encoder Switch ", 32, kButton, kNoMIDI);
+    Numbered(g(G::KDW2Encoders), "KDW2 Encoder ", 32, kEncoder, kNoMIDI);
+    Numbered(g(G::KDW2EncoderSwitches), "KDW2 Encoder Switch ", 32, kButton, kNoMIDI);
     return t;
 }
 
 constexpr std::array<GroupRows, Tessel_DriverLayer::kNumDisplayGroups> BuildDisplayTable() {
     std::array<GroupRows, Tessel_DriverLayer::kNumDisplayGroups> t{};
-    Listed(t[0],
+    auto g = [&t](DisplayGroup group) -> GroupRows& { return t[Index(group)]; };
+    Listed(g(D::MainLCD),
            {"Right Display Line 1", "Right Display Line 2", "Left Display Line 1",
             "Left Display Line 2", "Center Display Line 1", "Center Display Line 2"},
            kLCDDisplay, kMIDI);
-    Row(t[1], 0, kTimecodeDisplay, kMIDI) << "Timecode Display";
-    Numbered(t[2], "KDW Button Display ", 8, kLCDButtonDisplay, kMIDI);
-    Listed(t[3], {"TesselKy Line 1", "TesselKy Line 2"}, kTesselKyLCDDisplay, kMIDI);
-    for (std::uint32_t bank = 1; bank <= 10; ++bank) {
-        for (std::uint32_t display = 1; display <= 24; ++display) {
-            Row(t[4], (bank - 1) * 24 + (display - 1), kLCDButtonDisplay, kMIDI)
+    Row(g(D::Timecode), 0, kTimecodeDisplay, kMIDI) << "Timecode Display";
+    Numbered(g(D::KDWLCDButtons), "KDW Button Display ", 8, kLCDButtonDisplay, kMIDI);
+    Listed(g(D::KyLines), {"TesselKy Line 1", "TesselKy Line 2"}, kTesselKyLCDDisplay, kMIDI);
+    for (std::uint32_t bank = 1; bank <= kKyLCDButtonBanks; ++bank) {
+        for (std::uint32_t display = 1; display <= kKyLCDButtonsPerBank; ++display) {
+            Row(g(D::KyLCDButtons), (bank - 1) * kKyLCDButtonsPerBank + (display - 1),
+                kLCDButtonDisplay, kMIDI)
                 << "TesselKy Button Display " << display << " - Bank " << bank;
         }
     }
@@ -155,18 +175,22 @@ constexpr std::array<GroupRows, Tessel_DriverLayer::kNumDisplayGroups> BuildDisp
 }
 
 // Channel-strip groups: only the eight channels in view are refreshed.
-bool IsChannelStripGroup(std::uint32_t group) {
-    return (group >= 16 && group <= 21) || group == 23 || group == 29 || group == 30;
+bool IsChannelStripGroup(ControlGroup group) {
+    switch (group) {
+        case G::Mutes:
+        case G::Solos:
+        case G::Aux:
+        case G::Select:
+        case G::FaderTouch:
+        case G::Faders:
+        case G::KDWLCDButtons:
+        case G::KDW2Encoders:
+        case G::KDW2EncoderSwitches:
+            return true;
+        default:
+            return false;
+    }
 }
-
-constexpr std::uint32_t kChannelsInView = 8;
-constexpr std::uint32_t kLCDButtonsPerBank = 24;
-constexpr std::uint32_t kParametersPerBank = 5;
-constexpr std::uint32_t kActionsPerParameterBank = 20;
-constexpr std::uint32_t kActionsPerParameter = 4;
-constexpr std::uint32_t kParameterGroup = 27;
-constexpr std::uint32_t kActionGroup = 28;
-constexpr std::uint32_t kTesselKyButtonDisplayGroup = 4;
 
 // A member of a button group: the decimal index of an LCD button.
 std::optional<std::uint32_t> ButtonGroupMember(const vnl::plist::Value& value) {
@@ -235,16 +259,17 @@ void Tessel_DriverLayer::UpdateControlsInGroup(std::uint32_t group) {
     const std::uint32_t bank = keyset ? keyset->TesselKyBank() : 0;
     const std::uint32_t parameterBank = keyset ? keyset->TesselKyParamBank() : 0;
     const std::uint32_t actionBank = keyset ? keyset->TesselKyActionBank() : 0;
-    if (IsChannelStripGroup(group)) {
-        ActivateControls(group, 0, kChannelsInView);
-    } else if (group == kTesselKyLCDButtonGroup) {
-        ActivateControls(group, bank * kLCDButtonsPerBank, kLCDButtonsPerBank);
-    } else if (group == kParameterGroup) {
-        ActivateControls(group, parameterBank * kParametersPerBank, kParametersPerBank);
-    } else if (group == kActionGroup) {
+    const auto which = static_cast<G>(group);
+    if (IsChannelStripGroup(which)) {
+        ActivateControls(group, 0, vnl::common::kStripsPerUnit);
+    } else if (which == G::KyLCDButtons) {
+        ActivateControls(group, bank * kKyLCDButtonsPerBank, kKyLCDButtonsPerBank);
+    } else if (which == G::KyParameterButtons) {
+        ActivateControls(group, parameterBank * kKyParametersPerBank, kKyParametersPerBank);
+    } else if (which == G::KyActionButtons) {
         ActivateControls(
-            group, parameterBank * kActionsPerParameterBank + actionBank * kActionsPerParameter,
-            kActionsPerParameter);
+            group, parameterBank * kKyActionsPerParameterBank + actionBank * kKyActionsPerParameter,
+            kKyActionsPerParameter);
     } else {
         ActivateControls(group, 0, ControlCountInGroup(group));
     }
@@ -254,9 +279,9 @@ void Tessel_DriverLayer::UpdateDisplaysInGroup(std::uint32_t group) {
     const auto* keyset = dynamic_cast<const Tessel_DriverKeyset*>(keyset_);
     std::uint32_t first = 0;
     std::uint32_t count = DisplayCountInGroup(group);
-    if (group == kTesselKyButtonDisplayGroup) {
-        first = (keyset ? keyset->TesselKyBank() : 0) * kLCDButtonsPerBank;
-        count = kLCDButtonsPerBank;
+    if (group == Index(D::KyLCDButtons)) {
+        first = (keyset ? keyset->TesselKyBank() : 0) * kKyLCDButtonsPerBank;
+        count = kKyLCDButtonsPerBank;
     }
     for (std::uint32_t i = first; i < first + count; ++i) {
         if (VNL_DriverDisplayControl* display = DisplayAt(group, i)) {
@@ -301,8 +326,8 @@ void Tessel_DriverLayer::UpdateTesselKyGroupsFromArchive(const vnl::plist::Array
     CreateTesselKyGroupsFromArchive(array);
     std::array<bool, kMaxPerGroup> latched{};
     for (std::uint32_t i = 0; i < kMaxPerGroup; ++i) {
-        auto* button = dynamic_cast<VNL_Driver_MultiColorButtonControl*>(
-            ControlAt(kTesselKyLCDButtonGroup, i));
+        auto* button =
+            dynamic_cast<VNL_Driver_MultiColorButtonControl*>(ControlAt(Index(G::KyLCDButtons), i));
         if (button) {
             latched[i] = button->IsLatched();
             button->SetButtonGroup(VNL_Driver_MultiColorButtonControl::kNoButtonGroup);
@@ -311,7 +336,7 @@ void Tessel_DriverLayer::UpdateTesselKyGroupsFromArchive(const vnl::plist::Array
     for (std::size_t g = 0; g < buttonGroups_.size(); ++g) {
         for (std::uint32_t member : buttonGroups_[g]) {
             auto* button = dynamic_cast<VNL_Driver_MultiColorButtonControl*>(
-                ControlAt(kTesselKyLCDButtonGroup, member));
+                ControlAt(Index(G::KyLCDButtons), member));
             if (button) {
                 button->SetButtonGroup(static_cast<std::int32_t>(g));
                 button->SetLatched(latched[member]);
@@ -335,7 +360,7 @@ void Tessel_DriverLayer::SetTesselKyGroupSelection(VNL_Driver_MultiColorButtonCo
     std::uint32_t& selection = groupSelections_[group];
     if (selection != kNoSelection && selection != button->ControlIndex()) {
         if (auto* previous = dynamic_cast<VNL_Driver_MultiColorButtonControl*>(
-                ControlAt(kTesselKyLCDButtonGroup, selection))) {
+                ControlAt(Index(G::KyLCDButtons), selection))) {
             previous->DeselectGroupMember();
         }
     }

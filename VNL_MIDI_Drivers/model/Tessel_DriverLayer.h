@@ -9,16 +9,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "VNLCommon/ControlGroups.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverLayer.h"
 
 class VNL_Driver_MultiColorButtonControl;
 
 class Tessel_DriverLayer : public VNL_DriverLayer {
   public:
-    static constexpr std::uint32_t kNumGroups = 31;
-    static constexpr std::uint32_t kNumDisplayGroups = 5;
-    static constexpr std::uint32_t kMaxPerGroup = 240;
-    static constexpr std::uint32_t kTesselKyLCDButtonGroup = 24;
+    static constexpr std::uint32_t kNumGroups = vnl::common::kControlGroupCount;
+    static constexpr std::uint32_t kNumDisplayGroups = vnl::common::kDisplayGroupCount;
+    static constexpr std::uint32_t kMaxPerGroup = vnl::common::kMaxPerGroup;
     static constexpr std::uint32_t kNoSelection = 0xFFFFFFFF;
 
     using GroupRows = std::array<VNL_DriverControlInitData, kMaxPerGroup>;

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "VNLCommon/ControlGroups.h"
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverBankLeftControl.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverBankRightControl.h"
@@ -12,25 +13,25 @@
 
 namespace {
 
-constexpr std::uint32_t kSoloGroup = 17;
-constexpr std::uint32_t kAuxGroup = 18;
-constexpr std::uint32_t kKDWSelectGroup = 23;
-constexpr std::uint32_t kBankButtonIndex = 7;
+using vnl::common::ControlGroup;
+
+// The eighth strip's control of these groups is a bank control.
+constexpr std::uint32_t kBankButtonIndex = vnl::common::kStripsPerUnit - 1;
 
 // The product's own placements; none means the framework decides.
 template <typename... Args>
 std::unique_ptr<VNL_DriverControl> MakeProductControl(std::uint32_t type, std::uint32_t group,
                                                       std::uint32_t index, const Args&... args) {
     if (type == VNL_DriverControl::kButton && index == kBankButtonIndex) {
-        if (group == kSoloGroup) {
+        if (group == vnl::common::Index(ControlGroup::Solos)) {
             return std::make_unique<Tessel_DriverBankRightControl>(args...);
         }
-        if (group == kAuxGroup) {
+        if (group == vnl::common::Index(ControlGroup::Aux)) {
             return std::make_unique<Tessel_DriverBankLeftControl>(args...);
         }
     }
-    if (type == VNL_DriverControl::kMultiColorButton && group == kKDWSelectGroup &&
-        index == kBankButtonIndex) {
+    if (type == VNL_DriverControl::kMultiColorButton &&
+        group == vnl::common::Index(ControlGroup::KDWLCDButtons) && index == kBankButtonIndex) {
         return std::make_unique<Tessel_Driver_Bank_Enable_Control>(args...);
     }
     return nullptr;

@@ -138,6 +138,7 @@ void VNL_DriverControl::Execute(std::int32_t value, std::uint32_t axis, VNL_MIDI
     value_ = value;
     lastMessage_ = message;
     if (action_) {
+        // Actions take the axis first, controls the value first.
         action_->Execute(axis, value, message);
     }
 }

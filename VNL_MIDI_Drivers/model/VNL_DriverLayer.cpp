@@ -204,8 +204,8 @@ void VNL_DriverLayer::CreateDisplaysFromArchive(const vnl::plist::Dict& layerDic
     }
 }
 
-VNL_DriverLayer::ControlGroup VNL_DriverLayer::CreateGroup(std::uint32_t group) {
-    ControlGroup controls;
+VNL_DriverLayer::ControlList VNL_DriverLayer::CreateGroup(std::uint32_t group) {
+    ControlList controls;
     const VNL_DriverControlInitData* rows = ControlInitDataForGroup(group);
     VNL_DriverStandardControls* creator = VNL_DriverStandardControls::ControlCreator();
     if (!creator) {
@@ -219,8 +219,8 @@ VNL_DriverLayer::ControlGroup VNL_DriverLayer::CreateGroup(std::uint32_t group) 
     return controls;
 }
 
-VNL_DriverLayer::DisplayGroup VNL_DriverLayer::CreateDisplayGroup(std::uint32_t group) {
-    DisplayGroup displays;
+VNL_DriverLayer::DisplayList VNL_DriverLayer::CreateDisplayGroup(std::uint32_t group) {
+    DisplayList displays;
     const VNL_DriverControlInitData* rows = DisplayInitDataForGroup(group);
     VNL_DriverStandardControls* creator = VNL_DriverStandardControls::ControlCreator();
     if (!creator) {
@@ -236,9 +236,9 @@ VNL_DriverLayer::DisplayGroup VNL_DriverLayer::CreateDisplayGroup(std::uint32_t 
 // A stored control that cannot be made (not a dictionary, unknown type) is
 // replaced by the default control of its place, so that the unit's control
 // still works; entries beyond the unit's controls are dropped.
-VNL_DriverLayer::ControlGroup VNL_DriverLayer::CreateGroupFromArchive(
-    const vnl::plist::Array& array, std::uint32_t group) {
-    ControlGroup controls;
+VNL_DriverLayer::ControlList VNL_DriverLayer::CreateGroupFromArchive(const vnl::plist::Array& array,
+                                                                     std::uint32_t group) {
+    ControlList controls;
     const VNL_DriverControlInitData* rows = ControlInitDataForGroup(group);
     VNL_DriverStandardControls* creator = VNL_DriverStandardControls::ControlCreator();
     if (!creator || !rows) {
@@ -279,9 +279,9 @@ VNL_DriverLayer::ControlGroup VNL_DriverLayer::CreateGroupFromArchive(
     return controls;
 }
 
-VNL_DriverLayer::DisplayGroup VNL_DriverLayer::CreateDisplayGroupFromArchive(
+VNL_DriverLayer::DisplayList VNL_DriverLayer::CreateDisplayGroupFromArchive(
     const vnl::plist::Array& array, std::uint32_t group) {
-    DisplayGroup displays;
+    DisplayList displays;
     const VNL_DriverControlInitData* rows = DisplayInitDataForGroup(group);
     VNL_DriverStandardControls* creator = VNL_DriverStandardControls::ControlCreator();
     if (!creator || !rows) {

@@ -83,19 +83,18 @@ class VNL_DriverLayer {
     std::uint32_t DisplayCountInGroup(std::uint32_t group) const;
 
   protected:
-    using ControlGroup = std::vector<std::unique_ptr<VNL_DriverControl>>;
-    using DisplayGroup = std::vector<std::unique_ptr<VNL_DriverDisplayControl>>;
+    using ControlList = std::vector<std::unique_ptr<VNL_DriverControl>>;
+    using DisplayList = std::vector<std::unique_ptr<VNL_DriverDisplayControl>>;
 
-    virtual ControlGroup CreateGroup(std::uint32_t group);
-    virtual DisplayGroup CreateDisplayGroup(std::uint32_t group);
-    virtual ControlGroup CreateGroupFromArchive(const vnl::plist::Array& array,
-                                                std::uint32_t group);
-    virtual DisplayGroup CreateDisplayGroupFromArchive(const vnl::plist::Array& array,
-                                                       std::uint32_t group);
+    virtual ControlList CreateGroup(std::uint32_t group);
+    virtual DisplayList CreateDisplayGroup(std::uint32_t group);
+    virtual ControlList CreateGroupFromArchive(const vnl::plist::Array& array, std::uint32_t group);
+    virtual DisplayList CreateDisplayGroupFromArchive(const vnl::plist::Array& array,
+                                                      std::uint32_t group);
 
     VNL_DriverModelData* model_;
     VNL_DriverKeyset* keyset_;
-    std::vector<ControlGroup> controlGroups_;
-    std::vector<DisplayGroup> displayGroups_;
+    std::vector<ControlList> controlGroups_;
+    std::vector<DisplayList> displayGroups_;
     std::uint32_t layerIndex_;
 };

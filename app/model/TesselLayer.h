@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "VNLCommon/ControlGroups.h"
 #include "app/model/VNLLayer.h"
 
 namespace vnl::app {
@@ -30,10 +31,11 @@ struct TesselKyButtonGroup {
 
 class TesselLayer final : public VNLLayer {
   public:
-    static constexpr std::int64_t kNumGroups = 31;
-    static constexpr std::int64_t kNumDisplayGroups = 5;
-    static constexpr std::int64_t kMaxControlsPerGroup = 240;
-    static constexpr std::int64_t kLCDButtonGroup = 24;
+    static constexpr std::int64_t kNumGroups = common::kControlGroupCount;
+    static constexpr std::int64_t kNumDisplayGroups = common::kDisplayGroupCount;
+    static constexpr std::int64_t kMaxControlsPerGroup = common::kMaxPerGroup;
+    static constexpr std::int64_t kLCDButtonGroup =
+        common::Index(common::ControlGroup::KyLCDButtons);
     static constexpr std::size_t kMaxTesselKyGroups = 8;
 
     // A fresh layer with every control of the tables.

@@ -3,10 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "VNLCommon/ControlGroups.h"
 #include "app/model/VNLControl.h"
 
 namespace vnl::app::tessel {
 namespace {
+
+using common::ControlGroup;
+using common::DisplayGroup;
 
 using Table = std::vector<VNLLayoutEntry>;
 
@@ -85,59 +89,68 @@ Table parameterActions() {
     return table;
 }
 
+// Indexed by data group.
 const std::vector<Table>& controlTables() {
     static const std::vector<Table> tables = [] {
         using CT = std::int64_t;
         const CT button = ControlType::Button;
         const CT encoder = ControlType::Encoder;
-        return std::vector<Table>{
-            numbered("M", 5, button),                                  // 0
-            transport(),                                               // 1
-            numbered("W", 7, button),                                  // 2
-            numbered("Left Encoder ", 6, encoder),                     // 3
-            numbered("Right Encoder ", 5, encoder),                    // 4
-            numbered("F", 8, button),                                  // 5
-            numbered("Left Page ", 8, button),                         // 6
-            numbered("Bank ", 4, button),                              // 7
-            numbered("Right Page ", 8, button),                        // 8
-            numbered("R", 3, button),                                  // 9
-            numbered("B", 3, button),                                  // 10
-            numbered("Trackball ", 3, ControlType::FourWay),           // 11
-            numbered("Trackball Ring ", 3, encoder),                   // 12
-            keypad(),                                                  // 13
-            named({"Up", "Right", "Down", "Left", "Center"}, button),  // 14
-            named({"Shift", "Assign/Utility"}, button),                // 15
-            numbered("Mute ", 32, button),                             // 16
-            numbered("Solo ", 32, button),                             // 17
-            numbered("Aux ", 32, button),                              // 18
-            numbered("Select ", 32, button),                           // 19
-            numbered("Fader Touch ", 32, button),                      // 20
-            numbered("Fader ", 32, ControlType::Fader),                // 21
-            numbered("Encoder Reset ", 6, button),                     // 22
-            numbered("Select ", 8, ControlType::MultiColorButton),     // 23
-            bankedButtons("TesselKy LCD Button %b - Bank %k", ControlType::MultiColorButton),
-            numbered("TesselKy Bank ", 10, button),        // 25
-            numbered("TesselKy F", 8, button),             // 26
-            parameters(),                                  // 27
-            parameterActions(),                            // 28
-            numbered("KDW2 Encoder ", 32, encoder),        // 29
-            numbered("KDW2 Encoder Switch ", 32, button),  // 30
-        };
+        std::vector<Table> t(common::kControlGroupCount);
+        auto g = [&t](ControlGroup group) -> Table& { return t[common::Index(group)]; };
+        g(ControlGroup::MKeys) = numbered("M", 5, button);
+        g(ControlGroup::Transport) = transport();
+        g(ControlGroup::WKeys) = numbered("W", 7, button);
+        g(ControlGroup::LeftEncoders) = numbered("Left Encoder ", 6, encoder);
+        g(ControlGroup::RightEncoders) = numbered("Right Encoder ", 5, encoder);
+        g(ControlGroup::FKeys) = numbered("F", 8, button);
+        g(ControlGroup::LeftPage) = numbered("Left Page ", 8, button);
+        g(ControlGroup::Bank) = numbered("Bank ", 4, button);
+        g(ControlGroup::RightPage) = numbered("Right Page ", 8, button);
+        g(ControlGroup::RKeys) = numbered("R", 3, button);
+        g(ControlGroup::BKeys) = numbered("B", 3, button);
+        g(ControlGroup::Trackballs) = numbered("Trackball ", 3, ControlType::FourWay);
+        g(ControlGroup::TrackballRings) = numbered("Trackball Ring ", 3, encoder);
+        g(ControlGroup::Keypad) = keypad();
+        g(ControlGroup::Cursor) = named({"Up", "Right", "Down", "Left", "Center"}, button);
+        g(ControlGroup::Misc) = named({"Shift", "Assign/Utility"}, button);
+        g(ControlGroup::Mutes) = numbered("Mute ", 32, button);
+        g(ControlGroup::Solos) = numbered("Solo ", 32, button);
+        g(ControlGroup::Aux) = numbered("Aux ", 32, button);
+        g(ControlGroup::Select) = numbered("Select ", 32, button);
+        g(ControlGroup::FaderTouch) = numbered("Fader Touch ", 32, button);
+        g(ControlGroup::Faders) = numbered("Fader ", 32, ControlType::Fader);
+        g(ControlGroup::EncoderResets) = numbered("Encoder Reset ", 6, button);
+        g(ControlGroup::KDWLCDButtons) = numbered("Select ", 8, ControlType::MultiColorButton);
+        g(ControlGroup::KyLCDButtons) =
+            bankedButtons("TesselKy LCD Button %b - Bank %k", ControlType::MultiColorButton);
+        g(ControlGroup::KyBankButtons) = numbered("TesselKy Bank ", 10, button);
+        g(ControlGroup::KyFButtons) = numbered("TesselKy F", 8, button);
+        g(ControlGroup::KyParameterButtons) = parameters();
+        g(ControlGroup::KyActionButtons) = parameterActions();
+        g(ControlGroup::KDW2Encoders) = numbered("KDW2 Encoder ", 32, encoder);
+        g(ControlGroup::KDW2EncoderSwitches) = numbered("KDW2 Encoder Switch ", 32, button);
+        return t;
     }();
     return tables;
 }
 
+// Indexed by display group.
 const std::vector<Table>& displayTables() {
     static const std::vector<Table> tables = [] {
-        return std::vector<Table>{
+        std::vector<Table> t(common::kDisplayGroupCount);
+        auto g = [&t](DisplayGroup group) -> Table& { return t[common::Index(group)]; };
+        g(DisplayGroup::MainLCD) =
             named({"Right Display Line 1", "Right Display Line 2", "Left Display Line 1",
                    "Left Display Line 2", "Center Display Line 1", "Center Display Line 2"},
-                  ControlType::LCDDisplay),
-            named({"Timecode Display"}, ControlType::TimecodeDisplay),
-            numbered("KDW Button Display ", 8, ControlType::LCDButtonDisplay),
-            numbered("TesselKy Display Line ", 2, ControlType::TesselKyLCDDisplay),
-            bankedButtons("TesselKy Button Display %b Bank %k", ControlType::LCDButtonDisplay),
-        };
+                  ControlType::LCDDisplay);
+        g(DisplayGroup::Timecode) = named({"Timecode Display"}, ControlType::TimecodeDisplay);
+        g(DisplayGroup::KDWLCDButtons) =
+            numbered("KDW Button Display ", 8, ControlType::LCDButtonDisplay);
+        g(DisplayGroup::KyLines) =
+            numbered("TesselKy Display Line ", 2, ControlType::TesselKyLCDDisplay);
+        g(DisplayGroup::KyLCDButtons) =
+            bankedButtons("TesselKy Button Display %b Bank %k", ControlType::LCDButtonDisplay);
+        return t;
     }();
     return tables;
 }
@@ -151,7 +164,7 @@ std::span<const VNLLayoutEntry> tableOf(const std::vector<Table>& tables, std::i
 // A run of control slots of one data group that emulate controls of one
 // emulated group.
 struct EmulationRun {
-    std::int64_t group;
+    ControlGroup group;
     std::int64_t firstIndex;
     std::int64_t kind;
     std::int64_t emulatedGroup;
@@ -162,33 +175,34 @@ struct EmulationRun {
 
 const std::vector<EmulationRun>& emulationRuns() {
     using K = std::int64_t;
+    using G = ControlGroup;
     const K button = EmulatedKind::Button;
     const K encoder = EmulatedKind::Encoder;
     static const std::vector<EmulationRun> runs{
-        {0, 0, button, 7, {0}, true, true},                         // M1: smpte/beats
-        {0, 1, button, 9, {0, 2, 3, 5}, true, false},               // M2-M5: global view
-        {1, 0, button, 0, {0, 1, 2, 3, 4}, true, false},            // transport
-        {1, 5, EmulatedKind::Jog, 0, {0}, true, true},              // Jog
-        {2, 0, button, 12, {0, 1, 2, 3, 4}, true, false},           // W1-W5: automation
-        {4, 0, encoder, 0, {0, 1, 2, 3}, false, false},             // pots
-        {4, 4, encoder, 2, {0}, true, true},                        // display scroll
-        {5, 0, button, 1, {0, 1, 2, 3, 4, 5, 6, 7}, false, false},  // fkey
-        {7, 0, button, 3, {0, 1, 2, 3}, true, false},               // bank_change
-        {8, 0, button, 17, {0, 1, 2, 3}, false, false},             // mute
-        {8, 4, button, 16, {0, 1, 2, 3}, false, false},             // solo
-        {13, 11, button, 5, {3}, true, false},                      // Enter: utilities
-        {13, 14, button, 5, {2}, true, false},                      // Clear/Cancel: utilities
-        {14, 0, button, 2, {0, 3, 1, 2}, true, false},              // cursor
-        {15, 0, button, 11, {0}, true, false},                      // Shift: modifiers
-        {16, 0, button, 17, {0, 1, 2, 3, 4, 5, 6}, false, false},
-        {17, 0, button, 16, {0, 1, 2, 3, 4, 5, 6}, false, false},
-        {18, 0, button, 19, {0, 1, 2, 3, 4, 5, 6}, false, false},
-        {19, 0, button, 18, {0, 1, 2, 3, 4, 5, 6}, false, false},
-        {20, 0, button, 20, {0, 1, 2, 3, 4, 5, 6, 8}, false, false},
-        {21, 0, EmulatedKind::Fader, 1, {0, 1, 2, 3, 4, 5, 6, 8}, false, false},
-        {23, 0, button, 18, {0, 1, 2, 3, 4, 5, 6}, false, false},
-        {29, 0, encoder, 0, {0, 1, 2, 3, 4, 5, 6}, false, false},
-        {30, 0, button, 19, {0, 1, 2, 3, 4, 5, 6}, false, false},
+        {G::MKeys, 0, button, 7, {0}, true, true},                         // M1: smpte/beats
+        {G::MKeys, 1, button, 9, {0, 2, 3, 5}, true, false},               // M2-M5: global view
+        {G::Transport, 0, button, 0, {0, 1, 2, 3, 4}, true, false},        // transport
+        {G::Transport, 5, EmulatedKind::Jog, 0, {0}, true, true},          // Jog
+        {G::WKeys, 0, button, 12, {0, 1, 2, 3, 4}, true, false},           // W1-W5: automation
+        {G::RightEncoders, 0, encoder, 0, {0, 1, 2, 3}, false, false},     // pots
+        {G::RightEncoders, 4, encoder, 2, {0}, true, true},                // display scroll
+        {G::FKeys, 0, button, 1, {0, 1, 2, 3, 4, 5, 6, 7}, false, false},  // fkey
+        {G::Bank, 0, button, 3, {0, 1, 2, 3}, true, false},                // bank_change
+        {G::RightPage, 0, button, 17, {0, 1, 2, 3}, false, false},         // mute
+        {G::RightPage, 4, button, 16, {0, 1, 2, 3}, false, false},         // solo
+        {G::Keypad, 11, button, 5, {3}, true, false},                      // Enter: utilities
+        {G::Keypad, 14, button, 5, {2}, true, false},          // Clear/Cancel: utilities
+        {G::Cursor, 0, button, 2, {0, 3, 1, 2}, true, false},  // cursor
+        {G::Misc, 0, button, 11, {0}, true, false},            // Shift: modifiers
+        {G::Mutes, 0, button, 17, {0, 1, 2, 3, 4, 5, 6}, false, false},
+        {G::Solos, 0, button, 16, {0, 1, 2, 3, 4, 5, 6}, false, false},
+        {G::Aux, 0, button, 19, {0, 1, 2, 3, 4, 5, 6}, false, false},
+        {G::Select, 0, button, 18, {0, 1, 2, 3, 4, 5, 6}, false, false},
+        {G::FaderTouch, 0, button, 20, {0, 1, 2, 3, 4, 5, 6, 8}, false, false},
+        {G::Faders, 0, EmulatedKind::Fader, 1, {0, 1, 2, 3, 4, 5, 6, 8}, false, false},
+        {G::KDWLCDButtons, 0, button, 18, {0, 1, 2, 3, 4, 5, 6}, false, false},
+        {G::KDW2Encoders, 0, encoder, 0, {0, 1, 2, 3, 4, 5, 6}, false, false},
+        {G::KDW2EncoderSwitches, 0, button, 19, {0, 1, 2, 3, 4, 5, 6}, false, false},
     };
     return runs;
 }
@@ -206,7 +220,7 @@ std::span<const VNLLayoutEntry> displayTable(std::int64_t group) {
 ControlEmulation controlEmulation(std::int64_t group, std::int64_t index) {
     for (const EmulationRun& run : emulationRuns()) {
         const std::int64_t offset = index - run.firstIndex;
-        if (run.group != group || offset < 0 ||
+        if (common::Index(run.group) != group || offset < 0 ||
             offset >= static_cast<std::int64_t>(run.emulatedControls.size())) {
             continue;
         }
@@ -217,20 +231,23 @@ ControlEmulation controlEmulation(std::int64_t group, std::int64_t index) {
 }
 
 DisplayEmulation displayEmulation(std::int64_t group, std::int64_t index) {
-    switch (group) {
-        case 0:
+    if (group < 0 || group >= common::kDisplayGroupCount) {
+        return {};
+    }
+    switch (static_cast<DisplayGroup>(group)) {
+        case DisplayGroup::MainLCD:
             if (index == 0 || index == 1)
                 return {ControlType::LCDDisplay, index};
             break;
-        case 1:
+        case DisplayGroup::Timecode:
             if (index == 0)
                 return {ControlType::TimecodeDisplay, 0};
             break;
-        case 2:
-            if (index >= 0 && index < 8)
+        case DisplayGroup::KDWLCDButtons:
+            if (index >= 0 && index < common::kStripsPerUnit)
                 return {ControlType::LCDButtonDisplay, 0};
             break;
-        case 3:
+        case DisplayGroup::KyLines:
             if (index == 0 || index == 1)
                 return {ControlType::TesselKyLCDDisplay, index};
             break;

@@ -2,15 +2,28 @@
 
 #include <array>
 
+#include "VNLCommon/ControlGroups.h"
+
 namespace vnl::app {
 
 namespace {
 
 using Index = VNL_Constant_Server::Index;
+using common::ControlGroup;
+using common::DisplayGroup;
+using G = ControlGroup;
+
+constexpr Index GroupIndex(ControlGroup group) {
+    return common::Index(group);
+}
+constexpr Index GroupIndex(DisplayGroup group) {
+    return common::Index(group);
+}
 
 // ---- Data groups ------------------------------------------------------------
 
 struct DataGroupInfo {
+    ControlGroup group;
     Index controls;
     std::string_view name;
     std::string_view icon;
@@ -18,39 +31,49 @@ struct DataGroupInfo {
 
 // The KDW2 encoder groups (29, 30) hold 32 controls like the other channel
 // groups of the expansion units, so every stored control of theirs is read.
-constexpr std::array<DataGroupInfo, 31> kDataGroups{{
-    {5, "M", "tsl_btn"},
-    {7, "Transport", "xport"},
-    {7, "W", "tsl_btn"},
-    {6, "Left Encoders", "encoder"},
-    {5, "Right Encoders", "encoder"},
-    {8, "F", "rect_btn"},
-    {8, "Left Page", "rect_btn"},
-    {4, "Bank", "rect_btn"},
-    {8, "Right Page", "rect_btn"},
-    {3, "R", "tsl_btn"},
-    {3, "B", "tsl_btn"},
-    {3, "Trackballs", "tball"},
-    {3, "TrackballRings", "tb_ring"},
-    {16, "Keypad", "keypad"},
-    {5, "Cursor", "vstick"},
-    {2, "Misc", "rect_btn"},
-    {32, "Mutes", "rect_btn"},
-    {32, "Solos", "rect_btn"},
-    {32, "Aux", "rect_btn"},
-    {32, "Select", "rect_btn"},
-    {32, "Touch", "mini_fader_touch"},
-    {32, "Faders", "minifdr"},
-    {6, "Resets", "tessel_mini_reset"},
-    {8, "KDW(2) LCD Buttons", "kdw_mini_lcd"},
-    {240, "TesselKy LCD Buttons", "kdw_mini_lcd"},
-    {10, "TesselKy Bank Buttons", "tessellightedsquare"},
-    {8, "TesselKy F Buttons", "tessellightedsquare"},
-    {40, "TesselKy Param Buttons ", "rect_btn"},
-    {160, "TesselKy Action Buttons", "rect_btn"},
-    {32, "KDW2 Encoders", "kestrelencoder"},
-    {32, "KDW2 Encoder Switches", "mini_fader_touch"},
+constexpr std::array<DataGroupInfo, common::kControlGroupCount> kDataGroups{{
+    {G::MKeys, 5, "M", "tsl_btn"},
+    {G::Transport, 7, "Transport", "xport"},
+    {G::WKeys, 7, "W", "tsl_btn"},
+    {G::LeftEncoders, 6, "Left Encoders", "encoder"},
+    {G::RightEncoders, 5, "Right Encoders", "encoder"},
+    {G::FKeys, 8, "F", "rect_btn"},
+    {G::LeftPage, 8, "Left Page", "rect_btn"},
+    {G::Bank, 4, "Bank", "rect_btn"},
+    {G::RightPage, 8, "Right Page", "rect_btn"},
+    {G::RKeys, 3, "R", "tsl_btn"},
+    {G::BKeys, 3, "B", "tsl_btn"},
+    {G::Trackballs, 3, "Trackballs", "tball"},
+    {G::TrackballRings, 3, "TrackballRings", "tb_ring"},
+    {G::Keypad, 16, "Keypad", "keypad"},
+    {G::Cursor, 5, "Cursor", "vstick"},
+    {G::Misc, 2, "Misc", "rect_btn"},
+    {G::Mutes, 32, "Mutes", "rect_btn"},
+    {G::Solos, 32, "Solos", "rect_btn"},
+    {G::Aux, 32, "Aux", "rect_btn"},
+    {G::Select, 32, "Select", "rect_btn"},
+    {G::FaderTouch, 32, "Touch", "mini_fader_touch"},
+    {G::Faders, 32, "Faders", "minifdr"},
+    {G::EncoderResets, 6, "Resets", "tessel_mini_reset"},
+    {G::KDWLCDButtons, 8, "KDW(2) LCD Buttons", "kdw_mini_lcd"},
+    {G::KyLCDButtons, 240, "TesselKy LCD Buttons", "kdw_mini_lcd"},
+    {G::KyBankButtons, 10, "TesselKy Bank Buttons", "tessellightedsquare"},
+    {G::KyFButtons, 8, "TesselKy F Buttons", "tessellightedsquare"},
+    {G::KyParameterButtons, 40, "TesselKy Param Buttons ", "rect_btn"},
+    {G::KyActionButtons, 160, "TesselKy Action Buttons", "rect_btn"},
+    {G::KDW2Encoders, 32, "KDW2 Encoders", "kestrelencoder"},
+    {G::KDW2EncoderSwitches, 32, "KDW2 Encoder Switches", "mini_fader_touch"},
 }};
+
+constexpr bool InGroupOrder() {
+    for (std::uint32_t i = 0; i < kDataGroups.size(); ++i) {
+        if (common::Index(kDataGroups[i].group) != i) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(InGroupOrder(), "kDataGroups is indexed by data group");
 
 const DataGroupInfo* dataGroupInfo(Index dataGroup) {
     if (dataGroup < 0 || static_cast<std::size_t>(dataGroup) >= kDataGroups.size()) {
@@ -73,65 +96,65 @@ enum class Rule : std::uint8_t {
 };
 
 struct OnscreenGroupRow {
-    Index dataGroup;
+    ControlGroup dataGroup;
     Rule rule;
 };
 
 constexpr std::array<OnscreenGroupRow, 49> kOnscreenGroups{{
-    {0, Rule::Same},            // 0  M
-    {1, Rule::Same},            // 1  transport buttons
-    {2, Rule::Same},            // 2  W 1 and 7
-    {2, Rule::Same},            // 3  W 2 and 6
-    {2, Rule::Same},            // 4  W 3 to 5
-    {3, Rule::Same},            // 5  left encoders 1 to 3
-    {3, Rule::Same},            // 6  left encoders 4 to 6
-    {4, Rule::Same},            // 7  right encoders
-    {5, Rule::FKeys},           // 8  F keys and Shift
-    {6, Rule::Same},            // 9  left page 1 to 4
-    {6, Rule::Same},            // 10 left page 5 to 8
-    {7, Rule::BankKeys},        // 11 bank keys and Assign/Utility
-    {8, Rule::Same},            // 12 right page
-    {9, Rule::RBPair},          // 13 R1/B1
-    {9, Rule::RBPair},          // 14 R2/B2
-    {9, Rule::RBPair},          // 15 R3/B3
-    {1, Rule::JogShuttle},      // 16 jog and shuttle
-    {11, Rule::TrackballPair},  // 17 trackball 1 and ring
-    {11, Rule::TrackballPair},  // 18 trackball 2 and ring
-    {11, Rule::TrackballPair},  // 19 trackball 3 and ring
-    {13, Rule::Same},           // 20 keypad 0 to 11
-    {13, Rule::Same},           // 21 keypad 12 to 15
-    {14, Rule::Cursor},         // 22 cursor pad
-    {16, Rule::Same},           // 23 mutes
-    {17, Rule::Same},           // 24 solos
-    {18, Rule::Same},           // 25 aux
-    {19, Rule::Same},           // 26 select
-    {20, Rule::Same},           // 27 fader touch
-    {21, Rule::Same},           // 28 faders
-    {22, Rule::Same},           // 29 encoder resets 1 to 3
-    {22, Rule::Same},           // 30 encoder resets 4 to 6
-    {0, Rule::Same},            // 31
-    {0, Rule::Same},            // 32
-    {0, Rule::Same},            // 33
-    {0, Rule::Same},            // 34
-    {0, Rule::Same},            // 35
-    {0, Rule::Same},            // 36
-    {0, Rule::Same},            // 37
-    {0, Rule::Same},            // 38
-    {23, Rule::Same},           // 39 KDW(2) LCD buttons
-    {24, Rule::Same},           // 40 24-channel LCD buttons
-    {25, Rule::Same},           // 41 24-channel bank buttons
-    {26, Rule::Same},           // 42 24-channel F1 to F4
-    {26, Rule::Same},           // 43 24-channel F5 to F8
-    {27, Rule::Same},           // 44 24-channel parameter buttons
-    {28, Rule::Same},           // 45 24-channel action buttons
-    {29, Rule::Same},           // 46 KDW2 encoders
-    {30, Rule::Same},           // 47 KDW2 encoder switches
-    {5, Rule::Same},            // 48
+    {G::MKeys, Rule::Same},                // 0  M
+    {G::Transport, Rule::Same},            // 1  transport buttons
+    {G::WKeys, Rule::Same},                // 2  W 1 and 7
+    {G::WKeys, Rule::Same},                // 3  W 2 and 6
+    {G::WKeys, Rule::Same},                // 4  W 3 to 5
+    {G::LeftEncoders, Rule::Same},         // 5  left encoders 1 to 3
+    {G::LeftEncoders, Rule::Same},         // 6  left encoders 4 to 6
+    {G::RightEncoders, Rule::Same},        // 7  right encoders
+    {G::FKeys, Rule::FKeys},               // 8  F keys and Shift
+    {G::LeftPage, Rule::Same},             // 9  left page 1 to 4
+    {G::LeftPage, Rule::Same},             // 10 left page 5 to 8
+    {G::Bank, Rule::BankKeys},             // 11 bank keys and Assign/Utility
+    {G::RightPage, Rule::Same},            // 12 right page
+    {G::RKeys, Rule::RBPair},              // 13 R1/B1
+    {G::RKeys, Rule::RBPair},              // 14 R2/B2
+    {G::RKeys, Rule::RBPair},              // 15 R3/B3
+    {G::Transport, Rule::JogShuttle},      // 16 jog and shuttle
+    {G::Trackballs, Rule::TrackballPair},  // 17 trackball 1 and ring
+    {G::Trackballs, Rule::TrackballPair},  // 18 trackball 2 and ring
+    {G::Trackballs, Rule::TrackballPair},  // 19 trackball 3 and ring
+    {G::Keypad, Rule::Same},               // 20 keypad 0 to 11
+    {G::Keypad, Rule::Same},               // 21 keypad 12 to 15
+    {G::Cursor, Rule::Cursor},             // 22 cursor pad
+    {G::Mutes, Rule::Same},                // 23 mutes
+    {G::Solos, Rule::Same},                // 24 solos
+    {G::Aux, Rule::Same},                  // 25 aux
+    {G::Select, Rule::Same},               // 26 select
+    {G::FaderTouch, Rule::Same},           // 27 fader touch
+    {G::Faders, Rule::Same},               // 28 faders
+    {G::EncoderResets, Rule::Same},        // 29 encoder resets 1 to 3
+    {G::EncoderResets, Rule::Same},        // 30 encoder resets 4 to 6
+    {G::MKeys, Rule::Same},                // 31
+    {G::MKeys, Rule::Same},                // 32
+    {G::MKeys, Rule::Same},                // 33
+    {G::MKeys, Rule::Same},                // 34
+    {G::MKeys, Rule::Same},                // 35
+    {G::MKeys, Rule::Same},                // 36
+    {G::MKeys, Rule::Same},                // 37
+    {G::MKeys, Rule::Same},                // 38
+    {G::KDWLCDButtons, Rule::Same},        // 39 KDW(2) LCD buttons
+    {G::KyLCDButtons, Rule::Same},         // 40 24-channel LCD buttons
+    {G::KyBankButtons, Rule::Same},        // 41 24-channel bank buttons
+    {G::KyFButtons, Rule::Same},           // 42 24-channel F1 to F4
+    {G::KyFButtons, Rule::Same},           // 43 24-channel F5 to F8
+    {G::KyParameterButtons, Rule::Same},   // 44 24-channel parameter buttons
+    {G::KyActionButtons, Rule::Same},      // 45 24-channel action buttons
+    {G::KDW2Encoders, Rule::Same},         // 46 KDW2 encoders
+    {G::KDW2EncoderSwitches, Rule::Same},  // 47 KDW2 encoder switches
+    {G::FKeys, Rule::Same},                // 48
 }};
 
 constexpr Index kFirstRBPairGroup = 13;
 constexpr Index kFirstTrackballGroup = 17;
-constexpr Index kMiscDataGroup = 15;
+constexpr Index kMiscDataGroup = GroupIndex(G::Misc);
 
 DataAddress applyRule(const OnscreenGroupRow& row, Index group, Index control) {
     const bool odd = control % 2 == 1;
@@ -149,98 +172,120 @@ DataAddress applyRule(const OnscreenGroupRow& row, Index group, Index control) {
             }
             break;
         case Rule::RBPair:
-            return {odd ? 10 : 9, group - kFirstRBPairGroup};
+            return {GroupIndex(odd ? G::BKeys : G::RKeys), group - kFirstRBPairGroup};
         case Rule::JogShuttle:
-            return {row.dataGroup, control + 4};
+            return {GroupIndex(row.dataGroup), control + 4};
         case Rule::TrackballPair:
-            return {odd ? 11 : 12, group - kFirstTrackballGroup};
+            return {GroupIndex(odd ? G::Trackballs : G::TrackballRings),
+                    group - kFirstTrackballGroup};
         case Rule::Cursor:
-            return {row.dataGroup, control - 1};
+            return {GroupIndex(row.dataGroup), control - 1};
     }
-    return {row.dataGroup, control};
+    return {GroupIndex(row.dataGroup), control};
 }
 
 // ---- Data groups to on-screen groups ------------------------------------------
 
 OnscreenAddress onscreenOf(Index dataGroup, Index i) {
-    switch (dataGroup) {
-        case 0:
+    switch (static_cast<ControlGroup>(dataGroup)) {
+        case G::MKeys:
             return {0, i};
-        case 1:
+        case G::Transport:
             return i < 5 ? OnscreenAddress{1, i} : OnscreenAddress{16, i - 4};
-        case 2:
+        case G::WKeys:
             return {(i == 0 || i == 6) ? 2 : (i == 1 || i == 5) ? 3 : 4, i};
-        case 3:
+        case G::LeftEncoders:
             return {i < 3 ? 5 : 6, i};
-        case 4:
+        case G::RightEncoders:
             return {7, i};
-        case 5:
+        case G::FKeys:
             return {8, i};
-        case 6:
+        case G::LeftPage:
             return {i < 4 ? 9 : 10, i};
-        case 7:
+        case G::Bank:
             return {11, i};
-        case 8:
+        case G::RightPage:
             return {12, i};
-        case 9:
+        case G::RKeys:
             return {kFirstRBPairGroup + i, 0};
-        case 10:
+        case G::BKeys:
             return {kFirstRBPairGroup + i, 1};
-        case 11:
+        case G::Trackballs:
             return {kFirstTrackballGroup + i, 1};
-        case 12:
+        case G::TrackballRings:
             return {kFirstTrackballGroup + i, 2};
-        case 13:
+        case G::Keypad:
             return {i < 12 ? 20 : 21, i};
-        case 14:
+        case G::Cursor:
             return {22, i + 1};
-        case kMiscDataGroup:
+        case G::Misc:
             return i == 0 ? OnscreenAddress{8, 8} : OnscreenAddress{11, 4};
-        case 22:
+        case G::EncoderResets:
             return {i < 3 ? 29 : 30, i};
-        case 23:
+        case G::KDWLCDButtons:
             return {39, i};
-        case 24:
+        case G::KyLCDButtons:
             return {40, i};
-        case 25:
+        case G::KyBankButtons:
             return {41, i};
-        case 26:
+        case G::KyFButtons:
             return {i < 4 ? 42 : 43, i};
-        case 27:
+        case G::KyParameterButtons:
             return {44, i};
-        case 28:
+        case G::KyActionButtons:
             return {45, i};
-        case 29:
+        case G::KDW2Encoders:
             return {46, i};
-        case 30:
+        case G::KDW2EncoderSwitches:
             return {47, i};
-        default:  // the channel groups 16 to 21
+        default:  // the channel groups from the mutes to the faders
             return {dataGroup + 7, i};
     }
 }
 
 // ---- Displays -------------------------------------------------------------------
 
-constexpr std::array<Index, 5> kDisplaysPerGroup{6, 1, 8, 2, 240};
+// In display-group order: main LCD, timecode, KDW LCD buttons, 24-channel unit's
+// lines and its LCD buttons.
+constexpr std::array<Index, common::kDisplayGroupCount> kDisplaysPerGroup{6, 1, 8, 2, 240};
 
 constexpr Index kNoDisplayGroup = -1;
 // On-screen display groups 0 to 2 are the right, left and centre LCDs, 3 the
 // timecode, 5 the KDW button labels, 6 the 24-channel unit's display and 7 to
 // 10 its LCD-button labels; 4 is not used.
-constexpr std::array<Index, 11> kOnscreenDisplayGroups{0, 0, 0, 1, kNoDisplayGroup, 2, 3,
-                                                       4, 4, 4, 4};
+constexpr Index kMainLCD = GroupIndex(DisplayGroup::MainLCD);
+constexpr Index kKyLCDButtons = GroupIndex(DisplayGroup::KyLCDButtons);
+constexpr std::array<Index, 11> kOnscreenDisplayGroups{kMainLCD,
+                                                       kMainLCD,
+                                                       kMainLCD,
+                                                       GroupIndex(DisplayGroup::Timecode),
+                                                       kNoDisplayGroup,
+                                                       GroupIndex(DisplayGroup::KDWLCDButtons),
+                                                       GroupIndex(DisplayGroup::KyLines),
+                                                       kKyLCDButtons,
+                                                       kKyLCDButtons,
+                                                       kKyLCDButtons,
+                                                       kKyLCDButtons};
 
-constexpr Index kLCDButtonsPerBank = 24;
+constexpr Index kLCDButtonsPerBank = common::kKyLCDButtonsPerBank;
 constexpr Index kLCDButtonsPerOnscreenGroup = 6;
 constexpr Index kFirstLCDButtonDisplayGroup = 7;
 
-// Records per display group 0 to 4 and display 0 to 5.
-using SourceTable = std::array<std::array<SourceControlGroup, 6>, 5>;
+// Records per display group and display 0 to 5: the main LCD's 40-character
+// lines name the right encoders, its 24-character lines the left ones.
+constexpr Index kRightEncoders = GroupIndex(G::RightEncoders);
+constexpr Index kLeftEncoders = GroupIndex(G::LeftEncoders);
+using SourceTable = std::array<std::array<SourceControlGroup, 6>, common::kDisplayGroupCount>;
 constexpr SourceTable kSourceControlGroups{{
-    {{{4, 0, 5, 40}, {4, 0, 5, 40}, {3, 0, 3, 24}, {3, 0, 3, 24}, {3, 3, 3, 24}, {3, 3, 3, 24}}},
+    {{{kRightEncoders, 0, 5, 40},
+      {kRightEncoders, 0, 5, 40},
+      {kLeftEncoders, 0, 3, 24},
+      {kLeftEncoders, 0, 3, 24},
+      {kLeftEncoders, 3, 3, 24},
+      {kLeftEncoders, 3, 3, 24}}},
 }};
 
-using EmulatedTable = std::array<std::array<EmulatedDisplayInfo, 6>, 5>;
+using EmulatedTable = std::array<std::array<EmulatedDisplayInfo, 6>, common::kDisplayGroupCount>;
 constexpr EmulatedTable kEmulatedDisplays{{
     {{{5, 40}, {5, 40}, {3, 24}, {3, 24}, {3, 24}, {3, 24}}},
     {{{0, 8}}},
@@ -314,21 +359,22 @@ Tessel_Constant_Server::modelDataDisplayGroupIDToOnscreenDisplayGroup(Index disp
     if (!holdsDisplay(displayGroup, index)) {
         return std::nullopt;
     }
-    switch (displayGroup) {
-        case 0:
+    switch (static_cast<DisplayGroup>(displayGroup)) {
+        case DisplayGroup::MainLCD:
             return OnscreenAddress{index / 2, index};
-        case 1:
+        case DisplayGroup::Timecode:
             return OnscreenAddress{3, index};
-        case 2:
+        case DisplayGroup::KDWLCDButtons:
             return OnscreenAddress{5, index};
-        case 3:
+        case DisplayGroup::KyLines:
             return OnscreenAddress{6, index};
-        default: {
+        case DisplayGroup::KyLCDButtons: {
             const Index inBank = index % kLCDButtonsPerBank;
             return OnscreenAddress{
                 kFirstLCDButtonDisplayGroup + inBank / kLCDButtonsPerOnscreenGroup, inBank};
         }
     }
+    return std::nullopt;
 }
 
 std::optional<Index> Tessel_Constant_Server::onscreenTrackballGroupIDForTrackball(
@@ -340,7 +386,7 @@ std::optional<Index> Tessel_Constant_Server::onscreenTrackballGroupIDForTrackbal
 }
 
 Index Tessel_Constant_Server::trackballDataGroupID() const {
-    return 11;
+    return GroupIndex(G::Trackballs);
 }
 
 bool Tessel_Constant_Server::onscreenGroupContainsChannelControls(Index onscreenGroup) const {
@@ -348,11 +394,11 @@ bool Tessel_Constant_Server::onscreenGroupContainsChannelControls(Index onscreen
 }
 
 Index Tessel_Constant_Server::lcdDisplayGroupID() const {
-    return 0;
+    return GroupIndex(DisplayGroup::MainLCD);
 }
 
 Index Tessel_Constant_Server::tcDisplayGroupID() const {
-    return 1;
+    return GroupIndex(DisplayGroup::Timecode);
 }
 
 Index Tessel_Constant_Server::idForLCDDisplay(Index display, Index line) const {
@@ -370,14 +416,14 @@ Index Tessel_Constant_Server::widthOfDisplay(Index display, Index displayGroup) 
     if (!holdsDisplay(displayGroup, display)) {
         return 0;
     }
-    switch (displayGroup) {
-        case 0:
+    switch (static_cast<DisplayGroup>(displayGroup)) {
+        case DisplayGroup::MainLCD:
             return display < 2 ? 40 : 24;
-        case 1:
+        case DisplayGroup::Timecode:
             return 8;
-        case 2:
+        case DisplayGroup::KDWLCDButtons:
             return 7;
-        case 3:
+        case DisplayGroup::KyLines:
             return 40;
         default:
             return 0;

@@ -1,5 +1,6 @@
 #include "app/model/VNLLanternTesselKyLCDDisplayButtonNameAction.h"
 
+#include "VNLCommon/ControlGroups.h"
 #include "app/model/VNLArchiveKeys.h"
 #include "app/model/VNLArchiveReader.h"
 #include "app/model/VNLArchiveValues.h"
@@ -10,9 +11,9 @@
 namespace vnl::app {
 namespace {
 
-constexpr std::int64_t kFunctionGroup = 26;
-constexpr std::int64_t kParameterGroup = 27;
-constexpr std::int64_t kParametersPerFunction = 5;
+constexpr std::int64_t kFunctionGroup = common::Index(common::ControlGroup::KyFButtons);
+constexpr std::int64_t kParameterGroup = common::Index(common::ControlGroup::KyParameterButtons);
+constexpr std::int64_t kParametersPerFunction = common::kKyParametersPerBank;
 constexpr std::int64_t kLineWidth = 40;
 constexpr std::int64_t kNamesMode = 0;
 constexpr std::int64_t kFunctionMode = 1;

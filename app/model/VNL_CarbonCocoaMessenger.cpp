@@ -153,7 +153,7 @@ void VNL_CarbonCocoaMessenger::MessageCallbackForPort(std::uint32_t code,
                                                       std::span<const std::uint8_t> data) {
     if (code != common::message::kControlState) {
         if (!FindMessage(code, Program::Driver)) {
-            logDropped(code, "a code the driver does not send", data.size());
+            logDropped(code, "a code the driver does not send", data.size(), unknownCodeLog_);
         }
         return;
     }
@@ -172,14 +172,14 @@ bool VNL_CarbonCocoaMessenger::hasExpectedSize(std::uint32_t code,
     const bool fits = info && data.size() >= info->minSize &&
                       (info->maxSize == 0 || data.size() <= info->maxSize);
     if (!fits) {
-        logDropped(code, "a payload of the wrong size", data.size());
+        logDropped(code, "a payload of the wrong size", data.size(), wrongSizeLog_);
     }
     return fits;
 }
 
 void VNL_CarbonCocoaMessenger::logDropped(std::uint32_t code, const char* why,
-                                          std::size_t size) {
-    if (const auto held = droppedLog_.admit()) {
+                                          std::size_t size, log::RateLimiter& limit) {
+    if (const auto held = limit.admit()) {
         log::info("messenger: dropped %s from the driver: %s (%zu bytes; %llu more held back)",
                   codeText(code).c_str(), why, size, static_cast<unsigned long long>(*held));
     }

@@ -241,7 +241,7 @@ bool VNL_PrivateMessenger::hasReplySize(std::uint32_t code, const ports::Bytes& 
     if (info && reply.size() == info->replySize) {
         return true;
     }
-    logDropped(code, "a reply of the wrong size", reply.size());
+    logDropped(code, "a reply of the wrong size", reply.size(), wrongReplyLog_);
     return false;
 }
 

@@ -111,7 +111,7 @@ void VNLController::askDriverForEditPosition() {
         return;
     }
     if (!isValidPosition(keyset, layer, group, control)) {
-        logRefused("the driver's edit position", keyset, layer);
+        logRefused("the driver's edit position", keyset, layer, refusedPositionLog_);
         return;
     }
     selectedKeyset_ = keyset;
@@ -297,9 +297,9 @@ bool VNLController::isValidPosition(std::uint32_t keyset, std::uint32_t layer,
            isValidDataAddress(group, control);
 }
 
-void VNLController::logRefused(const char* what, std::uint32_t first,
-                               std::uint32_t second) const {
-    if (const auto held = refusedLog_.admit()) {
+void VNLController::logRefused(const char* what, std::uint32_t first, std::uint32_t second,
+                               log::RateLimiter& limit) const {
+    if (const auto held = limit.admit()) {
         log::info("ignored %s (%u, %u): not in the model (%llu more held back)", what, first,
                   second, static_cast<unsigned long long>(*held));
     }
@@ -311,7 +311,7 @@ void VNLController::hardwareControlChangeForGroup(std::uint32_t group, std::uint
         return;
     }
     if (!modelData_ || !isValidDataAddress(group, control)) {
-        logRefused("a control touched on the unit", group, control);
+        logRefused("a control touched on the unit", group, control, refusedControlLog_);
         return;
     }
     const std::int64_t oldGroup = modelData_->selectedGroupIndex();
@@ -346,7 +346,7 @@ void VNLController::handleCurrentControlInfoForKeyset(std::uint32_t keyset, std:
                                                       std::uint32_t group,
                                                       std::uint32_t control) {
     if (!isValidPosition(keyset, layer, group, control)) {
-        logRefused("the driver's edit position", keyset, layer);
+        logRefused("the driver's edit position", keyset, layer, refusedPositionLog_);
         return;
     }
     setSelectedKeyset(keyset);

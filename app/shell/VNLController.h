@@ -39,7 +39,7 @@
 #include "app/shell/NotificationCenter.h"
 #include "app/shell/PreferencesSheet.h"
 #include "app/shell/ShellContext.h"
-#include "platform/log/RateLimit.h"
+#include "platform/log/RateLimiter.h"
 #include "platform/runloop/Timer.h"
 
 namespace vnl::app {
@@ -283,7 +283,8 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     bool isValidDataAddress(std::int64_t group, std::int64_t control) const;
     bool isValidPosition(std::uint32_t keyset, std::uint32_t layer, std::uint32_t group,
                          std::uint32_t control) const;
-    void logRefused(const char* what, std::uint32_t first, std::uint32_t second) const;
+    void logRefused(const char* what, std::uint32_t first, std::uint32_t second,
+                    log::RateLimiter& limit) const;
     UserInfo controlInfo(std::int64_t control, std::int64_t group, std::int64_t layer) const;
     void storeModelSelection();
     void queueConnectionStateChange();
@@ -335,7 +336,8 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
 
     runloop::Timer connectionTimer_;
     runloop::Timer writeTimer_;
-    mutable log::RateLimit refusedLog_{5, std::chrono::seconds(10)};
+    mutable log::RateLimiter refusedControlLog_;
+    mutable log::RateLimiter refusedPositionLog_;
     std::vector<NotificationCenter::Observation> observations_;
 };
 

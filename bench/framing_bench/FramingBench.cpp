@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -73,10 +74,9 @@ const Bytes& Stream() {
 // framing and the dispatch road around the decoder.
 class NoOpDecodingProcessor : public VNL_IOProcessor {
   public:
-    bool ParseMessage(const std::uint8_t*, std::uint32_t, std::uint32_t&, std::uint32_t&,
-                      std::int32_t&, std::uint32_t&) override {
+    std::optional<ControlEvent> ParseMessage(const std::uint8_t*, std::uint32_t) override {
         ++messages;
-        return true;
+        return ControlEvent{vnl::common::ControlGroup::MKeys};
     }
     std::uint64_t messages = 0;
 };

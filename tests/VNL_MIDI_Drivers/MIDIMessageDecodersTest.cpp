@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "VNLCommon/VNL_Driver_Constants.h"
@@ -13,12 +14,12 @@
 #include "VNL_MIDI_Drivers/core/KTR_Tundra_MIDI_Messages.h"
 #include "VNL_MIDI_Drivers/core/Kestrel_MIDI_Messages.h"
 #include "VNL_MIDI_Drivers/core/TesselKy_MIDI_Messages.h"
-#include "VNL_MIDI_Drivers/core/TranslationInfo.h"
 
 namespace {
 
 constexpr std::uint8_t MFR = VNL_Driver_Constants::kManufacturerID;
 constexpr bool kRefused = false;
+constexpr std::uint32_t kNoControlGroup = vnl::common::Index(vnl::common::ControlGroup::None);
 
 struct Decoded {
     bool ok = false;
@@ -53,61 +54,49 @@ void ExpectTable(const Decoder& decode, const std::vector<Case>& cases) {
     }
 }
 
+Decoded From(const std::optional<ControlEvent>& event) {
+    if (!event) {
+        return {};
+    }
+    return {true, vnl::common::Index(event->group), event->control, event->value, event->axis};
+}
+
+std::uint32_t Size(const std::vector<std::uint8_t>& b) {
+    return static_cast<std::uint32_t>(b.size());
+}
+
 Decoded Kestrel(const std::vector<std::uint8_t>& b) {
-    Decoded d;
-    d.ok = KestrelMsgToGroupControlAndValue(b.data(), static_cast<std::uint32_t>(b.size()), d.group,
-                                            d.control, d.value);
-    return d;
+    return From(KestrelMsgToGroupControlAndValue(b.data(), Size(b)));
 }
 
 Decoder Ferrule(std::uint32_t status) {
     return [status](const std::vector<std::uint8_t>& b) {
-        Decoded d;
-        d.ok =
-            KTRFerruleMsgToGroupControlValueAndAxis(b.data(), static_cast<std::uint32_t>(b.size()),
-                                                    d.group, d.control, d.value, d.axis, status);
-        return d;
+        return From(KTRFerruleMsgToGroupControlValueAndAxis(b.data(), Size(b), status));
     };
 }
 
 Decoded KD(const std::vector<std::uint8_t>& b) {
-    Decoded d;
-    d.ok = KDSAMessageToControlAndValue(b.data(), static_cast<std::uint32_t>(b.size()), d.group,
-                                        d.control, d.value);
-    return d;
+    return From(KDSAMessageToControlAndValue(b.data(), Size(b)));
 }
 
 Decoder KDW(bool standalone) {
     return [standalone](const std::vector<std::uint8_t>& b) {
-        Decoded d;
-        d.ok = KDWSAMessageToControlAndValue(b.data(), static_cast<std::uint32_t>(b.size()),
-                                             d.group, d.control, d.value, standalone);
-        return d;
+        return From(KDWSAMessageToControlAndValue(b.data(), Size(b), standalone));
     };
 }
 
 Decoder KDW2(bool standalone) {
     return [standalone](const std::vector<std::uint8_t>& b) {
-        Decoded d;
-        d.ok = KDW2MessageToControlAndValue(b.data(), static_cast<std::uint32_t>(b.size()), d.group,
-                                            d.control, d.value, standalone);
-        return d;
+        return From(KDW2MessageToControlAndValue(b.data(), Size(b), standalone));
     };
 }
 
 Decoded Ky(const std::vector<std::uint8_t>& b) {
-    Decoded d;
-    d.ok = TesselKyMessageToControlAndValue(b.data(), static_cast<std::uint32_t>(b.size()), d.group,
-                                            d.control, d.value, true);
-    return d;
+    return From(TesselKyMessageToControlAndValue(b.data(), Size(b), true));
 }
 
 Decoded Tundra(const std::vector<std::uint8_t>& b) {
-    Decoded d;
-    d.axis = 7;  // the decoder clears it
-    d.ok = KTR_TundraMsgToGroupControlAndValue(b.data(), static_cast<std::uint32_t>(b.size()),
-                                               d.group, d.control, d.value, d.axis);
-    return d;
+    return From(KTR_TundraMsgToGroupControlAndValue(b.data(), Size(b)));
 }
 
 TEST(KestrelDecoder, MapsEveryKindOfMainUnitMessage) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "VNLCommon/VNL_Driver_Constants.h"
@@ -221,16 +222,15 @@ TEST_F(DeviceMessagesTest, MainUnitIncomingRowsDecodeToTheirControls) {
                     continue;  // empty row
                 }
                 SCOPED_TRACE(::testing::Message() << "group " << group << " control " << control);
-                std::uint32_t g = 0, c = 0, axis = 0;
-                std::int32_t v = 0;
                 const std::uint8_t* message = built.bytes.data() + 1;
-                const bool decoded =
-                    KestrelMsgToGroupControlAndValue(message, 3, g, c, v) ||
-                    KTRFerruleMsgToGroupControlValueAndAxis(message, 3, g, c, v, axis, 2);
+                auto decoded = KestrelMsgToGroupControlAndValue(message, 3);
+                if (!decoded) {
+                    decoded = KTRFerruleMsgToGroupControlValueAndAxis(message, 3, 2);
+                }
                 ASSERT_TRUE(decoded);
-                EXPECT_EQ(g, group);
-                EXPECT_EQ(c, group == 20 ? control % 8 : control);
-                EXPECT_EQ(v, value);
+                EXPECT_EQ(vnl::common::Index(decoded->group), group);
+                EXPECT_EQ(decoded->control, group == 20 ? control % 8 : control);
+                EXPECT_EQ(decoded->value, value);
             }
         }
     }
@@ -253,17 +253,16 @@ TEST_F(DeviceMessagesTest, StandaloneIncomingMessagesDecodeToTheirControls) {
         mode = k.mode;
         const Built built = Incoming(k.group, k.control, k.value);
         ASSERT_TRUE(built.result);
-        std::uint32_t g = 0, c = 0;
-        std::int32_t v = 0;
+        std::optional<ControlEvent> decoded;
         for (std::size_t at = 0; at < built.bytes.size(); at += 4) {
             const std::uint8_t* message = built.bytes.data() + at + 1;
-            ASSERT_TRUE(k.mode == StandaloneMode::KD
-                            ? KDSAMessageToControlAndValue(message, 3, g, c, v)
-                            : KDW2MessageToControlAndValue(message, 3, g, c, v, true));
+            decoded = k.mode == StandaloneMode::KD ? KDSAMessageToControlAndValue(message, 3)
+                                                   : KDW2MessageToControlAndValue(message, 3, true);
+            ASSERT_TRUE(decoded);
         }
-        EXPECT_EQ(g, k.group);
-        EXPECT_EQ(c, k.control);
-        EXPECT_EQ(v, k.value);
+        EXPECT_EQ(vnl::common::Index(decoded->group), k.group);
+        EXPECT_EQ(decoded->control, k.control);
+        EXPECT_EQ(decoded->value, k.value);
     }
 
     mode = StandaloneMode::Ky;
@@ -273,12 +272,11 @@ TEST_F(DeviceMessagesTest, StandaloneIncomingMessagesDecodeToTheirControls) {
         SCOPED_TRACE(::testing::Message() << "group " << k.group);
         const Built built = Incoming(k.group, k.control, k.value);
         ASSERT_EQ(built.bytes.size(), 4u);
-        std::uint32_t g = 0, c = 0;
-        std::int32_t v = 0;
-        ASSERT_TRUE(TesselKyMessageToControlAndValue(built.bytes.data() + 1, 3, g, c, v, true));
-        EXPECT_EQ(g, k.group);
-        EXPECT_EQ(c, k.control);
-        EXPECT_EQ(v, k.value);
+        const auto decoded = TesselKyMessageToControlAndValue(built.bytes.data() + 1, 3, true);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(vnl::common::Index(decoded->group), k.group);
+        EXPECT_EQ(decoded->control, k.control);
+        EXPECT_EQ(decoded->value, k.value);
     }
 }
 

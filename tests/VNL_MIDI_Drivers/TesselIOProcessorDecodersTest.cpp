@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "VNLCommon/VNL_Driver_Constants.h"
@@ -23,7 +24,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint8_t MFR = VNL_Driver_Constants::kManufacturerID;
-constexpr std::uint32_t kNone = 0xFFFFFFFF;
+constexpr std::uint32_t kNone = vnl::common::Index(vnl::common::ControlGroup::None);
 
 struct Decoded {
     bool ok = false;
@@ -47,11 +48,23 @@ std::ostream& operator<<(std::ostream& out, const Decoded& d) {
                << d.value << ", axis " << d.axis << "}";
 }
 
+Decoded From(const std::optional<ControlEvent>& event) {
+    if (!event) {
+        return {};
+    }
+    return {true, vnl::common::Index(event->group), event->control, event->value, event->axis};
+}
+
 Decoded Parse(TesselIOProcessor& processor, const Bytes& bytes) {
-    Decoded d;
-    d.ok = processor.ParseMessage(bytes.data(), static_cast<std::uint32_t>(bytes.size()), d.group,
-                                  d.control, d.value, d.axis);
-    return d;
+    return From(processor.ParseMessage(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+}
+
+vnl::common::ControlGroup Group(std::uint32_t group) {
+    return static_cast<vnl::common::ControlGroup>(group);
+}
+
+ControlEvent Press(std::uint32_t group, std::uint32_t control, std::int32_t value) {
+    return ControlEvent{Group(group), control, value};
 }
 
 enum class Mode { Main, KD, KDW, KDW2, Ky };
@@ -175,17 +188,17 @@ TEST(TesselIOProcessorDecoders, BankButtonsAndBankMessagesSelectTheBanks) {
     ASSERT_NE(model, nullptr);
 
     // Press and release of bank button 3 both select bank 3.
-    processor.HandleSpecialButtonFunction(25, 3, 1);
+    processor.HandleSpecialButtonFunction(Press(25, 3, 1));
     EXPECT_EQ(model->TesselKyBank(), 3u);
-    processor.HandleSpecialButtonFunction(25, 3, 0);
+    processor.HandleSpecialButtonFunction(Press(25, 3, 0));
     EXPECT_EQ(model->TesselKyBank(), 3u);
     // F buttons pick the parameter bank, parameter buttons the action bank.
-    processor.HandleSpecialButtonFunction(26, 13, 1);
+    processor.HandleSpecialButtonFunction(Press(26, 13, 1));
     EXPECT_EQ(model->TesselKyParamBank(), 5u);
-    processor.HandleSpecialButtonFunction(27, 7, 1);
+    processor.HandleSpecialButtonFunction(Press(27, 7, 1));
     EXPECT_EQ(model->TesselKyActionBank(), 2u);
     // Other groups leave the banks alone.
-    processor.HandleSpecialButtonFunction(24, 9, 1);
+    processor.HandleSpecialButtonFunction(Press(24, 9, 1));
     EXPECT_EQ(model->TesselKyBank(), 3u);
 
     processor.HandleTesselKyMessage(0x4B79426B, 7);   // 'KyBk'
@@ -256,9 +269,9 @@ TEST(AttachedKDWMessages, RoundTripThroughTheAttachedDecoder) {
         SCOPED_TRACE(::testing::Message() << "group " << c.group << " control " << c.control);
         std::array<std::uint8_t, 8> buffer{};
         std::uint32_t length = buffer.size();
-        EXPECT_EQ(
-            ControlAndGroupToAttachedKDWMessage(c.group, c.control, c.value, buffer.data(), length),
-            c.ok);
+        EXPECT_EQ(ControlAndGroupToAttachedKDWMessage(Group(c.group), c.control, c.value,
+                                                      buffer.data(), length),
+                  c.ok);
         EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + length), c.bytes);
     }
 
@@ -267,15 +280,13 @@ TEST(AttachedKDWMessages, RoundTripThroughTheAttachedDecoder) {
         for (std::uint32_t control = 0; control < 8; ++control) {
             std::array<std::uint8_t, 3> buffer{};
             std::uint32_t length = buffer.size();
-            ASSERT_TRUE(
-                ControlAndGroupToAttachedKDWMessage(group, control, 1, buffer.data(), length));
-            std::uint32_t g = 0;
-            std::uint32_t k = 0;
-            std::int32_t v = 0;
-            ASSERT_TRUE(KDWSAMessageToControlAndValue(buffer.data(), length, g, k, v, false));
-            EXPECT_EQ(g, group);
-            EXPECT_EQ(k, control);
-            EXPECT_EQ(v, 1);
+            ASSERT_TRUE(ControlAndGroupToAttachedKDWMessage(Group(group), control, 1, buffer.data(),
+                                                            length));
+            const Decoded read = From(KDWSAMessageToControlAndValue(buffer.data(), length, false));
+            ASSERT_TRUE(read.ok);
+            EXPECT_EQ(read.group, group);
+            EXPECT_EQ(read.control, control);
+            EXPECT_EQ(read.value, 1);
         }
     }
 }
@@ -283,7 +294,7 @@ TEST(AttachedKDWMessages, RoundTripThroughTheAttachedDecoder) {
 TEST(AttachedKDWMessages, ASmallBufferIsNotWritten) {
     std::array<std::uint8_t, 3> buffer{0x55, 0x55, 0x55};
     std::uint32_t length = 2;
-    EXPECT_FALSE(ControlAndGroupToAttachedKDWMessage(16, 0, 1, buffer.data(), length));
+    EXPECT_FALSE(ControlAndGroupToAttachedKDWMessage(Group(16), 0, 1, buffer.data(), length));
     EXPECT_EQ(length, 0u);
     EXPECT_EQ(buffer[0], 0x55);
 }

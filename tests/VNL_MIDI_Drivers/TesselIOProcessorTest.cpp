@@ -44,12 +44,8 @@ Bytes LCDText(std::uint8_t position, const std::string& text) {
 }
 
 bool Parse(TesselIOProcessor& processor, const Bytes& bytes) {
-    std::uint32_t group = 0;
-    std::uint32_t control = 0;
-    std::int32_t value = 0;
-    std::uint32_t axis = 0;
-    return processor.ParseMessage(bytes.data(), static_cast<std::uint32_t>(bytes.size()), group,
-                                  control, value, axis);
+    return processor.ParseMessage(bytes.data(), static_cast<std::uint32_t>(bytes.size()))
+        .has_value();
 }
 
 std::vector<std::uint8_t> AsPayload(const vnl::plist::Dict& dictionary) {

@@ -65,28 +65,24 @@ class DispatchRecorder : public VNL_IOProcessor {
     using VNL_IOProcessor::SetForwardNextIDReply;
     using VNL_IOProcessor::SetMessageZone;
 
-    bool ParseMessage(const std::uint8_t* message, std::uint32_t length, std::uint32_t& group,
-                      std::uint32_t& control, std::int32_t& value, std::uint32_t& axis) override {
+    std::optional<ControlEvent> ParseMessage(const std::uint8_t* message,
+                                             std::uint32_t length) override {
         const std::uint8_t kind = message[0] >> 4;
         if (kind == 0xE) {
-            group = kNoGroup;
-            return true;
+            return ControlEvent{};
         }
         if (kind != 0x9 || length != 3) {
-            return false;
+            return std::nullopt;
         }
-        group = kWKeys;
-        control = message[1];
-        value = message[2];
-        axis = message[0] & 0x0F;
-        return true;
+        return ControlEvent{static_cast<vnl::common::ControlGroup>(kWKeys), message[1], message[2],
+                            static_cast<std::uint32_t>(message[0] & 0x0F)};
     }
     bool MessageIsIDReply(const std::uint8_t* message, std::uint32_t length) override {
         return length > 4 && message[0] == 0xF0 && message[2] == 0x25 && message[3] == 0x01;
     }
-    void HandleSpecialButtonFunction(std::uint32_t group, std::uint32_t control,
-                                     std::int32_t value) override {
-        special.push_back({group, control, static_cast<std::uint32_t>(value)});
+    void HandleSpecialButtonFunction(const ControlEvent& event) override {
+        special.push_back({vnl::common::Index(event.group), event.control,
+                           static_cast<std::uint32_t>(event.value)});
     }
     void SendControlStateMessage(std::uint32_t code, std::uint32_t client, std::uint32_t group,
                                  std::uint32_t control, std::uint32_t axis,

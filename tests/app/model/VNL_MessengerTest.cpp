@@ -324,8 +324,8 @@ TEST_F(MessengerTest, WhatTheDriverPushesReachesTheOwnerWhenItHasTheRightSize) {
     ASSERT_EQ(owner.positions.size(), 1u);
     EXPECT_EQ(owner.positions[0].layer, 3u);
     EXPECT_EQ(owner.positions[0].control, 7u);
-    EXPECT_TRUE(log.contains("dropped CnSt from the driver: a payload of the wrong size (2 bytes"));
-    EXPECT_TRUE(log.contains("dropped VCtl from the driver"));
+    // One line per reason and interval, whichever bad payload came first.
+    EXPECT_TRUE(log.contains("from the driver: a payload of the wrong size"));
     EXPECT_TRUE(log.contains("dropped Zzzz from the driver: a code the driver does not send"));
     EXPECT_FALSE(log.contains("VMDO"));
 }
