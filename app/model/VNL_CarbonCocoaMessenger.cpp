@@ -1,5 +1,7 @@
 #include "app/model/VNL_CarbonCocoaMessenger.h"
 
+#include <algorithm>
+
 #include "VNLCommon/MessageCodes.h"
 #include "VNLCommon/MessageTable.h"
 #include "VNLCommon/VNL_RemoteMessaging.h"
@@ -109,8 +111,10 @@ bool VNL_CarbonCocoaMessenger::sendMessageWithId(std::uint32_t code,
         return false;
     }
     const common::MessageInfo* info = FindMessage(code, Program::Application);
-    const auto timeout = info ? info->sendTimeout : common::kApplicationSendTimeout;
-    const ports::Status status = remotePort_->send(code, data, timeout);
+    const auto perPiece = info ? info->sendTimeout : common::kApplicationSendTimeout;
+    const auto pieces = std::max<std::size_t>(1, (data.size() + kBytesPerSendTimeout - 1) /
+                                                     kBytesPerSendTimeout);
+    const ports::Status status = remotePort_->send(code, data, perPiece * pieces);
     if (status != ports::Status::Ok) {
         if (const auto held = sendFailureLog_.admit()) {
             log::info("messenger: %s not delivered to the driver (%s; %llu more held back)",

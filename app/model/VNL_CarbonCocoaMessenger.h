@@ -40,6 +40,9 @@ class VNL_CarbonCocoaMessenger {
     // Nothing the driver sends the application is larger than its raw
     // device bytes; more is dropped by the port.
     static constexpr std::size_t kMaxIncomingPayload = 64 * 1024;
+    // A whole keyset's dictionary is over a megabyte: the driver gets the
+    // table's send time-out for each piece of this size, not for all of it.
+    static constexpr std::size_t kBytesPerSendTimeout = 32 * 1024;
 
     // Opens the own port, looks up the driver's and registers with it.
     VNL_CarbonCocoaMessenger(MessengerLoop loop, std::uint32_t localID,
