@@ -42,7 +42,8 @@ int main(int argc, char* argv[]) {
     controller.awakeFromNib();
     window.show();
     controller.windowIsAwake();
-    QTimer::singleShot(0, &controller, [&controller] { controller.applicationDidFinishLaunching(); });
+    QTimer::singleShot(0, &controller,
+                       [&controller] { controller.applicationDidFinishLaunching(); });
     const int status = QApplication::exec();
     log::info("TesselQV quits");
     return status;

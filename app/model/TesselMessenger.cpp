@@ -55,8 +55,8 @@ bool TesselMessenger::sendUpdateTesselKyGroupsMessage(const plist::Array& groups
 }
 
 bool TesselMessenger::updateTesselKyLCDButtons(const plist::Dict& buttons,
-                                               const plist::Dict& displays,
-                                               std::int64_t keyset, std::int64_t layer) {
+                                               const plist::Dict& displays, std::int64_t keyset,
+                                               std::int64_t layer) {
     plist::Dict dict;
     put(dict, common::VNL_Key_KeysetIndex, keyset);
     put(dict, common::VNL_Key_LayerIndex, layer);

@@ -19,8 +19,7 @@ class VNLMessengerDelegate {
                                                std::uint32_t axis, std::int32_t value) = 0;
     // 'CurC': the driver's edit position when it enters edit mode.
     virtual void handleCurrentControlInfoForKeyset(std::uint32_t keyset, std::uint32_t layer,
-                                                   std::uint32_t group,
-                                                   std::uint32_t control) = 0;
+                                                   std::uint32_t group, std::uint32_t control) = 0;
     // 'CnSt': the driver's connection to the unit came up or went down.
     virtual void handleConnectionStateChange(bool connected) = 0;
 

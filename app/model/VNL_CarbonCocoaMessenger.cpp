@@ -50,8 +50,7 @@ VNL_CarbonCocoaMessenger* VNL_CarbonCocoaMessenger::defaultVNLMessenger() {
 void VNL_CarbonCocoaMessenger::openLocalPort(runloop::FdWatcher& loop) {
     const std::optional<std::string> name = common::ClientPortName(localID_);
     if (!name) {
-        log::error("messenger: the client identifier %s names no port",
-                   codeText(localID_).c_str());
+        log::error("messenger: the client identifier %s names no port", codeText(localID_).c_str());
         return;
     }
     ports::PortOptions options;
@@ -112,8 +111,8 @@ bool VNL_CarbonCocoaMessenger::sendMessageWithId(std::uint32_t code,
     }
     const common::MessageInfo* info = FindMessage(code, Program::Application);
     const auto perPiece = info ? info->sendTimeout : common::kApplicationSendTimeout;
-    const auto pieces = std::max<std::size_t>(1, (data.size() + kBytesPerSendTimeout - 1) /
-                                                     kBytesPerSendTimeout);
+    const auto pieces =
+        std::max<std::size_t>(1, (data.size() + kBytesPerSendTimeout - 1) / kBytesPerSendTimeout);
     const ports::Status status = remotePort_->send(code, data, perPiece * pieces);
     if (status != ports::Status::Ok) {
         if (const auto held = sendFailureLog_.admit()) {
@@ -147,8 +146,7 @@ bool VNL_CarbonCocoaMessenger::sendConnectMessage() {
 }
 
 bool VNL_CarbonCocoaMessenger::sendControlStateMessage(std::int32_t value, std::uint32_t group,
-                                                       std::uint32_t control,
-                                                       std::uint32_t axis) {
+                                                       std::uint32_t control, std::uint32_t axis) {
     common::SControlSpec record(group, control, value, axis);
     return sendMessageWithId(common::message::kControlState, record.Serialize());
 }
@@ -166,8 +164,7 @@ void VNL_CarbonCocoaMessenger::MessageCallbackForPort(std::uint32_t code,
     }
     common::SControlSpec record;
     record.Deserialize(data);
-    owner_.hardwareControlChangeForGroup(record.group, record.control, record.axis,
-                                         record.value);
+    owner_.hardwareControlChangeForGroup(record.group, record.control, record.axis, record.value);
 }
 
 bool VNL_CarbonCocoaMessenger::hasExpectedSize(std::uint32_t code,
@@ -181,8 +178,8 @@ bool VNL_CarbonCocoaMessenger::hasExpectedSize(std::uint32_t code,
     return fits;
 }
 
-void VNL_CarbonCocoaMessenger::logDropped(std::uint32_t code, const char* why,
-                                          std::size_t size, log::RateLimiter& limit) {
+void VNL_CarbonCocoaMessenger::logDropped(std::uint32_t code, const char* why, std::size_t size,
+                                          log::RateLimiter& limit) {
     if (const auto held = limit.admit()) {
         log::info("messenger: dropped %s from the driver: %s (%zu bytes; %llu more held back)",
                   codeText(code).c_str(), why, size, static_cast<unsigned long long>(*held));

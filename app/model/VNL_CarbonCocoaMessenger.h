@@ -45,8 +45,8 @@ class VNL_CarbonCocoaMessenger {
     static constexpr std::size_t kBytesPerSendTimeout = 32 * 1024;
 
     // Opens the own port, looks up the driver's and registers with it.
-    VNL_CarbonCocoaMessenger(MessengerLoop loop, std::uint32_t localID,
-                             std::string remotePortName, VNLMessengerDelegate& owner);
+    VNL_CarbonCocoaMessenger(MessengerLoop loop, std::uint32_t localID, std::string remotePortName,
+                             VNLMessengerDelegate& owner);
     virtual ~VNL_CarbonCocoaMessenger();
     VNL_CarbonCocoaMessenger(const VNL_CarbonCocoaMessenger&) = delete;
     VNL_CarbonCocoaMessenger& operator=(const VNL_CarbonCocoaMessenger&) = delete;

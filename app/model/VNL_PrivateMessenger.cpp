@@ -113,8 +113,7 @@ bool propertyEntry(ControlProperty property, const VNLControl& control, plist::D
 }  // namespace
 
 VNL_PrivateMessenger::VNL_PrivateMessenger(MessengerLoop loop, std::uint32_t localID,
-                                           std::string remotePortName,
-                                           VNLMessengerDelegate& owner)
+                                           std::string remotePortName, VNLMessengerDelegate& owner)
     : VNL_CarbonCocoaMessenger(loop, localID, std::move(remotePortName), owner) {}
 
 bool VNL_PrivateMessenger::sendChangeEditKeysetMessage(std::int64_t keyset) {
@@ -205,8 +204,7 @@ bool VNL_PrivateMessenger::sendAddKeysetMessage(std::int64_t index, const VNLKey
     return sendKeysetMessage(kAddKeyset, index, keyset);
 }
 
-bool VNL_PrivateMessenger::sendUpdateKeysetMessage(std::int64_t index,
-                                                   const VNLKeyset& keyset) {
+bool VNL_PrivateMessenger::sendUpdateKeysetMessage(std::int64_t index, const VNLKeyset& keyset) {
     return sendKeysetMessage(kUpdateKeyset, index, keyset);
 }
 
@@ -216,8 +214,7 @@ bool VNL_PrivateMessenger::sendDeleteKeysetMessage(std::int64_t index) {
     return sendProperties(dict, kDeleteKeyset);
 }
 
-bool VNL_PrivateMessenger::sendResetSocketMessage(std::string_view address,
-                                                  std::uint32_t port) {
+bool VNL_PrivateMessenger::sendResetSocketMessage(std::string_view address, std::uint32_t port) {
     common::SResetSocketSpec record(address, port);
     return sendMessageWithId(kResetSocket, record.Serialize());
 }
@@ -288,8 +285,8 @@ void VNL_PrivateMessenger::MessageCallbackForPort(std::uint32_t code,
         if (hasExpectedSize(code, data)) {
             common::SCurrentControlInfoSpec record;
             record.Deserialize(data);
-            delegate().handleCurrentControlInfoForKeyset(record.keyset, record.layer,
-                                                         record.group, record.control);
+            delegate().handleCurrentControlInfoForKeyset(record.keyset, record.layer, record.group,
+                                                         record.control);
         }
         return;
     }

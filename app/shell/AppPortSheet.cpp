@@ -2,11 +2,9 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace vnl::shell {
@@ -15,41 +13,24 @@ namespace {
 constexpr int kPortFieldDigits = 5;
 }
 
-AppPortSheet::AppPortSheet(QWidget* parent) : QDialog(parent) {
-    setWindowModality(Qt::WindowModal);
-
+AppPortSheet::AppPortSheet(QWidget* parent) : SettingsSheet(parent) {
     appPortMatrix = new QButtonGroup(this);
     connectCell = new QRadioButton(this);
     doNotConnectCell = new QRadioButton(this);
     appPortMatrix->addButton(connectCell, kConnectCell);
     appPortMatrix->addButton(doNotConnectCell, kDoNotConnectCell);
 
-    appPortField = new QLineEdit(this);
-    appPortField->setMaxLength(kPortFieldDigits);
-    appPortField->setValidator(
-        new QRegularExpressionValidator(QRegularExpression("[0-9]*"), appPortField));
-    appPortField->setAccessibleName(tr("Port"));
+    appPortField = digitField(kPortFieldDigits, tr("Port"));
     findPortButton = new QPushButton(tr("Find Available Port"), this);
     auto* port = new QHBoxLayout;
     port->addWidget(appPortField);
     port->addWidget(findPortButton);
 
-    messageLabel = new QLabel(this);
-    messageLabel->setWordWrap(true);
-    okButton = new QPushButton(tr("OK"), this);
-    okButton->setDefault(true);
-    cancelButton = new QPushButton(tr("Cancel"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancelButton);
-    buttons->addWidget(okButton);
-
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(connectCell);
     layout->addLayout(port);
     layout->addWidget(doNotConnectCell);
-    layout->addWidget(messageLabel);
-    layout->addLayout(buttons);
+    finishLayout(*layout);
 }
 
 }  // namespace vnl::shell

@@ -3,17 +3,16 @@
 // relay: connect on this port (id 0) or not (id 1), the port, and a button
 // that finds a free one. A plain view: the controller fills and reads it.
 
-#include <QDialog>
+#include "app/shell/SettingsSheet.h"
 
 class QButtonGroup;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
 namespace vnl::shell {
 
-class AppPortSheet final : public QDialog {
+class AppPortSheet final : public SettingsSheet {
   public:
     static constexpr int kConnectCell = 0;
     static constexpr int kDoNotConnectCell = 1;
@@ -25,9 +24,6 @@ class AppPortSheet final : public QDialog {
     QRadioButton* doNotConnectCell = nullptr;
     QLineEdit* appPortField = nullptr;
     QPushButton* findPortButton = nullptr;
-    QLabel* messageLabel = nullptr;
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
 };
 
 }  // namespace vnl::shell

@@ -107,8 +107,8 @@ void MainMenu::build(QMenuBar& bar, TesselController& controller) {
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
 
     QMenu* keyset = addMenu(bar, QObject::tr("Keyset"), controller);
-    addCommand(*keyset, QObject::tr("Set Ethernet Port for Keyset…"),
-               MenuAction::showAppPortPanel, 0, controller);
+    addCommand(*keyset, QObject::tr("Set Ethernet Port for Keyset…"), MenuAction::showAppPortPanel,
+               0, controller);
     addCommand(*keyset, QObject::tr("Reverse R and B Buttons"), MenuAction::reverseRBButtons, 0,
                controller);
 
@@ -133,8 +133,8 @@ void MainMenu::build(QMenuBar& bar, TesselController& controller) {
     auto* ky = new QMenu(QObject::tr("24-Channel"), &bar);
     QObject::connect(ky, &QMenu::aboutToShow, &controller,
                      [ky, &controller] { validate(*ky, controller); });
-    addCommand(*ky, QObject::tr("Create Group from Selection"),
-               MenuAction::handleTesselKyMenuItems, kCreateGroup, controller);
+    addCommand(*ky, QObject::tr("Create Group from Selection"), MenuAction::handleTesselKyMenuItems,
+               kCreateGroup, controller);
     QMenu* addTo = addSubmenu(*ky, QObject::tr("Add Selection to Group"), controller);
     addCommand(*ky, QObject::tr("Remove Selected Buttons from Groups"),
                MenuAction::handleTesselKyMenuItems, kRemoveFromGroups, controller);
@@ -142,8 +142,8 @@ void MainMenu::build(QMenuBar& bar, TesselController& controller) {
     QMenu* select = addSubmenu(*ky, QObject::tr("Select Group"), controller);
     addCommand(*ky, QObject::tr("Deselect All Group Selectors"),
                MenuAction::handleTesselKyMenuItems, kDeselectAllGroupSelectors, controller);
-    addCommand(*ky, QObject::tr("Copy Buttons…"), MenuAction::handleTesselKyMenuItems,
-               kCopyButtons, controller);
+    addCommand(*ky, QObject::tr("Copy Buttons…"), MenuAction::handleTesselKyMenuItems, kCopyButtons,
+               controller);
     // The submenus' titles are enabled by the unit's rules for their tags.
     bind(*addTo->menuAction(), MenuAction::handleTesselKyMenuItems, kAddToGroup);
     bind(*remove->menuAction(), MenuAction::handleTesselKyMenuItems, kDeleteGroup);

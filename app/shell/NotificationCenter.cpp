@@ -36,8 +36,7 @@ void NotificationCenter::Observation::reset() {
 NotificationCenter::NotificationCenter() = default;
 NotificationCenter::~NotificationCenter() = default;
 
-NotificationCenter::Observation NotificationCenter::addObserver(std::string name,
-                                                                Handler handler) {
+NotificationCenter::Observation NotificationCenter::addObserver(std::string name, Handler handler) {
     auto entry = std::make_shared<Observation::Entry>();
     entry->name = std::move(name);
     entry->handler = std::move(handler);
@@ -46,8 +45,7 @@ NotificationCenter::Observation NotificationCenter::addObserver(std::string name
     return Observation(std::move(entry));
 }
 
-void NotificationCenter::post(std::string_view name, const void* object,
-                              const UserInfo& userInfo) {
+void NotificationCenter::post(std::string_view name, const void* object, const UserInfo& userInfo) {
     // A snapshot: the list may change while the handlers run.
     std::vector<std::shared_ptr<Observation::Entry>> receivers;
     for (const auto& entry : entries_) {

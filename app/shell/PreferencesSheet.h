@@ -3,18 +3,17 @@
 // the stand-alone switches of the four expansion units, and the hardware
 // finish. A plain view: the controller fills it, checks it and reads it.
 
-#include <QDialog>
 #include <array>
+
+#include "app/shell/SettingsSheet.h"
 
 class QButtonGroup;
 class QCheckBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace vnl::shell {
 
-class PreferencesSheet final : public QDialog {
+class PreferencesSheet final : public SettingsSheet {
   public:
     explicit PreferencesSheet(QWidget* parent);
 
@@ -26,10 +25,6 @@ class PreferencesSheet final : public QDialog {
     QCheckBox* standaloneKyCheckBox = nullptr;
     // Button ids are the finishes: 0 dark, 1 silver.
     QButtonGroup* hardwareStyleRadioGroup = nullptr;
-    // Says why the sheet cannot be confirmed yet.
-    QLabel* messageLabel = nullptr;
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
 };
 
 }  // namespace vnl::shell

@@ -91,8 +91,8 @@ void TesselController::awakeFromNib() {
 }
 
 void TesselController::setHardwareGraphics(std::int64_t style) {
-    const std::size_t image = style == app::TesselModelData::kSilverFinish ? kSilverImage
-                                                                           : kDarkImage;
+    const std::size_t image =
+        style == app::TesselModelData::kSilverFinish ? kSilverImage : kDarkImage;
     if (hardwareImage_) {
         hardwareImage_->setPixmap(hardwareImages_[image]);
     }
@@ -294,8 +294,8 @@ void TesselController::updateTesselKyGroupMenus() {
             fillGroupMenuItem(selectGroupMenu_, i, title, MenuAction::handleSelectGroupMenu);
             continue;
         }
-        for (QMenu* menu : {addToGroupMenu_.data(), deleteGroupMenu_.data(),
-                            selectGroupMenu_.data()}) {
+        for (QMenu* menu :
+             {addToGroupMenu_.data(), deleteGroupMenu_.data(), selectGroupMenu_.data()}) {
             const QList<QAction*> present = menu->actions();
             if (groups < present.size()) {
                 QAction* item = present[groups];
@@ -403,8 +403,8 @@ void TesselController::setupPreferencePanel() {
         connect(box, &QCheckBox::toggled, this, &TesselController::handleStandaloneCheckBox,
                 Qt::UniqueConnection);
     }
-    if (QAbstractButton* finish = sheet->hardwareStyleRadioGroup->button(
-            static_cast<int>(model->hardwareStyle()))) {
+    if (QAbstractButton* finish =
+            sheet->hardwareStyleRadioGroup->button(static_cast<int>(model->hardwareStyle()))) {
         finish->setChecked(true);
     }
 }
@@ -476,8 +476,7 @@ void TesselController::saveGlobalDefaults(plist::Dict& values) const {
     values.set(common::VNL_Key_EthernetPort, plist::Value(ethernetPort()));
     values.set(common::VNL_Key_StandaloneKD, plist::Value(std::int64_t{model->standaloneKD()}));
     values.set(common::VNL_Key_StandaloneKDW, plist::Value(std::int64_t{model->standaloneKDW()}));
-    values.set(common::VNL_Key_StandaloneKDW2,
-               plist::Value(std::int64_t{model->standaloneKDW2()}));
+    values.set(common::VNL_Key_StandaloneKDW2, plist::Value(std::int64_t{model->standaloneKDW2()}));
     values.set(kHardwareStyleKey, plist::Value(model->hardwareStyle()));
 }
 

@@ -6,8 +6,8 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMetaObject>
-#include <QWindow>
 #include <QWidget>
+#include <QWindow>
 
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "app/model/VNLArchiveReader.h"
@@ -69,9 +69,8 @@ void VNLController::awakeFromNib() {
 
     messenger_ = makeMessenger();
     askDriverForEditPosition();
-    if (const auto onscreen =
-            constantServer().modelDataGroupIDToOnscreenGroup(modelDataGroupIndex_,
-                                                             modelDataControlIndex_)) {
+    if (const auto onscreen = constantServer().modelDataGroupIDToOnscreenGroup(
+            modelDataGroupIndex_, modelDataControlIndex_)) {
         selectedGroup_ = onscreen->group;
         selectedControl_ = onscreen->control;
     }
@@ -139,15 +138,13 @@ void VNLController::registerForNotifications() {
     NotificationCenter& centre = context_.notifications;
     observations_.push_back(
         centre.addObserver(VNLStartCapture, [this](const Notification&) { handleStartCapture(); }));
-    observations_.push_back(centre.addObserver(VNLInspUpdate, [this](const Notification& n) {
-        handleInspectorNeedsUpdate(n.userInfo);
-    }));
+    observations_.push_back(centre.addObserver(
+        VNLInspUpdate, [this](const Notification& n) { handleInspectorNeedsUpdate(n.userInfo); }));
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(application, &QCoreApplication::aboutToQuit, this,
                 &VNLController::handleTerminateMessage);
-        connect(application, &QGuiApplication::focusWindowChanged, this, [this](QWindow*) {
-            handleMainWindowChange(QApplication::activeWindow());
-        });
+        connect(application, &QGuiApplication::focusWindowChanged, this,
+                [this](QWindow*) { handleMainWindowChange(QApplication::activeWindow()); });
     }
 }
 
@@ -285,12 +282,11 @@ void VNLController::attemptReconnect() {
 // ---- What the driver reports ------------------------------------------------
 
 bool VNLController::isValidDataAddress(std::int64_t group, std::int64_t control) const {
-    return group >= 0 && control >= 0 &&
-           control < constantServer().numberOfControlsInGroup(group);
+    return group >= 0 && control >= 0 && control < constantServer().numberOfControlsInGroup(group);
 }
 
-bool VNLController::isValidPosition(std::uint32_t keyset, std::uint32_t layer,
-                                    std::uint32_t group, std::uint32_t control) const {
+bool VNLController::isValidPosition(std::uint32_t keyset, std::uint32_t layer, std::uint32_t group,
+                                    std::uint32_t control) const {
     return modelData_ && keyset < modelData_->numberOfKeysets() &&
            modelData_->keysetAtIndex(keyset) &&
            layer < modelData_->keysetAtIndex(keyset)->numberOfLayers() &&
@@ -327,8 +323,8 @@ void VNLController::hardwareControlChangeForGroup(std::uint32_t group, std::uint
     if (selectedGroup_ == previousGroup && selectedControl_ == previousControl) {
         return;
     }
-    if (const auto data = constantServer().onscreenGroupToDataGroup(selectedGroup_,
-                                                                    selectedControl_)) {
+    if (const auto data =
+            constantServer().onscreenGroupToDataGroup(selectedGroup_, selectedControl_)) {
         modelDataGroupIndex_ = data->group;
         modelDataControlIndex_ = data->index;
         notifyOfRemoteControlChange(selectedControl_, selectedGroup_, true);
@@ -343,8 +339,7 @@ void VNLController::selectionChangedInSummaryWindowToGroup(std::int64_t group,
 }
 
 void VNLController::handleCurrentControlInfoForKeyset(std::uint32_t keyset, std::uint32_t layer,
-                                                      std::uint32_t group,
-                                                      std::uint32_t control) {
+                                                      std::uint32_t group, std::uint32_t control) {
     if (!isValidPosition(keyset, layer, group, control)) {
         logRefused("the driver's edit position", keyset, layer, refusedPositionLog_);
         return;

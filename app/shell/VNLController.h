@@ -165,8 +165,7 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     void notifyKeysetSummaryNeedsUpdate();
     void notifyOfControlPropertyChange(app::VNLControl* control);
     void notifyOfControlUserNameChange(app::VNLControl* control);
-    void notifyOfControlOnColorChange(std::int64_t color, std::int64_t group,
-                                      std::int64_t control);
+    void notifyOfControlOnColorChange(std::int64_t color, std::int64_t group, std::int64_t control);
     void notifyOfControlOffColorChange(std::int64_t color, std::int64_t group,
                                        std::int64_t control);
     NotificationCenter& notifications() const { return context_.notifications; }

@@ -37,27 +37,12 @@ void VNLController::handleVNLControl(std::int64_t control, std::int64_t group) {
 }
 
 void VNLController::handleMultiStateVNLButton(std::int64_t group, std::int64_t value) {
+    if (value != 0) {
+        handleVNLControl(value, group);
+        return;
+    }
     displaySelected_ = false;
-    const std::int64_t oldGroup = modelData_ ? modelData_->selectedGroupIndex() : 0;
-    const std::int64_t oldControl = modelData_ ? modelData_->selectedControlIndex() : 0;
-    const std::int64_t previousGroup = selectedGroup_;
-    const std::int64_t previousControl = selectedControl_;
     setSelectedGroup(group);
-    if (value == 0) {
-        return;
-    }
-    setSelectedControl(value);
-    if (selectedGroup_ == previousGroup && selectedControl_ == previousControl) {
-        return;
-    }
-    const auto data = constantServer().onscreenGroupToDataGroup(group, value);
-    if (!data) {
-        return;
-    }
-    modelDataGroupIndex_ = data->group;
-    modelDataControlIndex_ = data->index;
-    notifyOfControlChange(selectedControl_, selectedGroup_);
-    updateHardwareControls(oldGroup, oldControl, modelDataGroupIndex_, modelDataControlIndex_);
 }
 
 void VNLController::handleVNLLayerSelector(std::int64_t layer) {
@@ -162,9 +147,8 @@ void VNLController::setKeysetLockState(bool locked) {
     context_.notifications.post(notification::VNLLockStateChange, this, info);
 }
 
-void VNLController::updateHardwareControls(std::int64_t previousGroup,
-                                           std::int64_t previousControl, std::int64_t newGroup,
-                                           std::int64_t newControl) {
+void VNLController::updateHardwareControls(std::int64_t previousGroup, std::int64_t previousControl,
+                                           std::int64_t newGroup, std::int64_t newControl) {
     if (!messenger_) {
         return;
     }
@@ -208,9 +192,9 @@ void VNLController::notifyOfDisplaySelection(std::int64_t display, std::int64_t 
                                              std::int64_t layer) {
     UserInfo info = controlInfo(display, group, layer);
     if (modelData_) {
-        info.setControl(info::VNLControlObject,
-                        modelData_->displayForKeyset(modelData_->selectedKeysetIndex(), layer,
-                                                     group, display));
+        info.setControl(
+            info::VNLControlObject,
+            modelData_->displayForKeyset(modelData_->selectedKeysetIndex(), layer, group, display));
     }
     context_.notifications.post(notification::VNLDisplaySelectionChange, this, info);
 }
@@ -330,8 +314,8 @@ void VNLController::showAboutBox() {
 void VNLController::showSelectedKeyset() {
     const app::VNLKeyset* keyset = modelData_ ? modelData_->selectedKeyset() : nullptr;
     if (keysetNameField_) {
-        keysetNameField_->setText(
-            keyset && keyset->name() ? QString::fromStdString(*keyset->name()) : QString());
+        keysetNameField_->setText(keyset && keyset->name() ? QString::fromStdString(*keyset->name())
+                                                           : QString());
     }
     setIconForKeyset(keyset);
 }

@@ -134,8 +134,7 @@ std::optional<std::string> VNLController::nextFieldFromIpAddress(std::string_vie
     return field;
 }
 
-std::optional<std::uint32_t> VNLController::validateTextField(QLineEdit* field,
-                                                              std::uint32_t low,
+std::optional<std::uint32_t> VNLController::validateTextField(QLineEdit* field, std::uint32_t low,
                                                               std::uint32_t high,
                                                               const QString& message,
                                                               QLabel* messageLabel) {

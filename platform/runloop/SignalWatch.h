@@ -23,7 +23,8 @@ class SignalWatch {
     using Handler = std::function<void(int signal)>;
 
     // nullptr when the signals cannot be watched (logged).
-    static std::unique_ptr<SignalWatch> create(FdWatcher& loop, std::initializer_list<int> signalNumbers,
+    static std::unique_ptr<SignalWatch> create(FdWatcher& loop,
+                                               std::initializer_list<int> signalNumbers,
                                                Handler handler);
     // Blocks the signals in the calling thread (and the threads it starts).
     static void block(std::initializer_list<int> signalNumbers);

@@ -92,8 +92,8 @@ class MessengerTest : public ::testing::Test {
             return {};
         }
         const auto& bytes = sent.back().payload;
-        auto read = plist::readXml(std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                                    bytes.size()));
+        auto read = plist::readXml(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         EXPECT_TRUE(read.ok());
         return read.ok() && read.value().dict() ? *read.value().dict() : plist::Dict();
     }
@@ -210,10 +210,10 @@ TEST_F(MessengerTest, ControlPropertiesAreSentOnlyWhereTheControlHasThem) {
         bool sent;
     };
     const Case cases[] = {
-        {ControlProperty::Brightness, 1, 11, 2, true},   // a trackball
-        {ControlProperty::Brightness, 0, 0, 0, false},   // a button has none
-        {ControlProperty::OnColor, 0, 0, 0, false},      // nor an on colour
-        {ControlProperty::OffColor, 0, 23, 0, true},     // a multi-colour button
+        {ControlProperty::Brightness, 1, 11, 2, true},  // a trackball
+        {ControlProperty::Brightness, 0, 0, 0, false},  // a button has none
+        {ControlProperty::OnColor, 0, 0, 0, false},     // nor an on colour
+        {ControlProperty::OffColor, 0, 23, 0, true},    // a multi-colour button
         {ControlProperty::JogSensitivity, 0, 1, 5, true},
         {ControlProperty::JogSensitivity, 0, 1, 6, false},  // the shuttle
         {ControlProperty::JoystickSensitivity, 0, 1, 5, false},

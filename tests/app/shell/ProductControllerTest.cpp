@@ -23,11 +23,19 @@ using namespace common::message;
 class FakeUnitWindow : public TesselKyWindowController {
   public:
     QWidget* window() override { return &widget; }
-    void addSelectionToGroup(std::int64_t group) override { calls.push_back("add " + std::to_string(group)); }
-    void deleteGroup(std::int64_t group) override { calls.push_back("delete " + std::to_string(group)); }
-    void selectGroup(std::int64_t group) override { calls.push_back("select " + std::to_string(group)); }
+    void addSelectionToGroup(std::int64_t group) override {
+        calls.push_back("add " + std::to_string(group));
+    }
+    void deleteGroup(std::int64_t group) override {
+        calls.push_back("delete " + std::to_string(group));
+    }
+    void selectGroup(std::int64_t group) override {
+        calls.push_back("select " + std::to_string(group));
+    }
     bool validateTesselKyMenuItem(std::int64_t tag) const override { return tag == 0; }
-    void handleTesselKyMenuItems(std::int64_t tag) override { calls.push_back("item " + std::to_string(tag)); }
+    void handleTesselKyMenuItems(std::int64_t tag) override {
+        calls.push_back("item " + std::to_string(tag));
+    }
 
     QWidget widget;
     std::vector<std::string> calls;
@@ -40,7 +48,8 @@ class UnitsController : public TestController {
     std::map<std::string, FakeUnitWindow*> made;
 
   protected:
-    std::unique_ptr<UnitWindowController> makeUnitWindowController(const std::string& nib) override {
+    std::unique_ptr<UnitWindowController> makeUnitWindowController(
+        const std::string& nib) override {
         auto unit = std::make_unique<FakeUnitWindow>();
         made[nib] = unit.get();
         return unit;
@@ -57,8 +66,8 @@ class ProductControllerTest : public ShellFixture {
     void SetUp() override { ASSERT_TRUE(driver.open()); }
 
     void startWith(void (app::TesselModelData::*flag)(bool)) {
-        auto made = std::make_unique<UnitsController>(
-            ShellContext{loop, timers, *defaults, notifications});
+        auto made =
+            std::make_unique<UnitsController>(ShellContext{loop, timers, *defaults, notifications});
         units = made.get();
         controller = std::move(made);
         window = std::make_unique<ShellMainWindow>(*controller);
@@ -88,11 +97,10 @@ class ProductControllerTest : public ShellFixture {
 TEST_F(ProductControllerTest, FirstKeyOfTheMainWindowOpensTheStandaloneUnitAndTellsTheDriver) {
     startWith(&app::TesselModelData::setStandaloneKy);
     std::vector<std::string> posted;
-    auto watch = notifications.addObserver(notification::VNLSelectionChange,
-                                           [&](const Notification& n) {
-                                               posted.push_back(std::to_string(
-                                                   *n.userInfo.integer(info::VNLGroupID)));
-                                           });
+    auto watch =
+        notifications.addObserver(notification::VNLSelectionChange, [&](const Notification& n) {
+            posted.push_back(std::to_string(*n.userInfo.integer(info::VNLGroupID)));
+        });
     controller->windowDidBecomeKey(window.get());
     ASSERT_TRUE(driver.waitFor(kStandaloneKD));
     EXPECT_EQ(lastWord(kStandaloneKD), 0u);
@@ -123,8 +131,8 @@ TEST_F(ProductControllerTest, TheUnitMenuIsInTheBarExactlyWhileItsWindowIsInFron
     controller->handleMainWindowChange(ky);
     QStringList with = menuTitles();
     ASSERT_EQ(with.size(), before.size() + 1);
-    EXPECT_EQ(with.indexOf("24-Channel"), std::min<int>(TesselController::kTesselKyMenuIndex,
-                                                        before.size()));
+    EXPECT_EQ(with.indexOf("24-Channel"),
+              std::min<int>(TesselController::kTesselKyMenuIndex, before.size()));
     controller->handleMainWindowChange(window.get());
     EXPECT_EQ(menuTitles(), before);
 }

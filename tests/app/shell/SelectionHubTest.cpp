@@ -69,7 +69,8 @@ class SelectionHubTest : public ShellFixture {
 TEST_F(SelectionHubTest, PickingAControlLightsItAfterDarkeningTheOldOne) {
     controller->handleVNLControl(2, 0);  // M3
     ASSERT_TRUE(driver.waitFor(kControlState, 2));
-    EXPECT_EQ(highlights(), (std::vector<ByteString>{controlState(0, 0, 0), controlState(0, 2, 1)}));
+    EXPECT_EQ(highlights(),
+              (std::vector<ByteString>{controlState(0, 0, 0), controlState(0, 2, 1)}));
     EXPECT_EQ(posted, (std::vector<std::string>{notification::VNLSelectionChange}));
     EXPECT_EQ(last.integer(info::VNLGroupID), 0);
     EXPECT_EQ(last.integer(info::VNLControlIndex), 2);
@@ -113,7 +114,8 @@ TEST_F(SelectionHubTest, ChoosingALayerTellsTheDriverUnlessItIsTheCurrentOne) {
 TEST_F(SelectionHubTest, AControlTouchedOnTheUnitIsSelectedAndLitInItsPlace) {
     ASSERT_TRUE(pushFromDriver(kControlState, controlState(8, 3, 1)));  // Right Page 4
     ASSERT_TRUE(processUntil([&] { return driver.count(kControlState) == 2; }));
-    EXPECT_EQ(highlights(), (std::vector<ByteString>{controlState(0, 0, 0), controlState(8, 3, 1)}));
+    EXPECT_EQ(highlights(),
+              (std::vector<ByteString>{controlState(0, 0, 0), controlState(8, 3, 1)}));
     EXPECT_EQ(controller->selectedGroup(), 12);
     EXPECT_EQ(controller->selectedControl(), 3);
     EXPECT_EQ(controller->modelData()->selectedGroupIndex(), 8);
@@ -126,11 +128,12 @@ TEST_F(SelectionHubTest, AControlTouchedOnTheUnitIsSelectedAndLitInItsPlace) {
 
 TEST_F(SelectionHubTest, ReleasesRepeatsAndControlsOutsideTheModelChangeNothing) {
     log::Capture log;
-    ASSERT_TRUE(pushFromDriver(kControlState, controlState(8, 3, 0)));    // a release
-    ASSERT_TRUE(pushFromDriver(kControlState, controlState(0, 0, 1)));    // the selected one
-    ASSERT_TRUE(pushFromDriver(kControlState, controlState(31, 0, 1)));   // no data group 31
-    ASSERT_TRUE(pushFromDriver(kControlState, controlState(0, 99, 1)));   // no M100
-    ASSERT_TRUE(processUntil([&] { return log.contains("ignored a control touched on the unit ("); }));
+    ASSERT_TRUE(pushFromDriver(kControlState, controlState(8, 3, 0)));   // a release
+    ASSERT_TRUE(pushFromDriver(kControlState, controlState(0, 0, 1)));   // the selected one
+    ASSERT_TRUE(pushFromDriver(kControlState, controlState(31, 0, 1)));  // no data group 31
+    ASSERT_TRUE(pushFromDriver(kControlState, controlState(0, 99, 1)));  // no M100
+    ASSERT_TRUE(
+        processUntil([&] { return log.contains("ignored a control touched on the unit ("); }));
     EXPECT_TRUE(log.contains("): not in the model"));
     processFor(200ms);
     EXPECT_TRUE(posted.empty());

@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "app/shell/NotificationCenter.h"
 #include "app/shell/QtRunLoop.h"
@@ -18,6 +17,7 @@
 #include "app/shell/TesselController.h"
 #include "platform/prefs/FileDomain.h"
 #include "platform/runloop/ManualScheduler.h"
+#include "tests/fixtures/Eventually.h"
 #include "tests/fixtures/fake_driver/FakeDriverPort.h"
 #include "tests/support/PrivateXdgFolders.h"
 
@@ -47,15 +47,12 @@ inline ::testing::Environment* const offscreenApplication =
 // after the limit.
 template <typename Predicate>
 bool processUntil(Predicate done, std::chrono::milliseconds limit = std::chrono::seconds(3)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return vnl::test::eventually(
+        [&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            return done();
+        },
+        limit);
 }
 
 // Runs Qt's events for a while (for things that must not happen).
@@ -84,8 +81,8 @@ class ShellFixture : public ::testing::Test {
 
     // The controller and its main window, not yet awake.
     void makeController() {
-        controller = std::make_unique<TestController>(
-            ShellContext{loop, timers, *defaults, notifications});
+        controller =
+            std::make_unique<TestController>(ShellContext{loop, timers, *defaults, notifications});
         window = std::make_unique<ShellMainWindow>(*controller);
     }
 

@@ -63,10 +63,8 @@ TEST_F(StoredSettingsTest, AddressFieldsTakeUpToThreeDigitsEach) {
         std::vector<std::string> fields;
     };
     const Case cases[] = {
-        {"10.0.0.5", {"10", "0", "0", "5"}},
-        {"1234.5.6.7", {"123", "", "", ""}},
-        {"192.168.1", {"192", "168", "1", ""}},
-        {"", {"", "", "", ""}},
+        {"10.0.0.5", {"10", "0", "0", "5"}},    {"1234.5.6.7", {"123", "", "", ""}},
+        {"192.168.1", {"192", "168", "1", ""}}, {"", {"", "", "", ""}},
         {"a.1.2.3", {"", "", "", ""}},
     };
     for (const Case& c : cases) {
@@ -146,7 +144,8 @@ TEST_F(StoredSettingsTest, ChangesAreWrittenOnceTheySettleAndSurviveACrash) {
 }
 
 TEST_F(StoredSettingsTest, FreePortSearchSkipsTakenPortsAndOtherKeysetsPorts) {
-    controller->modelData()->addKeysetWithName(std::string("Editor"), plist::fourCCFromString("Edtr"));
+    controller->modelData()->addKeysetWithName(std::string("Editor"),
+                                               plist::fourCCFromString("Edtr"));
     app::VNLKeyset& editor = *controller->modelData()->keysetAtIndex(1);
     editor.setConnectViaEthernet(true);
     editor.setEthernetPort(65534);
