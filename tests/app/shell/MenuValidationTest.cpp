@@ -2,6 +2,8 @@
 // the selected keyset and the controller's state.
 
 #include <functional>
+#include <ostream>
+#include <vector>
 
 #include "app/model/TesselKeyset.h"
 #include "app/model/VNLModelData.h"
@@ -13,7 +15,9 @@ namespace {
 const std::uint32_t kEditor = plist::fourCCFromString("Edtr");
 const std::uint32_t kUnknown = plist::fourCCFromString("????");
 
-class MenuValidationTest : public ShellFixture {
+struct Case;
+
+class MenuValidationTest : public ShellFixture, public ::testing::WithParamInterface<Case> {
   public:
     void SetUp() override {
         start();
@@ -43,7 +47,11 @@ struct Case {
     const char* title;  // nullptr: the title stays
 };
 
-TEST_F(MenuValidationTest, ItemsFollowTheSelectedKeysetAndTheControllersState) {
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.what;
+}
+
+std::vector<Case> menuCases() {
     auto select = [](std::int64_t index) {
         return [index](MenuValidationTest& t) { t.control().setSelectedKeyset(index); };
     };
@@ -54,7 +62,7 @@ TEST_F(MenuValidationTest, ItemsFollowTheSelectedKeysetAndTheControllersState) {
         };
     };
     using A = MenuAction;
-    const Case cases[] = {
+    return {
         {"delete keyset 0", select(0), item(A::handleDeleteKeyset), false, false,
          "Delete Default keyset"},
         {"delete keyset 1", select(1), item(A::handleDeleteKeyset), true, false,
@@ -145,21 +153,22 @@ TEST_F(MenuValidationTest, ItemsFollowTheSelectedKeysetAndTheControllersState) {
         {"24-channel items without its window", nullptr, item(A::handleTesselKyMenuItems, 0), false,
          false, nullptr},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        window.reset();
-        controller.reset();
-        SetUp();
-        if (c.given) {
-            c.given(*this);
-        }
-        MenuItem item = c.item;
-        EXPECT_EQ(controller->validateMenuItem(item), c.enabled);
-        EXPECT_EQ(item.enabled, c.enabled);
-        EXPECT_EQ(item.checked, c.checked);
-        EXPECT_EQ(item.title, c.title ? c.title : c.item.title);
-    }
 }
+
+TEST_P(MenuValidationTest, EnablesTicksAndTitlesTheItem) {
+    const Case& c = GetParam();
+    if (c.given) {
+        c.given(*this);
+    }
+    MenuItem item = c.item;
+    EXPECT_EQ(controller->validateMenuItem(item), c.enabled);
+    EXPECT_EQ(item.enabled, c.enabled);
+    EXPECT_EQ(item.checked, c.checked);
+    EXPECT_EQ(item.title, c.title ? c.title : c.item.title);
+}
+
+INSTANTIATE_TEST_SUITE_P(ForTheSelectedKeysetAndTheControllersState, MenuValidationTest,
+                         ::testing::ValuesIn(menuCases()));
 
 }  // namespace
 }  // namespace vnl::shell::test
