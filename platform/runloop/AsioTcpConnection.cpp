@@ -2,6 +2,8 @@
 #include <asio/ip/tcp.hpp>
 #include <asio/write.hpp>
 
+#include <unistd.h>
+
 #include <array>
 #include <string>
 
@@ -74,6 +76,21 @@ class AsioTcpConnection final : public TcpConnection {
         });
     }
 
+    std::error_code adopt(int fd) {
+        std::error_code error;
+        state_->socket.assign(asio::ip::tcp::v4(), fd, error);
+        if (error) {
+            ::close(fd);
+            return error;
+        }
+        state_->socket.non_blocking(true, error);
+        if (!error)
+            state_->socket.set_option(asio::ip::tcp::no_delay(true), error);
+        if (!error)
+            readMore(state_);
+        return error;
+    }
+
     WriteResult writeSome(const std::uint8_t* bytes, std::size_t n) override {
         WriteResult result;
         if (n == 0)
@@ -116,6 +133,16 @@ class AsioTcpConnection final : public TcpConnection {
 };
 
 }  // namespace
+
+std::unique_ptr<TcpConnection> TcpConnection::adopt(Executor& executor, AcceptedSocket socket,
+                                                    Handlers handlers, std::error_code& error) {
+    auto connection = std::make_unique<AsioTcpConnection>(detail::ExecutorAccess::io(executor),
+                                                          std::move(handlers));
+    error = connection->adopt(socket.release());
+    if (error)
+        return nullptr;
+    return connection;
+}
 
 std::unique_ptr<TcpConnection> TcpConnection::connect(Executor& executor, std::string_view ipv4,
                                                       std::uint16_t port, Handlers handlers) {
