@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 
+#include "platform/runloop/AsioErrors.h"
 #include "platform/runloop/ExecutorAccess.h"
 #include "platform/runloop/TcpConnection.h"
 
@@ -31,7 +32,7 @@ void reportClosed(const std::shared_ptr<State>& state, std::error_code error) {
         return;
     state->closeReported = true;
     if (state->handlers.onClosed)
-        state->handlers.onClosed(error);
+        state->handlers.onClosed(detail::standardError(error));
 }
 
 void readMore(const std::shared_ptr<State>& state) {
@@ -70,7 +71,7 @@ class AsioTcpConnection final : public TcpConnection {
                 state->socket.non_blocking(true, ignored);
             }
             if (state->handlers.onConnect)
-                state->handlers.onConnect(error);
+                state->handlers.onConnect(detail::standardError(error));
             if (!error && !state->closed)
                 readMore(state);
         });
@@ -81,14 +82,14 @@ class AsioTcpConnection final : public TcpConnection {
         state_->socket.assign(asio::ip::tcp::v4(), fd, error);
         if (error) {
             ::close(fd);
-            return error;
+            return detail::standardError(error);
         }
         state_->socket.non_blocking(true, error);
         if (!error)
             state_->socket.set_option(asio::ip::tcp::no_delay(true), error);
         if (!error)
             readMore(state_);
-        return error;
+        return detail::standardError(error);
     }
 
     WriteResult writeSome(const std::uint8_t* bytes, std::size_t n) override {
@@ -101,7 +102,7 @@ class AsioTcpConnection final : public TcpConnection {
             result.wouldBlock = true;
             result.written = 0;
         } else if (error) {
-            result.error = error;
+            result.error = detail::standardError(error);
             return result;
         }
         if (result.written < n)

@@ -6,6 +6,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/log/RateLimiter.h"
+#include "platform/runloop/AsioErrors.h"
 #include "platform/runloop/ExecutorAccess.h"
 #include "platform/runloop/TcpListener.h"
 
@@ -107,12 +108,14 @@ TcpListener::Listening TcpListener::listen(Executor& executor, std::string_view 
     auto address = asio::ip::make_address_v4(std::string(ipv4), result.error);
     if (result.error)
         return result;
-    auto state =
-        std::make_shared<State>(detail::ExecutorAccess::io(executor), std::move(onAccept));
-    result.error = openAndBind(state->acceptor, asio::ip::tcp::endpoint(address, port));
+    auto state = std::make_shared<State>(detail::ExecutorAccess::io(executor), std::move(onAccept));
+    result.error =
+        detail::standardError(openAndBind(state->acceptor, asio::ip::tcp::endpoint(address, port)));
     if (result.error)
         return result;
-    state->port = state->acceptor.local_endpoint(result.error).port();
+    std::error_code error;
+    state->port = state->acceptor.local_endpoint(error).port();
+    result.error = detail::standardError(error);
     if (result.error)
         return result;
     acceptNext(state);
