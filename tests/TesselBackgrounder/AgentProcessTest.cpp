@@ -24,6 +24,8 @@ class AgentProcessTest : public vnl::ports::PortFixture {
         unsetenv("DISPLAY");
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
         setenv("VNL_MIDI_SERVER", "/nonexistent/midi-server", 1);
+        // No stored keysets of the user's own: the agent opens no relay.
+        setenv("XDG_CONFIG_HOME", (portFolder().parent_path() / "config").c_str(), 1);
     }
 
     std::unique_ptr<ChildProcess> startAgent() {
