@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "VNLCommon/MessageCodes.h"
+#include "tests/fixtures/ScopedEnv.h"
 #include "tests/fixtures/servers/ChildProcess.h"
 #include "tests/platform/ports/PortFixture.h"
 
@@ -53,21 +54,20 @@ class LauncherTest : public vnl::ports::PortFixture {
         // The agent outlives the launcher that started it; as subreaper this
         // test becomes its parent and can end it.
         prctl(PR_SET_CHILD_SUBREAPER, 1);
-        unsetenv("DISPLAY");
-        unsetenv("DBUS_SESSION_BUS_ADDRESS");
-        setenv("VNL_MIDI_SERVER", "/nonexistent/midi-server", 1);
-        std::string pattern = (fs::temp_directory_path() / "vnl-launcher-XXXXXX").string();
-        EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-        home_ = pattern;
-        setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
     }
     ~LauncherTest() override {
         for (pid_t agent : ChildrenNamed(Launcher::kAgentProgram)) {
             kill(agent, SIGTERM);
             waitpid(agent, nullptr, 0);
         }
+        prctl(PR_SET_CHILD_SUBREAPER, 0);
         fs::remove_all(home_);
+    }
+
+    static fs::path TemporaryFolder() {
+        std::string pattern = (fs::temp_directory_path() / "vnl-launcher-XXXXXX").string();
+        EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+        return pattern;
     }
 
     // The launcher's exit status.
@@ -86,7 +86,14 @@ class LauncherTest : public vnl::ports::PortFixture {
         return home_ / "bin" / "TesselLauncher";
     }
 
-    fs::path home_;
+    const fs::path home_ = TemporaryFolder();
+    // Nothing outside the test is reached: no X display, no session bus, a
+    // MIDI server that cannot be started, private data and settings.
+    vnl::test::ScopedEnv display_{"DISPLAY", std::nullopt};
+    vnl::test::ScopedEnv bus_{"DBUS_SESSION_BUS_ADDRESS", std::nullopt};
+    vnl::test::ScopedEnv midi_{"VNL_MIDI_SERVER", "/nonexistent/midi-server"};
+    vnl::test::ScopedEnv data_{"XDG_DATA_HOME", home_ / "data"};
+    vnl::test::ScopedEnv config_{"XDG_CONFIG_HOME", home_ / "config"};
 };
 
 TEST_F(LauncherTest, StartsTheAgentBesideItOnceAndASecondLaunchStartsNothing) {
