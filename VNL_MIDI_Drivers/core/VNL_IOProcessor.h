@@ -29,6 +29,7 @@
 #include "VNLCommon/CCircularBuffer.h"
 #include "VNL_MIDI_Drivers/core/ControlEvent.h"
 #include "VNL_MIDI_Drivers/core/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/InputTrace.h"
 #include "VNL_MIDI_Drivers/core/VNLMasterTimerAutoClient.h"
 #include "VNL_MIDI_Drivers/core/VNL_MIDIInputFramer.h"
 
@@ -259,5 +260,6 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     std::unique_ptr<VNL_DriverStandardControls> controlCreator_;
     std::unique_ptr<VNL_DriverStandardActions> actionCreator_;
     std::unique_ptr<VNL_MIDIMessageZone> messageZone_;
+    InputTrace trace_;
     std::unique_ptr<VNL_DriverModelData> model_;
 };

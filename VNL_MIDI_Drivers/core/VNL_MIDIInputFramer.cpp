@@ -154,7 +154,8 @@ void VNL_MIDIInputFramer::AppendSysexData(const std::uint8_t* data, std::size_t 
 std::uint32_t VNL_MIDIInputFramer::FinishSysex(std::uint8_t* frame) {
     state_ = State::Idle;
     if (overflow_) {
-        vnl::log::info(
+        VNL_LOG_LIMITED(
+            LOG_INFO,
             "VNL_MIDIInputFramer: dropped a system-exclusive message of more than %zu bytes "
             "from the unit",
             kMaxMessageLength);
@@ -166,7 +167,8 @@ std::uint32_t VNL_MIDIInputFramer::FinishSysex(std::uint8_t* frame) {
 }
 
 void VNL_MIDIInputFramer::AbandonSysex() {
-    vnl::log::info(
+    VNL_LOG_LIMITED(
+        LOG_INFO,
         "VNL_MIDIInputFramer: dropped a system-exclusive message from the unit that a status "
         "byte interrupted before its F7");
     state_ = State::Idle;

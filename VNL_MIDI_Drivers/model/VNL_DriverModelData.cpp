@@ -46,10 +46,10 @@ void VNL_DriverModelData::CreateKeysetsFromArchive(const vnl::plist::Array& keys
         std::unique_ptr<VNL_DriverKeyset> keyset =
             dictionary ? CreateKeysetFromArchive(*dictionary) : nullptr;
         if (!keyset) {
-            vnl::log::error(
-                "VNL_DriverModelData: stored keyset %zu is unreadable; it and the %zu "
-                "after it are not read",
-                i, keysets.size() - i - 1);
+            VNL_LOG_LIMITED(LOG_ERR,
+                            "VNL_DriverModelData: stored keyset %zu is unreadable; it and the %zu "
+                            "after it are not read",
+                            i, keysets.size() - i - 1);
             return;
         }
         AddKeyset(std::move(keyset));
@@ -102,8 +102,8 @@ bool VNL_DriverModelData::UpdateKeyset(std::uint32_t index,
         return false;
     }
     if (index >= keysets_.size()) {
-        vnl::log::error("VNL_DriverModelData: refused to replace keyset %u (there are %u)", index,
-                        NumKeysets());
+        VNL_LOG_LIMITED(LOG_ERR, "VNL_DriverModelData: refused to replace keyset %u (there are %u)",
+                        index, NumKeysets());
         return false;
     }
     std::unique_ptr<VNL_DriverKeyset>& slot = keysets_[index];
@@ -121,12 +121,13 @@ bool VNL_DriverModelData::UpdateKeyset(std::uint32_t index,
 
 bool VNL_DriverModelData::DeleteKeysetAt(std::uint32_t index) {
     if (index >= keysets_.size()) {
-        vnl::log::error("VNL_DriverModelData: refused to delete keyset %u (there are %u)", index,
-                        NumKeysets());
+        VNL_LOG_LIMITED(LOG_ERR, "VNL_DriverModelData: refused to delete keyset %u (there are %u)",
+                        index, NumKeysets());
         return false;
     }
     if (keysets_.size() == 1) {
-        vnl::log::error("VNL_DriverModelData: refused to delete keyset %u, the only one", index);
+        VNL_LOG_LIMITED(LOG_ERR, "VNL_DriverModelData: refused to delete keyset %u, the only one",
+                        index);
         return false;
     }
     const bool wasActive = keysets_[index]->IsActive();
@@ -193,8 +194,8 @@ bool VNL_DriverModelData::SetSelectedKeysetIndex(std::uint32_t index) {
         return true;
     }
     if (index >= keysets_.size()) {
-        vnl::log::error("VNL_DriverModelData: refused to select keyset %u (there are %u)", index,
-                        NumKeysets());
+        VNL_LOG_LIMITED(LOG_ERR, "VNL_DriverModelData: refused to select keyset %u (there are %u)",
+                        index, NumKeysets());
         return false;
     }
     if (OwnerLockHolds(index)) {

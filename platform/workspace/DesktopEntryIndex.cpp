@@ -115,10 +115,10 @@ void DesktopEntryIndex::read() {
         }
     }
     if (overLimit_) {
-        log::warning(
-            "workspace: more than %zu desktop entries on the search path; the rest are "
-            "not read",
-            kMaxEntries);
+        VNL_LOG_LIMITED(LOG_WARNING,
+                        "workspace: more than %zu desktop entries on the search path; the rest are "
+                        "not read",
+                        kMaxEntries);
     }
 }
 

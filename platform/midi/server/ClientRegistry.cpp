@@ -18,7 +18,7 @@ constexpr ports::Timeout kPushTimeout = 10ms;
 
 std::uint32_t ClientRegistry::add(std::string name, std::unique_ptr<ports::RemotePort> port) {
     std::uint32_t id = nextId_++;
-    log::debug("midi-server: client %u \"%s\" connected", id, name.c_str());
+    VNL_LOG_LIMITED(LOG_DEBUG, "midi-server: client %u \"%s\" connected", id, name.c_str());
     clients_.emplace(id, Entry{std::move(name), std::move(port), {}});
     return id;
 }
@@ -27,7 +27,7 @@ void ClientRegistry::remove(std::uint32_t id) {
     auto it = clients_.find(id);
     if (it == clients_.end())
         return;
-    log::debug("midi-server: client %u \"%s\" left", id, it->second.name.c_str());
+    VNL_LOG_LIMITED(LOG_DEBUG, "midi-server: client %u \"%s\" left", id, it->second.name.c_str());
     clients_.erase(it);
 }
 
@@ -51,8 +51,8 @@ void ClientRegistry::push(std::uint32_t id, Entry& client, std::uint32_t code,
                           const ports::Bytes& payload) {
     ports::Status status = client.port->send(code, payload, kPushTimeout);
     if (status == ports::Status::TimedOut && !client.warnedFull) {
-        log::info("midi-server: client %u \"%s\" is not reading; dropping its MIDI", id,
-                  client.name.c_str());
+        VNL_LOG_LIMITED(LOG_INFO, "midi-server: client %u \"%s\" is not reading; dropping its MIDI",
+                        id, client.name.c_str());
         client.warnedFull = true;
     } else if (status == ports::Status::Ok) {
         client.warnedFull = false;
