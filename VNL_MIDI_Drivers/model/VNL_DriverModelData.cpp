@@ -45,12 +45,14 @@ void VNL_DriverModelData::CreateKeysetsFromArchive(const vnl::plist::Array& keys
         const vnl::plist::Dict* dictionary = keysets[i].dict();
         std::unique_ptr<VNL_DriverKeyset> keyset =
             dictionary ? CreateKeysetFromArchive(*dictionary) : nullptr;
+        // Skipped, as the configuration application skips it, so that both
+        // hold the same keysets at the same indexes.
         if (!keyset) {
             VNL_LOG_LIMITED(LOG_ERR,
-                            "VNL_DriverModelData: stored keyset %zu is unreadable; it and the %zu "
-                            "after it are not read",
-                            i, keysets.size() - i - 1);
-            return;
+                            "VNL_DriverModelData: stored keyset entry %zu is not a keyset; "
+                            "skipped",
+                            i);
+            continue;
         }
         AddKeyset(std::move(keyset));
     }

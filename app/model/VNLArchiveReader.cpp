@@ -10,7 +10,7 @@ VNLArchiveReader::VNLArchiveReader(const plist::Dict& dict, std::string_view wha
 VNLArchiveReader::~VNLArchiveReader() {
     for (const auto& [key, value] : dict_) {
         if (!known_.contains(key)) {
-            VNL_LOG_LIMITED(LOG_DEBUG,
+            log::debug(
                             "keyset archive: unknown key \"%s\" in %s dictionary ignored",
                             key.c_str(), what_.c_str());
         }
@@ -26,7 +26,7 @@ const plist::Value* VNLArchiveReader::lookUp(std::string_view key, Need need) co
     known_.emplace(key);
     const plist::Value* value = dict_.find(key);
     if (!value && need == Need::Required) {
-        VNL_LOG_LIMITED(LOG_DEBUG,
+        log::debug(
                         "keyset archive: key \"%.*s\" missing in %s dictionary; using the default",
                         static_cast<int>(key.size()), key.data(), what_.c_str());
     }
@@ -34,7 +34,7 @@ const plist::Value* VNLArchiveReader::lookUp(std::string_view key, Need need) co
 }
 
 void VNLArchiveReader::wrongKind(std::string_view key, const char* expected) const {
-    VNL_LOG_LIMITED(LOG_INFO,
+    log::info(
                     "keyset archive: key \"%.*s\" in %s dictionary is not %s; using the default",
                     static_cast<int>(key.size()), key.data(), what_.c_str(), expected);
 }
@@ -45,7 +45,7 @@ void VNLArchiveReader::dismiss() const {
 }
 
 void VNLArchiveReader::note(std::string_view problem) const {
-    VNL_LOG_LIMITED(LOG_INFO, "keyset archive: %s dictionary: %.*s", what_.c_str(),
+    log::info("keyset archive: %s dictionary: %.*s", what_.c_str(),
                     static_cast<int>(problem.size()), problem.data());
 }
 

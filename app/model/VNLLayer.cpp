@@ -141,6 +141,16 @@ VNLLayer::Group VNLLayer::readGroup(const plist::Value& stored, std::int64_t gro
             if (!control)
                 reader.dismiss();
         }
+        // Rebuilt from the defaults, as the driver rebuilds it, keeping the
+        // controls after it: both sides then agree control by control.
+        if (!control && i < table.size() && !table[i].name.empty()) {
+            VNL_LOG_LIMITED(LOG_INFO,
+                            "keyset archive: layer %lld: %s %lld of group %lld is unreadable; it "
+                            "is built from the defaults",
+                            static_cast<long long>(index_), kind, static_cast<long long>(index),
+                            static_cast<long long>(groupID));
+            control = controlFromType(table[i].type, table[i].name, placeFor(groupID, index));
+        }
         if (!control) {
             VNL_LOG_LIMITED(
                 LOG_INFO,

@@ -131,6 +131,7 @@ struct Capture::State {
 };
 
 Capture::Capture() : state_(std::make_unique<State>()) {
+    SiteLimiter::restartAll();
     State* s = state_.get();
     setSink([s](int, std::string_view line) {
         std::lock_guard lock(s->mutex);

@@ -40,7 +40,8 @@ inline constexpr char kStderrCopyEnv[] = "VNL_LOG_TO_STDERR";
 using Sink = std::function<void(int priority, std::string_view line)>;
 void setSink(Sink sink);
 
-// RAII capture of every line written while it lives (tests).
+// RAII capture of every line written while it lives (tests). Every call
+// site's rate limit starts afresh with it.
 class Capture {
   public:
     Capture();

@@ -132,11 +132,19 @@ struct LocalPort::Impl {
         if (header.flags & frame_flags::kReply) {
             return true;  // clients send requests, never replies
         }
-        const auto outcome = connection.assembler.add(header, fragment);
+        const auto outcome =
+            connection.assembler.add(header, fragment, unfinishedElsewhere(connection) <
+                                                           LocalPort::kMaxUnfinishedMessages);
         auto& message = connection.assembler.message();
         switch (outcome) {
             case MessageAssembler::Outcome::Partial:
                 return true;
+            case MessageAssembler::Outcome::NoRoom:
+                VNL_LOG_LIMITED(LOG_ERR,
+                                "Port %s dropped a message of code 0x%08x: %zu unfinished large "
+                                "messages of other connections are held already",
+                                name.c_str(), message.code, LocalPort::kMaxUnfinishedMessages);
+                return answer(connection, message, std::nullopt);
             case MessageAssembler::Outcome::TooLarge:
                 VNL_LOG_LIMITED(LOG_ERR,
                                 "Port %s dropped a message of code 0x%08x larger than %zu bytes",
@@ -153,6 +161,15 @@ struct LocalPort::Impl {
             reply.reset();
         }
         return answer(connection, message, reply);
+    }
+
+    // Connections other than this one that hold a message still arriving.
+    std::size_t unfinishedElsewhere(const Connection& connection) const {
+        std::size_t count = 0;
+        for (const auto& [fd, other] : connections) {
+            count += other.get() != &connection && other->assembler.holdsUnfinished();
+        }
+        return count;
     }
 
     bool answer(Connection& connection, const MessageAssembler::Message& message,

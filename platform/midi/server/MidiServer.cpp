@@ -196,7 +196,12 @@ std::optional<ports::Bytes> MidiServer::hello(std::span<const std::uint8_t> payl
                         portName.c_str(), clientName.c_str(), ports::toString(lookup.status));
         return std::nullopt;
     }
-    std::uint32_t id = clients_.add(std::move(clientName), std::move(lookup.port));
+    std::uint32_t id = clients_.add(clientName, std::move(lookup.port));
+    if (id == 0) {
+        VNL_LOG_LIMITED(LOG_ERR, "midi-server: refused the client \"%s\": %zu clients are served",
+                        clientName.c_str(), ClientRegistry::kMaxClients);
+        return std::nullopt;
+    }
     return ByteWriter().u32(id).data();
 }
 
