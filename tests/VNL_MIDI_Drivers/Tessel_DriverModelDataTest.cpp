@@ -346,14 +346,14 @@ TEST_F(Tessel_DriverModelDataTest, KeysetForAnApplicationBySignatureOrBundleIden
     EXPECT_EQ(model->KeysetIndexForBundleID("com.example.one"), 1u);
 }
 
-TEST_F(Tessel_DriverModelDataTest, SelectionDeactivatesTheOldKeysetThenActivatesTheNew) {
+TEST_F(Tessel_DriverModelDataTest, SelectionReleasesHeldKeysDeactivatesTheOldKeysetThenActivatesTheNew) {
     auto model = modelWith({"A", "B"});
     EXPECT_EQ(model->SelectedKeysetIndex(), 0u);
     EXPECT_TRUE(model->SetSelectedKeysetIndex(0));
     EXPECT_TRUE(switches().empty());
     ASSERT_TRUE(model->SetSelectedKeysetIndex(2));
     EXPECT_TRUE(model->SetSelectedKeysetIndex(1));
-    EXPECT_EQ(switches(), (Names{"activate B", "deactivate B", "activate A"}));
+    EXPECT_EQ(switches(), (Names{"release keys", "activate B", "release keys", "deactivate B", "activate A"}));
     EXPECT_TRUE(model->KeysetAt(1)->IsActive());
     EXPECT_FALSE(model->KeysetAt(2)->IsActive());
 
@@ -366,7 +366,7 @@ TEST_F(Tessel_DriverModelDataTest, SelectionDeactivatesTheOldKeysetThenActivates
 
     ASSERT_TRUE(model->SetSelectedLayerIndex(3));
     EXPECT_EQ(model->SelectedLayerIndex(), 3u);
-    EXPECT_EQ(switches(), (Names{"activate A"}));
+    EXPECT_EQ(switches(), (Names{"release keys", "activate A"}));
     EXPECT_FALSE(model->SetSelectedLayerIndex(4));
 }
 
@@ -390,12 +390,12 @@ TEST_F(Tessel_DriverModelDataTest, OwnerKeysetKeepsTheUnitWhileItsApplicationRun
     EXPECT_TRUE(model->KeysetAt(3)->IsActive());
 
     ASSERT_TRUE(model->SetSelectedKeysetIndex(3));
-    EXPECT_EQ(switches(), (Names{"deactivate A", "activate Owner"}));
+    EXPECT_EQ(switches(), (Names{"release keys", "deactivate A", "activate Owner"}));
 
     io.runningApplication.clear();
     io.events.clear();
     ASSERT_TRUE(model->SetSelectedKeysetIndex(2));
-    EXPECT_EQ(switches(), (Names{"deactivate Owner", "activate B"}));
+    EXPECT_EQ(switches(), (Names{"release keys", "deactivate Owner", "activate B"}));
 }
 
 TEST_F(Tessel_DriverModelDataTest, OwnerKeysetMessages) {
@@ -436,7 +436,7 @@ TEST_F(Tessel_DriverModelDataTest, InsertingKeepsTheSelectedKeysetActive) {
 
     // Selecting the added keyset then switches properly.
     ASSERT_TRUE(model->SetSelectedKeysetIndex(1));
-    EXPECT_EQ(switches(), (Names{"deactivate B", "activate New"}));
+    EXPECT_EQ(switches(), (Names{"release keys", "deactivate B", "activate New"}));
 }
 
 TEST_F(Tessel_DriverModelDataTest, ReplacingTheActiveKeysetReleasesItAndActivatesTheNewOne) {
