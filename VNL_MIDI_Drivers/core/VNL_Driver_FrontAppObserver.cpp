@@ -97,8 +97,8 @@ bool CFWorkspace_FrontApplicationShortVersion(const VNL_Driver_FrontAppObserver*
     return true;
 }
 
-bool IsAplicationRunning(const VNL_Driver_FrontAppObserver* observer,
-                         const char* bundleIdentifier, std::uint32_t signature) {
+bool IsAplicationRunning(const VNL_Driver_FrontAppObserver* observer, const char* bundleIdentifier,
+                         std::uint32_t signature) {
     return observer && bundleIdentifier &&
            observer->findRunningAppWithID(bundleIdentifier, signature);
 }

@@ -63,7 +63,7 @@ class VNL_Driver_FrontAppObserver {
 
   private:
     std::unique_ptr<vnl::workspace::Workspace> workspace_;
-    std::string bundleID_;  // empty: none
+    std::string bundleID_;      // empty: none
     std::string shortVersion_;  // empty: none
     std::uint32_t signature_ = kNoSignature;
     bool frontAppChanged_ = false;
@@ -91,5 +91,5 @@ bool CFWorkspace_FrontApplicationSignatureAndID(VNL_Driver_FrontAppObserver* obs
 bool CFWorkspace_FrontApplicationShortVersion(const VNL_Driver_FrontAppObserver* observer,
                                               std::string& version);
 // Whether the application with this bundle identifier runs.
-bool IsAplicationRunning(const VNL_Driver_FrontAppObserver* observer,
-                         const char* bundleIdentifier, std::uint32_t signature);
+bool IsAplicationRunning(const VNL_Driver_FrontAppObserver* observer, const char* bundleIdentifier,
+                         std::uint32_t signature);

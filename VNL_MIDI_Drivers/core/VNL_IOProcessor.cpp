@@ -7,8 +7,8 @@
 #include "VNLCommon/VNL_RemoteMessaging.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverStandardActions.h"
 #include "VNL_MIDI_Drivers/core/VNLMIDIDriverBase.h"
-#include "VNL_MIDI_Drivers/core/VNL_MIDIMessage.h"
 #include "VNL_MIDI_Drivers/core/VNL_Driver_FrontAppObserver.h"
+#include "VNL_MIDI_Drivers/core/VNL_MIDIMessage.h"
 #include "VNL_MIDI_Drivers/core/VNL_MIDIMessageZone.h"
 #include "VNL_MIDI_Drivers/core/VNL_Messenger.h"
 #include "VNL_MIDI_Drivers/core/VNL_NeedsTermination.h"
@@ -306,9 +306,9 @@ void VNL_IOProcessor::CheckForProcessChange() {
         RunTerminator();
         model_->SetSelectedKeysetIndex(*next);
         const VNL_DriverKeyset* keyset = model_->KeysetAt(*next);
-        vnl::log::info("front application \"%s\" (%s): keyset %u \"%s\"",
-                       bundleIdentifier.c_str(), vnl::plist::fourCCToString(signature).c_str(),
-                       *next, keyset ? keyset->Name().c_str() : "");
+        vnl::log::info("front application \"%s\" (%s): keyset %u \"%s\"", bundleIdentifier.c_str(),
+                       vnl::plist::fourCCToString(signature).c_str(), *next,
+                       keyset ? keyset->Name().c_str() : "");
     }
     keysetCheckForced_ = false;
 }

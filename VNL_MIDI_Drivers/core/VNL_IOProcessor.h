@@ -200,7 +200,8 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // matches), releasing whatever the old keyset holds first.
     virtual void CheckForProcessChange();
     // Handed to the observer; never called.
-    virtual void FrontAppChangedCallback(std::uint32_t signature, std::string_view bundleIdentifier);
+    virtual void FrontAppChangedCallback(std::uint32_t signature,
+                                         std::string_view bundleIdentifier);
     static void FrontAppChangedCallbackEntry(std::uint32_t signature,
                                              std::string_view bundleIdentifier);
     std::uint32_t FCPXVersion() const { return fcpxVersion_; }

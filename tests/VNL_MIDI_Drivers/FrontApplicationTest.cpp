@@ -26,10 +26,12 @@
 #include "platform/runloop/ManualClock.h"
 #include "platform/workspace/FakeWorkspace.h"
 #include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
+#include "tests/VNL_MIDI_Drivers/ModelArchive.h"
 
 namespace {
 
 namespace keys = vnl::common;
+namespace archive = vnl::driver_tests::archive;
 using vnl::events::RecordingEventSink;
 using vnl::plist::Array;
 using vnl::plist::Dict;
@@ -48,24 +50,15 @@ AppIdentity App(const std::string& bundleId, const char* signature = "????",
     return {bundleId, Code(signature), version, bundleId, pid};
 }
 
-Dict KeysetDict(const std::string& name, const char* signature, const std::string& bundleID) {
-    Dict k;
-    k.set(keys::VNL_Key_Name, name);
-    k.set(keys::VNL_Key_Signature, signature);
-    if (!bundleID.empty()) {
-        k.set(keys::VNL_Key_AppBundleID, bundleID);
-    }
-    return k;
-}
-
 // Keyset 0 the default; 1 by signature; 2 and 3 by bundle identifier.
 Dict StoredModel() {
     Dict model;
     model.set(keys::VNL_Key_HasOwnerKeyset, false);
     model.set(keys::VNL_Key_Keysets,
-              Array{KeysetDict("Default", "----", ""), KeysetDict("Editor", "EdIt", ""),
-                    KeysetDict("Viewer", "????", "org.example.Viewer"),
-                    KeysetDict("Final Cut", "????", "com.apple.FinalCut")});
+              Array{archive::KeysetEntry("Default", "----", ""),
+                    archive::KeysetEntry("Editor", "EdIt", ""),
+                    archive::KeysetEntry("Viewer", "????", "org.example.Viewer"),
+                    archive::KeysetEntry("Final Cut", "????", "com.apple.FinalCut")});
     return model;
 }
 
@@ -447,7 +440,8 @@ class PeriodicWorkTest : public vnl::driver_tests::DriverBench {
     PacingDriver* pacingDriver = nullptr;
 };
 
-TEST_F(PeriodicWorkTest, IdentityUntilAnsweredThenHostModeOnceThenEverySixthRunTheFrontApplication) {
+TEST_F(PeriodicWorkTest,
+       IdentityUntilAnsweredThenHostModeOnceThenEverySixthRunTheFrontApplication) {
     buildPacingDriver();
     startConnected();
     EXPECT_EQ(runs(3), (std::array<int, 3>{3, 0, 0})) << "asked on every run until it answers";

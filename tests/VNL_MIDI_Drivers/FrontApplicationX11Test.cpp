@@ -22,7 +22,9 @@
 #include "platform/ports/LocalPort.h"
 #include "platform/runloop/SteadyClock.h"
 #include "platform/workspace/X11Workspace.h"
+#include "tests/VNL_MIDI_Drivers/ModelArchive.h"
 #include "tests/fixtures/RunOn.h"
+#include "tests/fixtures/ScopedEnv.h"
 #include "tests/fixtures/desktop/TestWindowManager.h"
 #include "tests/fixtures/desktop/XdgDataFolders.h"
 #include "tests/fixtures/servers/XvfbServer.h"
@@ -32,17 +34,6 @@ namespace {
 
 namespace keys = vnl::common;
 using test::TestWindowManager;
-
-plist::Dict KeysetDict(const std::string& name, const char* signature,
-                       const std::string& bundleID) {
-    plist::Dict k;
-    k.set(keys::VNL_Key_Name, name);
-    k.set(keys::VNL_Key_Signature, signature);
-    if (!bundleID.empty()) {
-        k.set(keys::VNL_Key_AppBundleID, bundleID);
-    }
-    return k;
-}
 
 // The application's desktop entry as it ships.
 std::string ShippedEditorEntry() {
@@ -62,28 +53,6 @@ class ProductDriver : public TestDriver {
     }
 };
 
-// Sets an environment variable for the test's time.
-class ScopedVariable {
-  public:
-    ScopedVariable(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 // A folder of the test's own for message ports.
 class PrivateRuntimeFolder {
   public:
@@ -99,7 +68,7 @@ class PrivateRuntimeFolder {
     }
 
     std::string path_;
-    ScopedVariable variable_;
+    test::ScopedEnv variable_;
 };
 
 class FrontApplicationX11Test : public DriverBench {
@@ -112,7 +81,7 @@ class FrontApplicationX11Test : public DriverBench {
         ASSERT_FALSE(server_->display().empty());
         manager_ = std::make_unique<TestWindowManager>(server_->display());
         ASSERT_TRUE(manager_->ok());
-        display_ = std::make_unique<ScopedVariable>("DISPLAY", server_->display());
+        display_ = std::make_unique<test::ScopedEnv>("DISPLAY", server_->display());
         folders_.writeEntry(folders_.system(), "org.example.Editor.desktop",
                             "[Desktop Entry]\nType=Application\nName=Editor\n"
                             "X-AppSignature=EdIt\n");
@@ -144,8 +113,9 @@ class FrontApplicationX11Test : public DriverBench {
         plist::Dict model;
         model.set(keys::VNL_Key_HasOwnerKeyset, false);
         model.set(keys::VNL_Key_Keysets,
-                  plist::Array{KeysetDict("Default", "----", ""), KeysetDict("Editor", "EdIt", ""),
-                               KeysetDict("Viewer", "????", "org.example.Viewer")});
+                  plist::Array{archive::KeysetEntry("Default", "----", ""),
+                               archive::KeysetEntry("Editor", "EdIt", ""),
+                               archive::KeysetEntry("Viewer", "????", "org.example.Viewer")});
         plist::Dict prefs = preferencesFor(sim.port());
         prefs.set(keys::VNL_Key_ModelData, std::move(model));
         driver = std::make_unique<ProductDriver>(
@@ -203,7 +173,7 @@ class FrontApplicationX11Test : public DriverBench {
     PrivateRuntimeFolder runtime_;
     std::unique_ptr<test::XvfbServer> server_;
     std::unique_ptr<TestWindowManager> manager_;
-    std::unique_ptr<ScopedVariable> display_;
+    std::unique_ptr<test::ScopedEnv> display_;
     runloop::SteadyClock clock_;
     std::unique_ptr<VNL_Messenger> ownMessenger_;
     runloop::Executor clientLoop_;
@@ -276,7 +246,8 @@ TEST_F(FrontApplicationX11Test, TwoSwitchesBetweenChecksAreOneChangeWithTheLater
             return std::make_tuple(changed, signature, bundleId);
         });
     };
-    EXPECT_EQ(take(), std::make_tuple(true, plist::fourCCFromString("Tesl"), std::string("TesselQV")));
+    EXPECT_EQ(take(),
+              std::make_tuple(true, plist::fourCCFromString("Tesl"), std::string("TesselQV")));
 
     manager_->activate(editor);
     manager_->activate(viewer);

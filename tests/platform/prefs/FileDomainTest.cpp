@@ -12,31 +12,14 @@
 #include <sstream>
 
 #include "platform/log/Log.h"
+#include "tests/fixtures/ScopedEnv.h"
 
 namespace vnl::prefs {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using test::ScopedEnv;
 
 class FileDomainTest : public ::testing::Test {
   protected:
