@@ -31,6 +31,8 @@ enum class MenuAction {
     handleDeleteKeyset,
     handleCopyKeyset,
     handleOwnerMenu,
+    handleInstall,
+    handleUninstall,
     // The product's commands.
     reverseRBButtons,
     showExpander,
