@@ -3,6 +3,7 @@
 #include <array>
 
 #include "VNLCommon/ControlGroups.h"
+#include "VNL_MIDI_Drivers/actions/VNL_Driver4WayMouseAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverPlaceholderAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverPlaceholderDisplayAction.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
@@ -62,8 +63,7 @@ constexpr std::array kProductRules{
     Rule{0x106, &Always, &Control::Make<0x106>},
     // Tessel_DriverEncoderBuiltInProceduralAction
     Rule{0x201, &Always, &Control::Make<0x208>},
-    // VNL_Driver4WayMouseAction
-    Rule{0x303, &Always, &Control::Make<0x303>},
+    Rule{0x303, &Always, &VNL_DriverStandardActions::Create<VNL_Driver4WayMouseAction>},
     // Tessel_HiResButtonDisplayTextAction
     Rule{0x100701, &Always, &Display::Make<0x100701>},
     // Tessel_HiResButtonDisplayRomIconAction

@@ -5,6 +5,7 @@
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverStandardActions.h"
 #include "VNL_MIDI_Drivers/core/VNLMIDIDriverBase.h"
+#include "VNL_MIDI_Drivers/core/VNL_EventPoster.h"
 #include "VNL_MIDI_Drivers/core/VNL_MIDIMessage.h"
 #include "VNL_MIDI_Drivers/core/VNL_MIDIMessageZone.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
