@@ -31,9 +31,8 @@ VNL_Driver4WayMouseAction::VNL_Driver4WayMouseAction(const vnl::plist::Dict& dic
 
 float VNL_Driver4WayMouseAction::AcceleratedStep(std::int32_t value) {
     const std::size_t last = k4WayMouseActionAccelerationCurve.size() - 1;
-    const auto magnitude = std::min<std::size_t>(static_cast<std::size_t>(std::abs(
-                                                     static_cast<std::int64_t>(value))),
-                                                 last);
+    const auto magnitude = std::min<std::size_t>(
+        static_cast<std::size_t>(std::abs(static_cast<std::int64_t>(value))), last);
     const float step = k4WayMouseActionAccelerationCurve[magnitude];
     return value < 0 ? -step : step;
 }

@@ -18,8 +18,7 @@ class VNL_Driver4WayMouseAction final : public VNL_DriverContinuousMouseAction {
     // The sensitivity used for a trackball that belongs to no keyset.
     static constexpr float kDefaultSensitivity = 8.0f;
 
-    VNL_Driver4WayMouseAction(const vnl::plist::Dict& dictionary,
-                              VNL_DriverControl* owningControl);
+    VNL_Driver4WayMouseAction(const vnl::plist::Dict& dictionary, VNL_DriverControl* owningControl);
 
     std::uint32_t ActionType() const override { return 0x303; }
     // Axis 1 moves y, any other axis x, by the accelerated speed times

@@ -51,9 +51,9 @@ VNL_DriverMouseAction::VNL_DriverMouseAction(const vnl::plist::Dict& dictionary,
       locationType_(static_cast<std::uint32_t>(
           dictionary.int32(keys::VNL_Key_LocationType).value_or(kPointerLocation))),
       partialWindowName_(dictionary.int32(keys::VNL_Key_UsePartialWindowName).value_or(0) != 0),
-      windowName_(vnl::driver::ReadArchiveText(dictionary, keys::VNL_Key_WindowName,
-                                               kWindowNameSize)
-                      .value_or(std::string{})) {
+      windowName_(
+          vnl::driver::ReadArchiveText(dictionary, keys::VNL_Key_WindowName, kWindowNameSize)
+              .value_or(std::string{})) {
     if (const std::string* text = dictionary.string(keys::VNL_Key_Location)) {
         if (const auto point = ParseLocation(*text)) {
             location_ = *point;

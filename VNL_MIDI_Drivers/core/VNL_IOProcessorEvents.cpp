@@ -54,8 +54,7 @@ bool VNL_IOProcessor::RequestGlobalMouse(vnl::events::Point& point) {
     return messenger && messenger->RequestGlobalMouse(point);
 }
 
-bool VNL_IOProcessor::RequestPositionAndSizeForWindowName(std::string_view windowName,
-                                                          bool partial,
+bool VNL_IOProcessor::RequestPositionAndSizeForWindowName(std::string_view windowName, bool partial,
                                                           vnl::events::Point& point,
                                                           WindowSize& size) {
     VNL_Messenger* messenger = context_.Messenger();

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,16 +36,48 @@ using events::Point;
 namespace keys = common;
 
 // Records what goes to the unit; events go through the real poster.
+// Records what goes to the unit, to the relay and to application clients;
+// events go through the real poster.
 class ActionIOProcessor : public VNL_IOProcessor {
   public:
+    struct RelaySend {
+        std::uint32_t targetID;
+        Bytes bytes;
+        bool operator==(const RelaySend&) const = default;
+        friend void PrintTo(const RelaySend& send, std::ostream* out) {
+            *out << std::hex << send.targetID << ":";
+            for (std::uint8_t byte : send.bytes) {
+                *out << " " << int(byte);
+            }
+        }
+    };
+    struct ControlReport {
+        std::uint32_t code, client, group, control, axis;
+        std::int32_t value;
+        bool operator==(const ControlReport&) const = default;
+    };
+
+    using VNL_IOProcessor::SetEditMode;
     using VNL_IOProcessor::SetEventPoster;
     using VNL_IOProcessor::VNL_IOProcessor;
 
     void CustomQueueOutputMessage(const std::uint8_t* bytes, std::size_t length) override {
         toUnit.emplace_back(bytes, bytes + length);
     }
+    std::int32_t SendServerMessage(std::uint32_t targetID, const std::uint8_t* bytes,
+                                   std::uint32_t length) override {
+        toRelay.push_back({targetID, Bytes(bytes, bytes + length)});
+        return 0;
+    }
+    void SendControlStateMessage(std::uint32_t code, std::uint32_t client, std::uint32_t group,
+                                 std::uint32_t control, std::uint32_t axis,
+                                 std::int32_t value) override {
+        reports.push_back({code, client, group, control, axis, value});
+    }
 
     std::vector<Bytes> toUnit;
+    std::vector<RelaySend> toRelay;
+    std::vector<ControlReport> reports;
 };
 
 class ActionBench {
@@ -59,9 +92,10 @@ class ActionBench {
         model = Tessel_DriverModelData::MakeModelData(context, std::nullopt);
     }
 
-    // The control of keyset 0 at (layer, group, index), which must exist.
-    VNL_DriverControl& control(std::uint32_t group, std::uint32_t index, std::uint32_t layer = 0) {
-        VNL_DriverControl* found = model->ControlAt(0, layer, group, index);
+    // The control of a keyset at (layer, group, index), which must exist.
+    VNL_DriverControl& control(std::uint32_t group, std::uint32_t index, std::uint32_t layer = 0,
+                               std::uint32_t keyset = 0) {
+        VNL_DriverControl* found = model->ControlAt(keyset, layer, group, index);
         EXPECT_NE(found, nullptr) << "no control " << group << "/" << index;
         return *found;
     }

@@ -121,7 +121,8 @@ TEST_F(MouseActionTest, AClickPressesAndReleasesAtTheLocationOfEachType) {
         VNL_DriverAction* click =
             button(0, MouseDict(0x103, VNL_DriverMouseAction::kClick, c.type, c.location));
         execute(click, 1);
-        EXPECT_EQ(takeEvents(), (std::vector<Event>{ShiftDown(), Move(c.expected), Down(c.expected)}));
+        EXPECT_EQ(takeEvents(),
+                  (std::vector<Event>{ShiftDown(), Move(c.expected), Down(c.expected)}));
         execute(click, 0);
         EXPECT_EQ(takeEvents(), (std::vector<Event>{Up(c.expected), ShiftUp()}));
         EXPECT_EQ(io.CurrentlyActiveMouseAction(), nullptr);
@@ -165,8 +166,10 @@ TEST_F(MouseActionTest, WithoutTheAgentsAnswerNothingIsPostedAndTheActionStaysId
 }
 
 TEST_F(MouseActionTest, OnlyOneGestureAtATime) {
-    VNL_DriverAction* first = button(0, MouseDict(0x103, VNL_DriverMouseAction::kClick, 7, "{10, 20}"));
-    VNL_DriverAction* second = button(1, MouseDict(0x103, VNL_DriverMouseAction::kClick, 7, "{30, 40}"));
+    VNL_DriverAction* first =
+        button(0, MouseDict(0x103, VNL_DriverMouseAction::kClick, 7, "{10, 20}"));
+    VNL_DriverAction* second =
+        button(1, MouseDict(0x103, VNL_DriverMouseAction::kClick, 7, "{30, 40}"));
     execute(first, 1);
     takeEvents();
     execute(second, 1);
@@ -199,9 +202,9 @@ TEST_F(MouseActionTest, TheShuttleDragsByTheChangeOfItsPosition) {
     for (std::int32_t position : {3, 5, 4, 0}) {
         execute(drag, position);
     }
-    EXPECT_EQ(takeEvents(), (std::vector<Event>{ShiftDown(), Move({100, 100}), Down({100, 100}),
-                                                Drag({102, 100}), Drag({101, 100}),
-                                                Up({101, 100}), ShiftUp()}));
+    EXPECT_EQ(takeEvents(),
+              (std::vector<Event>{ShiftDown(), Move({100, 100}), Down({100, 100}), Drag({102, 100}),
+                                  Drag({101, 100}), Up({101, 100}), ShiftUp()}));
 }
 
 TEST_F(MouseActionTest, TheJogDragsVerticallyByItsTicks) {
@@ -211,16 +214,16 @@ TEST_F(MouseActionTest, TheJogDragsVerticallyByItsTicks) {
     for (std::int32_t ticks : {1, 3, -5, 0}) {
         execute(drag, ticks);
     }
-    EXPECT_EQ(takeEvents(), (std::vector<Event>{Move({100, 100}), Down({100, 100}),
-                                                Drag({100, 103}, 0), Drag({100, 98}, 0),
-                                                Up({100, 98}, 0)}));
+    EXPECT_EQ(takeEvents(),
+              (std::vector<Event>{Move({100, 100}), Down({100, 100}), Drag({100, 103}, 0),
+                                  Drag({100, 98}, 0), Up({100, 98}, 0)}));
 }
 
 TEST_F(MouseActionTest, ATrackballMovesByTheAcceleratedSpeedScaledBySensitivity) {
     VNL_DriverControl& ball = control(Index(ControlGroup::Trackballs), 0);
     ASSERT_FLOAT_EQ(ball.Keyset()->GetTrackballSensitivity(), 8.0f);
-    VNL_DriverAction* move = assign(ball, MouseDict(0x303, VNL_DriverMouseAction::k360Move, 7,
-                                                    "{100, 100}", "", 0));
+    VNL_DriverAction* move =
+        assign(ball, MouseDict(0x303, VNL_DriverMouseAction::k360Move, 7, "{100, 100}", "", 0));
     execute(move, 1);
     takeEvents();
     execute(move, 8, 0);
@@ -236,7 +239,8 @@ TEST_F(MouseActionTest, ATrackballMovesByTheAcceleratedSpeedScaledBySensitivity)
 
 TEST_F(MouseActionTest, AGestureInProgressEndsWhenItsActionGoes) {
     VNL_DriverControl& owner = control(Index(ControlGroup::MKeys), 0);
-    VNL_DriverAction* click = assign(owner, MouseDict(0x103, VNL_DriverMouseAction::kClick, 7, "{5, 6}"));
+    VNL_DriverAction* click =
+        assign(owner, MouseDict(0x103, VNL_DriverMouseAction::kClick, 7, "{5, 6}"));
     execute(click, 1);
     takeEvents();
     onLoop([&] {

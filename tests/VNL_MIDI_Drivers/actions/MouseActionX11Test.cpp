@@ -71,9 +71,9 @@ class MouseActionX11Test : public ::testing::Test, public ActionBench {
 };
 
 TEST_F(MouseActionX11Test, ADragReachesTheWindowAtItsRootCoordinates) {
-    VNL_DriverAction* drag = assign(control(Index(ControlGroup::LeftEncoders), 0),
-                                    EncoderMouse(VNL_DriverMouseAction::kHorizontalDrag,
-                                                 "{100, 200}"));
+    VNL_DriverAction* drag =
+        assign(control(Index(ControlGroup::LeftEncoders), 0),
+               EncoderMouse(VNL_DriverMouseAction::kHorizontalDrag, "{100, 200}"));
     for (std::int32_t delta : {4, 10, 5, 0}) {
         drag->Execute(0, delta, nullptr);
     }
@@ -97,9 +97,9 @@ TEST_F(MouseActionX11Test, ADragReachesTheWindowAtItsRootCoordinates) {
 }
 
 TEST_F(MouseActionX11Test, AScrollReachesTheWindowAsWheelClicksAtTheStartPoint) {
-    VNL_DriverAction* scroll = assign(control(Index(ControlGroup::LeftEncoders), 1),
-                                      EncoderMouse(VNL_DriverMouseAction::kVerticalScrollWheel,
-                                                   "{300, 400}"));
+    VNL_DriverAction* scroll =
+        assign(control(Index(ControlGroup::LeftEncoders), 1),
+               EncoderMouse(VNL_DriverMouseAction::kVerticalScrollWheel, "{300, 400}"));
     for (std::int32_t delta : {1, 20, 0}) {
         scroll->Execute(0, delta, nullptr);
     }
