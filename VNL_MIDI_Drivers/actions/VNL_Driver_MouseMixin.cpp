@@ -5,7 +5,7 @@
 
 VNL_Driver_MouseMixin::VNL_Driver_MouseMixin(DriverContext* context, std::uint16_t modifiers,
                                              bool click)
-    : context_(context), modifiers_(modifiers), click_(click) {}
+    : VNL_NeedsTermination(context), context_(context), modifiers_(modifiers), click_(click) {}
 
 VNL_Driver_MouseMixin::~VNL_Driver_MouseMixin() {
     EndGestureInProgress();
@@ -56,18 +56,21 @@ bool VNL_Driver_MouseMixin::StartAction(std::uint32_t, std::int32_t) {
     processor->PostMouseStartEvent(point, modifiers_, click_);
     current_ = point;
     started_ = true;
+    SetNeedsTermination(true);
     return true;
 }
 
 void VNL_Driver_MouseMixin::EndAction(std::uint32_t, std::int32_t) {
     EndGestureInProgress();
     started_ = false;
+    SetNeedsTermination(false);
 }
 
-void VNL_Driver_MouseMixin::TerminateGesture() {
+void VNL_Driver_MouseMixin::PerformTermination() {
     if (started_) {
         EndAction(0, 0);
     }
+    VNL_NeedsTermination::PerformTermination();
 }
 
 // Only the gesture that holds the slot has anything down to let go of.

@@ -7,6 +7,10 @@
 // processor keeps the one that is, and a start while another holds it is
 // refused.
 //
+// A gesture in progress sits in the I/O processor's termination queue: a
+// change of keyset, layer or front application ends it, since the control
+// that would end it may no longer be the one that receives its events.
+//
 // A gesture whose point cannot be found (the agent has no such window or
 // does not answer) does not start: nothing is posted, and the gesture stays
 // idle until its next start. A gesture that is destroyed while it is in
@@ -16,12 +20,13 @@
 
 #include <cstdint>
 
+#include "VNL_MIDI_Drivers/core/VNL_NeedsTermination.h"
 #include "platform/events/Point.h"
 
 class DriverContext;
 class VNL_IOProcessor;
 
-class VNL_Driver_MouseMixin {
+class VNL_Driver_MouseMixin : public VNL_NeedsTermination {
   public:
     using Point = vnl::events::Point;
 
@@ -49,9 +54,8 @@ class VNL_Driver_MouseMixin {
     void SetCurrentlyActiveMouseAction(VNL_Driver_MouseMixin* mixin);
     const VNL_Driver_MouseMixin* ThisMouseMixin() const { return this; }
 
-    // Ends a gesture in progress at once, as when the keyset or the layer
-    // changes under it.
-    void TerminateGesture();
+    // Ends a gesture in progress at once (the keyset or the layer changes).
+    void PerformTermination() override;
 
     std::uint16_t ModifierBits() const { return modifiers_; }
     bool Click() const { return click_; }

@@ -251,6 +251,29 @@ TEST_F(MouseActionTest, AGestureInProgressEndsWhenItsActionGoes) {
     EXPECT_EQ(io.CurrentlyActiveMouseAction(), nullptr);
 }
 
+TEST_F(MouseActionTest, ALayerSwitchEndsTheGestureInProgress) {
+    onLoop([this] {
+        model->ActivateSelectedKeyset();
+        return 0;
+    });
+    VNL_DriverAction* drag =
+        assign(control(Index(ControlGroup::LeftEncoders), 0),
+               MouseDict(0x203, VNL_DriverMouseAction::kHorizontalDrag, 7, "{10, 10}"));
+    execute(drag, 2);
+    execute(drag, 3);
+    takeEvents();
+    onLoop([this] {
+        model->KeysetAt(0)->SetSelectedLayerIndex(1);
+        return 0;
+    });
+    EXPECT_EQ(takeEvents(), (std::vector<Event>{Up({13, 10}), ShiftUp()}));
+    EXPECT_EQ(io.CurrentlyActiveMouseAction(), nullptr);
+    execute(drag, 4);  // the old layer's control: a new gesture, not a step of the old one
+    execute(drag, 0);
+    EXPECT_EQ(takeEvents(), (std::vector<Event>{ShiftDown(), Move({10, 10}), Down({10, 10}),
+                                                Up({10, 10}), ShiftUp()}));
+}
+
 TEST(MouseActionLocation, ReadsTheApplicationsPointText) {
     using P = std::optional<Point>;
     EXPECT_EQ(VNL_DriverMouseAction::ParseLocation("{120, 45}"), P(Point{120, 45}));
