@@ -1,10 +1,7 @@
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverRBButtonSpecialAction.h"
 
-#include <array>
-
 #include "VNLCommon/ControlGroups.h"
 #include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
-#include "VNL_MIDI_Drivers/core/VNL_MIDIMessage.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "platform/log/Log.h"
@@ -60,12 +57,11 @@ void Tessel_DriverRBButtonSpecialAction::ExecuteDeveloperMode(std::uint32_t axis
 
 void Tessel_DriverRBButtonSpecialAction::ExecuteRawEthernetMode(std::uint32_t, std::int32_t,
                                                                 VNL_MIDIMessage* message) {
-    if (!message) {
+    RawMessage raw{};
+    const std::uint32_t length = ReadRawMessage(message, raw);
+    if (length == 0) {
         return;
     }
-    std::array<std::uint8_t, VNL_MIDIMessage::kCapacity> raw{};
-    std::uint32_t length = raw.size();
-    message->GetMessage(raw.data(), length);
     if (side_ != kNoSide && RowsReversed()) {
         if (length <= kSwitchNumberByte) {
             static vnl::log::RateLimiter limit;

@@ -1,9 +1,5 @@
 #include "VNL_MIDI_Drivers/actions/VNL_DriverJogSpecialAction.h"
 
-#include <array>
-
-#include "VNL_MIDI_Drivers/core/VNL_MIDIMessage.h"
-
 namespace {
 
 constexpr std::uint8_t kDataMask = 0x7F;
@@ -14,12 +10,8 @@ constexpr std::uint8_t kDataMask = 0x7F;
 // replaced by the step.
 void VNL_DriverJogSpecialAction::ExecuteRawEthernetMode(std::uint32_t, std::int32_t value,
                                                         VNL_MIDIMessage* message) {
-    if (!message) {
-        return;
-    }
-    std::array<std::uint8_t, VNL_MIDIMessage::kCapacity> raw{};
-    std::uint32_t length = raw.size();
-    message->GetMessage(raw.data(), length);
+    RawMessage raw{};
+    const std::uint32_t length = ReadRawMessage(message, raw);
     if (length == 0) {
         return;
     }

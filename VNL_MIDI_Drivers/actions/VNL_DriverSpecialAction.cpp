@@ -68,10 +68,18 @@ void VNL_DriverSpecialAction::ExecuteRawEthernetMode(std::uint32_t, std::int32_t
         SendToRelay(volume.data(), volume.size());
         return;
     }
-    std::array<std::uint8_t, VNL_MIDIMessage::kCapacity> raw{};
+    RawMessage raw{};
+    SendToRelay(raw.data(), ReadRawMessage(message, raw));
+}
+
+std::uint32_t VNL_DriverSpecialAction::ReadRawMessage(const VNL_MIDIMessage* message,
+                                                      RawMessage& raw) {
     std::uint32_t length = raw.size();
+    if (!message) {
+        return 0;
+    }
     message->GetMessage(raw.data(), length);
-    SendToRelay(raw.data(), length);
+    return length;
 }
 
 VNL_IOProcessor* VNL_DriverSpecialAction::IOProcessor() const {

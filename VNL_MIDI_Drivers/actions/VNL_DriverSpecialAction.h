@@ -8,9 +8,11 @@
 //
 // Archive key: "VNLSpMode".
 
+#include <array>
 #include <cstdint>
 
 #include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
+#include "VNL_MIDI_Drivers/core/VNL_MIDIMessage.h"
 
 class VNL_DriverKeyset;
 class VNL_IOProcessor;
@@ -44,6 +46,10 @@ class VNL_DriverSpecialAction : public VNL_DriverAction {
                                         VNL_MIDIMessage* message);
 
   protected:
+    using RawMessage = std::array<std::uint8_t, VNL_MIDIMessage::kCapacity>;
+
+    // The event's hardware message; its length, 0 without one.
+    static std::uint32_t ReadRawMessage(const VNL_MIDIMessage* message, RawMessage& raw);
     VNL_IOProcessor* IOProcessor() const;
     VNL_DriverKeyset* Keyset() const;
     // The developer report for a group of the caller's choice.
