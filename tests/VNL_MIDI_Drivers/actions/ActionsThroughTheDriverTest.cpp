@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
-
 #include "VNLCommon/ControlGroups.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverMIDIAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverSpecialAction.h"
@@ -15,8 +13,6 @@
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
-#include "platform/midi/Client.h"
-#include "platform/midi/PacketList.h"
 #include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
 
 namespace vnl::driver_tests {
@@ -27,15 +23,6 @@ using common::ControlGroup;
 using common::Index;
 namespace keys = common;
 
-// The product's own I/O processor, on the product's default model.
-class ProductDriver : public TestDriver {
-  public:
-    using TestDriver::TestDriver;
-    std::unique_ptr<VNL_IOProcessor> MakeIOProcessor() override {
-        return TesselEtherMIDIDriver::MakeIOProcessor();
-    }
-};
-
 class ActionsThroughTheDriverTest : public DriverBench {
   protected:
     void startDriver() {
@@ -45,10 +32,7 @@ class ActionsThroughTheDriverTest : public DriverBench {
                                                 "com.varnel.TesselQV", preferencesFor(sim.port())),
                                             nullptr);
         system.setDriver(kDriverName, driver.get());
-        startConnected();
-        ASSERT_TRUE(eventually([&] {
-            return onLoop([this] { return driver->IOProcessor()->HostModeSent(); });
-        })) << "the unit was never identified";
+        startIdentified();
     }
 
     // Gives a control of the selected keyset's layer an action, as an edit
@@ -81,32 +65,16 @@ class ActionsThroughTheDriverTest : public DriverBench {
         return Bytes(buffer, buffer + length);
     }
 
-    // A client of the public entity's source; each packet's bytes.
-    void listenToPublicSource() {
-        client = system.openClient("listener", executor);
-        auto device = client->findDevice("Tessel Ethernet");
-        ASSERT_TRUE(device.ok());
-        const auto* entity = device->findEntity("Tessel");
-        ASSERT_NE(entity, nullptr);
-        auto port = client->createInputPort(
-            "in", [this](const midi::PacketList& packets, midi::EndpointRef) {
-                std::lock_guard lock(mutex);
-                for (const auto packet : packets) {
-                    heard.emplace_back(packet.bytes.begin(), packet.bytes.end());
-                }
-            });
-        ASSERT_TRUE(port.ok());
-        ASSERT_EQ(client->connectSource(port.value(), entity->sources.at(0).ref), midi::Status::Ok);
-    }
+    // Every packet the public source delivered, in order.
     std::vector<Bytes> heardSoFar() {
-        std::lock_guard lock(mutex);
+        std::vector<Bytes> heard;
+        for (const auto& delivery : deliveriesSoFar()) {
+            heard.insert(heard.end(), delivery.begin(), delivery.end());
+        }
         return heard;
     }
 
     Tessel_Driver_Constants constants;
-    std::unique_ptr<midi::Client> client;
-    std::mutex mutex;
-    std::vector<Bytes> heard;
 };
 
 TEST_F(ActionsThroughTheDriverTest, ALayerSelectorOnTheUnitSwitchesLayersAndLightsItsButton) {
