@@ -18,7 +18,7 @@ TesselEtherMIDIDriver::TesselEtherMIDIDriver(vnl::midi::DriverHost& host,
     : VNL_EtherMidiDriverBase(host, std::move(preferences), std::move(power), manualClock) {}
 
 std::unique_ptr<VNL_IOProcessor> TesselEtherMIDIDriver::MakeIOProcessor() {
-    return std::make_unique<TesselIOProcessor>(Context(), Preferences());
+    return std::make_unique<TesselIOProcessor>(Context(), TakeStartPreferences());
 }
 
 void TesselEtherMIDIDriver::Connected(bool up) {

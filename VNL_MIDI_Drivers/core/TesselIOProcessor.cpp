@@ -26,10 +26,12 @@ constexpr std::uint8_t kAcknowledgement = 0xF8;
 }  // namespace
 
 TesselIOProcessor::TesselIOProcessor(DriverContext& context, const vnl::prefs::Domain* preferences)
+    : TesselIOProcessor(context, preferences ? preferences->dictionary() : vnl::plist::Dict{}) {}
+
+// One reading of the domain serves the flags and the stored model; the
+// model's tree is moved out of it, never copied (it can be very large).
+TesselIOProcessor::TesselIOProcessor(DriverContext& context, vnl::plist::Dict all)
     : VNL_IOProcessor(context) {
-    // One reading of the domain serves the flags and the stored model; the
-    // model's tree is moved out of it, never copied (it can be very large).
-    vnl::plist::Dict all = preferences ? preferences->dictionary() : vnl::plist::Dict{};
     // The builder asks for the mode at every message, so a change of mode
     // takes effect with the next one.
     SetDriverConstants(std::make_unique<Tessel_Driver_Constants>([this] { return Mode(); }));

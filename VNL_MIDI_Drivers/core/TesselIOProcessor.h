@@ -56,6 +56,9 @@ class TesselIOProcessor : public VNL_IOProcessor {
     // and makes the model, the factories, the message pool and the
     // device-message builder on the driver's context.
     TesselIOProcessor(DriverContext& context, const vnl::prefs::Domain* preferences);
+    // The same from the domain's tree, read already; the stored model is moved
+    // out of it.
+    TesselIOProcessor(DriverContext& context, vnl::plist::Dict preferences);
     ~TesselIOProcessor() override;
 
     // Hardware input.

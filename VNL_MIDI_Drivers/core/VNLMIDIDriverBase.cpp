@@ -59,6 +59,10 @@ void VNLMIDIDriverBase::ShutDown() {
     if (power_) {
         power_->setHandler({});
     }
+    // Its result is posted to the executor, which must still run then.
+    if (preferencesReader_.joinable()) {
+        preferencesReader_.join();
+    }
     RunOnExecutor([this] {
         alive_.reset();
         deferredResponseTimer_.cancel();
@@ -187,6 +191,51 @@ void VNLMIDIDriverBase::FindEndpoints() {
     // Entity 0 is "Private", entity 1 the public entity for applications.
     publicSource_ =
         entities.size() > 1 ? firstOf(host_.sources(entities[1])) : vnl::midi::kNoObject;
+}
+
+void VNLMIDIDriverBase::ReadPreferencesInBackground() {
+    if (preferencesReader_.joinable()) {
+        return;
+    }
+    std::weak_ptr<VNLMIDIDriverBase*> alive = alive_;
+    preferencesReader_ = std::thread([this, alive] {
+        vnl::plist::Dict read = preferences_ ? preferences_->dictionary() : vnl::plist::Dict{};
+        {
+            std::lock_guard lock(readMutex_);
+            readPreferences_ = std::move(read);
+        }
+        executor_->post([alive] {
+            if (auto self = alive.lock()) {
+                VNLMIDIDriverBase& driver = **self;
+                {
+                    std::lock_guard lock(driver.readMutex_);
+                    driver.startPreferences_ = std::move(driver.readPreferences_);
+                    driver.readPreferences_.reset();
+                }
+                driver.preferencesWereRead_ = true;
+                driver.PreferencesRead();
+                driver.startPreferences_.reset();
+            }
+        });
+    });
+}
+
+void VNLMIDIDriverBase::PreferencesRead() {
+    CompleteStartup();
+}
+
+const vnl::plist::Dict& VNLMIDIDriverBase::StartPreferences() const {
+    static const vnl::plist::Dict kNone;
+    return startPreferences_ ? *startPreferences_ : kNone;
+}
+
+vnl::plist::Dict VNLMIDIDriverBase::TakeStartPreferences() {
+    if (!startPreferences_) {
+        return preferences_ ? preferences_->dictionary() : vnl::plist::Dict{};
+    }
+    vnl::plist::Dict taken = std::move(*startPreferences_);
+    startPreferences_.reset();
+    return taken;
 }
 
 std::unique_ptr<VNL_IOProcessor> VNLMIDIDriverBase::MakeIOProcessor() {
