@@ -7,6 +7,7 @@
 #include "VNL_MIDI_Drivers/core/UMIDI.h"
 #include "VNL_MIDI_Drivers/core/VNL_Driver_FrontAppObserver.h"
 #include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 #include "platform/log/Log.h"
 #include "platform/midi/DriverHost.h"
 #include "platform/midi/PacketList.h"
@@ -65,6 +66,13 @@ void VNLMIDIDriverBase::ShutDown() {
     }
     RunOnExecutor([this] {
         alive_.reset();
+        // The builder works on the processor; a start that was under way may
+        // have set it going just now.
+        if (modelBuilder_.joinable()) {
+            modelBuilder_.join();
+        }
+        // Built on the processor's factories: it goes before them.
+        builtModel_.reset();
         deferredResponseTimer_.cancel();
         ioProcessor_.reset();
         context_.SetFrontAppObserver(nullptr);
@@ -179,6 +187,7 @@ void VNLMIDIDriverBase::CompleteStartup() {
     }
     if (!ioProcessor_) {
         ioProcessor_ = MakeIOProcessor();
+        BuildModelInBackground();
     }
     FindEndpoints();
 }
@@ -215,6 +224,34 @@ void VNLMIDIDriverBase::ReadPreferencesInBackground() {
                 driver.preferencesWereRead_ = true;
                 driver.PreferencesRead();
                 driver.startPreferences_.reset();
+            }
+        });
+    });
+}
+
+void VNLMIDIDriverBase::BuildModelInBackground() {
+    if (!ioProcessor_ || !ioProcessor_->ModelPending() || modelBuilder_.joinable()) {
+        return;
+    }
+    std::weak_ptr<VNLMIDIDriverBase*> alive = alive_;
+    VNL_IOProcessor* processor = ioProcessor_.get();
+    modelBuilder_ = std::thread([this, alive, processor] {
+        std::unique_ptr<VNL_DriverModelData> model = processor->BuildPendingModel();
+        {
+            std::lock_guard lock(readMutex_);
+            builtModel_ = std::move(model);
+        }
+        executor_->post([alive] {
+            if (auto self = alive.lock()) {
+                VNLMIDIDriverBase& driver = **self;
+                std::unique_ptr<VNL_DriverModelData> built;
+                {
+                    std::lock_guard lock(driver.readMutex_);
+                    built = std::move(driver.builtModel_);
+                }
+                if (driver.ioProcessor_) {
+                    driver.ioProcessor_->InstallBuiltModel(std::move(built));
+                }
             }
         });
     });

@@ -122,6 +122,9 @@ class VNLMIDIDriverBase {
     // The tree read at start, while PreferencesRead runs.
     const vnl::plist::Dict& StartPreferences() const;
     bool PreferencesWereRead() const { return preferencesWereRead_; }
+    // Builds the I/O processor's pending model on a thread of its own and
+    // installs it on the executor.
+    void BuildModelInBackground();
 
     // Ends everything that runs on the driver executor (I/O processor, timers)
     // and stops it. The most derived driver calls it first thing in its
@@ -162,5 +165,7 @@ class VNLMIDIDriverBase {
     std::optional<vnl::plist::Dict> readPreferences_;  // guarded by readMutex_
     std::optional<vnl::plist::Dict> startPreferences_;
     bool preferencesWereRead_ = false;
+    std::thread modelBuilder_;
+    std::unique_ptr<VNL_DriverModelData> builtModel_;  // guarded by readMutex_
     bool shutDown_ = false;
 };

@@ -66,7 +66,11 @@ void VNL_EtherMidiDriverBase::ShutDown() {
     if (IsShutDown()) {
         return;
     }
-    RunOnExecutor([this] { transport_.reset(); });
+    // A start still reading its preferences must not dial once they come.
+    RunOnExecutor([this] {
+        running_ = false;
+        transport_.reset();
+    });
     VNLMIDIDriverBase::ShutDown();
 }
 
