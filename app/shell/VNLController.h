@@ -391,6 +391,9 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     bool copyFlag(const UserInfo& info) const;
     template <typename Value>
     std::vector<Value> valuesForLayers(Value value, bool copyToAllLayers) const;
+    // The on or off colour (OnColor or OffColor), with its undo entry.
+    void setColor(const std::vector<std::int64_t>& colors, const EditAddress& at,
+                  bool copyToAllLayers, app::ControlProperty side);
     void setIntegerProperty(const std::vector<std::int64_t>& values, const EditAddress& at,
                             bool copyToAllLayers, app::ControlProperty property);
 

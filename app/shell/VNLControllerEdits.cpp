@@ -376,79 +376,51 @@ void VNLController::undoableSetLatchStyle(const std::vector<bool>& latched, cons
 
 void VNLController::undoableSetOnColor(const std::vector<std::int64_t>& colors,
                                        const EditAddress& at, bool copyToAllLayers) {
-    std::vector<std::int64_t> previous;
-    std::size_t position = 0;
-    for (const std::int64_t layer : layersWritten(at, copyToAllLayers)) {
-        app::VNLControl* control = modelData_->controlForKeyset(at.keyset, layer, at.group, at.index);
-        const auto old = control ? onColorOf(*control) : std::nullopt;
-        if (!old) {
-            continue;
-        }
-        const auto color = valueFor(colors, position++);
-        if (!color) {
-            continue;
-        }
-        previous.push_back(*old);
-        setOnColor(*control, *color);
-        if (messenger_) {
-            messenger_->updateProperty(ControlProperty::OnColor, at.keyset, layer, at.group,
-                                       at.index);
-        }
-    }
-    if (!previous.empty()) {
-        // What the selected layer now shows.
-        const app::VNLControl* shown = modelData_->controlForKeyset(
-            at.keyset, copyToAllLayers ? modelData_->selectedLayerIndex() : at.layer, at.group,
-            at.index);
-        const std::int64_t announced = shown ? onColorOf(*shown).value_or(0) : 0;
-        if (const auto onscreen =
-                constantServer().modelDataGroupIDToOnscreenGroup(at.group, at.index)) {
-            notifyOfControlOnColorChange(announced, onscreen->group, onscreen->control);
-        }
-    }
-    undoManager_.registerUndo([this, previous, at, copyToAllLayers] {
-        undoableSetOnColor(previous, at, copyToAllLayers);
-    });
-    undoManager_.setActionName(kChangeColor);
-    if (!isModelSelection(editedControl(at, copyToAllLayers))) {
-        reselectControl(at);
-    }
-    selectOnscreen(at);
+    setColor(colors, at, copyToAllLayers, ControlProperty::OnColor);
 }
 
 void VNLController::undoableSetOffColor(const std::vector<std::int64_t>& colors,
                                         const EditAddress& at, bool copyToAllLayers) {
+    setColor(colors, at, copyToAllLayers, ControlProperty::OffColor);
+}
+
+void VNLController::setColor(const std::vector<std::int64_t>& colors, const EditAddress& at,
+                             bool copyToAllLayers, ControlProperty side) {
+    const bool off = side == ControlProperty::OffColor;
+    const auto colorOf = [off](const app::VNLControl& control) {
+        return off ? offColorOf(control) : onColorOf(control);
+    };
     std::vector<std::int64_t> previous;
     std::size_t position = 0;
     for (const std::int64_t layer : layersWritten(at, copyToAllLayers)) {
         app::VNLControl* control = modelData_->controlForKeyset(at.keyset, layer, at.group, at.index);
-        const auto old = control ? offColorOf(*control) : std::nullopt;
-        if (!old) {
+        const auto old = control ? colorOf(*control) : std::nullopt;
+        const auto color = valueFor(colors, position);
+        if (!old || !color) {
             continue;
         }
-        const auto color = valueFor(colors, position++);
-        if (!color) {
-            continue;
-        }
+        ++position;
         previous.push_back(*old);
-        setOffColor(*control, *color);
+        off ? setOffColor(*control, *color) : setOnColor(*control, *color);
         if (messenger_) {
-            messenger_->updateProperty(ControlProperty::OffColor, at.keyset, layer, at.group,
-                                       at.index);
+            messenger_->updateProperty(side, at.keyset, layer, at.group, at.index);
         }
     }
-    if (!previous.empty()) {
+    const auto onscreen = constantServer().modelDataGroupIDToOnscreenGroup(at.group, at.index);
+    if (!previous.empty() && onscreen) {
+        // What the selected layer now shows.
         const app::VNLControl* shown = modelData_->controlForKeyset(
             at.keyset, copyToAllLayers ? modelData_->selectedLayerIndex() : at.layer, at.group,
             at.index);
-        const std::int64_t announced = shown ? offColorOf(*shown).value_or(0) : 0;
-        if (const auto onscreen =
-                constantServer().modelDataGroupIDToOnscreenGroup(at.group, at.index)) {
+        const std::int64_t announced = shown ? colorOf(*shown).value_or(0) : 0;
+        if (off) {
             notifyOfControlOffColorChange(announced, onscreen->group, onscreen->control);
+        } else {
+            notifyOfControlOnColorChange(announced, onscreen->group, onscreen->control);
         }
     }
-    undoManager_.registerUndo([this, previous, at, copyToAllLayers] {
-        undoableSetOffColor(previous, at, copyToAllLayers);
+    undoManager_.registerUndo([this, previous, at, copyToAllLayers, side] {
+        setColor(previous, at, copyToAllLayers, side);
     });
     undoManager_.setActionName(kChangeColor);
     if (!isModelSelection(editedControl(at, copyToAllLayers))) {
