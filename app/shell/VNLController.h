@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -181,6 +182,12 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     NotificationCenter& notifications() const { return context_.notifications; }
 
     // ---- Windows ----------------------------------------------------------
+    // How the inspector window is made (the inspector lives above the shell).
+    using InspectorFactory =
+        std::function<std::unique_ptr<QWidget>(VNLController&, const std::string& nibName)>;
+    void setInspectorFactory(InspectorFactory factory) { inspectorFactory_ = std::move(factory); }
+    // The inspector window once made.
+    QWidget* inspectorWindow() const { return inspector_.get(); }
     void showInspector();
     void showMainWindow();
     void showSummary();
@@ -336,8 +343,8 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     virtual std::unique_ptr<QWidget> makeAboutBoxController();
     // The inspector window from the interface of that name; none in a build
     // without an inspector.
-    virtual std::unique_ptr<QWidget> makeInspector(const std::string& /*nibName*/) {
-        return nullptr;
+    virtual std::unique_ptr<QWidget> makeInspector(const std::string& nibName) {
+        return inspectorFactory_ ? inspectorFactory_(*this, nibName) : nullptr;
     }
     virtual void setupPreferencePanel();
     virtual bool validatePreferences();
@@ -476,6 +483,7 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     UndoManager undoManager_;
     const app::VNLActionContainer* editedAction_ = nullptr;
     std::unique_ptr<KeysetPanels> keysetPanels_;
+    InspectorFactory inspectorFactory_;
 };
 
 }  // namespace vnl::shell
