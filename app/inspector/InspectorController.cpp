@@ -325,6 +325,12 @@ void InspectorController::postEdit(const char* name, UserInfo info) {
     notifications().post(name, this, info);
 }
 
+void InspectorController::postInteger(const char* name, const char* key, std::int64_t value) {
+    UserInfo info;
+    info.setInteger(key, value);
+    postEdit(name, info);
+}
+
 void InspectorController::actionParameterChanged() {
     if (app::VNLAction* action = editedAction_.action()) {
         action->setOwningControl(theControl());
@@ -367,33 +373,23 @@ void InspectorController::handleLatchStateChange(bool latched) {
 }
 
 void InspectorController::handleOnColorChange(std::int64_t code) {
-    UserInfo info;
-    info.setInteger(info::VNLColor, code);
-    postEdit(notification::VNLColorChange, info);
+    postInteger(notification::VNLColorChange, info::VNLColor, code);
 }
 
 void InspectorController::handleOffColorChange(std::int64_t code) {
-    UserInfo info;
-    info.setInteger(info::VNLOffColor, code);
-    postEdit(notification::VNLOffColorChange, info);
+    postInteger(notification::VNLOffColorChange, info::VNLOffColor, code);
 }
 
 void InspectorController::handleBrightnessChange(int value) {
-    UserInfo info;
-    info.setInteger(info::VNLBrightness, value);
-    postEdit(notification::VNLBrightnessChange, info);
+    postInteger(notification::VNLBrightnessChange, info::VNLBrightness, value);
 }
 
 void InspectorController::handleSensitivityChange(int value) {
-    UserInfo info;
-    info.setInteger(info::VNLJogSens, value);
-    postEdit(notification::VNLJogSensChange, info);
+    postInteger(notification::VNLJogSensChange, info::VNLJogSens, value);
 }
 
 void InspectorController::handleJoystickSensitivityChange(int value) {
-    UserInfo info;
-    info.setInteger(info::VNLJoySens, value);
-    postEdit(notification::VNLJoySensChange, info);
+    postInteger(notification::VNLJoySensChange, info::VNLJoySens, value);
 }
 
 void InspectorController::handleCopyToAllLayersChange(bool on) {

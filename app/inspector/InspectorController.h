@@ -104,6 +104,7 @@ class InspectorController : public QObject {
     void handleControlPropertyChange(const shell::UserInfo& info);
     void handleDisplaySelectionChange(const shell::UserInfo& info);
     void postEdit(const char* name, shell::UserInfo info);
+    void postInteger(const char* name, const char* key, std::int64_t value);
     void rememberAddress(const app::VNLControl* control);
     static void setSliderQuietly(QSlider* slider, std::int64_t value);
 
