@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/shell/VNLIconUtils.h"
+#include "app/shell/about/VNLIconUtils.h"
 #include "platform/workspace/DesktopEntryIndex.h"
 
 namespace vnl::shell {
@@ -44,7 +44,8 @@ ApplicationChooser::ApplicationChooser(QWidget* parent,
     list_->setIconSize(QSize(kListIconSize, kListIconSize));
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         auto* item = new QListWidgetItem(
-            VNLIconUtils::iconForEntry(entries_[i]),
+            QIcon(VNLIconUtils::defaultIconUtils().iconForBundle(entries_[i], kListIconSize,
+                                                                 kListIconSize)),
             QString::fromStdString(entries_[i].identity().name), list_);
         item->setData(Qt::UserRole, static_cast<qulonglong>(i));
     }

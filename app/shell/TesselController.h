@@ -82,6 +82,8 @@ class TesselController : public VNLController {
     std::string keysetFileType() const override { return "TsKs"; }
     app::KeysetArchiveCheck keysetArchiveCheck() const override;
     ProductNames controllerNames() const override;
+    std::unique_ptr<QWidget> makeKeysetSummaryController() override;
+    std::unique_ptr<QWidget> makeAboutBoxController() override;
     std::string inspectorNibName() const override { return "ExpandersInspector"; }
     bool needsSetup() const override { return true; }
     void setOpenStatesForPeripheralWindows() override {}

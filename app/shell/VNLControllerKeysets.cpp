@@ -4,6 +4,7 @@
 // that its indexes stay those of the model.
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QMimeData>
 
@@ -14,7 +15,7 @@
 #include "app/shell/KeysetPanels.h"
 #include "app/shell/MainMenu.h"
 #include "app/shell/VNLController.h"
-#include "app/shell/VNLIconUtils.h"
+#include "app/shell/about/VNLIconUtils.h"
 #include "app/shell/VNLNotifications.h"
 #include "platform/log/Log.h"
 
@@ -43,6 +44,17 @@ bool matchedByBundleID(std::uint32_t signature) {
 
 std::string nameOf(const app::VNLKeyset& keyset) {
     return keyset.name().value_or("");
+}
+
+// A keyset keeps its icon as PNG data within its size cap; none otherwise.
+std::vector<std::uint8_t> pngOf(const QPixmap& icon) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (icon.isNull() || !buffer.open(QIODevice::WriteOnly) || !icon.save(&buffer, "PNG")) {
+        return {};
+    }
+    std::vector<std::uint8_t> png(bytes.begin(), bytes.end());
+    return app::VNLKeyset::isAcceptableIcon(png) ? png : std::vector<std::uint8_t>{};
 }
 
 // Keeps a keyset for an undo entry until the entry runs (once).
@@ -127,8 +139,8 @@ void VNLController::handleNewKeyset() {
     if (!keyset) {
         return;
     }
-    keyset->setIcon(
-        VNLIconUtils::iconForEntry(*application, kNewKeysetIconSize, kNewKeysetIconSize));
+    keyset->setIcon(pngOf(VNLIconUtils::defaultIconUtils().iconForBundle(
+        *application, kNewKeysetIconSize, kNewKeysetIconSize)));
     addKeysetAndSelect(std::move(keyset));
 }
 

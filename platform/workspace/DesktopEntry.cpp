@@ -98,7 +98,7 @@ void DesktopEntry::take(std::string_view key, std::string_view value) {
     } else if (key == "X-AppVersion") {
         shortVersion_ = unescaped(value);
     } else if (key == "Icon") {
-        iconName_ = unescaped(value);
+        icon_ = unescaped(value);
     }
 }
 

@@ -163,7 +163,7 @@ TEST(DesktopEntry, ReadsOnlyTheMainGroupAndItsPlainKeys) {
     EXPECT_TRUE(entry->usable());
     EXPECT_EQ(entry->name(), "Sound Editor");
     EXPECT_EQ(entry->shortVersion(), "1.0\\beta");
-    EXPECT_EQ(entry->iconName(), "/usr/share/sound.png");
+    EXPECT_EQ(entry->icon(), "/usr/share/sound.png");
     EXPECT_EQ(entry->signature(), kNoSignature) << "\"Snd\" after trimming is three characters";
 }
 
