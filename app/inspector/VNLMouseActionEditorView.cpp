@@ -17,9 +17,6 @@ namespace vnl::inspector {
 
 namespace {
 
-constexpr int kModifierShift = 16;
-const std::pair<int, const char*> kModifierCells[] = {
-    {2, "Shift"}, {4, "Control"}, {8, "Option"}, {16, "Command"}};
 const char* const kLocationTitles[] = {
     "Don't move the pointer",        "From the window's top left",
     "From the window's top right",   "From the top, across the width",
@@ -86,7 +83,6 @@ VNLMouseActionEditorView::VNLMouseActionEditorView(InspectorController& inspecto
       mouseCapturePopUp_(new QComboBox(this)),
       partialNameCheck_(new QCheckBox(tr("Window name contains"), this)),
       partialNameField_(new QLineEdit(this)),
-      modifierMatrix_(new QButtonGroup(this)),
       captureDescription_(new QLabel(this)),
       captureButton_(new QPushButton(tr("Capture"), this)),
       captureProgress_(new QProgressBar(this)) {
@@ -108,12 +104,7 @@ VNLMouseActionEditorView::VNLMouseActionEditorView(InspectorController& inspecto
     form->addRow(tr("Position:"), mouseCapturePopUp_);
     layout->addLayout(form);
     auto* modifiers = new QHBoxLayout();
-    modifierMatrix_->setExclusive(false);
-    for (const auto& [tag, title] : kModifierCells) {
-        auto* box = new QCheckBox(tr(title), this);
-        modifierMatrix_->addButton(box, tag);
-        modifiers->addWidget(box);
-    }
+    modifierMatrix_ = new ModifierChecks(*this, *modifiers);
     layout->addLayout(modifiers);
     layout->addWidget(partialNameCheck_);
     layout->addWidget(partialNameField_);
@@ -196,16 +187,9 @@ void VNLMouseActionEditorView::updateActionWithDataFromSender(int tag) {
         case kPartialNameFieldTag:
             actionToEdit().setWindowName(partialNameField_->text().toStdString());
             break;
-        case kModifiersTag: {
-            std::uint64_t flags = 0;
-            for (QAbstractButton* box : modifierMatrix_->buttons()) {
-                if (box->isChecked()) {
-                    flags |= static_cast<std::uint64_t>(modifierMatrix_->id(box)) << kModifierShift;
-                }
-            }
-            actionToEdit().setModifierFlags(flags);
+        case kModifiersTag:
+            actionToEdit().setModifierFlags(modifierMatrix_->flags());
             break;
-        }
         default:
             action().setAction(nullptr);
             break;
@@ -247,13 +231,6 @@ void VNLMouseActionEditorView::handleControlEnablingForAction(const app::VNLMous
     const bool checkEnabled = ok && held->locationType() != kDontMove;
     partialNameCheck_->setEnabled(checkEnabled);
     partialNameField_->setEnabled(checkEnabled && held->usePartialWindowName());
-}
-
-void VNLMouseActionEditorView::setModifierCheckboxes(std::uint64_t flags) {
-    for (QAbstractButton* box : modifierMatrix_->buttons()) {
-        const auto bit = static_cast<std::uint64_t>(modifierMatrix_->id(box)) << kModifierShift;
-        box->setChecked((flags & bit) != 0);
-    }
 }
 
 // ---- Capture ------------------------------------------------------------------
@@ -367,7 +344,7 @@ void VNLMouseActionEditorView::updateForNewAction() {
         selectTag(mouseActionPopUp_, static_cast<int>(held->operation()));
         selectTag(mouseCapturePopUp_, static_cast<int>(held->locationType()));
         partialNameCheck_->setChecked(held->usePartialWindowName());
-        setModifierCheckboxes(held->modifierFlags());
+        modifierMatrix_->setFlags(held->modifierFlags());
         const std::string name = held->windowName().value_or("");
         displayCaptureResults(held->location(), name, held->locationType());
         partialNameField_->setText(held->locationType() != kDontMove ? QString::fromStdString(name)
@@ -376,7 +353,7 @@ void VNLMouseActionEditorView::updateForNewAction() {
         selectTag(mouseActionPopUp_, 0);
         selectTag(mouseCapturePopUp_, 0);
         partialNameCheck_->setChecked(false);
-        setModifierCheckboxes(0);
+        modifierMatrix_->setFlags(0);
         partialNameField_->clear();
         captureDescription_->clear();
     }

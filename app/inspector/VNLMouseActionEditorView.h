@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/inspector/ModifierChecks.h"
 #include "app/inspector/VNLActionEditorView.h"
 #include "app/model/VNLMouseAction.h"
 
@@ -51,7 +52,7 @@ class VNLMouseActionEditorView : public VNLActionEditorView {
     QComboBox* mouseCapturePopUp() const { return mouseCapturePopUp_; }
     QCheckBox* partialNameCheck() const { return partialNameCheck_; }
     QLineEdit* partialNameField() const { return partialNameField_; }
-    QButtonGroup* modifierMatrix() const { return modifierMatrix_; }
+    ModifierChecks* modifierMatrix() const { return modifierMatrix_; }
     QLabel* captureDescription() const { return captureDescription_; }
     QPushButton* captureButton() const { return captureButton_; }
     bool capturing() const { return captureFor_ != nullptr; }
@@ -64,7 +65,6 @@ class VNLMouseActionEditorView : public VNLActionEditorView {
     void handleMouseActionPopupItem(std::uint32_t operation);
     void handleMouseCapturePopupItem(std::uint32_t type);
     void handleControlEnablingForAction(const app::VNLMouseAction* action);
-    void setModifierCheckboxes(std::uint64_t flags);
     void setupForCapture();
     void endCapture(bool showButton);
     void failCapture(const std::string& keysetName);
@@ -76,7 +76,7 @@ class VNLMouseActionEditorView : public VNLActionEditorView {
     QComboBox* mouseCapturePopUp_;
     QCheckBox* partialNameCheck_;
     QLineEdit* partialNameField_;
-    QButtonGroup* modifierMatrix_;
+    ModifierChecks* modifierMatrix_;
     QLabel* captureDescription_;
     QPushButton* captureButton_;
     QProgressBar* captureProgress_;
