@@ -18,12 +18,16 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "VNLCommon/CCircularBuffer.h"
 #include "VNL_MIDI_Drivers/core/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/VNLMasterTimer.h"
 #include "platform/midi/Types.h"
+#include "platform/plist/Value.h"
 #include "platform/runloop/SteadyClock.h"
 #include "platform/runloop/Timer.h"
 
@@ -43,6 +47,11 @@ class Clock;
 class Executor;
 }  // namespace vnl::runloop
 
+namespace vnl::workspace {
+class Workspace;
+}
+
+class VNL_Driver_FrontAppObserver;
 class VNL_IOProcessor;
 
 class VNLMIDIDriverBase {
@@ -80,6 +89,9 @@ class VNLMIDIDriverBase {
     virtual void RequestVNLDeviceID() = 0;
     // The product's I/O processor, built on the driver's context.
     virtual std::unique_ptr<VNL_IOProcessor> MakeIOProcessor();
+    // The desktop whose front application chooses the keyset: the X display
+    // named by $DISPLAY, followed on the driver I/O executor.
+    virtual std::unique_ptr<vnl::workspace::Workspace> MakeWorkspace();
     virtual std::string GetBoxName() = 0;
     virtual std::string GetPublicCableName() = 0;
     virtual std::string GetBundleID() = 0;
@@ -98,6 +110,22 @@ class VNLMIDIDriverBase {
     // Runs the work on the driver I/O executor and waits for it (at once when
     // called there).
     void RunOnExecutor(const std::function<void()>& work);
+    // Reads and parses the preference domain once, on a thread of its own, so
+    // that the MIDI server's start() never waits for a large stored model;
+    // PreferencesRead then runs on the executor with the tree.
+    void ReadPreferencesInBackground();
+    // The domain's tree is here: the base completes the start-up.
+    virtual void PreferencesRead();
+    // The tree read at start, moved out for the I/O processor (read now when
+    // it was not read yet).
+    vnl::plist::Dict TakeStartPreferences();
+    // The tree read at start, while PreferencesRead runs.
+    const vnl::plist::Dict& StartPreferences() const;
+    bool PreferencesWereRead() const { return preferencesWereRead_; }
+    // Builds the I/O processor's pending model on a thread of its own and
+    // installs it on the executor.
+    void BuildModelInBackground();
+
     // Ends everything that runs on the driver executor (I/O processor, timers)
     // and stops it. The most derived driver calls it first thing in its
     // destructor: an event that fired while its parts were being destroyed
@@ -126,9 +154,18 @@ class VNLMIDIDriverBase {
     vnl::runloop::SteadyClock clock_;
     VNLMasterTimer masterTimer_;
     DriverContext context_{&masterTimer_};
+    // Made on the executor before the I/O processor, which starts it.
+    std::unique_ptr<VNL_Driver_FrontAppObserver> frontAppObserver_;
     std::unique_ptr<VNL_IOProcessor> ioProcessor_;
     std::unique_ptr<vnl::power::PowerSource> power_;
     // Posted power notices reach the driver only while this lives.
     std::shared_ptr<VNLMIDIDriverBase*> alive_;
+    std::thread preferencesReader_;
+    std::mutex readMutex_;
+    std::optional<vnl::plist::Dict> readPreferences_;  // guarded by readMutex_
+    std::optional<vnl::plist::Dict> startPreferences_;
+    bool preferencesWereRead_ = false;
+    std::thread modelBuilder_;
+    std::unique_ptr<VNL_DriverModelData> builtModel_;  // guarded by readMutex_
     bool shutDown_ = false;
 };

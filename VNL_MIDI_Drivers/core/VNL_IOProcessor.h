@@ -25,6 +25,9 @@
 #include <memory>
 
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "VNLCommon/CCircularBuffer.h"
 #include "VNL_MIDI_Drivers/core/ControlEvent.h"
@@ -32,6 +35,8 @@
 #include "VNL_MIDI_Drivers/core/InputTrace.h"
 #include "VNL_MIDI_Drivers/core/VNLMasterTimerAutoClient.h"
 #include "VNL_MIDI_Drivers/core/VNL_MIDIInputFramer.h"
+#include "VNL_MIDI_Drivers/core/WindowSize.h"
+#include "platform/events/Point.h"
 
 namespace vnl::midi {
 class PacketList;
@@ -41,7 +46,10 @@ class VNL_DriverModelData;
 class VNL_Driver_Constants;
 class VNL_DriverStandardActions;
 class VNL_DriverStandardControls;
+class VNL_Driver_MouseMixin;
+class VNL_EventPoster;
 class VNL_MIDIMessageZone;
+class VNL_NeedsTermination;
 
 class VNL_IOProcessor : public VNLMasterTimerAutoClient {
   public:
@@ -79,6 +87,30 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // Tells the application clients that the connection state changed.
     virtual void SendConnectStateMessage();
 
+    // ---- Synthetic events, through the event poster (none: dropped) --------
+    virtual void PostKeyEvent(std::uint16_t keyCode, std::uint16_t modifiers, bool down);
+    virtual void PostMouseStartEvent(vnl::events::Point point, std::uint16_t modifiers,
+                                     bool click);
+    virtual void PostMouseContinueEvent(vnl::events::Point point, std::uint16_t modifiers,
+                                        bool click);
+    virtual void PostMouseEndEvent(vnl::events::Point point, std::uint16_t modifiers, bool click);
+    virtual void PostHorizontalScrollWheelContinueEvent(std::int32_t amount);
+    virtual void PostVerticalScrollWheelContinueEvent(std::int32_t amount);
+    VNL_EventPoster* EventPoster() const { return eventPoster_.get(); }
+    // The one mouse movement in progress in the driver (none when idle): mouse
+    // actions and built-in procedures take turns through it.
+    VNL_Driver_MouseMixin* CurrentlyActiveMouseAction() const { return activeMouseAction_; }
+    void SetCurrentlyActiveMouseAction(VNL_Driver_MouseMixin* mixin) {
+        activeMouseAction_ = mixin;
+    }
+
+    // ---- Requests to the background agent, through the context's messenger --
+    // False, with the out values unchanged, when the agent is not there or
+    // does not answer in time.
+    virtual bool RequestGlobalMouse(vnl::events::Point& point);
+    virtual bool RequestPositionAndSizeForWindowName(std::string_view windowName, bool partial,
+                                                     vnl::events::Point& point, WindowSize& size);
+
     // Updates of single controls from the configuration application, by
     // keyset, layer, group and control (the product's).
     virtual void UpdateControlColor(std::uint32_t /*colour*/, std::uint32_t /*keyset*/,
@@ -106,12 +138,9 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     virtual void RequestStopObserving() {}
     // Releases the keys held by button key sequences (the termination queue)
     // before a keyset switch.
-    virtual void RunTerminator() {}
+    virtual void RunTerminator();
     // Whether the owner keyset's application runs (front-application observer).
-    virtual bool IsAplicationRunning(const char* /*bundleIdentifier*/,
-                                     std::uint32_t /*signature*/) {
-        return false;
-    }
+    virtual bool IsAplicationRunning(const char* bundleIdentifier, std::uint32_t signature);
 
     // Decodes one framed message; none when it is no control message of the
     // connected unit. The base decodes nothing: every message is handled as
@@ -183,6 +212,35 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // Flagged MIDI for applications (the driver's public source).
     virtual void MIDIToHost(const std::uint8_t* flagged, std::size_t length);
 
+    // ---- Front application, keyset choice, termination queue ---------------
+    // The Final Cut Pro X version built-in procedures follow.
+    enum FCPXVersionCode : std::uint32_t {
+        kFCPXOtherVersion = 0,
+        kFCPXVersion10_2 = 1,
+        kFCPXVersion10_3 = 2,
+    };
+    // Runs between the periodic steps of the identity request and host mode
+    // and this many runs apart.
+    static constexpr int kFrontAppCheckRuns = 6;
+
+    // When the application in front changed since the last check: enters or
+    // leaves edit mode, or selects the keyset of the application (by its
+    // signature, or by bundle identifier when it has none; keyset 0 when none
+    // matches), releasing whatever the old keyset holds first.
+    virtual void CheckForProcessChange();
+    // Handed to the observer; never called.
+    virtual void FrontAppChangedCallback(std::uint32_t signature,
+                                         std::string_view bundleIdentifier);
+    static void FrontAppChangedCallbackEntry(std::uint32_t signature,
+                                             std::string_view bundleIdentifier);
+    std::uint32_t FCPXVersion() const { return fcpxVersion_; }
+    // 'CurC' with the current-control record to the configuration application.
+    virtual void SendCurrentControlInfoMessage();
+    // Each object at most once, in the order added; not owned.
+    void AddToTerminationQueue(VNL_NeedsTermination* object);
+    void RemoveFromTerminationQueue(VNL_NeedsTermination* object);
+    std::size_t TerminationQueueSize() const;
+
     // True while the configuration application is the front application.
     bool EditModeActive() const { return editMode_; }
     // Set by the product when the unit's identity reply arrives; cleared when
@@ -195,6 +253,14 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     bool ForwardNextIDReply() const { return forwardNextIDReply_; }
 
     DriverContext& Context() const { return context_; }
+    // A stored model can be built away from the executor while the unit is
+    // dialled and identified: the processor then starts without its model,
+    // BuildPendingModel makes it on another thread (touching only the
+    // model's dictionary and the context's factories) and InstallBuiltModel
+    // hands it over on the executor.
+    virtual bool ModelPending() const { return false; }
+    virtual std::unique_ptr<VNL_DriverModelData> BuildPendingModel();
+    virtual void InstallBuiltModel(std::unique_ptr<VNL_DriverModelData> model);
     // Owned parts; none until the product made them.
     VNL_DriverModelData* Model() const { return model_.get(); }
     VNL_MIDIMessageZone* MessageZone() const { return messageZone_.get(); }
@@ -215,6 +281,9 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     void SetIdentityConfirmed(bool confirmed) { identityConfirmed_ = confirmed; }
     void SetHostModeSent(bool sent) { hostModeSent_ = sent; }
     void SetForwardNextIDReply(bool forward) { forwardNextIDReply_ = forward; }
+    // The poster synthetic events go through; the product makes one on the X
+    // display, tests one that records.
+    void SetEventPoster(std::unique_ptr<VNL_EventPoster> poster);
 
   private:
     struct CurrentControl {
@@ -233,6 +302,12 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // Takes the next piece out of the ring when the one in hand is framed.
     std::uint32_t FrameFromRing(std::uint8_t* frame);
     void RecordCurrentControl(const ControlEvent& event);
+    void EnterEditMode();
+    // The keyset of the application in front; none for one that gives
+    // nothing to match it by.
+    std::optional<std::uint32_t> KeysetOfFrontApplication(std::uint32_t signature,
+                                                          const std::string& bundleIdentifier);
+    void LearnFCPXVersion();
     void ExecuteControl(const VNL_DriverModelData& model, const ControlEvent& event,
                         const std::uint8_t* message, std::uint32_t length);
     void SendToApplications(const std::uint8_t* message, std::uint32_t length);
@@ -240,11 +315,22 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     DriverContext& context_;
     bool identityConfirmed_ = false;
     bool hostModeSent_ = false;
+    // Made before the model, so that it outlives the movements the model's
+    // actions end when they go.
+    std::unique_ptr<VNL_EventPoster> eventPoster_;
+    VNL_Driver_MouseMixin* activeMouseAction_ = nullptr;
     bool editMode_ = false;
     bool forwardNextIDReply_ = false;
     bool huiMode_ = false;
     bool ownerKeysetLock_ = false;
     CurrentControl currentControl_;
+    std::uint32_t fcpxVersion_ = kFCPXOtherVersion;
+    bool keysetCheckForced_ = true;
+    int frontAppCountdown_ = kFrontAppCheckRuns;
+    // Removed members leave a gap while the queue runs, so that the run never
+    // reaches an object that is gone.
+    std::vector<VNL_NeedsTermination*> terminationQueue_;
+    bool terminating_ = false;
 
     vnl::common::CCircularBuffer inputRing_;
     // Bytes taken out of the ring in one piece; those from pendingCursor_ to

@@ -31,6 +31,12 @@ enum class MenuAction {
     handleDeleteKeyset,
     handleCopyKeyset,
     handleOwnerMenu,
+    handleNewKeyset,
+    handleImportKeyset,
+    undo,
+    redo,
+    handleInstall,
+    handleUninstall,
     // The product's commands.
     reverseRBButtons,
     showExpander,

@@ -10,11 +10,14 @@
 #include <QWidget>
 
 #include "VNLCommon/VNL_KeyStrings.h"
+#include "app/model/TesselLayer.h"
 #include "app/model/Tessel_Constant_Server.h"
 #include "app/model/VNLArchiveReader.h"
 #include "app/shell/MainMenu.h"
 #include "app/shell/PreferencesSheet.h"
 #include "app/shell/VNLNotifications.h"
+#include "app/shell/about/VNLAboutBoxController.h"
+#include "app/shell/summary/TesselKeysetSummaryController.h"
 #include "platform/log/Log.h"
 
 namespace vnl::shell {
@@ -55,6 +58,12 @@ std::unique_ptr<app::VNL_PrivateMessenger> TesselController::makeMessenger() {
         app::MessengerLoop{context().ports, context().timers}, *this);
 }
 
+app::KeysetArchiveCheck TesselController::keysetArchiveCheck() const {
+    return app::KeysetArchiveCheck({constantServer(), constantServer().numLayers(),
+                                    app::TesselLayer::kNumGroups,
+                                    app::TesselLayer::kNumDisplayGroups});
+}
+
 std::unique_ptr<app::VNLModelData> TesselController::makeModelData() {
     return std::make_unique<app::TesselModelData>();
 }
@@ -68,12 +77,20 @@ std::unique_ptr<app::VNLModelData> TesselController::makeModelDataWithArchive(
 ProductNames TesselController::controllerNames() const {
     return {"tesselEthernet",
             "Tessel Ethernet",
-            "TesselEthernetMIDIDriver.plugin",
-            "com.varnel.TesselQV.background.app",
-            "com.varnel.TesselQV.background",
-            "TesselLauncher.app",
+            "TesselEthernetMIDIDriver.so",
+            "TesselBackground",
+            "TesselBackground",
             "TesselLauncher",
-            "Tessel uninstaller.app"};
+            "TesselLauncher",
+            "Tessel uninstaller"};
+}
+
+std::unique_ptr<QWidget> TesselController::makeKeysetSummaryController() {
+    return std::make_unique<TesselKeysetSummaryController>(*this);
+}
+
+std::unique_ptr<QWidget> TesselController::makeAboutBoxController() {
+    return std::make_unique<VNLAboutBoxController>();
 }
 
 // ---- Start-up ---------------------------------------------------------------------

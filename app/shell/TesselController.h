@@ -80,7 +80,10 @@ class TesselController : public VNLController {
     std::unique_ptr<app::VNLModelData> makeModelDataWithArchive(
         const plist::Dict& archive) override;
     std::string keysetFileType() const override { return "TsKs"; }
+    app::KeysetArchiveCheck keysetArchiveCheck() const override;
     ProductNames controllerNames() const override;
+    std::unique_ptr<QWidget> makeKeysetSummaryController() override;
+    std::unique_ptr<QWidget> makeAboutBoxController() override;
     std::string inspectorNibName() const override { return "ExpandersInspector"; }
     bool needsSetup() const override { return true; }
     void setOpenStatesForPeripheralWindows() override {}

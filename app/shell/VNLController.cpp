@@ -1,5 +1,9 @@
 #include "app/shell/VNLController.h"
 
+#include "app/shell/install/InstallLocations.h"
+#include "app/shell/install/VNLInstallerController.h"
+#include "app/shell/install/VNLUninstallerController.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -77,6 +81,7 @@ void VNLController::awakeFromNib() {
     if (modelData_) {
         storeModelSelection();
         showSelectedKeyset();
+        updateKeysetsMenu();
     }
     registerForNotifications();
     amIAwake_ = true;
@@ -140,6 +145,25 @@ void VNLController::registerForNotifications() {
         centre.addObserver(VNLStartCapture, [this](const Notification&) { handleStartCapture(); }));
     observations_.push_back(centre.addObserver(
         VNLInspUpdate, [this](const Notification& n) { handleInspectorNeedsUpdate(n.userInfo); }));
+    using Handler = void (VNLController::*)(const UserInfo&);
+    const std::pair<const char*, Handler> edits[] = {
+        {VNLUserNameChange, &VNLController::handleUserNameChange},
+        {VNLDisplayUserNameChange, &VNLController::handleDisplayUserNameChange},
+        {VNLLatchChange, &VNLController::handleLatchStyleChange},
+        {VNLColorChange, &VNLController::handleOnColorChange},
+        {VNLOffColorChange, &VNLController::handleOffColorChange},
+        {VNLBrightnessChange, &VNLController::handleBrightnessChange},
+        {VNLJogSensChange, &VNLController::handleJogSensitivityChange},
+        {VNLJoySensChange, &VNLController::handleJoystickSensitivityChange},
+        {VNLInsertEditedAction, &VNLController::handleInsertEditedAction},
+        {VNLDeleteAction, &VNLController::handleDeleteAction},
+        {VNLInsertEditedDisplayAction, &VNLController::handleInsertEditedDisplayAction},
+        {VNLDeleteDisplayAction, &VNLController::handleDeleteDisplayAction},
+    };
+    for (const auto& [name, handler] : edits) {
+        observations_.push_back(centre.addObserver(
+            name, [this, handler](const Notification& n) { (this->*handler)(n.userInfo); }));
+    }
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(application, &QCoreApplication::aboutToQuit, this,
                 &VNLController::handleTerminateMessage);
@@ -188,10 +212,49 @@ void VNLController::installIfNeeded() {
 }
 
 void VNLController::startInstall(const ProductNames& names, bool setup) {
-    log::info("installation check: driver %s, agent %s (%s), login item %s (%s)%s",
-              names.driverName.c_str(), names.backgroundAppName.c_str(),
-              names.backgroundAppID.c_str(), names.launcherAppName.c_str(),
-              names.launcherAppID.c_str(), setup ? ", with the setup pages" : "");
+    log::info("installation check: driver %s, agent %s, login item %s%s", names.driverName.c_str(),
+              names.backgroundAppName.c_str(), names.launcherAppName.c_str(),
+              setup ? ", with the setup pages" : "");
+    // Each start makes a new installer; the one before goes. The controller
+    // owns it: it has no parent window that would delete it too.
+    installer_ = std::make_unique<VNLInstallerController>(names, setup, InstallLocations::forUser(),
+                                                          context_.defaults);
+    connect(installer_.get(), &QDialog::finished, this, &VNLController::installerDidEnd);
+    installer_->startInstall();
+}
+
+void VNLController::installerDidEnd(int code) {
+    showMainWindow();
+    if (code != VNLInstallerController::kFinished) {
+        return;
+    }
+    // The setup page wrote the unit's address and port past the model in
+    // memory; without this the next write of the model would put the old
+    // ones back.
+    if (installer_ && installer_->setupApplied()) {
+        getGlobalDefaults();
+        modelDidChange();
+    }
+    if (messenger_) {
+        messenger_->restartRemotePort();
+    }
+    checkConnection();
+}
+
+void VNLController::startUninstall(const ProductNames& names) {
+    if (!uninstaller_) {
+        uninstaller_ =
+            std::make_unique<VNLUninstallerController>(names, InstallLocations::forUser());
+    }
+    uninstaller_->startUninstall();
+}
+
+void VNLController::handleInstall() {
+    startInstall(controllerNames(), needsSetup());
+}
+
+void VNLController::handleUninstall() {
+    startUninstall(controllerNames());
 }
 
 // ---- Driver connection ------------------------------------------------------
