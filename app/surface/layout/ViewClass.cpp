@@ -95,8 +95,12 @@ constexpr auto kClasses = std::to_array<ViewClass>({
 
     // Matrices that pick layers, banks, colours or nothing addressable.
     with(selector("VNLWhiteTextMatrix", W::CellMatrix), &ViewClass::whiteTitles),
-    selector("VNLLayerSelectMatrix", W::LayerSelectMatrix),
-    with(selector("VNLWhiteTextLayerSelectMatrix", W::LayerSelectMatrix), &ViewClass::whiteTitles),
+    // The layer selectors and the plain buttons take the finish's pictures too,
+    // so that no silver key is left on a dark unit.
+    with(selector("VNLLayerSelectMatrix", W::LayerSelectMatrix), &ViewClass::finishPictures),
+    with(with(selector("VNLWhiteTextLayerSelectMatrix", W::LayerSelectMatrix),
+              &ViewClass::whiteTitles),
+         &ViewClass::finishPictures),
     selector("VNLBankSelectMatrix", W::BankSelectMatrix),
     selector("VNLBankTextMatrix", W::BankTextMatrix),
     selector("ColorCellMatrix", W::ColorCellMatrix),
@@ -109,13 +113,13 @@ constexpr auto kClasses = std::to_array<ViewClass>({
 
     // Single buttons. Only direct kinds of the plain button are switched by a
     // radio controller; the LCD and display buttons follow notifications.
-    button("VNL_RadioControl", R::ControlButton, true),
+    with(button("VNL_RadioControl", R::ControlButton, true), &ViewClass::finishPictures),
     button("TesselLCDChannelRadioButton", R::ControlButton, false),
     button("TesselKyLCDButtonRadioButton", R::ControlButton, false),
     button("TesselButtonDisplayRadioControl", R::DisplayButton, false),
     button("TesselKyButtonDisplayRadioControl", R::DisplayButton, false),
     with(plain("VNLWhiteTextButton", W::ImageStateButton, true), &ViewClass::whiteTitles),
-    plain("Button", W::ImageStateButton, true),
+    with(plain("Button", W::ImageStateButton, true), &ViewClass::finishPictures),
     plain("GroupSelectorButton", W::GroupSelectorButton, true),
 
     // Picture buttons.

@@ -58,6 +58,7 @@ struct ViewClass {
     bool standardSetUp = false;
     bool whiteTitles = false;
     bool leadingSpace = false;  // display matrices: " " before the text
+    // Pictures follow the hardware finish (matrices, buttons, picture buttons).
     bool finishPictures = false;
     bool hideOnSilver = false;
     bool hasLineCount = false;
