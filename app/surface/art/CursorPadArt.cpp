@@ -9,8 +9,6 @@ namespace vnl::surface {
 
 namespace {
 
-constexpr std::string_view kInfoKey = "VStickControlInfo";
-
 // A key whose middle is this close to the pad's centre is the centre key.
 constexpr qreal kCentreTolerance = 2;
 constexpr qreal kArrowLength = 10;
@@ -40,8 +38,7 @@ void CursorPadArt::paintPart(QPainter& painter, const Part& part) const {
     QLinearGradient rubber(box.topLeft(), box.bottomLeft());
     rubber.setColorAt(0, kRubberTop);
     rubber.setColorAt(1, kRubberBottom);
-    painter.fillPath(part.outline,
-                     part.lit ? QBrush(lampOfList(part.list)) : QBrush(rubber));
+    painter.fillPath(part.outline, part.lit ? QBrush(lampOfList(part.list)) : QBrush(rubber));
     painter.setPen(QPen(kRubberEdge, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(part.outline);

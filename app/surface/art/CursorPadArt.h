@@ -10,6 +10,8 @@ namespace vnl::surface {
 
 class CursorPadArt : public PictureButtonArt {
   public:
+    static constexpr std::string_view kInfoKey = "VStickControlInfo";
+
     explicit CursorPadArt(const plist::Dict& info);
 
   protected:

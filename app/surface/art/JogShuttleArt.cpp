@@ -11,7 +11,6 @@ namespace vnl::surface {
 
 namespace {
 
-constexpr std::string_view kInfoKey = "JogShuttleControlInfo";
 constexpr std::size_t kJogPart = 1;
 
 constexpr int kShuttleRidges = 28;

@@ -9,6 +9,8 @@ namespace vnl::surface {
 
 class JogShuttleArt : public PictureButtonArt {
   public:
+    static constexpr std::string_view kInfoKey = "JogShuttleControlInfo";
+
     explicit JogShuttleArt(const plist::Dict& info);
 
   protected:

@@ -1,6 +1,7 @@
 #include "app/surface/art/PictureButtonArt.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -32,14 +33,17 @@ qreal PictureButtonArt::radiusOf(const QPainterPath& outline) {
     return outline.boundingRect().width() / 2;
 }
 
-PictureButtonArt::PictureButtonArt(const plist::Dict& info, std::string_view infoKey) {
-    if (!infoKey.empty()) {
-        add(info, infoKey);
-        return;
-    }
+PictureButtonArt::PictureButtonArt(const plist::Dict& info,
+                                   const std::vector<std::string_view>& skipped) {
     for (const auto& [key, value] : info) {
-        add(info, key);
+        if (std::find(skipped.begin(), skipped.end(), key) == skipped.end()) {
+            add(info, key);
+        }
     }
+}
+
+PictureButtonArt::PictureButtonArt(const plist::Dict& info, std::string_view infoKey) {
+    add(info, infoKey);
 }
 
 void PictureButtonArt::add(const plist::Dict& info, std::string_view key) {

@@ -20,9 +20,10 @@ namespace vnl::surface {
 
 class PictureButtonArt : public ArtPainter {
   public:
-    // Every description in `info` with images and outlines, or only the one
-    // under `infoKey` when that is given.
-    explicit PictureButtonArt(const plist::Dict& info, std::string_view infoKey = {});
+    // Every description in `info` with images and outlines but the ones
+    // under the keys `skipped` (served by their own families).
+    explicit PictureButtonArt(const plist::Dict& info,
+                              const std::vector<std::string_view>& skipped = {});
 
     bool covers(std::string_view base) const override;
     std::vector<std::string> names() const override;
@@ -33,6 +34,9 @@ class PictureButtonArt : public ArtPainter {
     static QColor lampOfList(std::size_t list);
 
   protected:
+    // Only the description under `infoKey`.
+    PictureButtonArt(const plist::Dict& info, std::string_view infoKey);
+
     // One part of one state picture, painted outer parts (higher numbers) first.
     struct Part {
         const QPainterPath& outline;

@@ -25,7 +25,9 @@ void installStandardArt(ImageCatalog& catalog, const plist::Dict& info,
     catalog.addPainter(std::make_unique<JogShuttleArt>(info));
     catalog.addPainter(std::make_unique<CursorPadArt>(info));
     catalog.addPainter(std::make_unique<TrackballRingArt>(info));
-    catalog.addPainter(std::make_unique<PictureButtonArt>(info));
+    catalog.addPainter(std::make_unique<PictureButtonArt>(
+        info,
+        std::vector{JogShuttleArt::kInfoKey, CursorPadArt::kInfoKey, TrackballRingArt::kInfoKey}));
     catalog.addPainter(std::make_unique<UnitBodyArt>(layouts));
 }
 

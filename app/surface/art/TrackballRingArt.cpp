@@ -11,7 +11,6 @@ namespace vnl::surface {
 
 namespace {
 
-constexpr std::string_view kInfoKey = "TrackballRingControlInfo";
 constexpr std::size_t kBallPart = 1;
 
 constexpr QColor kRingRubber{40, 41, 46};
@@ -29,6 +28,13 @@ constexpr QColor kBallHighlight{236, 238, 244};
 constexpr QColor kBallBody{64, 62, 70};
 constexpr QColor kBallShade{14, 14, 18};
 constexpr qreal kLitRimWidth = 3;
+// A lit part is washed in its lamp colour all over, so its whole outline shows it.
+constexpr int kLitWashAlpha = 70;
+
+void wash(QPainter& painter, const QPainterPath& outline, QColor lamp) {
+    lamp.setAlpha(kLitWashAlpha);
+    painter.fillPath(outline, lamp);
+}
 
 QPointF onCircle(QPointF centre, qreal radius, qreal angle) {
     return centre + QPointF(radius * std::cos(angle), radius * std::sin(angle));
@@ -60,7 +66,9 @@ void TrackballRingArt::paintRing(QPainter& painter, const Part& part) {
                          onCircle(centre, radius * kGripOuter, angle));
     }
     QColor band = lampOfList(part.list);
-    if (!part.lit) {
+    if (part.lit) {
+        wash(painter, part.outline, band);
+    } else {
         band.setAlpha(kDimBandAlpha);
     }
     painter.setPen(QPen(band, part.lit ? kLitBandWidth : kBandWidth));
@@ -79,6 +87,7 @@ void TrackballRingArt::paintBall(QPainter& painter, const Part& part) {
     gloss.setColorAt(1, kBallShade);
     painter.fillPath(part.outline, gloss);
     if (part.lit) {
+        wash(painter, part.outline, lampOfList(part.list));
         painter.setPen(QPen(lampOfList(part.list), kLitRimWidth));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(centre, radius - kLitRimWidth / 2, radius - kLitRimWidth / 2);

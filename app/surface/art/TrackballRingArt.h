@@ -1,7 +1,8 @@
 #pragma once
 // A trackball in its ring: a glossy ball, and around it a ridged ring with a
 // light band in the ring colour of the picture's list (dim while the ring is
-// not the lit part). A lit ball is circled in the lamp colour of its list.
+// not the lit part). A lit part is washed in the lamp colour of its list, and
+// a lit ball circled in it.
 
 #include "app/surface/art/PictureButtonArt.h"
 
@@ -9,6 +10,8 @@ namespace vnl::surface {
 
 class TrackballRingArt : public PictureButtonArt {
   public:
+    static constexpr std::string_view kInfoKey = "TrackballRingControlInfo";
+
     explicit TrackballRingArt(const plist::Dict& info);
 
   protected:

@@ -22,9 +22,9 @@ constexpr int kControlBits = 8;
 constexpr std::size_t kMaxLayoutBytes = 1024 * 1024;
 
 constexpr auto kViewKeys = std::to_array<std::string_view>(
-    {"Class", "Tag", "Group", "Control", "Frame", "Grid", "CellTags", "Titles", "Title", "Image",
-     "AlternateImage", "CellImages", "Transparent", "Action", "Outlet", "Delegate", "Repeat",
-     "SelectedCellTag", "Caption", "Legends", "Views"});
+    {"Class",  "Tag",      "Group",  "Control",         "Frame",      "Grid",        "CellTags",
+     "Titles", "Title",    "Image",  "AlternateImage",  "CellImages", "Transparent", "Action",
+     "Outlet", "Delegate", "Repeat", "SelectedCellTag", "Caption",    "Legends",     "Views"});
 constexpr auto kWindowKeys =
     std::to_array<std::string_view>({"WindowClass", "ContentSize", "Background", "Views"});
 constexpr auto kBackgroundKeys = std::to_array<std::string_view>({"Outlet", "Image"});
