@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/model/TesselModelData.h"
 #include "app/model/VNL4WayControl.h"
 #include "app/model/VNLActionTypes.h"
 #include "app/model/VNLControl.h"
@@ -50,6 +51,11 @@ const app::VNLDisplayControlNameAction* nameLine(const app::VNLControl* display,
 SurfaceModel::SurfaceModel(ModelSource model, const app::VNL_Constant_Server& layout)
     : model_(std::move(model)), layout_(layout) {}
 
+HardwareFinish SurfaceModel::finish() const {
+    const auto* product = dynamic_cast<const app::TesselModelData*>(model());
+    return finishForStyle(product ? product->hardwareStyle() : app::TesselModelData::kDarkFinish);
+}
+
 const app::VNLLayer* SurfaceModel::selectedLayer() const {
     const app::VNLModelData* data = model();
     const app::VNLKeyset* keyset = data ? data->selectedKeyset() : nullptr;
@@ -76,8 +82,11 @@ std::optional<std::string> SurfaceModel::displayViewText(app::DataAddress addres
 }
 
 bool SurfaceModel::displayViewFollowsFunction(app::DataAddress address) const {
-    const app::VNLControl* shown = display(address);
-    const app::VNLAction* function = shown ? shown->action() : nullptr;
+    return displayViewDraws(display(address));
+}
+
+bool SurfaceModel::displayViewDraws(const app::VNLControl* display) {
+    const app::VNLAction* function = display ? display->action() : nullptr;
     return !function || isOneOf(function->actionType(), kViewTextTypes);
 }
 

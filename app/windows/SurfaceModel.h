@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/model/VNL_Constant_Server.h"
+#include "app/surface/kit/HardwareFinish.h"
 
 namespace vnl::app {
 class VNLControl;
@@ -34,6 +35,8 @@ class SurfaceModel {
     SurfaceModel(ModelSource model, const app::VNL_Constant_Server& layout);
 
     app::VNLModelData* model() const { return model_(); }
+    // The product model's hardware finish (dark without a model).
+    HardwareFinish finish() const;
     const app::VNL_Constant_Server& layout() const { return layout_; }
     const app::VNLLayer* selectedLayer() const;
     const app::VNLControl* control(app::DataAddress address) const;
@@ -42,8 +45,10 @@ class SurfaceModel {
     // Display views: the text of a user text, encoder names or an emulated
     // host display; nothing for other functions or without a text.
     std::optional<std::string> displayViewText(app::DataAddress address) const;
-    // Whether the view shows what such a function shows: none, or one of those.
+    // Whether a view shows what the display's function shows: it has none,
+    // or one of those.
     bool displayViewFollowsFunction(app::DataAddress address) const;
+    static bool displayViewDraws(const app::VNLControl* display);
     // Whether `changed` (a control whose user name changed) is one of the
     // controls the view's name line names, in the selected keyset and layer.
     bool userNameReachesView(const app::VNLControl& changed, app::DataAddress address) const;

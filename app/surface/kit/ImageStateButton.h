@@ -55,8 +55,9 @@ class ImageStateButton : public QAbstractButton, public SurfaceView {
     // A selection anywhere: on for its own address, off (when on) for any other.
     void followSelection(std::int64_t group, std::int64_t control);
 
-  protected:
     const ImageCatalog& images() const { return images_; }
+
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void drawTitle(QPainter& painter) const;
 

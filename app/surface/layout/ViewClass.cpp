@@ -50,6 +50,12 @@ constexpr ViewClass button(std::string_view name, ViewRole role, bool managed) {
     return c;
 }
 
+constexpr ViewClass lcdKeys(ViewClass c, bool kyBank) {
+    c.lcdColours = true;
+    c.kyBank = kyBank;
+    return c;
+}
+
 constexpr ViewClass picture(std::string_view name, std::string_view infoKey) {
     ViewClass c = base(name, R::PictureButton, W::PictureButton);
     c.infoKey = infoKey;
@@ -88,8 +94,8 @@ constexpr auto kClasses = std::to_array<ViewClass>({
     controlMatrix("VNLChannelMatrix", CellRule::Mod8),
     controlMatrix("VNLLCDButtonControlMatrix", CellRule::Mod8),
     with(controlMatrix("TesselChannelMatrix", CellRule::Mod8), &ViewClass::finishPictures),
-    withoutSetUp(controlMatrix("TesselLCDButtonChannelMatrix", CellRule::Mod8)),
-    withoutSetUp(controlMatrix("TesselKyLCDButtonMatrix", CellRule::Mod24)),
+    lcdKeys(withoutSetUp(controlMatrix("TesselLCDButtonChannelMatrix", CellRule::Mod8)), true),
+    lcdKeys(withoutSetUp(controlMatrix("TesselKyLCDButtonMatrix", CellRule::Mod24)), true),
     controlMatrix("TesselKyParamButtonMatrix", CellRule::Mod5),
     controlMatrix("TesselKyActionButtonMatrix", CellRule::Mod4),
 
@@ -108,14 +114,23 @@ constexpr auto kClasses = std::to_array<ViewClass>({
     // Display matrices.
     with(displayMatrix("VNLDisplayMatrix"), &ViewClass::leadingSpace),
     with(displayMatrix("VNLWhiteTextDisplayMatrix"), &ViewClass::whiteTitles),
-    with(displayMatrix("VNL_Lantern_TesselKy_LCD_Display"), &ViewClass::leadingSpace),
-    displayMatrix("TesselButtonDisplayMatrix"),
+    [] {
+        ViewClass c = with(displayMatrix("VNL_Lantern_TesselKy_LCD_Display"),
+                           &ViewClass::leadingSpace);
+        c.displayType = ViewClass::kTesselKyLcdDisplayType;
+        return c;
+    }(),
+    [] {
+        ViewClass c = displayMatrix("TesselButtonDisplayMatrix");
+        c.displayType = ViewClass::kLcdButtonDisplayType;
+        return c;
+    }(),
 
     // Single buttons. Only direct kinds of the plain button are switched by a
     // radio controller; the LCD and display buttons follow notifications.
     with(button("VNL_RadioControl", R::ControlButton, true), &ViewClass::finishPictures),
-    button("TesselLCDChannelRadioButton", R::ControlButton, false),
-    button("TesselKyLCDButtonRadioButton", R::ControlButton, false),
+    lcdKeys(button("TesselLCDChannelRadioButton", R::ControlButton, false), false),
+    lcdKeys(button("TesselKyLCDButtonRadioButton", R::ControlButton, false), true),
     button("TesselButtonDisplayRadioControl", R::DisplayButton, false),
     button("TesselKyButtonDisplayRadioControl", R::DisplayButton, false),
     with(plain("VNLWhiteTextButton", W::ImageStateButton, true), &ViewClass::whiteTitles),

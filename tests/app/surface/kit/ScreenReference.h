@@ -12,9 +12,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/app/surface/kit/SurfaceTestSupport.h"
+#include "tests/support/SourcePaths.h"
 
 namespace vnl::surface::test {
+
+using test_support::binaryPath;
+using test_support::sourcePath;
 
 enum class Tolerance { Exact, Text };
 

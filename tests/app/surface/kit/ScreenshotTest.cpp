@@ -14,6 +14,7 @@
 #include "app/surface/kit/RadioController.h"
 #include "app/surface/shot/ArtSheet.h"
 #include "tests/app/surface/kit/ScreenReference.h"
+#include "tests/app/surface/kit/SurfaceTestSupport.h"
 
 namespace vnl::surface {
 namespace {
