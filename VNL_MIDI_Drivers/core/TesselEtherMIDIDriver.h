@@ -5,18 +5,20 @@
 #include <memory>
 #include <string>
 
+#include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/core/VNL_EtherMidiDriverBase.h"
 
 class TesselEtherMIDIDriver : public VNL_EtherMidiDriverBase {
   public:
     static constexpr char kBundleID[] = "com.varnel.tesselAmberDriver";
-    static constexpr char kPreferencesDomain[] = "com.varnel.TesselQV";
+    static constexpr const char* kPreferencesDomain = vnl::common::VNL_PreferencesDomain;
 
     // Reads the address from `preferences` (the configuration application's
-    // domain) and becomes the process's one driver object.
+    // domain). manualClock: see VNLMIDIDriverBase.
     TesselEtherMIDIDriver(vnl::midi::DriverHost& host,
                           std::unique_ptr<vnl::prefs::Domain> preferences,
-                          std::unique_ptr<vnl::power::PowerSource> power);
+                          std::unique_ptr<vnl::power::PowerSource> power,
+                          const vnl::runloop::Clock* manualClock = nullptr);
     ~TesselEtherMIDIDriver() override;
 
     // The product I/O processor.

@@ -24,9 +24,6 @@ constexpr std::uint8_t kRamIconScreenCode = 0x20;
 constexpr std::uint8_t kRomIconScreenCode = 0x40;
 constexpr std::uint32_t kTrackballCount = 3;
 
-// The plug-in's one builder; it registers itself when the plug-in is loaded.
-Tessel_Driver_Constants thePluginConstants;
-
 bool Fail(std::uint32_t& length) {
     length = 0;
     return false;
@@ -44,11 +41,6 @@ bool IsDisplayIndex(std::uint32_t displayGroup, std::uint32_t display) {
 // not report it as a message to send.
 bool KyButtonShowsState(ControlGroup group) {
     return group != ControlGroup::KyParameterButtons && group != ControlGroup::KyActionButtons;
-}
-
-bool IsChannelStripMode(StandaloneMode mode) {
-    return mode == StandaloneMode::KD || mode == StandaloneMode::KDW ||
-           mode == StandaloneMode::KDW2;
 }
 
 // A message of three-byte channel messages as a flagged stream: each gets the
@@ -83,27 +75,17 @@ bool TrackballLampMessage(const std::uint8_t* message, std::uint32_t length, std
 
 }  // namespace
 
-Tessel_Driver_Constants::Tessel_Driver_Constants() {
-    SetDriverConstants(this);
-}
+Tessel_Driver_Constants::Tessel_Driver_Constants(StandaloneModeSource source)
+    : modeSource_(std::move(source)) {}
 
 Tessel_Driver_Constants::~Tessel_Driver_Constants() = default;
-
-Tessel_Driver_Constants& Tessel_Driver_Constants::Instance() {
-    return thePluginConstants;
-}
-
-void Tessel_Driver_Constants::SetStandaloneModeSource(StandaloneModeSource source) {
-    modeSource_ = std::move(source);
-}
 
 StandaloneMode Tessel_Driver_Constants::CurrentStandaloneMode() const {
     return modeSource_ ? modeSource_() : StandaloneMode::None;
 }
 
 bool Tessel_Driver_Constants::IsKDWFamily() const {
-    const StandaloneMode mode = CurrentStandaloneMode();
-    return mode == StandaloneMode::KDW || mode == StandaloneMode::KDW2;
+    return ::IsKDWFamily(CurrentStandaloneMode());
 }
 
 bool Tessel_Driver_Constants::ControlAndGroupToOutgoingMIDIMessage(

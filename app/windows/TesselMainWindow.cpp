@@ -9,7 +9,7 @@
 #include "app/surface/kit/CellMatrix.h"
 #include "app/surface/kit/ImageStateButton.h"
 #include "app/surface/kit/PictureButton.h"
-#include "app/surface/kit/PictureView.h"
+#include "app/surface/kit/QtOwnership.h"
 #include "app/windows/SurfaceFollowers.h"
 #include "platform/log/Log.h"
 
@@ -108,8 +108,6 @@ void TesselMainWindow::connectOutlet(std::string_view name, QObject& object) {
         controller_.setKeysetIcon(dynamic_cast<QLabel*>(&object));
     } else if (name == "lockButton") {
         controller_.setLockButton(dynamic_cast<QAbstractButton*>(&object));
-    } else if (name == "hardwareImage") {
-        controller_.setHardwareImage(dynamic_cast<PictureView*>(&object));
     }
 }
 

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +13,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/plist/Xml.h"
+#include "platform/prefs/FileBuffer.h"
 #include "platform/prefs/XdgFolders.h"
 
 namespace vnl::prefs {
@@ -50,38 +50,9 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// Reads straight into `out`, sized for the file as it was found; a file that
-// grows meanwhile is read on to its end, up to maxBytes.
-bool readWhole(int fd, std::size_t expected, std::size_t maxBytes, std::string& out) {
-    constexpr std::size_t kGrowth = 65536;
-    out.resize(expected);
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == out.size()) {
-            if (out.size() >= maxBytes + 1) {
-                return false;
-            }
-            // One byte more than the cap is enough to see that the file is too large.
-            out.resize(std::min(out.size() + kGrowth, maxBytes + 1));
-        }
-        const ssize_t n = ::read(fd, out.data() + filled, out.size() - filled);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return false;
-        }
-        if (n == 0) {
-            out.resize(filled);
-            return true;
-        }
-        filled += static_cast<std::size_t>(n);
-    }
-}
-
 enum class FileRead { Missing, Failed, Ok };
 
-FileRead readFile(const std::string& path, std::size_t maxBytes, std::string& out) {
+FileRead readFile(const std::string& path, std::size_t maxBytes, FileBuffer& out) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         return errno == ENOENT ? FileRead::Missing : FileRead::Failed;
@@ -90,9 +61,8 @@ FileRead readFile(const std::string& path, std::size_t maxBytes, std::string& ou
     FileRead result = FileRead::Failed;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
         static_cast<std::uint64_t>(st.st_size) <= maxBytes) {
-        result = readWhole(fd, static_cast<std::size_t>(st.st_size), maxBytes, out)
-                     ? FileRead::Ok
-                     : FileRead::Failed;
+        result = out.readAll(fd, static_cast<std::size_t>(st.st_size), maxBytes) ? FileRead::Ok
+                                                                                 : FileRead::Failed;
     }
     ::close(fd);
     return result;
@@ -156,7 +126,7 @@ FileDomain::Load FileDomain::load(plist::Dict& out) const {
     // models of more than about twenty such keysets.
     plist::ReadOptions options;
     options.maxBytes = kMaxDomainBytes;
-    std::string bytes;
+    FileBuffer bytes;
     switch (readFile(file, options.maxBytes, bytes)) {
         case FileRead::Missing:
             return Load::Missing;
@@ -166,7 +136,7 @@ FileDomain::Load FileDomain::load(plist::Dict& out) const {
         case FileRead::Ok:
             break;
     }
-    plist::ReadResult result = plist::readXml(bytes, options);
+    plist::ReadResult result = plist::readXml(bytes.view(), options);
     if (!result) {
         log::error("Preference file %s is malformed (line %d: %s)", file.c_str(),
                    result.error().line, result.error().reason.c_str());
@@ -200,13 +170,22 @@ plist::Dict FileDomain::dictionary() const {
 }
 
 bool FileDomain::setValue(std::string_view key, plist::Value value) {
+    plist::Dict one;
+    one.set(std::string(key), std::move(value));
+    return setValues(one);
+}
+
+bool FileDomain::setValues(const plist::Dict& values) {
     plist::Dict all;
     if (load(all) == Load::Malformed) {
-        log::error("Did not change the preference %.*s of %s: its file is unreadable",
-                   static_cast<int>(key.size()), key.data(), name_.c_str());
+        const std::string first = values.empty() ? std::string() : values.begin()->first;
+        log::error("Did not change the preference %s%s of %s: its file is unreadable",
+                   first.c_str(), values.size() > 1 ? " and others" : "", name_.c_str());
         return false;
     }
-    all.set(std::string(key), std::move(value));
+    for (const auto& [key, value] : values) {
+        all.set(key, value);
+    }
     return write(all);
 }
 

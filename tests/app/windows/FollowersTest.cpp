@@ -48,7 +48,7 @@ class FollowersTest : public WindowsFixture {
     void SetUp() override {
         startWithMainWindow();
         owner = std::make_unique<TestOwner>(*controller);
-        window = surface->loader().load("FollowSheet", *owner);
+        window = controller->surface().loader().load("FollowSheet", *owner);
         ASSERT_NE(window, nullptr);
     }
 

@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include "VNLCommon/MessageCodes.h"
+
 #include "app/model/TesselModelData.h"
 #include "app/model/VNL4WayControl.h"
 #include "app/model/VNLKeyset.h"

@@ -18,6 +18,7 @@
 #include "app/surface/kit/ImageStateButton.h"
 #include "app/surface/kit/PictureButton.h"
 #include "app/surface/kit/PictureView.h"
+#include "app/surface/kit/RadioController.h"
 #include "tests/app/windows/WindowsFixture.h"
 #include "tests/support/ByteStrings.h"
 
@@ -263,9 +264,11 @@ TEST_F(MainWindowTest, TheFinishSwapsEveryPictureThatHasBoth) {
 
 TEST_F(MainWindowTest, LayerButtonsAndLockWorkWithTheController) {
     auto& layers = outlet<CellMatrix>("layerSelectorMatrix");
-    std::vector<std::string> posted;
-    auto observation = notifications.addObserver(
-        note::VNLLockStateChange, [&](const shell::Notification& n) { posted.emplace_back(n.name); });
+    std::vector<bool> locks;
+    auto observation =
+        notifications.addObserver(note::VNLLockStateChange, [&](const shell::Notification& n) {
+            locks.push_back(n.userInfo.boolean(shell::info::VNLLock).value_or(false));
+        });
 
     QTest::mouseClick(layers.cellWithTag(2), Qt::LeftButton);
     EXPECT_EQ(controller->selectedLayer(), 2);
@@ -285,13 +288,15 @@ TEST_F(MainWindowTest, LayerButtonsAndLockWorkWithTheController) {
     EXPECT_FALSE(layers.cellWithTag(1)->state());
     EXPECT_EQ(litCells(), (std::vector<std::pair<std::int64_t, std::int64_t>>{{8, 2}}));
 
+    // The lock button locks the keyset; a lock state set elsewhere shows on it.
     auto& lock = outlet<ImageStateButton>("lockButton");
+    locks.clear();
     QTest::mouseClick(&lock, Qt::LeftButton);
-    EXPECT_TRUE(controller->modelData()->selectedKeyset()->locked());
+    EXPECT_EQ(locks, std::vector<bool>{true});
     EXPECT_EQ(lock.shownImageName(), "lock_closed_Slt.png");
     controller->setKeysetLockState(false);
     EXPECT_FALSE(lock.state());
-    EXPECT_EQ(posted.size(), 2u);
+    EXPECT_EQ(lock.shownImageName(), "lock_open_Slt.png");
 }
 
 TEST_F(MainWindowTest, TheMenusOpenFromThePictureAndTheirShortcutsWork) {

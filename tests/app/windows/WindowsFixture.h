@@ -13,18 +13,28 @@
 #include "app/resources/AppInfo.h"
 #include "app/surface/kit/CellMatrix.h"
 #include "app/surface/kit/LayerSelectMatrix.h"
-#include "app/windows/ApplicationSurface.h"
 #include "app/windows/TesselMainWindow.h"
+#include "app/windows/TesselSurfaceController.h"
 #include "tests/app/shell/ShellFixture.h"
 #include "tests/support/SourcePaths.h"
 
 namespace vnl::surface::test {
 
+// The application's controller with the installer replaced by a counter.
+class SurfaceTestController : public TesselSurfaceController {
+  public:
+    using TesselSurfaceController::TesselSurfaceController;
+    int installChecks = 0;
+
+  protected:
+    void startInstall(const shell::ProductNames&, bool) override { ++installChecks; }
+};
+
 class WindowsFixture : public shell::test::ShellFixture {
   protected:
     ~WindowsFixture() override {
         main.reset();
-        surface.reset();
+        controller.reset();
     }
 
     // The controller, its surface and the main window, started as the
@@ -32,13 +42,11 @@ class WindowsFixture : public shell::test::ShellFixture {
     void startWithMainWindow() {
         ASSERT_TRUE(driver.open());
         driver.setConnected(true);
-        controller = std::make_unique<shell::test::TestController>(
-            shell::ShellContext{loop, timers, *defaults, notifications});
-        surface = std::make_unique<ApplicationSurface>(
-            *controller, app::AppInfo::dictionary(),
+        controller = std::make_unique<SurfaceTestController>(
+            shell::ShellContext{loop, timers, *defaults, notifications}, app::AppInfo::dictionary(),
             QStringList{QString::fromStdString(
                 test_support::sourcePath("tests/fixtures/surface/layouts"))});
-        main = std::make_unique<TesselMainWindow>(*controller, *surface);
+        main = std::make_unique<TesselMainWindow>(*controller, controller->surface());
         ASSERT_TRUE(main->load());
         controller->applicationDidFinishLaunching();
         main->window()->show();
@@ -82,7 +90,8 @@ class WindowsFixture : public shell::test::ShellFixture {
         return lit;
     }
 
-    std::unique_ptr<ApplicationSurface> surface;
+    // In place of the shell fixture's controller, which stays empty.
+    std::unique_ptr<SurfaceTestController> controller;
     std::unique_ptr<TesselMainWindow> main;
 };
 

@@ -1,0 +1,55 @@
+// TesselQV: the configuration application.
+
+#include <QApplication>
+#include <QTimer>
+#include <csignal>
+#include <cstring>
+
+#include "app/shell/NotificationCenter.h"
+#include "app/shell/QtRunLoop.h"
+#include "app/resources/AppInfo.h"
+#include "app/windows/TesselMainWindow.h"
+#include "app/windows/TesselSurfaceController.h"
+#include "platform/log/Log.h"
+#include "platform/prefs/FileDomain.h"
+#include "platform/runloop/SignalWatch.h"
+
+int main(int argc, char* argv[]) {
+    using namespace vnl;
+    log::open("TesselQV");
+    // A session's SIGTERM (or a terminal's SIGINT, SIGHUP) quits like the
+    // Quit command, so the model is stored. Blocked before Qt starts its
+    // threads, so that none of them takes a signal.
+    const auto terminations = {SIGTERM, SIGINT, SIGHUP};
+    runloop::SignalWatch::block(terminations);
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("TesselQV");
+    QGuiApplication::setDesktopFileName("TesselQV");
+
+    const auto defaults = prefs::FileDomain::open(shell::TesselController::kPreferencesDomain);
+    if (!defaults) {
+        return 1;
+    }
+    shell::QtRunLoop loop(&application);
+    shell::NotificationCenter notifications;
+    surface::TesselSurfaceController controller(
+        shell::ShellContext{loop, loop, *defaults, notifications}, app::AppInfo::dictionary());
+    surface::TesselMainWindow window(controller, controller.surface());
+    const auto signalWatch = runloop::SignalWatch::create(loop, terminations, [](int signal) {
+        log::info("%s: storing the model and quitting", strsignal(signal));
+        QApplication::quit();
+    });
+
+    // Loading the window wakes the controller and tells it the window is
+    // awake, as the main interface file does.
+    if (!window.load()) {
+        return 1;
+    }
+    window.window()->show();
+    QTimer::singleShot(0, &controller,
+                       [&controller] { controller.applicationDidFinishLaunching(); });
+    const int status = QApplication::exec();
+    log::info("TesselQV quits");
+    return status;
+}
