@@ -5,9 +5,9 @@
 #include <csignal>
 #include <cstring>
 
+#include "app/resources/AppInfo.h"
 #include "app/shell/NotificationCenter.h"
 #include "app/shell/QtRunLoop.h"
-#include "app/resources/AppInfo.h"
 #include "app/windows/TesselMainWindow.h"
 #include "app/windows/TesselSurfaceController.h"
 #include "platform/log/Log.h"

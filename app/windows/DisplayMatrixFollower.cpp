@@ -12,13 +12,14 @@ namespace key = shell::info;
 DisplayMatrixFollower::DisplayMatrixFollower(const FollowContext& context, CellMatrix& matrix,
                                              std::int64_t displayType)
     : Follower(context), matrix_(matrix), displayType_(displayType) {
-    observe({note::VNLSelectedGroupChange, note::VNLSelectionChange, note::VNLRemoteSelectionChange},
-            [this](const shell::UserInfo&) {
-                const app::VNLModelData* data = model().model();
-                if (isOtherKind(data ? data->selectedControl() : nullptr)) {
-                    matrix_.deselectCurrentCell();
-                }
-            });
+    observe(
+        {note::VNLSelectedGroupChange, note::VNLSelectionChange, note::VNLRemoteSelectionChange},
+        [this](const shell::UserInfo&) {
+            const app::VNLModelData* data = model().model();
+            if (isOtherKind(data ? data->selectedControl() : nullptr)) {
+                matrix_.deselectCurrentCell();
+            }
+        });
     observe({note::VNLDisplaySelectionChange},
             [this](const shell::UserInfo& info) { followDisplaySelection(info); });
     observe({note::VNLRemoteDisplaySelectionChange},

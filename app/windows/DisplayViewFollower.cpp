@@ -8,15 +8,15 @@ namespace vnl::surface {
 namespace note = shell::notification;
 namespace key = shell::info;
 
-
 DisplayViewFollower::DisplayViewFollower(const FollowContext& context, DisplayView& view)
     : Follower(context), view_(view) {
     view_.setTextSource([this]() -> std::optional<QString> {
         const auto text = model().displayViewText(address());
         return text ? std::optional(QString::fromStdString(*text)) : std::nullopt;
     });
-    observe({note::VNLSelectedGroupChange, note::VNLSelectionChange, note::VNLRemoteSelectionChange},
-            [this](const shell::UserInfo&) { view_.followControlSelection(); });
+    observe(
+        {note::VNLSelectedGroupChange, note::VNLSelectionChange, note::VNLRemoteSelectionChange},
+        [this](const shell::UserInfo&) { view_.followControlSelection(); });
     observe({note::VNLDisplaySelectionChange}, [this](const shell::UserInfo& info) {
         const auto group = info.integer(key::VNLGroupID);
         const auto index = info.integer(key::VNLControlIndex);

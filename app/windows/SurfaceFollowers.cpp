@@ -44,14 +44,13 @@ std::optional<std::int64_t> trackballOf(const ViewClass& viewClass) {
 
 void SurfaceFollowers::install(ClassRegistry& classes, const FollowContext& context) {
     for (const ViewClass& viewClass : allViewClasses()) {
-        classes.set(viewClass.name,
-                    [kit = KitFactories::factoryFor(viewClass.widget), &context](
-                        const ViewSpec& spec, const ViewClass& made, const SurfaceContext& surface,
-                        QWidget& parent) {
-                        const BuiltView built = kit(spec, made, surface, parent);
-                        attach(built, made, context);
-                        return built;
-                    });
+        classes.set(viewClass.name, [kit = KitFactories::factoryFor(viewClass.widget), &context](
+                                        const ViewSpec& spec, const ViewClass& made,
+                                        const SurfaceContext& surface, QWidget& parent) {
+            const BuiltView built = kit(spec, made, surface, parent);
+            attach(built, made, context);
+            return built;
+        });
     }
 }
 

@@ -18,9 +18,9 @@ namespace {
 namespace note = shell::notification;
 namespace key = shell::info;
 
-constexpr std::int64_t kKyKeys = 40;        // on-screen group of the 24-channel LCD buttons
-constexpr std::int64_t kKyKeysData = 24;    // and their data group
-constexpr std::int64_t kKdwKeys = 39;       // the KDW's LCD buttons
+constexpr std::int64_t kKyKeys = 40;      // on-screen group of the 24-channel LCD buttons
+constexpr std::int64_t kKyKeysData = 24;  // and their data group
+constexpr std::int64_t kKdwKeys = 39;     // the KDW's LCD buttons
 constexpr std::int64_t kKdwKeysData = 23;
 
 class TestOwner : public InterfaceOwner {

@@ -41,13 +41,8 @@ class MainWindowScreenshotTest : public WindowsFixture {
     void expectLooksLike(const std::string& reference) {
         const QImage silver = grabIn(app::TesselModelData::kSilverFinish);
         const QImage dark = grabIn(app::TesselModelData::kDarkFinish);
-        QImage sheet(silver.width(), silver.height() + dark.height(), QImage::Format_ARGB32);
-        sheet.fill(Qt::transparent);
-        QPainter painter(&sheet);
-        painter.drawImage(0, 0, silver);
-        painter.drawImage(0, silver.height(), dark);
-        painter.end();
-        const std::string difference = differenceFromReference(sheet, reference, Tolerance::Text);
+        const std::string difference =
+            differenceFromReference(stacked(silver, dark), reference, Tolerance::Text);
         EXPECT_TRUE(difference.empty()) << difference;
     }
 };
@@ -63,9 +58,9 @@ TEST_F(MainWindowScreenshotTest, RedRingTouchedAndUserText) {
     app::VNLControl* line = layer.displayAt(0, 0);
     line->setAction(std::make_unique<app::VNLLCDDisplayTextAction>(line, "HELLO"));
     controller->notifyOfRemoteDisplayChange(0, 0, true);
-    ASSERT_TRUE(driver.push(common::kEditorClientID, common::message::kControlState,
-                            Concat({LittleEndian(12), LittleEndian(1), LittleEndian(0),
-                                    LittleEndian(1)})));
+    ASSERT_TRUE(
+        driver.push(common::kEditorClientID, common::message::kControlState,
+                    Concat({LittleEndian(12), LittleEndian(1), LittleEndian(0), LittleEndian(1)})));
     ASSERT_TRUE(processUntil([&] { return controller->selectedGroup() == 18; }));
     expectLooksLike("main-window-red-ring");
 }

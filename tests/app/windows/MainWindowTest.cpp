@@ -49,17 +49,9 @@ class MainWindowTest : public WindowsFixture {
         driver.clear();
     }
 
-    std::vector<ByteString> highlights() {
-        std::vector<ByteString> payloads;
-        for (const auto& message : driver.messagesWithCode(kControlState)) {
-            payloads.push_back(message.payload);
-        }
-        return payloads;
-    }
-
     void touchOnTheUnit(std::uint32_t group, std::uint32_t control) {
-        ASSERT_TRUE(driver.push(common::kEditorClientID, kControlState,
-                                controlState(group, control, 1)));
+        ASSERT_TRUE(
+            driver.push(common::kEditorClientID, kControlState, controlState(group, control, 1)));
         ASSERT_TRUE(processUntil([&] {
             return controller->modelDataGroupIndex() == group &&
                    controller->modelDataControlIndex() == control;
@@ -121,7 +113,8 @@ TEST_F(MainWindowTest, AClickOnEachKindOfControlSelectsItsDataAddress) {
          shows("jogShuttle", "jog_shuttle_2_Slt.png")},
         {"cursor up", part("cursorPad", {60, 12}), 14, 0, shows("cursorPad", "cursor_pad_1")},
         {"ring 2", part("trackball2", {70, 8}), 12, 1, shows("trackball2", "tb_ring_plain_2")},
-        {"trackball 3", part("trackball3", {70, 70}), 11, 2, shows("trackball3", "tb_ring_plain_1")},
+        {"trackball 3", part("trackball3", {70, 70}), 11, 2,
+         shows("trackball3", "tb_ring_plain_1")},
         {"Shift",
          [&shift] {
              for (const auto& button : shift.buttons()) {
@@ -141,8 +134,9 @@ TEST_F(MainWindowTest, AClickOnEachKindOfControlSelectsItsDataAddress) {
         driver.clear();
         c.click();
         ASSERT_TRUE(driver.waitFor(kControlState, 2)) << c.what;
-        EXPECT_EQ(highlights(), (std::vector<ByteString>{controlState(oldGroup, oldControl, 0),
-                                                         controlState(c.group, c.control, 1)}))
+        EXPECT_EQ(driver.payloadsWithCode(kControlState),
+                  (std::vector<ByteString>{controlState(oldGroup, oldControl, 0),
+                                           controlState(c.group, c.control, 1)}))
             << c.what;
         EXPECT_EQ(controller->modelDataGroupIndex(), c.group) << c.what;
         EXPECT_EQ(controller->modelDataControlIndex(), c.control) << c.what;
@@ -249,17 +243,16 @@ TEST_F(MainWindowTest, TheFinishSwapsEveryPictureThatHasBoth) {
     };
     model.setHardwareStyle(app::TesselModelData::kSilverFinish);
     controller->setHardwareGraphics(app::TesselModelData::kSilverFinish);
-    EXPECT_EQ(pictures(), (std::vector<std::string>{
-                              "TesselQV.png", "tsl_btn_off.png", "xport_rec_on.png",
-                              "rect_btn_off.png", "wide_btn_off.png", "jog_shuttle_0",
-                              "tb_ring_blue_0", "cursor_pad_0"}));
+    EXPECT_EQ(pictures(),
+              (std::vector<std::string>{"TesselQV.png", "tsl_btn_off.png", "xport_rec_on.png",
+                                        "rect_btn_off.png", "wide_btn_off.png", "jog_shuttle_0",
+                                        "tb_ring_blue_0", "cursor_pad_0"}));
     model.setHardwareStyle(app::TesselModelData::kDarkFinish);
     controller->setHardwareGraphics(app::TesselModelData::kDarkFinish);
-    EXPECT_EQ(pictures(),
-              (std::vector<std::string>{"TesselQV_Slate.png", "tsl_btn_off_Slt.png",
-                                        "xport_rec_on_Slt.png", "rect_btn_off_Slt.png",
-                                        "wide_btn_off_Slt.png", "jog_shuttle_0_Slt.png",
-                                        "tb_ring_white_0", "cursor_pad_0"}));
+    EXPECT_EQ(pictures(), (std::vector<std::string>{"TesselQV_Slate.png", "tsl_btn_off_Slt.png",
+                                                    "xport_rec_on_Slt.png", "rect_btn_off_Slt.png",
+                                                    "wide_btn_off_Slt.png", "jog_shuttle_0_Slt.png",
+                                                    "tb_ring_white_0", "cursor_pad_0"}));
 }
 
 TEST_F(MainWindowTest, LayerButtonsAndLockWorkWithTheController) {
@@ -279,9 +272,9 @@ TEST_F(MainWindowTest, LayerButtonsAndLockWorkWithTheController) {
     // Layers chosen elsewhere: the summary window, the driver's edit position.
     controller->layerChangedInSummaryWindow(1);
     EXPECT_EQ(layers.selectedTag(), 1);
-    ASSERT_TRUE(driver.push(common::kEditorClientID, kCurrentControl,
-                            Concat({LittleEndian(0), LittleEndian(3), LittleEndian(5),
-                                    LittleEndian(2)})));
+    ASSERT_TRUE(
+        driver.push(common::kEditorClientID, kCurrentControl,
+                    Concat({LittleEndian(0), LittleEndian(3), LittleEndian(5), LittleEndian(2)})));
     ASSERT_TRUE(processUntil([&] { return controller->selectedLayer() == 3; }));
     EXPECT_EQ(layers.selectedTag(), 3);
     EXPECT_TRUE(layers.cellWithTag(3)->state());
