@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "app/inspector/InspectorController.h"
 #include "app/resources/AppInfo.h"
 #include "app/shell/NotificationCenter.h"
 #include "app/shell/QtRunLoop.h"
@@ -35,6 +36,7 @@ int main(int argc, char* argv[]) {
     shell::NotificationCenter notifications;
     surface::TesselSurfaceController controller(
         shell::ShellContext{loop, loop, *defaults, notifications}, app::AppInfo::dictionary());
+    controller.setInspectorFactory(&inspector::InspectorController::makeInspector);
     surface::TesselMainWindow window(controller, controller.surface());
     const auto signalWatch = runloop::SignalWatch::create(loop, terminations, [](int signal) {
         log::info("%s: storing the model and quitting", strsignal(signal));
