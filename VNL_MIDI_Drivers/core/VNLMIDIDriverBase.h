@@ -93,11 +93,11 @@ class VNLMIDIDriverBase {
     vnl::prefs::Domain* Preferences() { return preferences_.get(); }
     VNL_IOProcessor* IOProcessor() { return ioProcessor_.get(); }
     vnl::midi::DeviceRef Device() const { return device_; }
-
-  protected:
     // Runs the work on the driver I/O executor and waits for it (at once when
     // called there).
     void RunOnExecutor(const std::function<void()>& work);
+
+  protected:
     // Ends everything that runs on the driver executor (I/O processor, timers)
     // and stops it. The most derived driver calls it first thing in its
     // destructor: an event that fired while its parts were being destroyed
