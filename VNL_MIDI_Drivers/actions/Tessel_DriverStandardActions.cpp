@@ -3,14 +3,14 @@
 #include <array>
 
 #include "VNLCommon/ControlGroups.h"
-#include "VNL_MIDI_Drivers/actions/VNL_DriverPlaceholderAction.h"
-#include "VNL_MIDI_Drivers/actions/VNL_DriverPlaceholderDisplayAction.h"
+#include "VNL_MIDI_Drivers/actions/PlaceholderAction.h"
+#include "VNL_MIDI_Drivers/actions/PlaceholderDisplayAction.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 
 namespace {
 
-using Control = VNL_DriverPlaceholderAction;
-using Display = VNL_DriverPlaceholderDisplayAction;
+using Control = PlaceholderAction;
+using Display = PlaceholderDisplayAction;
 using Condition = bool (*)(const vnl::plist::Dict& dictionary, const VNL_DriverControl* control);
 
 using vnl::common::ControlGroup;

@@ -3,14 +3,14 @@
 #include <array>
 
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/actions/VNL_DriverPlaceholderAction.h"
-#include "VNL_MIDI_Drivers/actions/VNL_DriverPlaceholderDisplayAction.h"
+#include "VNL_MIDI_Drivers/actions/PlaceholderAction.h"
+#include "VNL_MIDI_Drivers/actions/PlaceholderDisplayAction.h"
 #include "platform/plist/Value.h"
 
 namespace {
 
-using Control = VNL_DriverPlaceholderAction;
-using Display = VNL_DriverPlaceholderDisplayAction;
+using Control = PlaceholderAction;
+using Display = PlaceholderDisplayAction;
 
 struct Entry {
     std::uint32_t code;
