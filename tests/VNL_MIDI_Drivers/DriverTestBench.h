@@ -118,9 +118,13 @@ class DriverBench : public ::testing::Test {
     void buildDriver(plist::Dict prefs) {
         auto power = std::make_unique<power::ManualPowerSource>();
         powerSource = power.get();
-        auto made = std::make_unique<TestDriver>(
+        adopt(std::make_unique<TestDriver>(
             host, std::make_unique<prefs::MemoryDomain>("com.varnel.TesselQV", std::move(prefs)),
-            std::move(power));
+            std::move(power)));
+    }
+    // The driver goes to the MIDI system behind its glue, as the plug-in's
+    // factory hands it over.
+    void adopt(std::unique_ptr<TestDriver> made) {
         driver = made.get();
         glue = std::make_unique<MIDIServerGlue>(std::move(made));
         system.setDriver(kDriverName, glue.get());
