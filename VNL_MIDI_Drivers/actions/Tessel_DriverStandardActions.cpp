@@ -5,6 +5,7 @@
 #include "VNLCommon/ControlGroups.h"
 #include "VNL_MIDI_Drivers/actions/PlaceholderAction.h"
 #include "VNL_MIDI_Drivers/actions/PlaceholderDisplayAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverButtonKeySequenceAction.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 
 namespace {
@@ -50,8 +51,7 @@ constexpr std::array kProductRules{
     Rule{0x101, &WithoutMode, nullptr},
     // Tessel_DriverButtonBuiltInProceduralAction
     Rule{0x101, &ProcedureMode, &Control::Make<0x108>},
-    // VNL_DriverButtonKeySequenceAction
-    Rule{0x101, &Always, &Control::Make<0x102>},
+    Rule{0x101, &Always, &VNL_DriverStandardActions::Make<VNL_DriverButtonKeySequenceAction>},
     // Tessel_DriverRBButtonSpecialAction
     Rule{0x105, &OnRorBButton, &Control::Make<0x105>},
     // VNL_DriverButtonSpecialAction

@@ -8,6 +8,7 @@
 #include "VNL_MIDI_Drivers/actions/VNL_DriverStandardActions.h"
 #include "VNL_MIDI_Drivers/core/VNLMIDIDriverBase.h"
 #include "VNL_MIDI_Drivers/core/VNL_Driver_FrontAppObserver.h"
+#include "VNL_MIDI_Drivers/core/VNL_EventPoster.h"
 #include "VNL_MIDI_Drivers/core/VNL_MIDIMessage.h"
 #include "VNL_MIDI_Drivers/core/VNL_MIDIMessageZone.h"
 #include "VNL_MIDI_Drivers/core/VNL_Messenger.h"
@@ -42,6 +43,16 @@ VNL_IOProcessor::~VNL_IOProcessor() {
     }
     if (constants_ && context_.DriverConstants() == constants_.get()) {
         context_.SetDriverConstants(nullptr);
+    }
+}
+
+void VNL_IOProcessor::SetEventPoster(std::unique_ptr<VNL_EventPoster> poster) {
+    eventPoster_ = std::move(poster);
+}
+
+void VNL_IOProcessor::PostKeyEvent(std::uint16_t keyCode, std::uint16_t modifiers, bool down) {
+    if (eventPoster_) {
+        eventPoster_->PostKeystroke(keyCode, modifiers, down);
     }
 }
 

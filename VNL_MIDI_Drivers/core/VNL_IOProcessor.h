@@ -43,6 +43,7 @@ class VNL_DriverModelData;
 class VNL_Driver_Constants;
 class VNL_DriverStandardActions;
 class VNL_DriverStandardControls;
+class VNL_EventPoster;
 class VNL_MIDIMessageZone;
 class VNL_NeedsTermination;
 
@@ -212,6 +213,14 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     void RemoveFromTerminationQueue(VNL_NeedsTermination* object);
     std::size_t TerminationQueueSize() const;
 
+    // Key sequences, mouse actions and built-in procedures post through the
+    // event poster (none: their events are dropped). A key-down carries the
+    // driver's modifier bits, a key-up none.
+    virtual void PostKeyEvent(std::uint16_t keyCode, std::uint16_t modifiers, bool down);
+    VNL_EventPoster* EventPoster() const { return eventPoster_.get(); }
+    // Given by the runtime when it builds the processor.
+    void SetEventPoster(std::unique_ptr<VNL_EventPoster> poster);
+
     // True while the configuration application is the front application.
     bool EditModeActive() const { return editMode_; }
     // Set by the product when the unit's identity reply arrives; cleared when
@@ -297,7 +306,8 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     MIDIInputFramer framer_;
 
     // Destroyed in the order model, pool, action creator, control creator,
-    // device-message builder.
+    // device-message builder, event poster.
+    std::unique_ptr<VNL_EventPoster> eventPoster_;
     std::unique_ptr<VNL_Driver_Constants> constants_;
     std::unique_ptr<VNL_DriverStandardControls> controlCreator_;
     std::unique_ptr<VNL_DriverStandardActions> actionCreator_;

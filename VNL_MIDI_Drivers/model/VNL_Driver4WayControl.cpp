@@ -1,5 +1,6 @@
 #include "VNL_MIDI_Drivers/model/VNL_Driver4WayControl.h"
 
+#include <algorithm>
 #include <array>
 
 #include "VNLCommon/VNL_Driver_Constants.h"
@@ -10,6 +11,9 @@
 namespace {
 
 constexpr std::uint32_t kLampMessageSize = 64;
+constexpr std::int32_t kMaxSensitivity = 100;
+constexpr double kSlowestInterval = 1.0 / 3.0;
+constexpr double kFastestInterval = 1.0 / 60.0;
 
 }  // namespace
 
@@ -70,4 +74,11 @@ void VNL_Driver4WayControl::SendLamp(bool colour, std::uint32_t& length) {
     if (built && length != 0) {
         processor->CustomQueueOutputMessage(buffer.data(), length);
     }
+}
+
+double VNL_Driver4WayControl::TimeIntervalFromSensitivity(std::int32_t sensitivity) {
+    const double distance =
+        static_cast<double>(kMaxSensitivity - std::clamp(sensitivity, 0, kMaxSensitivity)) /
+        kMaxSensitivity;
+    return kFastestInterval + (kSlowestInterval - kFastestInterval) * distance * distance;
 }

@@ -29,6 +29,12 @@ class VNL_Driver4WayControl : public VNL_DriverContinuousControl {
     std::uint32_t GetColor() const { return colour_; }
     std::uint32_t GetBrightness() const { return brightness_; }
 
+    // The shortest time between two movements a trackball action takes, for a
+    // keyset's trackball sensitivity (0 to 100; outside, the nearest end): from
+    // 1/3 s at 0 down to 1/60 s at 100, falling with the square of the
+    // distance from 100.
+    static double TimeIntervalFromSensitivity(std::int32_t sensitivity);
+
   private:
     // The colour's or the brightness's message; capacity in, length out.
     void SendLamp(bool colour, std::uint32_t& length);
