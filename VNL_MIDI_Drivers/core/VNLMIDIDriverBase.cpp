@@ -6,9 +6,7 @@
 
 #include "VNL_MIDI_Drivers/core/UMIDI.h"
 #include "VNL_MIDI_Drivers/core/VNL_Driver_FrontAppObserver.h"
-#include "VNL_MIDI_Drivers/core/VNL_EventPoster.h"
 #include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
-#include "platform/events/XTestEventSink.h"
 #include "platform/log/Log.h"
 #include "platform/midi/DriverHost.h"
 #include "platform/midi/PacketList.h"
@@ -177,9 +175,6 @@ void VNLMIDIDriverBase::CompleteStartup() {
     }
     if (!ioProcessor_) {
         ioProcessor_ = MakeIOProcessor();
-        if (ioProcessor_) {
-            ioProcessor_->SetEventPoster(std::make_unique<VNL_EventPoster>(MakeEventSink()));
-        }
     }
     FindEndpoints();
 }
@@ -196,11 +191,6 @@ void VNLMIDIDriverBase::FindEndpoints() {
 
 std::unique_ptr<VNL_IOProcessor> VNLMIDIDriverBase::MakeIOProcessor() {
     return nullptr;
-}
-
-std::unique_ptr<vnl::events::EventSink> VNLMIDIDriverBase::MakeEventSink() {
-    return std::make_unique<vnl::events::XTestEventSink>(std::string_view{},
-                                                         "key and mouse actions");
 }
 
 std::unique_ptr<vnl::workspace::Workspace> VNLMIDIDriverBase::MakeWorkspace() {

@@ -46,9 +46,6 @@ class Executor;
 namespace vnl::workspace {
 class Workspace;
 }
-namespace vnl::events {
-class EventSink;
-}
 
 class VNL_Driver_FrontAppObserver;
 class VNL_IOProcessor;
@@ -91,9 +88,6 @@ class VNLMIDIDriverBase {
     // The desktop whose front application chooses the keyset: the X display
     // named by $DISPLAY, followed on the driver I/O executor.
     virtual std::unique_ptr<vnl::workspace::Workspace> MakeWorkspace();
-    // Where key and mouse actions post their events: the X display named by
-    // $DISPLAY, through XTest.
-    virtual std::unique_ptr<vnl::events::EventSink> MakeEventSink();
     virtual std::string GetBoxName() = 0;
     virtual std::string GetPublicCableName() = 0;
     virtual std::string GetBundleID() = 0;

@@ -46,16 +46,6 @@ VNL_IOProcessor::~VNL_IOProcessor() {
     }
 }
 
-void VNL_IOProcessor::SetEventPoster(std::unique_ptr<VNL_EventPoster> poster) {
-    eventPoster_ = std::move(poster);
-}
-
-void VNL_IOProcessor::PostKeyEvent(std::uint16_t keyCode, std::uint16_t modifiers, bool down) {
-    if (eventPoster_) {
-        eventPoster_->PostKeystroke(keyCode, modifiers, down);
-    }
-}
-
 void VNL_IOProcessor::SetModel(std::unique_ptr<VNL_DriverModelData> model) {
     model_ = std::move(model);
     context_.SetModelData(model_.get());

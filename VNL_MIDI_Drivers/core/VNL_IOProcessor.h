@@ -34,6 +34,8 @@
 #include "VNL_MIDI_Drivers/core/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/MIDIInputFramer.h"
 #include "VNL_MIDI_Drivers/core/VNLMasterTimerAutoClient.h"
+#include "VNL_MIDI_Drivers/core/WindowSize.h"
+#include "platform/events/Point.h"
 
 namespace vnl::midi {
 class PacketList;
@@ -43,6 +45,7 @@ class VNL_DriverModelData;
 class VNL_Driver_Constants;
 class VNL_DriverStandardActions;
 class VNL_DriverStandardControls;
+class VNL_Driver_MouseMixin;
 class VNL_EventPoster;
 class VNL_MIDIMessageZone;
 class VNL_NeedsTermination;
@@ -82,6 +85,30 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     virtual void SendHostModeCommand() {}
     // Tells the application clients that the connection state changed.
     virtual void SendConnectStateMessage();
+
+    // ---- Synthetic events, through the event poster (none: dropped) --------
+    virtual void PostKeyEvent(std::uint16_t keyCode, std::uint16_t modifiers, bool down);
+    virtual void PostMouseStartEvent(vnl::events::Point point, std::uint16_t modifiers,
+                                     bool click);
+    virtual void PostMouseContinueEvent(vnl::events::Point point, std::uint16_t modifiers,
+                                        bool click);
+    virtual void PostMouseEndEvent(vnl::events::Point point, std::uint16_t modifiers, bool click);
+    virtual void PostHorizontalScrollWheelContinueEvent(std::int32_t amount);
+    virtual void PostVerticalScrollWheelContinueEvent(std::int32_t amount);
+    VNL_EventPoster* EventPoster() const { return eventPoster_.get(); }
+    // The one mouse movement in progress in the driver (none when idle): mouse
+    // actions and built-in procedures take turns through it.
+    VNL_Driver_MouseMixin* CurrentlyActiveMouseAction() const { return activeMouseAction_; }
+    void SetCurrentlyActiveMouseAction(VNL_Driver_MouseMixin* mixin) {
+        activeMouseAction_ = mixin;
+    }
+
+    // ---- Requests to the background agent, through the context's messenger --
+    // False, with the out values unchanged, when the agent is not there or
+    // does not answer in time.
+    virtual bool RequestGlobalMouse(vnl::events::Point& point);
+    virtual bool RequestPositionAndSizeForWindowName(std::string_view windowName, bool partial,
+                                                     vnl::events::Point& point, WindowSize& size);
 
     // Updates of single controls from the configuration application, by
     // keyset, layer, group and control (the product's).
@@ -213,14 +240,6 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     void RemoveFromTerminationQueue(VNL_NeedsTermination* object);
     std::size_t TerminationQueueSize() const;
 
-    // Key sequences, mouse actions and built-in procedures post through the
-    // event poster (none: their events are dropped). A key-down carries the
-    // driver's modifier bits, a key-up none.
-    virtual void PostKeyEvent(std::uint16_t keyCode, std::uint16_t modifiers, bool down);
-    VNL_EventPoster* EventPoster() const { return eventPoster_.get(); }
-    // Given by the runtime when it builds the processor.
-    void SetEventPoster(std::unique_ptr<VNL_EventPoster> poster);
-
     // True while the configuration application is the front application.
     bool EditModeActive() const { return editMode_; }
     // Set by the product when the unit's identity reply arrives; cleared when
@@ -253,6 +272,9 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     void SetIdentityConfirmed(bool confirmed) { identityConfirmed_ = confirmed; }
     void SetHostModeSent(bool sent) { hostModeSent_ = sent; }
     void SetForwardNextIDReply(bool forward) { forwardNextIDReply_ = forward; }
+    // The poster synthetic events go through; the product makes one on the X
+    // display, tests one that records.
+    void SetEventPoster(std::unique_ptr<VNL_EventPoster> poster);
 
   private:
     struct CurrentControl {
@@ -284,6 +306,10 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     DriverContext& context_;
     bool identityConfirmed_ = false;
     bool hostModeSent_ = false;
+    // Made before the model, so that it outlives the movements the model's
+    // actions end when they go.
+    std::unique_ptr<VNL_EventPoster> eventPoster_;
+    VNL_Driver_MouseMixin* activeMouseAction_ = nullptr;
     bool editMode_ = false;
     bool forwardNextIDReply_ = false;
     bool huiMode_ = false;
@@ -306,8 +332,7 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     MIDIInputFramer framer_;
 
     // Destroyed in the order model, pool, action creator, control creator,
-    // device-message builder, event poster.
-    std::unique_ptr<VNL_EventPoster> eventPoster_;
+    // device-message builder.
     std::unique_ptr<VNL_Driver_Constants> constants_;
     std::unique_ptr<VNL_DriverStandardControls> controlCreator_;
     std::unique_ptr<VNL_DriverStandardActions> actionCreator_;

@@ -21,7 +21,6 @@
 #include "VNL_MIDI_Drivers/core/MIDIServerGlue.h"
 #include "VNL_MIDI_Drivers/core/TesselEtherMIDIDriver.h"
 #include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
-#include "platform/events/RecordingEventSink.h"
 #include "platform/midi/DriverHost.h"
 #include "platform/midi/LocalSystem.h"
 #include "platform/power/ManualPowerSource.h"
@@ -87,14 +86,7 @@ class TestDriver : public TesselEtherMIDIDriver {
         recorder = processor.get();
         return processor;
     }
-    // Key and mouse actions post here, never to a display the test runs on.
-    std::unique_ptr<events::EventSink> MakeEventSink() override {
-        auto sink = std::make_unique<events::RecordingEventSink>();
-        events = sink.get();
-        return sink;
-    }
     RecordingIOProcessor* recorder = nullptr;
-    events::RecordingEventSink* events = nullptr;
 };
 
 inline plist::Dict preferencesFor(std::uint16_t port) {
