@@ -139,6 +139,17 @@ class DriverBench : public ::testing::Test {
         // that then closes "the" connection would close nothing.
         ASSERT_TRUE(eventually([&] { return sim.isConnected(); }))
             << "the simulator never took the connection";
+        waitForModel();
+    }
+    // The stored model is built beside the connection; tests that look at it
+    // wait for it.
+    void waitForModel() {
+        ASSERT_TRUE(eventually([&] {
+            return onLoop([&] {
+                const VNL_IOProcessor* processor = driver->IOProcessor();
+                return processor && !processor->ModelPending();
+            });
+        })) << "the stored model was never built";
     }
 
     void destroyDriver() {
