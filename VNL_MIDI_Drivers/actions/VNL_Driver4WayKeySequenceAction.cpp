@@ -34,7 +34,7 @@ double VNL_Driver4WayKeySequenceAction::AcceptInterval() {
     // Truncated to a table index; a stored value outside the table (or not a
     // number) takes the nearest end.
     const float sensitivity = keyset->GetTrackballSensitivity();
-    const std::int32_t index =
-        sensitivity >= 0.0f ? static_cast<std::int32_t>(std::min(sensitivity, 100.0f)) : 0;
+    const std::uint32_t index =
+        sensitivity >= 0.0f ? static_cast<std::uint32_t>(std::min(sensitivity, 100.0f)) : 0;
     return VNL_Driver4WayControl::TimeIntervalFromSensitivity(index);
 }

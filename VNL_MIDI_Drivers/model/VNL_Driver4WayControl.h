@@ -2,6 +2,7 @@
 // A trackball. Besides its movement it carries the colour and brightness of
 // its lamp, which it shows whenever it is displayed.
 
+#include <array>
 #include <cstdint>
 
 #include "VNL_MIDI_Drivers/model/ControlName.h"
@@ -29,11 +30,11 @@ class VNL_Driver4WayControl : public VNL_DriverContinuousControl {
     std::uint32_t GetColor() const { return colour_; }
     std::uint32_t GetBrightness() const { return brightness_; }
 
-    // The shortest time between two movements a trackball action takes, for a
-    // keyset's trackball sensitivity (0 to 100; outside, the nearest end): from
-    // 1/3 s at 0 down to 1/60 s at 100, falling with the square of the
-    // distance from 100.
-    static double TimeIntervalFromSensitivity(std::int32_t sensitivity);
+    // How long a trackball action waits between two movements of one axis
+    // at a trackball sensitivity (0 to 100; more counts as 100): from a
+    // third of a second down to a sixtieth.
+    static double TimeIntervalFromSensitivity(std::uint32_t sensitivity);
+    static const std::array<double, 101> k4WayControlSensitivityIntervals;
 
   private:
     // The colour's or the brightness's message; capacity in, length out.
