@@ -1,6 +1,5 @@
 #include "VNL_MIDI_Drivers/core/VNL_EtherMidiDriverBase.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "VNLCommon/VNL_Driver_Constants.h"
@@ -12,6 +11,7 @@
 #include "platform/plist/Value.h"
 #include "platform/power/PowerSource.h"
 #include "platform/prefs/Domain.h"
+#include "platform/prefs/XdgFolders.h"
 #include "platform/runloop/Executor.h"
 
 namespace {
@@ -30,15 +30,11 @@ std::optional<VNL_EtherMidiDriverBase::AddressAndPort> PairFrom(const vnl::plist
 
 // The drivers folder of the installed layout: $XDG_DATA_HOME/vnl/MIDI Drivers.
 std::filesystem::path DriversFolder() {
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome && dataHome[0] == '/') {
-        return std::filesystem::path(dataHome) / "vnl" / "MIDI Drivers";
-    }
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
+    const std::string dataHome = vnl::prefs::XdgFolders::dataHome();
+    if (dataHome.empty()) {
         return {};
     }
-    return std::filesystem::path(home) / ".local" / "share" / "vnl" / "MIDI Drivers";
+    return std::filesystem::path(dataHome) / "vnl" / "MIDI Drivers";
 }
 
 }  // namespace

@@ -62,8 +62,10 @@ int toCoordinate(double value) {
 
 }  // namespace
 
-XTestEventSink::XTestEventSink(std::string_view displayName)
-    : connection_(std::make_unique<XDisplayConnection>(displayName)) {
+XTestEventSink::XTestEventSink(std::string_view displayName, std::string_view withoutDisplay)
+    : connection_(std::make_unique<XDisplayConnection>(
+          displayName,
+          withoutDisplay.empty() ? XDisplayConnection::kEventsDropped : withoutDisplay)) {
     if (!connection_->alive()) {
         return;
     }

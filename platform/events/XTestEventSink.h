@@ -37,8 +37,10 @@ class XKeyboardMap;
 
 class XTestEventSink : public EventSink {
   public:
-    // An empty name means $DISPLAY.
-    explicit XTestEventSink(std::string_view displayName = {});
+    // An empty name means $DISPLAY. withoutDisplay: what the log says is lost
+    // without a display (default: the events).
+    explicit XTestEventSink(std::string_view displayName = {},
+                            std::string_view withoutDisplay = {});
     ~XTestEventSink() override;
     XTestEventSink(const XTestEventSink&) = delete;
     XTestEventSink& operator=(const XTestEventSink&) = delete;

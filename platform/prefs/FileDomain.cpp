@@ -1,7 +1,6 @@
 #include "platform/prefs/FileDomain.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,30 +13,12 @@
 
 #include "platform/log/Log.h"
 #include "platform/plist/Xml.h"
+#include "platform/prefs/XdgFolders.h"
 
 namespace vnl::prefs {
 namespace {
 
 constexpr std::size_t kMaxNameLength = 200;
-
-bool isAbsolute(const char* path) {
-    return path != nullptr && path[0] == '/';
-}
-
-std::string homeDirectory() {
-    const char* home = std::getenv("HOME");
-    if (isAbsolute(home)) {
-        return home;
-    }
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* result = nullptr;
-    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result &&
-        isAbsolute(result->pw_dir)) {
-        return result->pw_dir;
-    }
-    return {};
-}
 
 // mkdir -p with private permissions for the folders it makes.
 bool makeDirectories(const std::string& path) {
@@ -129,12 +110,7 @@ std::unique_ptr<FileDomain> FileDomain::open(std::string_view name) {
 FileDomain::FileDomain(std::string name) : name_(std::move(name)) {}
 
 std::string FileDomain::configDirectory() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (isAbsolute(config)) {
-        return config;
-    }
-    const std::string home = homeDirectory();
-    return home.empty() ? std::string() : home + "/.config";
+    return XdgFolders::configHome();
 }
 
 std::string FileDomain::path() const {

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/log/Log.h"
+#include "platform/prefs/XdgFolders.h"
 
 namespace vnl::workspace {
 namespace {
@@ -52,13 +53,7 @@ std::optional<std::string> readSmallFile(const fs::path& file) {
 
 std::vector<fs::path> DesktopEntryIndex::standardFolders() {
     std::vector<fs::path> folders;
-    std::string dataHome = absoluteSetting("XDG_DATA_HOME");
-    if (dataHome.empty()) {
-        std::string home = absoluteSetting("HOME");
-        if (!home.empty()) {
-            dataHome = home + "/.local/share";
-        }
-    }
+    std::string dataHome = prefs::XdgFolders::dataHome();
     if (!dataHome.empty()) {
         folders.emplace_back(fs::path(dataHome) / "applications");
     }

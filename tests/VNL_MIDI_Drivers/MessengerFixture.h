@@ -3,10 +3,10 @@
 // in for the driver's, a manual clock for the agent's lookup interval, and
 // onLoop() to run driver-side calls on that executor as the driver does.
 
-#include <future>
 #include <utility>
 
 #include "platform/runloop/ManualClock.h"
+#include "tests/fixtures/RunOn.h"
 #include "tests/platform/ports/PortFixture.h"
 
 namespace vnl::driver_tests {
@@ -15,10 +15,7 @@ class MessengerFixture : public ports::PortFixture {
   protected:
     template <class Work>
     auto onLoop(Work work) {
-        std::packaged_task<decltype(work())()> task(std::move(work));
-        auto result = task.get_future();
-        executor.post([&task] { task(); });
-        return result.get();
+        return test::runOn(executor, std::move(work));
     }
 
     runloop::ManualClock clock;

@@ -1,6 +1,5 @@
 #include "platform/midi/server/MidiServer.h"
 
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <future>
@@ -29,10 +28,7 @@ bool changesStructure(const Notification& n) {
 
 MidiServer::MidiServer() : store_(ServerPaths::setupFile()) {}
 
-MidiServer::~MidiServer() {
-    if (signalFd_ >= 0)
-        ::close(signalFd_);
-}
+MidiServer::~MidiServer() = default;
 
 int MidiServer::run() {
     if (!watchSignals() || !claimPort())
@@ -55,27 +51,12 @@ int MidiServer::run() {
 }
 
 bool MidiServer::watchSignals() {
-    // Blocked before any thread exists, so every thread inherits the mask and
-    // the signals arrive only through the descriptor, on the executor.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
-    signalFd_ = signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
-    if (signalFd_ < 0) {
-        log::error("midi-server: cannot watch signals");
-        return false;
-    }
-    signalWatch_ = executor_.watchReadable(signalFd_, [this] {
-        signalfd_siginfo info{};
-        while (::read(signalFd_, &info, sizeof info) == sizeof info) {
-            log::info("midi-server: signal %u, quitting", info.ssi_signo);
-            executor_.stop();
-        }
+    signalWatch_ = runloop::SignalWatch::create(executor_, {SIGTERM, SIGINT}, [this](int signal) {
+        log::info("midi-server: signal %d, quitting", signal);
+        executor_.stop();
     });
-    return true;
+    return signalWatch_ != nullptr;
 }
 
 bool MidiServer::claimPort() {

@@ -26,6 +26,7 @@
 #include "platform/midi/server/SetupStore.h"
 #include "platform/ports/LocalPort.h"
 #include "platform/runloop/Executor.h"
+#include "platform/runloop/SignalWatch.h"
 
 namespace vnl::midi {
 
@@ -78,8 +79,7 @@ class MidiServer {
     ClientRegistry clients_;
     std::unique_ptr<JackBridge> bridge_;
     std::unique_ptr<ports::LocalPort> port_;
-    int signalFd_ = -1;
-    std::unique_ptr<runloop::FdWatcher::Watch> signalWatch_;
+    std::unique_ptr<runloop::SignalWatch> signalWatch_;
     runloop::Timer saveTimer_;
     runloop::Timer sweepTimer_;
 };

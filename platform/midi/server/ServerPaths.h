@@ -12,11 +12,6 @@ class ServerPaths {
     static std::string driversFolder();
     // $XDG_STATE_HOME/vnl/midi-setup.plist (default ~/.local/state/...).
     static std::string setupFile();
-
-  private:
-    // $<variable> when it is an absolute path, else $HOME/<fallback>; empty
-    // when no home folder is known.
-    static std::string base(const char* variable, const char* fallback);
 };
 
 }  // namespace vnl::midi

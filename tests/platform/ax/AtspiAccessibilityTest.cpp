@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <thread>
 
 #include "platform/ax/AtspiAccessibility.h"
 #include "platform/ax/DeadlineScope.h"
+#include "tests/fixtures/Eventually.h"
 #include "tests/fixtures/servers/AccessibilityBus.h"
 #include "tests/fixtures/servers/ChildProcess.h"
 #include "tests/fixtures/servers/XvfbServer.h"
@@ -24,20 +24,12 @@ namespace {
 using namespace std::chrono_literals;
 using vnl::test::AccessibilityBus;
 using vnl::test::ChildProcess;
+using vnl::test::eventually;
 using vnl::test::XvfbServer;
 
 constexpr int kReadyFd = 3;
 
-// Waits for a condition that another process makes true.
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5s) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
+constexpr std::chrono::milliseconds kSettle = 5s;
 
 // Depth first, as the agent searches.
 ElementPtr findById(const ElementPtr& root, const std::string& identifier) {
@@ -66,15 +58,18 @@ class AtspiAccessibilityTest : public ::testing::Test {
         ASSERT_TRUE(bus_->ready());
         setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
+        // Opened first: an application that starts later must be found too.
+        ax_ = AtspiAccessibility::open();
+        ASSERT_NE(ax_, nullptr);
         window_ = std::make_unique<ChildProcess>(std::vector<std::string>{VNL_AX_TEST_WINDOW},
                                                  std::vector<int>{kReadyFd});
         ASSERT_EQ(window_->readLine(kReadyFd, 10s), "ready");
-        ax_ = AtspiAccessibility::open();
-        ASSERT_NE(ax_, nullptr);
-        ASSERT_TRUE(eventually([&] {
-            auto list = ax_->windows(window_->pid());
-            return list && list->size() == 2;
-        }));
+        ASSERT_TRUE(eventually(
+            [&] {
+                auto list = ax_->windows(window_->pid());
+                return list && list->size() == 2;
+            },
+            kSettle));
         windows_ = *ax_->windows(window_->pid());
         for (const auto& window : windows_) {
             if (window->title() == "Tessel Test Window")
@@ -128,7 +123,7 @@ TEST_F(AtspiAccessibilityTest, ReadsWritesAndPressesTheControlsOfAQtWindow) {
     EXPECT_EQ((*buttons)[0]->value(), Value{0.0});
     EXPECT_EQ((*buttons)[1]->value(), Value{1.0});
     EXPECT_TRUE((*buttons)[2]->press());
-    EXPECT_TRUE(eventually([&] { return (*buttons)[2]->value() == Value{1.0}; }));
+    EXPECT_TRUE(eventually([&] { return (*buttons)[2]->value() == Value{1.0}; }, kSettle));
 
     auto button = element("_NS:12");
     auto label = element("_NS:14");
@@ -136,7 +131,8 @@ TEST_F(AtspiAccessibilityTest, ReadsWritesAndPressesTheControlsOfAQtWindow) {
     EXPECT_EQ(button->basics()->role, Role::Button);
     EXPECT_EQ(label->value(), Value{std::string("idle")});
     EXPECT_TRUE(button->press());
-    EXPECT_TRUE(eventually([&] { return label->value() == Value{std::string("pressed")}; }));
+    EXPECT_TRUE(
+        eventually([&] { return label->value() == Value{std::string("pressed")}; }, kSettle));
     ASSERT_NE(button->parent(), nullptr);
     EXPECT_EQ(button->parent()->title(), "Tessel Test Window");
 }
@@ -147,10 +143,12 @@ TEST_F(AtspiAccessibilityTest, GivesWindowFramesAndRaisesWindows) {
 
     ElementPtr second = windows_[0] == main_ ? windows_[1] : windows_[0];
     ASSERT_TRUE(second->raise());
-    EXPECT_TRUE(eventually([&] {
-        auto list = ax_->windows(window_->pid());
-        return list && !list->empty() && (*list)[0]->title() == "Second Window";
-    }));
+    EXPECT_TRUE(eventually(
+        [&] {
+            auto list = ax_->windows(window_->pid());
+            return list && !list->empty() && (*list)[0]->title() == "Second Window";
+        },
+        kSettle));
 }
 
 TEST_F(AtspiAccessibilityTest, GivesUpAtTheDeadlineWhenTheApplicationHangs) {
@@ -175,10 +173,12 @@ TEST_F(AtspiAccessibilityTest, ReportsChangesOfTheObservedApplication) {
     auto field = element("_NS:10");
     ASSERT_NE(field, nullptr);
     ASSERT_TRUE(field->setValue("5"));
-    EXPECT_TRUE(eventually([&] {
-        ax_->deliverChanges();
-        return changes > 0;
-    }));
+    EXPECT_TRUE(eventually(
+        [&] {
+            ax_->deliverChanges();
+            return changes > 0;
+        },
+        kSettle));
 }
 
 }  // namespace

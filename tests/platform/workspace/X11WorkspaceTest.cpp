@@ -11,13 +11,13 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <future>
 #include <mutex>
 #include <thread>
 
 #include "platform/log/Log.h"
 #include "platform/runloop/Executor.h"
 #include "tests/fixtures/Eventually.h"
+#include "tests/fixtures/RunOn.h"
 #include "tests/fixtures/desktop/TestWindowManager.h"
 #include "tests/fixtures/desktop/XdgDataFolders.h"
 #include "tests/fixtures/servers/XvfbServer.h"
@@ -43,10 +43,7 @@ class X11WorkspaceTest : public ::testing::Test {
   protected:
     template <typename Task>
     auto onLoop(Task task) {
-        std::packaged_task<decltype(task())()> job(std::move(task));
-        auto result = job.get_future();
-        executor_.post([&job] { job(); });
-        return result.get();
+        return test::runOn(executor_, std::move(task));
     }
 
     void SetUp() override {

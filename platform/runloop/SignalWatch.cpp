@@ -1,0 +1,45 @@
+#include "platform/runloop/SignalWatch.h"
+
+#include <pthread.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/log/Log.h"
+
+namespace vnl::runloop {
+
+std::unique_ptr<SignalWatch> SignalWatch::create(FdWatcher& loop,
+                                                 std::initializer_list<int> signals,
+                                                 Handler handler) {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : signals)
+        sigaddset(&set, signal);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    int fd = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (fd < 0) {
+        log::error("cannot watch signals: %s", std::strerror(errno));
+        return nullptr;
+    }
+    std::unique_ptr<SignalWatch> watch(new SignalWatch(fd, std::move(handler)));
+    watch->watch_ = loop.watchReadable(fd, [raw = watch.get()] { raw->drain(); });
+    return watch;
+}
+
+SignalWatch::SignalWatch(int fd, Handler handler) : fd_(fd), handler_(std::move(handler)) {}
+
+SignalWatch::~SignalWatch() {
+    watch_.reset();
+    ::close(fd_);
+}
+
+void SignalWatch::drain() {
+    signalfd_siginfo info{};
+    while (::read(fd_, &info, sizeof info) == sizeof info)
+        handler_(static_cast<int>(info.ssi_signo));
+}
+
+}  // namespace vnl::runloop

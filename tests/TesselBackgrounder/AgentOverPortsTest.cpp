@@ -1,0 +1,221 @@
+// The agent over real ports: the driver's messenger asks, the agent answers
+// from an in-memory element tree; the driver and the agent start in either
+// order.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+
+#include "TesselBackgrounder/CVNL_UserSpaceDriver.h"
+#include "VNLCommon/MessageCodes.h"
+#include "VNLCommon/UToBuffer.h"
+#include "VNL_MIDI_Drivers/core/VNL_Messenger.h"
+#include "platform/ax/MemoryAccessibility.h"
+#include "platform/events/RecordingEventSink.h"
+#include "platform/midi/LocalSystem.h"
+#include "platform/workspace/FakeWorkspace.h"
+#include "tests/VNL_MIDI_Drivers/MessengerFixture.h"
+#include "tests/fixtures/RunOn.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using vnl::ax::MemoryElement;
+using vnl::ax::Role;
+namespace message = vnl::common::message;
+
+constexpr pid_t kEditorPid = 900;
+constexpr std::uint32_t kUnits = 2;
+constexpr std::uint32_t kChannels = 24;
+
+// The driver's side: the real messenger, with the driver's incoming messages
+// recorded and 'Stus' answered with the unit count and channel count.
+class RecordingDriver : public VNL_Messenger {
+  public:
+    using VNL_Messenger::VNL_Messenger;
+
+    std::vector<std::uint32_t> received() {
+        std::lock_guard lock(mutex_);
+        return codes_;
+    }
+    std::vector<std::string> texts(std::uint32_t code) {
+        std::lock_guard lock(mutex_);
+        return texts_[code];
+    }
+
+  protected:
+    std::optional<vnl::ports::Bytes> MessageCallback(
+        std::uint32_t code, std::span<const std::uint8_t> payload) override {
+        std::lock_guard lock(mutex_);
+        codes_.push_back(code);
+        texts_[code].emplace_back(reinterpret_cast<const char*>(payload.data()),
+                                  payload.empty() ? 0 : payload.size() - 1);
+        if (code != message::kStatusRequest)
+            return std::nullopt;
+        vnl::ports::Bytes status(vnl::common::kStatusValueCount * 4, 0);
+        vnl::common::UToBuffer::StoreLong(kUnits, status.data());
+        vnl::common::UToBuffer::StoreLong(kChannels, status.data() + 4);
+        return status;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::uint32_t> codes_;
+    std::map<std::uint32_t, std::vector<std::string>> texts_;
+};
+
+class AgentOverPortsTest : public vnl::driver_tests::MessengerFixture {
+  protected:
+    AgentOverPortsTest() {
+        agentLoop_.start();
+        midiLoop_.start();
+        workspace_.bringToFront({.bundleId = "com.example.editor", .pid = kEditorPid});
+        window_ = ax_.addWindow(kEditorPid, "Viewer", {10, 20}, {640, 480});
+        field_ = window_->add(Role::TextField, "_NS:6");
+        field_->attributes.value = std::string("12 frames");
+        button_ = window_->add(Role::Button, "_NS:5");
+        button_->attributes.position = vnl::ax::Point{100, 200};
+    }
+    template <class Work>
+    auto onAgent(Work work) {
+        return vnl::test::runOn(agentLoop_, std::move(work));
+    }
+    template <class Work>
+    auto onDriver(Work work) {
+        return onLoop(std::move(work));
+    }
+
+    ~AgentOverPortsTest() override {
+        onDriver([&] { driver_.reset(); });
+        onAgent([&] {
+            agent_.reset();
+            client_.reset();
+        });
+        agentLoop_.stop();
+        agentLoop_.join();
+    }
+
+    void startAgent() {
+        onAgent([&] {
+            client_ = midi_.openClient("Tessel", agentLoop_);
+            agent_ = std::make_unique<CVNL_UserSpaceDriver>(CVNL_UserSpaceDriver::Context{
+                agentLoop_, clock, &ax_, workspace_, pointer_, client_.get()});
+            port_ = vnl::ports::LocalPort::create(
+                        vnl::common::VNL_TesselServerCFMessagePortName, agentLoop_,
+                        [this](std::uint32_t code, std::span<const std::uint8_t> payload) {
+                            return agent_->MessageCallback(code, payload);
+                        })
+                        .port;
+        });
+    }
+    void startDriver() {
+        auto& host = midi_.addDriver("TesselEthernetMIDIDriver");
+        auto device = host.createDevice("Tessel Ethernet", "Varnel", "Tessel");
+        host.addEntity(device, "Tessel", false, 1, 1);
+        host.addEntity(device, "Private", false, 1, 1);
+        onDriver([&] {
+            driver_ = std::make_unique<RecordingDriver>(
+                executor, clock, vnl::common::VNL_TesselCFMessagePortName,
+                vnl::common::VNL_TesselServerCFMessagePortName);
+        });
+        host.addDeviceToSetup(device);
+    }
+
+    vnl::runloop::Executor agentLoop_;
+    vnl::runloop::Executor midiLoop_;
+    vnl::midi::LocalSystem midi_{midiLoop_};
+    vnl::ax::MemoryAccessibility ax_{clock};
+    vnl::workspace::FakeWorkspace workspace_;
+    vnl::events::RecordingEventSink pointer_;
+    std::unique_ptr<vnl::midi::Client> client_;
+    std::unique_ptr<CVNL_UserSpaceDriver> agent_;
+    std::unique_ptr<vnl::ports::LocalPort> port_;
+    std::unique_ptr<RecordingDriver> driver_;
+    std::shared_ptr<MemoryElement> window_, field_, button_;
+};
+
+TEST_F(AgentOverPortsTest, AnswersTheDriversRequests) {
+    startAgent();
+    startDriver();
+    onDriver([&] {
+        std::int32_t value = 0;
+        EXPECT_TRUE(driver_->RequestStringValueAsIntOfElementWithID(6, value));
+        EXPECT_EQ(value, 12);
+        VNL_Messenger::Point point;
+        EXPECT_TRUE(driver_->RequestPositionOfElementWithID(5, point));
+        EXPECT_EQ(point, (VNL_Messenger::Point{117, 217}));
+        EXPECT_FALSE(driver_->RequestValueOfElementWithID(7, value));
+        WindowSize size;
+        EXPECT_TRUE(driver_->RequestPositionAndSizeForWindowName("View", true, point, size));
+        EXPECT_EQ(point, (VNL_Messenger::Point{10, 20}));
+        EXPECT_TRUE(driver_->RequestGlobalMouse(point));
+        EXPECT_TRUE(driver_->RequestPressAXButtonWithID(5));
+        EXPECT_TRUE(driver_->SetIntValueAsStringOfElementWithID(6, 30));
+    });
+    EXPECT_TRUE(vnl::test::eventually([&] {
+        return onAgent(
+            [&] { return button_->record.presses == 1 && field_->record.confirms == 1; });
+    }));
+}
+
+TEST_F(AgentOverPortsTest, AHungApplicationCostsOneUnansweredRequest) {
+    startAgent();
+    startDriver();
+    onAgent([&] { field_->setDelay(10s); });
+    onDriver([&] {
+        std::int32_t value = 0;
+        EXPECT_FALSE(driver_->RequestStringValueAsIntOfElementWithID(6, value));
+    });
+    onAgent([&] { field_->setDelay({}); });
+    onDriver([&] {
+        VNL_Messenger::Point point;
+        EXPECT_TRUE(driver_->RequestPositionOfElementWithID(5, point));
+    });
+}
+
+TEST_F(AgentOverPortsTest, AnAgentStartedFirstFindsTheDriverWhenItComesUp) {
+    startAgent();
+    EXPECT_TRUE(
+        vnl::test::eventually([&] { return onAgent([&] { return agent_->languageSent(); }); }));
+    EXPECT_FALSE(onAgent([&] { return agent_->driverPresent(); }));
+    startDriver();
+    EXPECT_TRUE(
+        vnl::test::eventually([&] { return onAgent([&] { return agent_->statusKnown(); }); }));
+    EXPECT_EQ(onAgent([&] { return agent_->unitCount(); }), kUnits);
+    EXPECT_EQ(onAgent([&] { return agent_->channelCount(); }), kChannels);
+    // The language went out once, while nobody listened.
+    EXPECT_TRUE(driver_->texts(message::kAgentLanguage).empty());
+}
+
+TEST_F(AgentOverPortsTest, ADriverStartedFirstReachesTheAgentWhenItComesUp) {
+    startDriver();
+    onDriver([&] {
+        VNL_Messenger::Point point;
+        EXPECT_FALSE(driver_->RequestGlobalMouse(point));
+    });
+    startAgent();
+    clock.advance(MessengerPorts::kAgentLookupInterval);
+    onDriver([&] {
+        VNL_Messenger::Point point;
+        EXPECT_TRUE(driver_->RequestGlobalMouse(point));
+    });
+    EXPECT_TRUE(vnl::test::eventually([&] {
+        auto language = driver_->texts(message::kAgentLanguage);
+        return !language.empty() && !language.front().empty();
+    }));
+}
+
+TEST_F(AgentOverPortsTest, TellsTheDriverTheEditorsClipName) {
+    workspace_.bringToFront(
+        {.bundleId = "com.apple.FinalCut", .shortVersion = "10.3.1", .pid = kEditorPid});
+    window_->add(Role::StaticText, "_NS:66")->attributes.value = std::string("Interview 3");
+    startAgent();
+    startDriver();
+    onDriver([&] { EXPECT_TRUE(driver_->RequestActivateFCPX(true, false, true)); });
+    EXPECT_TRUE(vnl::test::eventually([&] {
+        return driver_->texts(message::kFCPXClipName) == std::vector<std::string>{"Interview 3"};
+    }));
+}
+
+}  // namespace

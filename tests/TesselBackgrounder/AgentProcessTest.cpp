@@ -1,0 +1,73 @@
+// The agent as a program: one per user, ended cleanly by its signals, and a
+// successor after a crash takes over the port. Run headless, without a MIDI
+// service or an accessibility bus: the agent goes on without them.
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include "VNLCommon/MessageCodes.h"
+#include "tests/fixtures/servers/ChildProcess.h"
+#include "tests/platform/ports/PortFixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using vnl::test::ChildProcess;
+
+class AgentProcessTest : public vnl::ports::PortFixture {
+  protected:
+    AgentProcessTest() {
+        // Nothing outside the test is reached: no X display, no session bus,
+        // and a MIDI server that cannot be started.
+        unsetenv("DISPLAY");
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        setenv("VNL_MIDI_SERVER", "/nonexistent/midi-server", 1);
+    }
+
+    std::unique_ptr<ChildProcess> startAgent() {
+        auto agent = std::make_unique<ChildProcess>(std::vector<std::string>{VNL_AGENT_PROGRAM});
+        EXPECT_TRUE(vnl::test::eventually(
+            [] {
+                return vnl::ports::RemotePort::lookup(
+                           vnl::common::VNL_TesselServerCFMessagePortName)
+                           .status == vnl::ports::Status::Ok;
+            },
+            10s));
+        return agent;
+    }
+
+    // The exit status after the signal, -1 when it did not end by itself.
+    static int endWith(ChildProcess& agent, int signal) {
+        kill(agent.pid(), signal);
+        return agent.join();
+    }
+};
+
+TEST_F(AgentProcessTest, ASecondAgentQuitsAtOnce) {
+    auto first = startAgent();
+    ChildProcess second({VNL_AGENT_PROGRAM});
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(second.join(), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_EQ(vnl::ports::RemotePort::lookup(vnl::common::VNL_TesselServerCFMessagePortName).status,
+              vnl::ports::Status::Ok);
+}
+
+TEST_F(AgentProcessTest, EndsCleanlyOnEachOfItsSignals) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        auto agent = startAgent();
+        EXPECT_EQ(endWith(*agent, signal), 0) << strsignal(signal);
+    }
+}
+
+TEST_F(AgentProcessTest, TheNextAgentTakesOverTheSocketOfACrashedOne) {
+    auto crashed = startAgent();
+    kill(crashed->pid(), SIGKILL);
+    crashed->join();
+    auto next = startAgent();
+    EXPECT_EQ(endWith(*next, SIGTERM), 0);
+}
+
+}  // namespace
