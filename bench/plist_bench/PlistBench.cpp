@@ -1,13 +1,20 @@
 // plist_bench: our XML property-list reader and writer against libplist's on
 // the same generated archive (20 keysets x 4 layers x 31 control groups).
-// Prints the throughput ratios after the table.
+//
+// The machine is shared, so the contenders run interleaved: every round runs
+// each of them once, in an order that rotates from round to round, and each
+// run is timed by the CPU time of this thread. The first rounds warm caches
+// and the allocator and are not counted; the figures are medians over the
+// rest (steady state). Usage: plist_bench [rounds]
 
-#include <benchmark/benchmark.h>
 #include <plist/plist.h>
+#include <time.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <map>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,125 +26,107 @@ namespace {
 using vnl::plist::Value;
 
 constexpr int kKeysets = 20;
+constexpr int kDefaultRounds = 15;
+constexpr int kWarmUpRounds = 2;
+constexpr double kMebibyte = 1024.0 * 1024.0;
 
-const Value& archive() {
-    static const Value value = vnl::plist::testdata::makeModelArchive(kKeysets);
-    return value;
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-const std::string& archiveXml() {
-    static const std::string xml = vnl::plist::writeXml(archive());
-    return xml;
-}
-
-vnl::plist::ReadOptions unlimited() {
-    vnl::plist::ReadOptions options;
-    options.maxBytes = archiveXml().size();
-    return options;
-}
-
-void OursRead(benchmark::State& state) {
-    const std::string& xml = archiveXml();
-    const auto options = unlimited();
-    for (auto _ : state) {
-        vnl::plist::ReadResult result = vnl::plist::readXml(xml, options);
-        if (!result.ok()) {
-            state.SkipWithError(result.error().reason.c_str());
-            break;
-        }
-        benchmark::DoNotOptimize(result);
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(xml.size()));
-}
-
-void OursWrite(benchmark::State& state) {
-    const Value& value = archive();
-    std::size_t size = 0;
-    for (auto _ : state) {
-        std::string xml = vnl::plist::writeXml(value);
-        size = xml.size();
-        benchmark::DoNotOptimize(xml);
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
-}
-
-void LibplistRead(benchmark::State& state) {
-    const std::string& xml = archiveXml();
-    for (auto _ : state) {
-        plist_t root = nullptr;
-        plist_from_xml(xml.data(), static_cast<std::uint32_t>(xml.size()), &root);
-        if (!root) {
-            state.SkipWithError("libplist could not read the archive");
-            break;
-        }
-        plist_free(root);
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(xml.size()));
-}
-
-void LibplistWrite(benchmark::State& state) {
-    const std::string& xml = archiveXml();
-    plist_t root = nullptr;
-    plist_from_xml(xml.data(), static_cast<std::uint32_t>(xml.size()), &root);
-    if (!root) {
-        state.SkipWithError("libplist could not read the archive");
-        return;
-    }
-    std::uint32_t size = 0;
-    for (auto _ : state) {
-        char* out = nullptr;
-        plist_to_xml(root, &out, &size);
-        benchmark::DoNotOptimize(out);
-        plist_to_xml_free(out);
-    }
-    plist_free(root);
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
-}
-
-// Several repetitions, compared by their medians, so that a busy machine
-// skews one run rather than the ratio.
-constexpr int kRepetitions = 5;
-BENCHMARK(OursRead)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
-BENCHMARK(LibplistRead)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
-BENCHMARK(OursWrite)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
-BENCHMARK(LibplistWrite)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
-
-// Keeps each benchmark's bytes per second for the closing ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            auto it = run.counters.find("bytes_per_second");
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
-                !run.error_occurred && it != run.counters.end()) {
-                rates[run.run_name.function_name] = it->second.value;
-            }
-        }
-    }
-    std::map<std::string, double> rates;
+struct Contender {
+    std::string name;
+    std::function<bool()> run;  // false when the run failed
+    std::vector<double> seconds;
 };
 
-void printRatio(const RatioReporter& reporter, const char* what, const char* ours,
-                const char* theirs) {
-    auto a = reporter.rates.find(ours), b = reporter.rates.find(theirs);
-    if (a == reporter.rates.end() || b == reporter.rates.end() || b->second <= 0)
-        return;
-    std::printf("%s (medians): ours %.1f MiB/s, libplist %.1f MiB/s, ours/libplist %.2fx\n", what,
-                a->second / (1 << 20), b->second / (1 << 20), a->second / b->second);
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Runs every contender once per round, rotating the order; false when any run failed.
+bool runRounds(std::vector<Contender>& contenders, int rounds) {
+    for (int round = 0; round < kWarmUpRounds + rounds; ++round) {
+        for (std::size_t i = 0; i < contenders.size(); ++i) {
+            Contender& c = contenders[(i + static_cast<std::size_t>(round)) % contenders.size()];
+            const double start = threadSeconds();
+            const bool ok = c.run();
+            const double elapsed = threadSeconds() - start;
+            if (!ok) {
+                std::fprintf(stderr, "%s failed\n", c.name.c_str());
+                return false;
+            }
+            if (round >= kWarmUpRounds)
+                c.seconds.push_back(elapsed);
+        }
+    }
+    return true;
+}
+
+void report(const char* what, const Contender& ours, const Contender& theirs, std::size_t bytes) {
+    const double a = median(ours.seconds), b = median(theirs.seconds);
+    std::printf(
+        "%-5s ours %7.1f ms (%6.1f MiB/s)  libplist %7.1f ms (%6.1f MiB/s)  "
+        "ours/libplist speed %.2fx\n",
+        what, a * 1e3, static_cast<double>(bytes) / kMebibyte / a, b * 1e3,
+        static_cast<double>(bytes) / kMebibyte / b, b / a);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
+    const Value archive = vnl::plist::testdata::makeModelArchive(kKeysets);
+    const std::string xml = vnl::plist::writeXml(archive);
+    vnl::plist::ReadOptions options;
+    options.maxBytes = xml.size();
+    plist_t theirTree = nullptr;
+    plist_from_xml(xml.data(), static_cast<std::uint32_t>(xml.size()), &theirTree);
+    if (!theirTree) {
+        std::fprintf(stderr, "libplist could not read the archive\n");
         return 1;
-    std::printf("archive: %d keysets, %zu bytes of XML\n", kKeysets, archiveXml().size());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    printRatio(reporter, "read", "OursRead", "LibplistRead");
-    printRatio(reporter, "write", "OursWrite", "LibplistWrite");
+    }
+    std::printf(
+        "archive: %d keysets, %zu bytes of XML; %d rounds after %d warm-up rounds, "
+        "thread CPU time, medians\n",
+        kKeysets, xml.size(), rounds, kWarmUpRounds);
+
+    std::vector<Contender> reads{
+        {"ours", [&] { return vnl::plist::readXml(xml, options).ok(); }, {}},
+        {"libplist",
+         [&] {
+             plist_t root = nullptr;
+             plist_from_xml(xml.data(), static_cast<std::uint32_t>(xml.size()), &root);
+             plist_free(root);
+             return root != nullptr;
+         },
+         {}},
+    };
+    std::size_t theirSize = 0;
+    std::vector<Contender> writes{
+        {"ours", [&] { return !vnl::plist::writeXml(archive).empty(); }, {}},
+        {"libplist",
+         [&] {
+             char* out = nullptr;
+             std::uint32_t size = 0;
+             plist_to_xml(theirTree, &out, &size);
+             theirSize = size;
+             plist_to_xml_free(out);
+             return out != nullptr;
+         },
+         {}},
+    };
+    const bool ok = runRounds(reads, rounds) && runRounds(writes, rounds);
+    plist_free(theirTree);
+    if (!ok)
+        return 1;
+    report("read", reads[0], reads[1], xml.size());
+    report("write", writes[0], writes[1], xml.size());
+    if (theirSize != 0 && theirSize != xml.size())
+        std::printf("(libplist writes %u bytes for the same tree)\n",
+                    static_cast<unsigned>(theirSize));
     return 0;
 }

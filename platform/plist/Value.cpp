@@ -66,6 +66,16 @@ void Dict::set(std::string key, Value value) {
     }
 }
 
+void Dict::reserve(std::size_t count) {
+    entries_.reserve(count);
+    if (count < kIndexThreshold)
+        return;
+    if (!index_)
+        rebuildIndex();
+    if (index_)
+        index_->reserve(count);
+}
+
 bool Dict::erase(std::string_view key) {
     auto i = indexOf(key);
     if (!i)

@@ -51,6 +51,9 @@ class Dict {
     Value* find(std::string_view key);
     bool contains(std::string_view key) const { return find(key) != nullptr; }
     void set(std::string key, Value value);
+    // Room for `count` entries, index included, so that filling a dictionary
+    // of known size allocates once.
+    void reserve(std::size_t count);
     bool erase(std::string_view key);
 
     std::size_t size() const { return entries_.size(); }

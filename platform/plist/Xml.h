@@ -1,12 +1,13 @@
 #pragma once
-// XML property-list reader (expat) and writer.
+// XML property-list reader and writer.
 //
-// The reader is for outside input. The standard plist DOCTYPE line (an
+// The reader is for outside input. It takes UTF-8 (or US-ASCII), UTF-16 with a
+// byte order mark and ISO-8859-1 documents. The standard plist DOCTYPE line (an
 // external identifier only) is accepted and never fetched; an internal DTD
-// subset, any entity declaration and any reference to an undeclared entity are
-// refused, nesting deeper than ReadOptions::maxDepth is refused, input larger than the
-// size cap is refused, and malformed input gives a ParseError with the line
-// and a reason. It never throws.
+// subset (so any entity declaration) and any reference to an entity other than
+// the five predefined ones are refused, nesting deeper than ReadOptions::maxDepth
+// is refused, input larger than the size cap is refused, and malformed input
+// gives a ParseError with the line and a reason. It never throws.
 
 #include <cstddef>
 #include <string>

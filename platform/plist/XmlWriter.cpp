@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/plist/Utf8.h"
 #include "platform/plist/Xml.h"
 
 namespace vnl::plist {
@@ -52,38 +53,6 @@ struct ByteClasses {
 };
 constexpr ByteClasses kBytes;
 
-// A UTF-8 sequence at the start of s: its length (0 when it is not valid
-// UTF-8, counting surrogates and overlong forms as invalid) and whether XML 1.0
-// allows the character.
-struct Sequence {
-    std::size_t length;
-    bool xmlChar;
-};
-
-Sequence utf8Sequence(std::string_view s) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    auto continuation = [&](std::size_t i) { return i < s.size() && (byte(i) & 0xC0) == 0x80; };
-    unsigned char lead = byte(0);
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return {continuation(1) ? 2u : 0u, true};
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        if (!continuation(1) || !continuation(2))
-            return {0, false};
-        unsigned cp = ((lead & 0x0Fu) << 12) | ((byte(1) & 0x3Fu) << 6) | (byte(2) & 0x3Fu);
-        if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))
-            return {0, false};
-        return {3, cp != 0xFFFE && cp != 0xFFFF};
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        if (!continuation(1) || !continuation(2) || !continuation(3))
-            return {0, false};
-        unsigned cp = ((lead & 0x07u) << 18) | ((byte(1) & 0x3Fu) << 12) |
-                      ((byte(2) & 0x3Fu) << 6) | (byte(3) & 0x3Fu);
-        return {cp >= 0x10000 && cp <= 0x10FFFF ? 4u : 0u, true};
-    }
-    return {0, false};
-}
-
 void appendEscaped(std::string& out, std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
@@ -96,7 +65,7 @@ void appendEscaped(std::string& out, std::string_view text) {
             break;
         char c = text[i];
         if (kBytes.of[static_cast<unsigned char>(c)] == 2) {
-            Sequence seq = utf8Sequence(text.substr(i));
+            utf8::Sequence seq = utf8::sequenceAt(text.substr(i));
             if (seq.length > 0) {
                 if (seq.xmlChar) {
                     out.append(text.data() + i, seq.length);

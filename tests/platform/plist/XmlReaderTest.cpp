@@ -22,6 +22,17 @@ std::string doc(const std::string& body) {
     return kHeader + "<plist version=\"1.0\">\n" + body + "\n</plist>\n";
 }
 
+// A UTF-16 document with its byte order mark.
+std::string utf16(std::u16string_view text, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t unit : text) {
+        char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        out += bigEndian ? high : low;
+        out += bigEndian ? low : high;
+    }
+    return out;
+}
+
 Dict dictOf(std::vector<std::pair<std::string, Value>> entries) {
     Dict d;
     for (auto& [k, v] : entries)
@@ -82,6 +93,26 @@ TEST(XmlReader, AcceptsWhatOtherWritersWrite) {
         {"ISO-8859-1 document",
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist><string>caf\xE9</string></plist>",
          Value("caf\xC3\xA9")},
+        {"UTF-8 byte order mark", "\xEF\xBB\xBF<?xml version=\"1.0\"?><plist><true/></plist>",
+         Value(true)},
+        {"UTF-16 little-endian",
+         utf16(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<plist><string>caf\u00e9 \U0001F600"
+               u"</string></plist>",
+               false),
+         Value("caf\u00e9 \U0001F600")},
+        {"UTF-16 big-endian", utf16(u"<plist><string>\u4e2d</string></plist>", true),
+         Value("\u4e2d")},
+        {"line ends", doc("<string>a\r\nb\rc&#13;<![CDATA[d\r\n]]></string>"),
+         Value("a\nb\nc\rd\n")},
+        {"attributes, declaration and spacing",
+         "<?xml version=\"1.0\" encoding=\"utf-8\" standalone='yes' ?>"
+         "<plist version='1.0'\n  xmlns:x=\"a&amp;b&#65;\" ><string >x</string\t></plist >",
+         Value("x")},
+        {"markup inside text",
+         "<!-- a --><plist><!-- b --><string>a<!-- c -->b<?p x?>c</string></plist><!-- d -->\n",
+         Value("abc")},
+        {"characters beyond ASCII", doc("<string>\u00e9\u4e2d\U0001F600\uFFFD</string>"),
+         Value("\u00e9\u4e2d\U0001F600\uFFFD")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,7 +132,7 @@ TEST(XmlReader, RefusesBadInputWithLineAndReason) {
         const char* reason;  // a part of the reason
     };
     const Case cases[] = {
-        // Well-formedness, reported by expat.
+        // Well-formedness.
         {"", 1, "no element found"},
         {doc("<dict>\n</plist>"), 5, "mismatched tag"},
         {doc("<string>a & b</string>"), 4, "not well-formed"},
@@ -163,6 +194,30 @@ TEST(XmlReader, RefusesBadInputWithLineAndReason) {
         {"<!DOCTYPE plist SYSTEM \"file:///etc/passwd\">\n<plist><string>&x;</string></plist>", 2,
          "reference to undeclared entity \"x\""},
         {"<plist>\n<string>&x;</string></plist>", 2, "undefined entity"},
+        {"<!DOCTYPE plist><!DOCTYPE plist><plist><true/></plist>", 1, "not well-formed"},
+        {"<!DOCTYPE plist PUBLIC \"a{b\" \"c\"><plist><true/></plist>", 1, "not well-formed"},
+        // Characters, markup and encodings.
+        {doc("<string>\xC3\x28</string>"), 4, "not well-formed"},
+        {doc("<string>\xED\xA0\x80</string>"), 4, "not well-formed"},
+        {doc("<string>\xEF\xBF\xBE</string>"), 4, "not well-formed"},
+        {doc(std::string("<string>a\0b</string>", 20)), 4, "not well-formed"},
+        {doc("<string>a]]>b</string>"), 4, "not well-formed"},
+        {doc("<string>&#xD800;</string>"), 4, "reference to invalid character"},
+        {doc("<string>&#x110000;</string>"), 4, "reference to invalid character"},
+        {doc("<string>&#;</string>"), 4, "not well-formed"},
+        {doc("<!-- a -- b --><true/>"), 4, "not well-formed"},
+        {doc("<dict><key>a<b/></key><true/></dict>"), 4, "element <b> inside <key>"},
+        {doc("<true/>") + "<true/>", 6, "junk after document element"},
+        {doc("<true/>") + "x", 6, "junk after document element"},
+        {"<plist a=\"1\" a=\"2\"><true/></plist>", 1, "duplicate attribute"},
+        {"<plist a=\"<\"><true/></plist>", 1, "not well-formed"},
+        {"<plist a=\"1\"b=\"2\"><true/></plist>", 1, "not well-formed"},
+        {"<?xml version=\"1.0\" encoding=\"EBCDIC\"?><plist><true/></plist>", 1,
+         "unknown encoding"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-16\"?><plist><true/></plist>", 1, "incorrect"},
+        {"<?xml encoding=\"UTF-8\"?><plist><true/></plist>", 1, "XML declaration not well-formed"},
+        {"\n<?xml version=\"1.0\"?><plist><true/></plist>", 2, "not at start"},
+        {utf16(u"<plist>\n<string>\xD800</string></plist>", false), 2, "not well-formed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.xml);

@@ -1,0 +1,75 @@
+#include "app/surface/kit/ImageStateButton.h"
+
+#include <QPainter>
+
+#include "app/surface/kit/CentredPicture.h"
+#include "app/surface/kit/FontCatalog.h"
+#include "app/surface/kit/ImageCatalog.h"
+
+namespace vnl::surface {
+
+namespace {
+
+constexpr int kTitlePixelSize = 11;
+
+}  // namespace
+
+ImageStateButton::ImageStateButton(const ImageCatalog& images, QWidget* parent)
+    : QAbstractButton(parent), images_(images) {
+    setCheckable(true);
+    setFocusPolicy(Qt::NoFocus);
+    setFont(FontCatalog::font("Helvetica", kTitlePixelSize));
+    connect(this, &QAbstractButton::clicked, this, [this] { sendAction(*this); });
+}
+
+bool ImageStateButton::matchesGroup(std::int64_t group, std::int64_t control) const {
+    return group == groupID() && control == controlIndex();
+}
+
+void ImageStateButton::setImage(const std::string& name) {
+    imageName_ = name;
+    image_ = images_.image(name);
+    update();
+}
+
+void ImageStateButton::setAlternateImage(const std::string& name) {
+    alternateImageName_ = name;
+    alternateImage_ = images_.image(name);
+    update();
+}
+
+const std::string& ImageStateButton::shownImageName() const {
+    return state() ? alternateImageName_ : imageName_;
+}
+
+void ImageStateButton::setTitleColor(const QColor& color) {
+    titleColor_ = color;
+    update();
+}
+
+void ImageStateButton::followSelection(std::int64_t group, std::int64_t control) {
+    if (matchesGroup(group, control)) {
+        setState(true);
+    } else if (state()) {
+        setState(false);
+    }
+}
+
+void ImageStateButton::drawTitle(QPainter& painter) const {
+    if (text().isEmpty()) {
+        return;
+    }
+    painter.setFont(font());
+    painter.setPen(titleColor_);
+    painter.drawText(rect(), Qt::AlignCenter, text());
+}
+
+void ImageStateButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    drawCentredPicture(painter, rect(),
+                       state() && !alternateImage_.isNull() ? alternateImage_ : image_);
+    drawTitle(painter);
+}
+
+}  // namespace vnl::surface

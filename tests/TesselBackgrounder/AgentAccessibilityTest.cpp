@@ -1,0 +1,123 @@
+// The agent program end to end on a private desktop: Xvfb with a test window
+// manager naming the front application, a private accessibility bus, the Qt
+// test window, and the driver's requests sent to the agent's port.
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include "VNLCommon/MessageCodes.h"
+#include "VNLCommon/MessageTable.h"
+#include "VNLCommon/VNL_RemoteMessaging.h"
+#include "platform/ports/RemotePort.h"
+#include "tests/fixtures/Eventually.h"
+#include "tests/fixtures/servers/AccessibilityBus.h"
+#include "tests/fixtures/servers/ChildProcess.h"
+#include "tests/fixtures/servers/XvfbServer.h"
+
+// Named before Xlib's macro of the same name exists.
+using PortStatus = vnl::ports::Status;
+
+// Last: Xlib defines macros (Status, None) that other headers use as names.
+#include "tests/fixtures/desktop/TestWindowManager.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using vnl::ports::RemotePort;
+using vnl::test::ChildProcess;
+namespace message = vnl::common::message;
+
+constexpr int kReadyFd = 3;
+
+class AgentAccessibilityTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!vnl::test::XvfbServer::available() || !vnl::test::AccessibilityBus::available())
+            GTEST_SKIP() << "needs Xvfb, dbus-daemon and at-spi2-core";
+        xvfb_ = std::make_unique<vnl::test::XvfbServer>();
+        ASSERT_FALSE(xvfb_->display().empty());
+        setenv("DISPLAY", xvfb_->display().c_str(), 1);
+        bus_ = std::make_unique<vnl::test::AccessibilityBus>();
+        ASSERT_TRUE(bus_->ready());
+        setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("VNL_MIDI_SERVER", "/nonexistent/midi-server", 1);
+        window_ = std::make_unique<ChildProcess>(std::vector<std::string>{VNL_AX_TEST_WINDOW},
+                                                 std::vector<int>{kReadyFd});
+        ASSERT_EQ(window_->readLine(kReadyFd, 10s), "ready");
+        // The window manager names the test window's application as the one in front.
+        manager_ = std::make_unique<vnl::test::TestWindowManager>(xvfb_->display());
+        ASSERT_TRUE(manager_->ok());
+        manager_->activate(
+            manager_->open({"ax_test_window", "AxTestWindow", "", "", window_->pid()}));
+        agent_ = std::make_unique<ChildProcess>(std::vector<std::string>{VNL_AGENT_PROGRAM});
+        ASSERT_TRUE(vnl::test::eventually(
+            [&] {
+                port_ = RemotePort::lookup(vnl::common::VNL_TesselServerCFMessagePortName).port;
+                return port_ != nullptr;
+            },
+            10s));
+    }
+
+    void TearDown() override {
+        port_.reset();
+        agent_.reset();
+        manager_.reset();
+        window_.reset();
+        bus_.reset();
+        xvfb_.reset();
+    }
+
+    // The reply, once the agent has the application's elements (it registers
+    // with the accessibility bus a little after its windows show).
+    std::optional<vnl::ports::Bytes> ask(std::uint32_t code, vnl::common::SMessageSpec& request) {
+        std::optional<vnl::ports::Bytes> answer;
+        vnl::test::eventually(
+            [&] {
+                auto reply = port_->request(code, request.Serialize(), 1s, 1s);
+                if (reply.status == PortStatus::Ok)
+                    answer = reply.bytes;
+                return answer.has_value();
+            },
+            10s);
+        return answer;
+    }
+
+    std::unique_ptr<vnl::test::XvfbServer> xvfb_;
+    std::unique_ptr<vnl::test::AccessibilityBus> bus_;
+    std::unique_ptr<ChildProcess> window_;
+    std::unique_ptr<vnl::test::TestWindowManager> manager_;
+    std::unique_ptr<ChildProcess> agent_;
+    std::unique_ptr<RemotePort> port_;
+};
+
+TEST_F(AgentAccessibilityTest, AnswersFromTheFrontApplicationsAccessibilityTree) {
+    vnl::common::SOneIntSpec field(10);
+    auto text = ask(message::kElementStringAsInt, field);
+    ASSERT_TRUE(text);
+    vnl::common::SOneIntSpec value;
+    ASSERT_TRUE(value.Deserialize(*text));
+    EXPECT_EQ(value.value, 42u);
+
+    vnl::common::SOneIntSpec group(13);
+    auto selected = ask(message::kRadioGroupValue, group);
+    ASSERT_TRUE(selected && value.Deserialize(*selected));
+    EXPECT_EQ(value.value, 1u);
+
+    vnl::common::SWindowRequestSpec window("Test Window", true);
+    auto frame = ask(message::kWindowPosition, window);
+    vnl::common::SPointSizeSpec size;
+    ASSERT_TRUE(frame && size.Deserialize(*frame));
+    EXPECT_EQ(std::vector({size.x, size.y, size.width, size.height}),
+              std::vector({50, 60, 300, 320}));
+
+    vnl::common::SOneIntSpec missing(99);
+    EXPECT_EQ(port_->request(message::kElementValue, missing.Serialize(), 1s, 1s).status,
+              PortStatus::NoReply);
+
+    kill(agent_->pid(), SIGTERM);
+    EXPECT_EQ(agent_->join(), 0);
+}
+
+}  // namespace
