@@ -1,19 +1,63 @@
-# vnl_test(NAME SOURCES... LIBS ...): one GoogleTest executable registered with CTest.
-# Tests that start their own servers (Xvfb, jackd) carry a label so they can be picked out.
+# vnl_test(NAME SOURCES... LIBS ... [SHARDS n] [TIMEOUT s] [LABELS ...]): one
+# GoogleTest executable, registered with CTest as n tests (NAME.<i>of<n>, or
+# NAME alone for one) that each run every n-th test case in one process.
+# Starting a sanitized test program costs more than most test cases do, so
+# cases share a process; the shards keep CTest's jobs busy. Run one case with
+# GTEST_FILTER=Suite.Case ctest -R NAME, or by starting the program with
+# --gtest_filter. Tests that start their own servers (Xvfb, jackd) carry a label.
+# PROCESS_PER_CASE gives every test case a process of its own, for tests of a
+# library that keeps process-wide state a case cannot reset.
 function(vnl_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "PROCESS_PER_CASE" "TIMEOUT;SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  vnl_use_gtest_pch(${name})
   if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 120)
+    set(T_TIMEOUT 300)
   endif()
-  set(properties TIMEOUT ${T_TIMEOUT}
-      ENVIRONMENT "VNL_SOURCE_DIR=${CMAKE_SOURCE_DIR};VNL_BINARY_DIR=${CMAKE_BINARY_DIR}")
-  if(T_LABELS)
-    list(APPEND properties LABELS "${T_LABELS}")
+  if(NOT T_SHARDS)
+    set(T_SHARDS 1)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  set(environment VNL_SOURCE_DIR=${CMAKE_SOURCE_DIR} VNL_BINARY_DIR=${CMAKE_BINARY_DIR})
+  if(T_PROCESS_PER_CASE)
+    include(GoogleTest)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}" ENVIRONMENT "${environment}")
+    return()
+  endif()
+  math(EXPR last "${T_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    set(test ${name})
+    if(T_SHARDS GREATER 1)
+      math(EXPR number "${index} + 1")
+      set(test ${name}.${number}of${T_SHARDS})
+    endif()
+    add_test(NAME ${test} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT
+      "${environment};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${index}")
+    if(T_LABELS)
+      set_tests_properties(${test} PROPERTIES LABELS "${T_LABELS}")
+    endif()
+  endforeach()
+endfunction()
+
+# vnl_use_gtest_pch(TARGET): compiles TARGET against one shared precompiled
+# GoogleTest/GoogleMock header instead of parsing both in every test source.
+# The header is built once, by a small executable, because GCC refuses a
+# precompiled header made with other code-generation flags (-fPIC for a
+# library against -fPIE for an executable).
+function(vnl_use_gtest_pch target)
+  if(NOT TARGET vnl_gtest_pch)
+    set(source ${CMAKE_BINARY_DIR}/vnl_gtest_pch.cpp)
+    if(NOT EXISTS ${source})
+      file(WRITE ${source} "int main() { return 0; }\n")
+    endif()
+    add_executable(vnl_gtest_pch ${source})
+    target_link_libraries(vnl_gtest_pch PRIVATE GTest::gtest GTest::gmock)
+    target_precompile_headers(vnl_gtest_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM vnl_gtest_pch)
 endfunction()
 
 # vnl_library(NAME [STATIC|SHARED] SOURCES... LIBS...): a library whose headers are
@@ -25,17 +69,33 @@ function(vnl_library name)
   target_link_libraries(${name} PUBLIC ${L_LIBS} PRIVATE ${L_PRIVATE_LIBS})
 endfunction()
 
-# vnl_tests_from_folder(LIBS ...): every *Test.cpp / *Tests.cpp in the calling folder
-# becomes its own test executable, named after the file, so one broken test file
-# never stops the others from building.
+# vnl_tests_from_folder([PREFIX p] LIBS ... [EXCLUDE file.cpp ...] [LABELS ...]):
+# every .cpp in the calling folder (tests and their helpers alike) goes into one
+# test executable, so a folder compiles its test harness and links its
+# libraries once, run in shards (see vnl_test). The executable is named <PREFIX>tests, or after the folder
+# without a prefix; the name is returned in VNL_FOLDER_TESTS for folders that
+# add definitions or dependencies. EXCLUDE leaves out sources that build their
+# own executable (a test run inside a wrapper script).
 function(vnl_tests_from_folder)
-  cmake_parse_arguments(F "" "PREFIX" "LIBS;LABELS" ${ARGN})
-  file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp
-       ${CMAKE_CURRENT_SOURCE_DIR}/*Tests.cpp)
-  foreach(source IN LISTS test_sources)
-    get_filename_component(stem ${source} NAME_WE)
-    vnl_test(${F_PREFIX}${stem} SOURCES ${source} LIBS ${F_LIBS} LABELS ${F_LABELS})
+  cmake_parse_arguments(F "" "PREFIX" "LIBS;LABELS;EXCLUDE" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(excluded IN LISTS F_EXCLUDE)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
   endforeach()
+  if(F_PREFIX)
+    set(name ${F_PREFIX}tests)
+  else()
+    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REPLACE "/" "_" name "${folder}_tests")
+  endif()
+  # About one shard for every three source files, at most eight.
+  list(LENGTH sources count)
+  math(EXPR shards "(${count} + 2) / 3")
+  if(shards GREATER 8)
+    set(shards 8)
+  endif()
+  vnl_test(${name} SOURCES ${sources} LIBS ${F_LIBS} LABELS ${F_LABELS} SHARDS ${shards})
+  set(VNL_FOLDER_TESTS ${name} PARENT_SCOPE)
 endfunction()
 
 # vnl_add_subfolders(): adds every immediate subfolder that has a CMakeLists.txt,
@@ -48,3 +108,4 @@ function(vnl_add_subfolders)
     endif()
   endforeach()
 endfunction()
+

@@ -146,16 +146,17 @@ VNL_EtherMidiDriverBase* EthernetDriver() {
 TesselIOProcessor::TesselIOProcessor() : TesselIOProcessor(DriverPreferences()) {}
 
 TesselIOProcessor::TesselIOProcessor(const vnl::prefs::Domain* preferences) {
-    // One reading of the domain serves the flags and the stored model.
-    const vnl::plist::Dict all = preferences ? preferences->dictionary() : vnl::plist::Dict{};
-    std::optional<vnl::plist::Value> storedModel;
-    if (const vnl::plist::Value* value = all.find(vnl::common::VNL_Key_ModelData)) {
-        storedModel = *value;
-    }
+    // One reading of the domain serves the flags and the stored model; the
+    // model's tree is moved out of it, never copied (it can be very large).
+    vnl::plist::Dict all = preferences ? preferences->dictionary() : vnl::plist::Dict{};
     MakeControlCreator();
     MakeActionCreator();
     SetMessageZone(std::make_unique<VNL_MIDIMessageZone>());
     ReadStandaloneFlags(all);
+    std::optional<vnl::plist::Value> storedModel;
+    if (vnl::plist::Value* value = all.find(vnl::common::VNL_Key_ModelData)) {
+        storedModel = std::move(*value);
+    }
     SetModel(Tessel_DriverModelData::MakeModelData(storedModel));
     // The builder asks for the mode at every message, so a change of mode
     // takes effect with the next one.

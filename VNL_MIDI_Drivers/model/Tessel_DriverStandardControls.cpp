@@ -69,7 +69,7 @@ Tessel_DriverStandardControls::~Tessel_DriverStandardControls() {
 }
 
 std::unique_ptr<VNL_DriverControl> Tessel_DriverStandardControls::CreateControlFromType(
-    std::uint32_t type, const std::string& name, VNL_DriverModelData* model,
+    std::uint32_t type, const VNL_DriverControlName& name, VNL_DriverModelData* model,
     VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index,
     bool respondsToMIDI) {
     if (auto control = MakeProductControl(type, group, index, type, name, model, keyset, layer,
@@ -94,7 +94,7 @@ std::unique_ptr<VNL_DriverControl> Tessel_DriverStandardControls::CreateControlF
 }
 
 std::unique_ptr<VNL_DriverDisplayControl> Tessel_DriverStandardControls::CreateDisplayFromType(
-    std::uint32_t type, const std::string& name, VNL_DriverModelData* model,
+    std::uint32_t type, const VNL_DriverControlName& name, VNL_DriverModelData* model,
     VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index) {
     if (auto display = MakeProductDisplay(type, type, name, model, keyset, layer, group, index)) {
         return display;

@@ -4,6 +4,7 @@
 // display and the 24-channel unit's LCD line type. Every other type is the
 // framework's. Making it registers it as the one factory (ControlCreator()).
 
+#include "VNL_MIDI_Drivers/model/VNL_DriverControlName.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverStandardControls.h"
 
 class Tessel_DriverStandardControls : public VNL_DriverStandardControls {
@@ -12,7 +13,7 @@ class Tessel_DriverStandardControls : public VNL_DriverStandardControls {
     ~Tessel_DriverStandardControls() override;
 
     std::unique_ptr<VNL_DriverControl> CreateControlFromType(
-        std::uint32_t type, const std::string& name, VNL_DriverModelData* model,
+        std::uint32_t type, const VNL_DriverControlName& name, VNL_DriverModelData* model,
         VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index,
         bool respondsToMIDI) override;
     std::unique_ptr<VNL_DriverControl> CreateControlFromArchive(
@@ -20,7 +21,7 @@ class Tessel_DriverStandardControls : public VNL_DriverStandardControls {
         VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index,
         bool respondsToMIDI) override;
     std::unique_ptr<VNL_DriverDisplayControl> CreateDisplayFromType(
-        std::uint32_t type, const std::string& name, VNL_DriverModelData* model,
+        std::uint32_t type, const VNL_DriverControlName& name, VNL_DriverModelData* model,
         VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
         std::uint32_t index) override;
     std::unique_ptr<VNL_DriverDisplayControl> CreateDisplayFromArchive(

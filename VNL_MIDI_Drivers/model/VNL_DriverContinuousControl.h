@@ -9,15 +9,16 @@
 
 #include "VNL_MIDI_Drivers/core/VNLMasterTimerTriggeredClient.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverControlName.h"
 
 class VNL_DriverContinuousControl : public VNL_DriverControl, public VNLMasterTimerTriggeredClient {
   public:
     static constexpr double kIdleEndInterval = 0.4;
 
-    VNL_DriverContinuousControl(std::uint32_t type, std::string name, VNL_DriverModelData* model,
-                                VNL_DriverKeyset* keyset, VNL_DriverLayer* layer,
-                                std::uint32_t group, std::uint32_t index, bool respondsToMIDI,
-                                bool absolute = false);
+    VNL_DriverContinuousControl(std::uint32_t type, VNL_DriverControlName name,
+                                VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
+                                VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index,
+                                bool respondsToMIDI, bool absolute = false);
     VNL_DriverContinuousControl(const vnl::plist::Dict& dictionary, VNL_DriverModelData* model,
                                 VNL_DriverKeyset* keyset, VNL_DriverLayer* layer,
                                 std::uint32_t group, std::uint32_t index, bool respondsToMIDI,

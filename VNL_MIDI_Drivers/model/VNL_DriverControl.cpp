@@ -19,7 +19,7 @@ constexpr std::uint32_t kFeedbackBufferSize = 64;
 
 }  // namespace
 
-VNL_DriverControl::VNL_DriverControl(std::uint32_t type, std::string name,
+VNL_DriverControl::VNL_DriverControl(std::uint32_t type, VNL_DriverControlName name,
                                      VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
                                      VNL_DriverLayer* layer, std::uint32_t group,
                                      std::uint32_t index, bool respondsToMIDI)
@@ -35,7 +35,8 @@ VNL_DriverControl::VNL_DriverControl(std::uint32_t type, std::string name,
 VNL_DriverControl::VNL_DriverControl(const vnl::plist::Dict& dictionary, VNL_DriverModelData* model,
                                      VNL_DriverKeyset* keyset, VNL_DriverLayer* layer,
                                      std::uint32_t group, std::uint32_t index, bool respondsToMIDI)
-    : VNL_DriverControl(0, std::string(), model, keyset, layer, group, index, respondsToMIDI) {
+    : VNL_DriverControl(0, VNL_DriverControlName(), model, keyset, layer, group, index,
+                        respondsToMIDI) {
     namespace keys = vnl::common;
     const auto type = dictionary.int32(keys::VNL_Key_Type);
     if (!type) {
@@ -46,7 +47,7 @@ VNL_DriverControl::VNL_DriverControl(const vnl::plist::Dict& dictionary, VNL_Dri
     if (!name) {
         return;
     }
-    name_ = std::move(*name);
+    name_ = VNL_DriverControlName(*name);
     auto userName = ReadUserName(dictionary);
     if (!userName) {
         return;

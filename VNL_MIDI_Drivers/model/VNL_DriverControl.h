@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "VNL_MIDI_Drivers/model/VNL_DriverControlName.h"
+
 namespace vnl::plist {
 class Dict;
 }
@@ -42,7 +44,7 @@ class VNL_DriverControl {
         kTesselKyLCDDisplay = 11,
     };
 
-    VNL_DriverControl(std::uint32_t type, std::string name, VNL_DriverModelData* model,
+    VNL_DriverControl(std::uint32_t type, VNL_DriverControlName name, VNL_DriverModelData* model,
                       VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
                       std::uint32_t index, bool respondsToMIDI);
     // Reads "VNLType", "VNLName", "VNLUName" and "VNLAction" in that order,
@@ -54,7 +56,10 @@ class VNL_DriverControl {
     VNL_DriverControl(const VNL_DriverControl&) = delete;
     VNL_DriverControl& operator=(const VNL_DriverControl&) = delete;
 
-    const std::string& Name() const { return name_; }
+    std::string_view Name() const { return name_.View(); }
+    // Called by the layer with the init-table row of the control's place: a
+    // stored name that reads the same refers to the row instead of a copy.
+    void ShareTableName(const char* tableText) { name_.ShareIfSame(tableText); }
     std::uint32_t GroupIndex() const { return group_; }
     std::uint32_t ControlIndex() const { return index_; }
     std::uint32_t ControlType() const { return type_; }
@@ -88,7 +93,7 @@ class VNL_DriverControl {
     std::unique_ptr<VNL_DriverAction> ActionFromArchive(const vnl::plist::Dict& dictionary);
     static std::optional<std::string> ReadUserName(const vnl::plist::Dict& dictionary);
 
-    std::string name_;
+    VNL_DriverControlName name_;
     std::string userName_;
     std::uint32_t type_;
     VNL_DriverModelData* owner_;

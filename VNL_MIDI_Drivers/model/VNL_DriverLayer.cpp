@@ -212,9 +212,9 @@ VNL_DriverLayer::ControlList VNL_DriverLayer::CreateGroup(std::uint32_t group) {
         return controls;
     }
     for (std::uint32_t i = 0; i < MaxControlsPerGroup() && HasName(rows, i); ++i) {
-        controls.push_back(creator->CreateControlFromType(rows[i].kind, rows[i].name, model_,
-                                                          keyset_, this, group, i,
-                                                          rows[i].respondsToMIDI != 0));
+        controls.push_back(creator->CreateControlFromType(
+            rows[i].kind, VNL_DriverControlName::FromTable(rows[i].name), model_, keyset_, this,
+            group, i, rows[i].respondsToMIDI != 0));
     }
     return controls;
 }
@@ -227,8 +227,9 @@ VNL_DriverLayer::DisplayList VNL_DriverLayer::CreateDisplayGroup(std::uint32_t g
         return displays;
     }
     for (std::uint32_t i = 0; i < MaxDisplaysPerGroup() && HasName(rows, i); ++i) {
-        displays.push_back(creator->CreateDisplayFromType(rows[i].kind, rows[i].name, model_,
-                                                          keyset_, this, group, i));
+        displays.push_back(creator->CreateDisplayFromType(
+            rows[i].kind, VNL_DriverControlName::FromTable(rows[i].name), model_, keyset_, this,
+            group, i));
     }
     return displays;
 }
@@ -253,13 +254,17 @@ VNL_DriverLayer::ControlList VNL_DriverLayer::CreateGroupFromArchive(const vnl::
             control = creator->CreateControlFromArchive(*stored, model_, keyset_, this, group, i,
                                                         responds);
         }
+        if (control) {
+            control->ShareTableName(rows[i].name);
+        }
         if (!control) {
             vnl::log::error(
                 "VNL_DriverLayer: layer %u control (%u, %u) is unreadable; it is "
                 "built from the defaults",
                 layerIndex_, group, i);
-            control = creator->CreateControlFromType(rows[i].kind, rows[i].name, model_, keyset_,
-                                                     this, group, i, responds);
+            control = creator->CreateControlFromType(rows[i].kind,
+                                                     VNL_DriverControlName::FromTable(rows[i].name),
+                                                     model_, keyset_, this, group, i, responds);
         }
         controls.push_back(std::move(control));
     }
@@ -272,9 +277,9 @@ VNL_DriverLayer::ControlList VNL_DriverLayer::CreateGroupFromArchive(const vnl::
     const std::uint32_t deviceMaximum =
         DeviceMaximum(&VNL_Driver_Constants::MaxControlsPerGroup, maximum);
     for (; i < deviceMaximum && i < maximum && HasName(rows, i); ++i) {
-        controls.push_back(creator->CreateControlFromType(rows[i].kind, rows[i].name, model_,
-                                                          keyset_, this, group, i,
-                                                          rows[i].respondsToMIDI != 0));
+        controls.push_back(creator->CreateControlFromType(
+            rows[i].kind, VNL_DriverControlName::FromTable(rows[i].name), model_, keyset_, this,
+            group, i, rows[i].respondsToMIDI != 0));
     }
     return controls;
 }
@@ -294,13 +299,17 @@ VNL_DriverLayer::DisplayList VNL_DriverLayer::CreateDisplayGroupFromArchive(
         if (const vnl::plist::Dict* stored = array[i].dict()) {
             display = creator->CreateDisplayFromArchive(*stored, model_, keyset_, this, group, i);
         }
+        if (display) {
+            display->ShareTableName(rows[i].name);
+        }
         if (!display) {
             vnl::log::error(
                 "VNL_DriverLayer: layer %u display (%u, %u) is unreadable; it is "
                 "built from the defaults",
                 layerIndex_, group, i);
-            display = creator->CreateDisplayFromType(rows[i].kind, rows[i].name, model_, keyset_,
-                                                     this, group, i);
+            display = creator->CreateDisplayFromType(rows[i].kind,
+                                                     VNL_DriverControlName::FromTable(rows[i].name),
+                                                     model_, keyset_, this, group, i);
         }
         displays.push_back(std::move(display));
     }
@@ -313,8 +322,9 @@ VNL_DriverLayer::DisplayList VNL_DriverLayer::CreateDisplayGroupFromArchive(
     const std::uint32_t deviceMaximum =
         DeviceMaximum(&VNL_Driver_Constants::MaxDisplaysPerGroup, maximum);
     for (; i < deviceMaximum && i < maximum && HasName(rows, i); ++i) {
-        displays.push_back(creator->CreateDisplayFromType(rows[i].kind, rows[i].name, model_,
-                                                          keyset_, this, group, i));
+        displays.push_back(creator->CreateDisplayFromType(
+            rows[i].kind, VNL_DriverControlName::FromTable(rows[i].name), model_, keyset_, this,
+            group, i));
     }
     return displays;
 }

@@ -49,7 +49,8 @@ class VNL_DriverLayer {
     // Takes every display and control of the layer off the unit.
     virtual void Deactivate();
 
-    // The first init row of a group, or none.
+    // The first init row of a group, or none. The rows live as long as the
+    // program: controls refer to their names.
     virtual const VNL_DriverControlInitData* ControlInitDataForGroup(std::uint32_t group) = 0;
     virtual const VNL_DriverControlInitData* DisplayInitDataForGroup(std::uint32_t group) = 0;
 

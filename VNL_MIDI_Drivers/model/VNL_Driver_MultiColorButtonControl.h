@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "VNL_MIDI_Drivers/model/VNL_DriverButtonControl.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverControlName.h"
 
 class Tessel_DriverKeyset;
 
@@ -14,7 +15,7 @@ class VNL_Driver_MultiColorButtonControl : public VNL_DriverButtonControl {
     static constexpr std::int32_t kNoButtonGroup = -1;
     static constexpr std::uint32_t kDefaultColor = 7;
 
-    VNL_Driver_MultiColorButtonControl(std::uint32_t type, std::string name,
+    VNL_Driver_MultiColorButtonControl(std::uint32_t type, VNL_DriverControlName name,
                                        VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
                                        VNL_DriverLayer* layer, std::uint32_t group,
                                        std::uint32_t index, bool respondsToMIDI);

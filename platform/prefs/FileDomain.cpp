@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -49,6 +50,35 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// Reads straight into `out`, sized for the file as it was found; a file that
+// grows meanwhile is read on to its end, up to maxBytes.
+bool readWhole(int fd, std::size_t expected, std::size_t maxBytes, std::string& out) {
+    constexpr std::size_t kGrowth = 65536;
+    out.resize(expected);
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == out.size()) {
+            if (out.size() >= maxBytes + 1) {
+                return false;
+            }
+            // One byte more than the cap is enough to see that the file is too large.
+            out.resize(std::min(out.size() + kGrowth, maxBytes + 1));
+        }
+        const ssize_t n = ::read(fd, out.data() + filled, out.size() - filled);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return false;
+        }
+        if (n == 0) {
+            out.resize(filled);
+            return true;
+        }
+        filled += static_cast<std::size_t>(n);
+    }
+}
+
 enum class FileRead { Missing, Failed, Ok };
 
 FileRead readFile(const std::string& path, std::size_t maxBytes, std::string& out) {
@@ -60,15 +90,9 @@ FileRead readFile(const std::string& path, std::size_t maxBytes, std::string& ou
     FileRead result = FileRead::Failed;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
         static_cast<std::uint64_t>(st.st_size) <= maxBytes) {
-        out.clear();
-        char chunk[65536];
-        ssize_t n = 0;
-        while ((n = ::read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR)) {
-            if (n > 0) {
-                out.append(chunk, static_cast<std::size_t>(n));
-            }
-        }
-        result = (n == 0 && out.size() <= maxBytes) ? FileRead::Ok : FileRead::Failed;
+        result = readWhole(fd, static_cast<std::size_t>(st.st_size), maxBytes, out)
+                     ? FileRead::Ok
+                     : FileRead::Failed;
     }
     ::close(fd);
     return result;
@@ -148,12 +172,13 @@ FileDomain::Load FileDomain::load(plist::Dict& out) const {
                    result.error().line, result.error().reason.c_str());
         return Load::Malformed;
     }
-    const plist::Dict* root = result.value().dict();
+    plist::Value tree = std::move(result).value();
+    plist::Dict* root = tree.dict();
     if (root == nullptr) {
         log::error("Preference file %s is malformed (its root is not a dictionary)", file.c_str());
         return Load::Malformed;
     }
-    out = *root;
+    out = std::move(*root);
     return Load::Ok;
 }
 
@@ -162,8 +187,8 @@ std::optional<plist::Value> FileDomain::value(std::string_view key) const {
     if (load(all) != Load::Ok) {
         return std::nullopt;
     }
-    if (const plist::Value* v = all.find(key)) {
-        return *v;
+    if (plist::Value* v = all.find(key)) {
+        return std::move(*v);
     }
     return std::nullopt;
 }

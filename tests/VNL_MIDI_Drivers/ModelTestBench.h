@@ -26,7 +26,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Records every message written to the unit and the calls the model makes;
 // `events` keeps the calls in order, shared with the test's own records.
-class RecordingIOProcessor : public VNL_IOProcessor {
+class OutputRecordingIOProcessor : public VNL_IOProcessor {
   public:
     void CustomQueueOutputMessage(const std::uint8_t* bytes, std::size_t length) override {
         sent.emplace_back(bytes, bytes + length);
@@ -92,7 +92,7 @@ class ModelBench : public ::testing::Test {
     VNLMasterTimer timer{VNLMasterTimer::kDriverPeriod, nullptr, clock};
     Tessel_DriverStandardControls controlFactory;
     Tessel_DriverStandardActions actionFactory;
-    RecordingIOProcessor io;
+    OutputRecordingIOProcessor io;
 };
 
 inline std::string fixturePath(const std::string& name) {

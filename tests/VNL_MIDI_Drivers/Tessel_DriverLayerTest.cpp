@@ -41,7 +41,7 @@ class Noting : public Base {
 class NotingControls : public Tessel_DriverStandardControls {
   public:
     std::unique_ptr<VNL_DriverControl> CreateControlFromType(
-        std::uint32_t type, const std::string& name, VNL_DriverModelData* model,
+        std::uint32_t type, const VNL_DriverControlName& name, VNL_DriverModelData* model,
         VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index,
         bool respondsToMIDI) override {
         if (type == VNL_DriverControl::kMultiColorButton) {
@@ -56,7 +56,7 @@ class NotingControls : public Tessel_DriverStandardControls {
             type, name, model, keyset, layer, group, index, respondsToMIDI);
     }
     std::unique_ptr<VNL_DriverDisplayControl> CreateDisplayFromType(
-        std::uint32_t type, const std::string& name, VNL_DriverModelData* model,
+        std::uint32_t type, const VNL_DriverControlName& name, VNL_DriverModelData* model,
         VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
         std::uint32_t index) override {
         if (type == VNL_DriverControl::kLCDButtonDisplay) {

@@ -188,6 +188,8 @@ TEST_F(Tessel_DriverModelDataTest, BuildsAFullArchiveWithAnActionOnEveryControl)
                     VNL_DriverControl* control = layer->ControlAt(g, i);
                     ASSERT_NE(control, nullptr);
                     ASSERT_EQ(control->Name(), rows[i].name);
+                    // The stored name reads as the row's, so the control refers to the row.
+                    ASSERT_EQ(control->Name().data(), rows[i].name);
                     ASSERT_EQ(control->ControlType(), rows[i].kind);
                     ASSERT_NE(control->Action(), nullptr) << rows[i].name;
                     ASSERT_EQ(control->Action()->ActionType(),

@@ -679,7 +679,7 @@ std::optional<std::string> Compare(const VNLControl& app, VNL_DriverControl* dri
         return "missing in the driver";
     }
     if (driver->Name() != app.name()) {
-        return "named \"" + driver->Name() + "\", stored \"" + app.name() + "\"";
+        return "named \"" + std::string(driver->Name()) + "\", stored \"" + app.name() + "\"";
     }
     if (driver->ControlType() != static_cast<std::uint32_t>(app.vnlControlType())) {
         return "type " + std::to_string(driver->ControlType()) + ", stored " +

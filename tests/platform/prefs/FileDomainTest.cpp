@@ -75,6 +75,8 @@ TEST_F(FileDomainTest, WritesTheDomainFileUnderXdgConfigHomeAndReadsItBack) {
     plist::Dict all;
     all.set("VNLIPAdr", plist::Value("127.0.0.1"));
     all.set("VNLEnetPrt", plist::Value(std::int64_t{23}));
+    // Large enough to take many reads of the file.
+    all.set("Large", plist::Value(std::string(300000, 'x')));
     ASSERT_TRUE(domain->write(all));
     EXPECT_TRUE(fs::is_regular_file(domain->path()));
     EXPECT_EQ(domain->dictionary(), all);

@@ -111,16 +111,19 @@ TEST_F(ExecutorTest, OneShotTimerFiresOnceAfterItsDelay) {
 }
 
 TEST_F(ExecutorTest, CancelledOrDestroyedTimersNeverFire) {
+    // Long enough that a test thread descheduled on a busy machine still
+    // cancels each timer before it is due, then waits past every due time.
+    constexpr auto kDue = 250ms;
     std::atomic<int> fired{0};
-    Timer cancelled = executor.startOneShot(20ms, [&] { ++fired; });
+    Timer cancelled = executor.startOneShot(kDue, [&] { ++fired; });
     cancelled.cancel();
     EXPECT_FALSE(cancelled.active());
     {
-        Timer dropped = executor.startRepeating(5ms, [&] { ++fired; });
+        Timer dropped = executor.startRepeating(kDue, [&] { ++fired; });
     }
-    Timer replaced = executor.startOneShot(20ms, [&] { ++fired; });
+    Timer replaced = executor.startOneShot(kDue, [&] { ++fired; });
     replaced = Timer();
-    std::this_thread::sleep_for(60ms);
+    std::this_thread::sleep_for(kDue + 150ms);
     EXPECT_EQ(fired, 0);
 }
 
