@@ -25,9 +25,6 @@ class VNL_Driver_Constants {
     // the unit's protocol takes it from here.
     static constexpr std::uint8_t kManufacturerID = 0x7D;
 
-    // The plug-in's one builder; none before the product builder exists.
-    static VNL_Driver_Constants* DriverConstants();
-
     // Feedback for a control in a state. The trailing flag has no effect.
     virtual bool ControlAndGroupToOutgoingMIDIMessage(std::uint32_t group, std::uint32_t control,
                                                       std::int32_t value, std::uint8_t* buffer,
@@ -73,6 +70,4 @@ class VNL_Driver_Constants {
 
   protected:
     VNL_Driver_Constants() = default;
-    // The product constructor registers its object as the one instance.
-    static void SetDriverConstants(VNL_Driver_Constants* constants);
 };

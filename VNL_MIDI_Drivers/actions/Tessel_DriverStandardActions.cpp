@@ -76,14 +76,6 @@ constexpr std::array kProductRules{
 
 }  // namespace
 
-Tessel_DriverStandardActions::Tessel_DriverStandardActions() {
-    Register(this);
-}
-
-Tessel_DriverStandardActions::~Tessel_DriverStandardActions() {
-    Unregister(this);
-}
-
 std::unique_ptr<VNL_DriverAction> Tessel_DriverStandardActions::CreateActionFromArchive(
     const vnl::plist::Dict& dictionary, VNL_DriverControl* owningControl) {
     const auto code = ArchiveActionType(dictionary);

@@ -1,7 +1,7 @@
 #pragma once
 // What a control does when it is operated. Every control holds at most one
 // action and owns it; actions are made from their archive dictionary by the
-// action factory (VNL_DriverStandardActions::ActionCreator()) and end only
+// action factory (VNL_DriverStandardActions, reached through the driver's context) and end only
 // through DeleteAction, so that whatever an action registered elsewhere is
 // undone before it goes.
 

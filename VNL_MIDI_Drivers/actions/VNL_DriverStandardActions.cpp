@@ -60,8 +60,6 @@ constexpr std::uint32_t kBuiltInCommand = 0x101;
 
 }  // namespace
 
-VNL_DriverStandardActions* VNL_DriverStandardActions::sSelf = nullptr;
-
 VNL_DriverStandardActions::~VNL_DriverStandardActions() = default;
 
 std::unique_ptr<VNL_DriverAction> VNL_DriverStandardActions::CreateActionFromArchive(
@@ -87,10 +85,6 @@ std::unique_ptr<VNL_DriverAction> VNL_DriverStandardActions::CreateActionFromArc
     return nullptr;
 }
 
-VNL_DriverStandardActions* VNL_DriverStandardActions::ActionCreator() {
-    return sSelf;
-}
-
 std::optional<std::uint32_t> VNL_DriverStandardActions::ArchiveActionType(
     const vnl::plist::Dict& dictionary) {
     const auto code = dictionary.int32(vnl::common::VNL_Key_ActionType);
@@ -103,14 +97,4 @@ std::optional<std::uint32_t> VNL_DriverStandardActions::ArchiveActionType(
 std::optional<std::int32_t> VNL_DriverStandardActions::BuiltInCommandMode(
     const vnl::plist::Dict& dictionary) {
     return dictionary.int32(vnl::common::VNL_Key_BuiltInCommandMode);
-}
-
-void VNL_DriverStandardActions::Register(VNL_DriverStandardActions* factory) {
-    sSelf = factory;
-}
-
-void VNL_DriverStandardActions::Unregister(VNL_DriverStandardActions* factory) {
-    if (sSelf == factory) {
-        sSelf = nullptr;
-    }
 }

@@ -2,7 +2,7 @@
 // The action factory: turns one action dictionary of the keyset archive into a
 // new action for a control. The framework table maps archive codes to classes;
 // the product factory (Tessel_DriverStandardActions) applies its own rules
-// first. The one factory object is reached through ActionCreator().
+// first. Controls reach the one factory object through the driver's context.
 
 #include <cstdint>
 #include <memory>
@@ -30,18 +30,8 @@ class VNL_DriverStandardActions {
     virtual std::unique_ptr<VNL_DriverAction> CreateActionFromArchive(
         const vnl::plist::Dict& dictionary, VNL_DriverControl* owningControl);
 
-    // The one factory object; none before the product factory is made.
-    static VNL_DriverStandardActions* ActionCreator();
-
     // "VNLActnType" as a 32-bit code.
     static std::optional<std::uint32_t> ArchiveActionType(const vnl::plist::Dict& dictionary);
     // "Mode" of a built-in command (code 0x101) as a 32-bit integer.
     static std::optional<std::int32_t> BuiltInCommandMode(const vnl::plist::Dict& dictionary);
-
-  protected:
-    static void Register(VNL_DriverStandardActions* factory);
-    static void Unregister(VNL_DriverStandardActions* factory);
-
-  private:
-    static VNL_DriverStandardActions* sSelf;
 };

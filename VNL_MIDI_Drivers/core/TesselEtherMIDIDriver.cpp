@@ -13,13 +13,12 @@ TesselEtherMIDIDriver::~TesselEtherMIDIDriver() {
 
 TesselEtherMIDIDriver::TesselEtherMIDIDriver(vnl::midi::DriverHost& host,
                                              std::unique_ptr<vnl::prefs::Domain> preferences,
-                                             std::unique_ptr<vnl::power::PowerSource> power)
-    : VNL_EtherMidiDriverBase(host, std::move(preferences), std::move(power)) {
-    sSelf = this;
-}
+                                             std::unique_ptr<vnl::power::PowerSource> power,
+                                             const vnl::runloop::Clock* manualClock)
+    : VNL_EtherMidiDriverBase(host, std::move(preferences), std::move(power), manualClock) {}
 
 std::unique_ptr<VNL_IOProcessor> TesselEtherMIDIDriver::MakeIOProcessor() {
-    return std::make_unique<TesselIOProcessor>();
+    return std::make_unique<TesselIOProcessor>(Context(), Preferences());
 }
 
 void TesselEtherMIDIDriver::Connected(bool up) {

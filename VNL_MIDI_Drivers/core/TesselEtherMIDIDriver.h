@@ -13,10 +13,11 @@ class TesselEtherMIDIDriver : public VNL_EtherMidiDriverBase {
     static constexpr char kPreferencesDomain[] = "com.varnel.TesselQV";
 
     // Reads the address from `preferences` (the configuration application's
-    // domain) and becomes the process's one driver object.
+    // domain). manualClock: see VNLMIDIDriverBase.
     TesselEtherMIDIDriver(vnl::midi::DriverHost& host,
                           std::unique_ptr<vnl::prefs::Domain> preferences,
-                          std::unique_ptr<vnl::power::PowerSource> power);
+                          std::unique_ptr<vnl::power::PowerSource> power,
+                          const vnl::runloop::Clock* manualClock = nullptr);
     ~TesselEtherMIDIDriver() override;
 
     // The product I/O processor.

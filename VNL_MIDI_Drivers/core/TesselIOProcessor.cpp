@@ -72,11 +72,6 @@ constexpr std::uint32_t FourCC(const char (&code)[5]) {
            std::uint32_t{static_cast<std::uint8_t>(code[3])};
 }
 
-template <std::size_t N>
-void WriteToUnit(const std::array<std::uint8_t, N>& command) {
-    VNLMIDIDriverBase::MIDIToHardware(command.data(), command.size());
-}
-
 bool BeginsWithUnit(const std::uint8_t* bytes, std::uint32_t length, UnitId unit) {
     return length >= 3 && bytes[0] == 0xF0 && bytes[1] == MFR &&
            bytes[2] == vnl::common::Byte(unit);
@@ -132,23 +127,16 @@ std::optional<vnl::plist::Dict> PayloadDictionary(std::span<const std::uint8_t> 
     return *dictionary;
 }
 
-const vnl::prefs::Domain* DriverPreferences() {
-    VNLMIDIDriverBase* driver = VNLMIDIDriverBase::Driver();
-    return driver ? driver->Preferences() : nullptr;
-}
-
-VNL_EtherMidiDriverBase* EthernetDriver() {
-    return dynamic_cast<VNL_EtherMidiDriverBase*>(VNLMIDIDriverBase::Driver());
-}
-
 }  // namespace
 
-TesselIOProcessor::TesselIOProcessor() : TesselIOProcessor(DriverPreferences()) {}
-
-TesselIOProcessor::TesselIOProcessor(const vnl::prefs::Domain* preferences) {
+TesselIOProcessor::TesselIOProcessor(DriverContext& context, const vnl::prefs::Domain* preferences)
+    : VNL_IOProcessor(context) {
     // One reading of the domain serves the flags and the stored model; the
     // model's tree is moved out of it, never copied (it can be very large).
     vnl::plist::Dict all = preferences ? preferences->dictionary() : vnl::plist::Dict{};
+    // The builder asks for the mode at every message, so a change of mode
+    // takes effect with the next one.
+    SetDriverConstants(std::make_unique<Tessel_Driver_Constants>([this] { return Mode(); }));
     MakeControlCreator();
     MakeActionCreator();
     SetMessageZone(std::make_unique<VNL_MIDIMessageZone>());
@@ -157,14 +145,10 @@ TesselIOProcessor::TesselIOProcessor(const vnl::prefs::Domain* preferences) {
     if (vnl::plist::Value* value = all.find(vnl::common::VNL_Key_ModelData)) {
         storedModel = std::move(*value);
     }
-    SetModel(Tessel_DriverModelData::MakeModelData(storedModel));
-    // The builder asks for the mode at every message, so a change of mode
-    // takes effect with the next one.
-    Tessel_Driver_Constants::Instance().SetStandaloneModeSource([this] { return Mode(); });
+    SetModel(Tessel_DriverModelData::MakeModelData(Context(), storedModel));
 }
 
 TesselIOProcessor::~TesselIOProcessor() {
-    Tessel_Driver_Constants::Instance().SetStandaloneModeSource({});
     held_.clear();
 }
 
@@ -519,7 +503,7 @@ void TesselIOProcessor::OutputOneMessage(const std::uint8_t* bytes, std::uint32_
     }
     // The 24-channel unit takes its messages as they come.
     if (Mode() == StandaloneMode::Ky) {
-        VNLMIDIDriverBase::MIDIToHardware(bytes, length);
+        WriteToUnit(bytes, length);
     } else {
         FlowControlledWrite(bytes, length);
     }
@@ -550,7 +534,7 @@ bool TesselIOProcessor::IsScreenData(const std::uint8_t* bytes, std::uint32_t le
 
 void TesselIOProcessor::FlowControlledWrite(const std::uint8_t* bytes, std::uint32_t length) {
     if (ackMode_ == kNoFlowControl) {
-        VNLMIDIDriverBase::MIDIToHardware(bytes, length);
+        WriteToUnit(bytes, length);
         return;
     }
     if (!held_.empty() || waitingForAck_) {
@@ -561,7 +545,7 @@ void TesselIOProcessor::FlowControlledWrite(const std::uint8_t* bytes, std::uint
         waitingForAck_ = IsScreenData(bytes, length);
     }
     lastScreenDataTime_ = Now();
-    VNLMIDIDriverBase::MIDIToHardware(bytes, length);
+    WriteToUnit(bytes, length);
 }
 
 void TesselIOProcessor::Hold(const std::uint8_t* bytes, std::uint32_t length) {
@@ -592,7 +576,7 @@ void TesselIOProcessor::HandleKDWAck() {
     waitingForAck_ = false;
     while (!held_.empty()) {
         const SQueuedMIDIMessage& next = held_.front();
-        VNLMIDIDriverBase::MIDIToHardware(next.bytes.data(), next.length);
+        WriteToUnit(next.bytes.data(), next.length);
         waitingForAck_ = IsScreenData(next.bytes.data(), next.length);
         held_.pop_front();
         if (waitingForAck_) {
@@ -746,7 +730,7 @@ bool TesselIOProcessor::TakeRelayedDisplayText(std::uint32_t display, const std:
         if (!target || target->Action()) {
             continue;
         }
-        Tessel_Driver_Constants::Instance().GetTextForDisplayFromMIDIMessage(
+        Context().DriverConstants()->GetTextForDisplayFromMIDIMessage(
             vnl::common::Index(DisplayGroup::MainLCD), display, bytes, length, text);
         const bool taken = target->SetDefaultTextToDisplay(text);
         if (layer == keyset->SelectedLayerIndex() && taken) {
@@ -924,15 +908,21 @@ void TesselIOProcessor::HandleChangeAppEthernetPort(std::uint32_t keysetIndex, s
     }
 }
 
-VNL_DriverModelData* TesselIOProcessor::Model() {
-    return VNL_DriverModelData::ModelData();
-}
-
-Tessel_DriverModelData* TesselIOProcessor::ProductModel() {
+Tessel_DriverModelData* TesselIOProcessor::ProductModel() const {
     return dynamic_cast<Tessel_DriverModelData*>(Model());
 }
 
+VNL_EtherMidiDriverBase* TesselIOProcessor::EthernetDriver() const {
+    return dynamic_cast<VNL_EtherMidiDriverBase*>(Context().Driver());
+}
+
+void TesselIOProcessor::WriteToUnit(const std::uint8_t* bytes, std::size_t length) {
+    if (VNLMIDIDriverBase* driver = Context().Driver()) {
+        driver->MIDIToHardware(bytes, length);
+    }
+}
+
 double TesselIOProcessor::Now() const {
-    const VNLMasterTimer* timer = VNLMasterTimer::MasterTimer();
+    const VNLMasterTimer* timer = Context().MasterTimer();
     return timer ? timer->Now() : 0;
 }

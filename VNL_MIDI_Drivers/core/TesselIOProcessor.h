@@ -19,6 +19,7 @@
 // the selected keyset is put back on the unit (displays and lights), since the
 // unit may have restarted meanwhile.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -37,7 +38,7 @@ class Domain;
 }
 
 class Tessel_DriverModelData;
-class VNL_DriverModelData;
+class VNL_EtherMidiDriverBase;
 
 class TesselIOProcessor : public VNL_IOProcessor {
   public:
@@ -59,10 +60,11 @@ class TesselIOProcessor : public VNL_IOProcessor {
         kTimedRelease = 2,
     };
 
-    // Reads the stand-alone flags and the stored model from the driver's
-    // preference domain (none without a driver: the main unit, the default model).
-    TesselIOProcessor();
-    explicit TesselIOProcessor(const vnl::prefs::Domain* preferences);
+    // Reads the stand-alone flags and the stored model from the configuration
+    // application's preference domain (none: the main unit, the default model),
+    // and makes the model, the factories, the message pool and the
+    // device-message builder on the driver's context.
+    TesselIOProcessor(DriverContext& context, const vnl::prefs::Domain* preferences);
     ~TesselIOProcessor() override;
 
     // Hardware input.
@@ -154,9 +156,14 @@ class TesselIOProcessor : public VNL_IOProcessor {
     std::uint32_t DisplayOfRelayedMessage(const std::uint8_t* bytes, std::uint32_t length);
     bool TakeRelayedDisplayText(std::uint32_t display, const std::uint8_t* bytes,
                                 std::uint32_t length);
-    // The model this processor made (the one model of the driver).
-    static VNL_DriverModelData* Model();
-    static Tessel_DriverModelData* ProductModel();
+    Tessel_DriverModelData* ProductModel() const;
+    // The driver the processor writes through; none without a driver.
+    VNL_EtherMidiDriverBase* EthernetDriver() const;
+    void WriteToUnit(const std::uint8_t* bytes, std::size_t length);
+    template <std::size_t N>
+    void WriteToUnit(const std::array<std::uint8_t, N>& command) {
+        WriteToUnit(command.data(), command.size());
+    }
     double Now() const;
 
     bool awaitingIdentity_ = true;

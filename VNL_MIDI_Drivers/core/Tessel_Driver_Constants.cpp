@@ -24,9 +24,6 @@ constexpr std::uint8_t kRamIconScreenCode = 0x20;
 constexpr std::uint8_t kRomIconScreenCode = 0x40;
 constexpr std::uint32_t kTrackballCount = 3;
 
-// The plug-in's one builder; it registers itself when the plug-in is loaded.
-Tessel_Driver_Constants thePluginConstants;
-
 bool Fail(std::uint32_t& length) {
     length = 0;
     return false;
@@ -83,19 +80,10 @@ bool TrackballLampMessage(const std::uint8_t* message, std::uint32_t length, std
 
 }  // namespace
 
-Tessel_Driver_Constants::Tessel_Driver_Constants() {
-    SetDriverConstants(this);
-}
+Tessel_Driver_Constants::Tessel_Driver_Constants(StandaloneModeSource source)
+    : modeSource_(std::move(source)) {}
 
 Tessel_Driver_Constants::~Tessel_Driver_Constants() = default;
-
-Tessel_Driver_Constants& Tessel_Driver_Constants::Instance() {
-    return thePluginConstants;
-}
-
-void Tessel_Driver_Constants::SetStandaloneModeSource(StandaloneModeSource source) {
-    modeSource_ = std::move(source);
-}
 
 StandaloneMode Tessel_Driver_Constants::CurrentStandaloneMode() const {
     return modeSource_ ? modeSource_() : StandaloneMode::None;

@@ -3,8 +3,8 @@
 // tables, and the rules of the expansion units when one runs stand-alone.
 //
 // The stand-alone mode belongs to the I/O processor and is read at every call,
-// so a change of mode takes effect with the next message. The I/O processor
-// hands the builder a mode source with SetStandaloneModeSource; without one the
+// so a change of mode takes effect with the next message. The product I/O
+// processor makes the builder with its mode as the source; without one the
 // builder serves the main unit.
 
 #include <array>
@@ -21,16 +21,11 @@ class Tessel_Driver_Constants : public VNL_Driver_Constants {
   public:
     using StandaloneModeSource = std::function<StandaloneMode()>;
 
-    // Registers itself as DriverConstants(); touch states start at 0.
-    Tessel_Driver_Constants();
+    // source: the I/O processor's mode, asked at every call; an empty source
+    // means the main unit. Touch states start at 0.
+    explicit Tessel_Driver_Constants(StandaloneModeSource source = {});
     ~Tessel_Driver_Constants() override;
 
-    // The plug-in's one builder, constructed when the plug-in is loaded.
-    static Tessel_Driver_Constants& Instance();
-
-    // The I/O processor's mode, asked at every call; an empty source means the
-    // main unit.
-    void SetStandaloneModeSource(StandaloneModeSource source);
     StandaloneMode CurrentStandaloneMode() const;
 
     bool ControlAndGroupToOutgoingMIDIMessage(std::uint32_t group, std::uint32_t control,

@@ -19,17 +19,18 @@ constexpr std::size_t kSendItBufferSize = 8192;
 
 }  // namespace
 
-VNLMIDIDriverBase* VNLMIDIDriverBase::sSelf = nullptr;
-
 VNLMIDIDriverBase::VNLMIDIDriverBase(vnl::midi::DriverHost& host,
                                      std::unique_ptr<vnl::prefs::Domain> preferences,
-                                     std::unique_ptr<vnl::power::PowerSource> power)
+                                     std::unique_ptr<vnl::power::PowerSource> power,
+                                     const vnl::runloop::Clock* manualClock)
     : host_(host),
       executor_(std::make_unique<vnl::runloop::Executor>()),
       preferences_(std::move(preferences)),
-      masterTimer_(VNLMasterTimer::kDriverPeriod, executor_.get(), clock_),
+      masterTimer_(VNLMasterTimer::kDriverPeriod, manualClock ? nullptr : executor_.get(),
+                   manualClock ? *manualClock : clock_),
       power_(std::move(power)),
       alive_(std::make_shared<VNLMIDIDriverBase*>(this)) {
+    context_.SetDriver(this);
     if (power_) {
         auto& executor = *executor_;
         std::weak_ptr<VNLMIDIDriverBase*> alive = alive_;
@@ -46,9 +47,7 @@ VNLMIDIDriverBase::VNLMIDIDriverBase(vnl::midi::DriverHost& host,
 
 VNLMIDIDriverBase::~VNLMIDIDriverBase() {
     VNLMIDIDriverBase::ShutDown();
-    if (sSelf == this) {
-        sSelf = nullptr;
-    }
+    context_.SetDriver(nullptr);
 }
 
 void VNLMIDIDriverBase::ShutDown() {
@@ -81,12 +80,8 @@ void VNLMIDIDriverBase::RunOnExecutor(const std::function<void()>& work) {
     done.get_future().wait();
 }
 
-VNLMIDIDriverBase* VNLMIDIDriverBase::Driver() {
-    return sSelf;
-}
-
 void VNLMIDIDriverBase::MIDIToHost(const std::uint8_t* flagged, std::size_t length) {
-    if (!sSelf || sSelf->publicSource_ == vnl::midi::kNoObject) {
+    if (publicSource_ == vnl::midi::kNoObject) {
         return;
     }
     vnl::midi::PacketList packets;
@@ -105,24 +100,23 @@ void VNLMIDIDriverBase::MIDIToHost(const std::uint8_t* flagged, std::size_t leng
         p += n + 1;
     }
     if (!packets.empty()) {
-        sSelf->host_.received(sSelf->publicSource_, packets);
+        host_.received(publicSource_, packets);
     }
 }
 
 std::int64_t VNLMIDIDriverBase::MIDIToHardware(const std::uint8_t* bytes, std::size_t length) {
-    return sSelf ? sSelf->Output(bytes, length) : -1;
+    return Output(bytes, length);
 }
 
 void VNLMIDIDriverBase::DeferResponse(const std::uint8_t* flagged, std::size_t length,
                                       bool fireNow) {
-    if (!sSelf || length == 0) {
+    if (length == 0) {
         return;
     }
-    sSelf->deferredResponses_.AddBytes(flagged, length);
+    deferredResponses_.AddBytes(flagged, length);
     if (fireNow) {
-        sSelf->deferredResponseTimer_ =
-            sSelf->IOExecutor().startOneShot(std::chrono::steady_clock::duration::zero(),
-                                             [self = sSelf] { self->DeferedResponseCallback(); });
+        deferredResponseTimer_ = IOExecutor().startOneShot(
+            std::chrono::steady_clock::duration::zero(), [this] { DeferedResponseCallback(); });
     }
 }
 

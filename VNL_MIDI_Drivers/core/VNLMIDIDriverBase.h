@@ -4,8 +4,8 @@
 // sleep state, and carries the four roads between the outside and the I/O
 // processor: bytes from the unit (DoHandleInput), MIDI from applications
 // (SendIt), MIDI for applications (MIDIToHost) and bytes for the unit
-// (MIDIToHardware). There is one driver object per process, reachable
-// through Driver().
+// (MIDIToHardware). Its parts reach it, and one another, through the
+// driver's context (Context()).
 //
 // Threads: the driver keeps one executor thread of its own, the driver I/O
 // executor, and everything of the driver runs there: the master timer, the
@@ -21,6 +21,7 @@
 #include <string>
 
 #include "VNLCommon/CCircularBuffer.h"
+#include "VNL_MIDI_Drivers/core/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/VNLMasterTimer.h"
 #include "platform/midi/Types.h"
 #include "platform/runloop/SteadyClock.h"
@@ -38,32 +39,33 @@ namespace vnl::prefs {
 class Domain;
 }
 namespace vnl::runloop {
+class Clock;
 class Executor;
-}
+}  // namespace vnl::runloop
 
 class VNL_IOProcessor;
 
 class VNLMIDIDriverBase {
   public:
     // preferences: the configuration application's domain (may be null);
-    // power: the system's sleep and wake notices (may be null: always awake).
+    // power: the system's sleep and wake notices (may be null: always awake);
+    // manualClock: for tests, a clock the master timer reads instead of the
+    // steady clock; the timer then ticks only when its TimerTask is called.
     VNLMIDIDriverBase(vnl::midi::DriverHost& host, std::unique_ptr<vnl::prefs::Domain> preferences,
-                      std::unique_ptr<vnl::power::PowerSource> power);
+                      std::unique_ptr<vnl::power::PowerSource> power,
+                      const vnl::runloop::Clock* manualClock = nullptr);
     // Destroy the driver from any thread but its own executor's.
     virtual ~VNLMIDIDriverBase();
     VNLMIDIDriverBase(const VNLMIDIDriverBase&) = delete;
     VNLMIDIDriverBase& operator=(const VNLMIDIDriverBase&) = delete;
 
-    // The driver object, or null before the product driver is built.
-    static VNLMIDIDriverBase* Driver();
-
     // Flagged MIDI for applications, received on the public source.
-    static void MIDIToHost(const std::uint8_t* flagged, std::size_t length);
+    void MIDIToHost(const std::uint8_t* flagged, std::size_t length);
     // Plain MIDI for the unit, through the driver's Output.
-    static std::int64_t MIDIToHardware(const std::uint8_t* bytes, std::size_t length);
+    std::int64_t MIDIToHardware(const std::uint8_t* bytes, std::size_t length);
     // Flagged MIDI for applications that must not be sent from the calling
     // code path; it leaves with the next response queued with fireNow.
-    static void DeferResponse(const std::uint8_t* flagged, std::size_t length, bool fireNow);
+    void DeferResponse(const std::uint8_t* flagged, std::size_t length, bool fireNow);
 
     virtual void DoHandleInput(std::uint64_t timestamp, const std::uint8_t* bytes,
                                std::size_t length);
@@ -76,6 +78,7 @@ class VNLMIDIDriverBase {
     // The second half of starting: the I/O processor and the endpoints.
     virtual void CompleteStartup();
     virtual void RequestVNLDeviceID() = 0;
+    // The product's I/O processor, built on the driver's context.
     virtual std::unique_ptr<VNL_IOProcessor> MakeIOProcessor();
     virtual std::string GetBoxName() = 0;
     virtual std::string GetPublicCableName() = 0;
@@ -84,6 +87,8 @@ class VNLMIDIDriverBase {
 
     // The driver I/O executor.
     vnl::runloop::Executor& IOExecutor() { return *executor_; }
+    // What the driver's parts reach one another through.
+    DriverContext& Context() { return context_; }
     // The configuration application's preference domain, or null.
     vnl::prefs::Domain* Preferences() { return preferences_.get(); }
     VNL_IOProcessor* IOProcessor() { return ioProcessor_.get(); }
@@ -99,8 +104,6 @@ class VNLMIDIDriverBase {
     // would otherwise call into a half-destroyed object. Safe to call twice.
     virtual void ShutDown();
     bool IsShutDown() const { return shutDown_; }
-
-    static VNLMIDIDriverBase* sSelf;
 
     vnl::midi::DriverHost& host_;
     // Set the first time the connection comes up and never cleared.
@@ -122,6 +125,7 @@ class VNLMIDIDriverBase {
     vnl::runloop::Timer deferredResponseTimer_;
     vnl::runloop::SteadyClock clock_;
     VNLMasterTimer masterTimer_;
+    DriverContext context_{&masterTimer_};
     std::unique_ptr<VNL_IOProcessor> ioProcessor_;
     std::unique_ptr<vnl::power::PowerSource> power_;
     // Posted power notices reach the driver only while this lives.

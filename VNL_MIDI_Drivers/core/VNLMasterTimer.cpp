@@ -8,12 +8,9 @@
 #include "platform/runloop/Clock.h"
 #include "platform/runloop/Executor.h"
 
-VNLMasterTimer* VNLMasterTimer::sSelf = nullptr;
-
 VNLMasterTimer::VNLMasterTimer(double period, vnl::runloop::Executor* executor,
                                const vnl::runloop::Clock& clock)
     : clock_(clock) {
-    sSelf = this;
     if (executor) {
         const auto interval = std::chrono::duration_cast<vnl::runloop::Clock::Duration>(
             std::chrono::duration<double>(period));
@@ -23,13 +20,6 @@ VNLMasterTimer::VNLMasterTimer(double period, vnl::runloop::Executor* executor,
 
 VNLMasterTimer::~VNLMasterTimer() {
     timer_.cancel();
-    if (sSelf == this) {
-        sSelf = nullptr;
-    }
-}
-
-VNLMasterTimer* VNLMasterTimer::MasterTimer() {
-    return sSelf;
 }
 
 void VNLMasterTimer::AddClient(VNLMasterTimerClient* client) {

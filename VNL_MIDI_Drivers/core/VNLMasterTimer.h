@@ -32,9 +32,6 @@ class VNLMasterTimer {
     VNLMasterTimer(const VNLMasterTimer&) = delete;
     VNLMasterTimer& operator=(const VNLMasterTimer&) = delete;
 
-    // The one master timer, or null when none exists.
-    static VNLMasterTimer* MasterTimer();
-
     void AddClient(VNLMasterTimerClient* client);
     void RemoveClient(VNLMasterTimerClient* client);
 
@@ -48,8 +45,6 @@ class VNLMasterTimer {
 
   private:
     void WalkClients();
-
-    static VNLMasterTimer* sSelf;
 
     const vnl::runloop::Clock& clock_;
     // False only while the list changes, so that a tick meanwhile does nothing.

@@ -2,10 +2,10 @@
 
 #include "VNL_MIDI_Drivers/core/VNLMasterTimer.h"
 
-VNLMasterTimerAutoClient::VNLMasterTimerAutoClient(double interval)
-    : VNLMasterTimerClient(interval) {
-    if (auto* timer = VNLMasterTimer::MasterTimer()) {
-        timer->AddClient(this);
+VNLMasterTimerAutoClient::VNLMasterTimerAutoClient(VNLMasterTimer* timer, double interval)
+    : VNLMasterTimerClient(timer, interval) {
+    if (timer_) {
+        timer_->AddClient(this);
         registered_ = true;
     }
 }

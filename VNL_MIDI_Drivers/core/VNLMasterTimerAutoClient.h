@@ -6,5 +6,5 @@
 
 class VNLMasterTimerAutoClient : public VNLMasterTimerClient {
   public:
-    explicit VNLMasterTimerAutoClient(double interval);
+    VNLMasterTimerAutoClient(VNLMasterTimer* timer, double interval);
 };

@@ -2,26 +2,24 @@
 
 #include "VNL_MIDI_Drivers/core/VNLMasterTimer.h"
 
-VNLMasterTimerClient::VNLMasterTimerClient(double interval) : interval_(interval) {}
+VNLMasterTimerClient::VNLMasterTimerClient(VNLMasterTimer* timer, double interval)
+    : timer_(timer), interval_(interval) {}
 
 VNLMasterTimerClient::~VNLMasterTimerClient() {
-    if (registered_) {
-        if (auto* timer = VNLMasterTimer::MasterTimer()) {
-            timer->RemoveClient(this);
-        }
+    if (registered_ && timer_) {
+        timer_->RemoveClient(this);
     }
 }
 
 void VNLMasterTimerClient::TimerTask(void* information) {
-    if (auto* timer = VNLMasterTimer::MasterTimer()) {
-        lastRun_ = timer->Now();
+    if (timer_) {
+        lastRun_ = timer_->Now();
     }
     TimerWorkTask(information);
 }
 
 bool VNLMasterTimerClient::TimeToExecute() {
-    const auto* timer = VNLMasterTimer::MasterTimer();
-    return timer && timer->Now() >= lastRun_ + interval_;
+    return timer_ && timer_->Now() >= lastRun_ + interval_;
 }
 
 double VNLMasterTimerClient::TriggerInterval() {

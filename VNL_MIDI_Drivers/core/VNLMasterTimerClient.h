@@ -5,9 +5,12 @@
 
 #include <limits>
 
+class VNLMasterTimer;
+
 class VNLMasterTimerClient {
   public:
-    explicit VNLMasterTimerClient(double interval);
+    // The timer the client runs on (none: it never runs).
+    VNLMasterTimerClient(VNLMasterTimer* timer, double interval);
     virtual ~VNLMasterTimerClient();
     VNLMasterTimerClient(const VNLMasterTimerClient&) = delete;
     VNLMasterTimerClient& operator=(const VNLMasterTimerClient&) = delete;
@@ -20,6 +23,7 @@ class VNLMasterTimerClient {
     virtual void TimerWorkTask(void* information) = 0;
 
   protected:
+    VNLMasterTimer* timer_;
     double interval_;
     // Never run: due at the first tick, whatever the clock's epoch.
     double lastRun_ = -std::numeric_limits<double>::infinity();

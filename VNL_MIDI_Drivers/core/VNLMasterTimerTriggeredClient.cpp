@@ -2,16 +2,15 @@
 
 #include "VNL_MIDI_Drivers/core/VNLMasterTimer.h"
 
-VNLMasterTimerTriggeredClient::VNLMasterTimerTriggeredClient(double interval)
-    : VNLMasterTimerClient(interval) {}
+VNLMasterTimerTriggeredClient::VNLMasterTimerTriggeredClient(VNLMasterTimer* timer, double interval)
+    : VNLMasterTimerClient(timer, interval) {}
 
 void VNLMasterTimerTriggeredClient::AddToMasterTimer() {
-    auto* timer = VNLMasterTimer::MasterTimer();
-    if (!timer) {
+    if (!timer_) {
         return;
     }
-    lastRun_ = timer->Now();
-    timer->AddClient(this);
+    lastRun_ = timer_->Now();
+    timer_->AddClient(this);
     registered_ = true;
 }
 
@@ -19,8 +18,6 @@ void VNLMasterTimerTriggeredClient::RemoveFromMasterTimer() {
     if (!registered_) {
         return;
     }
-    if (auto* timer = VNLMasterTimer::MasterTimer()) {
-        timer->RemoveClient(this);
-    }
+    timer_->RemoveClient(this);
     registered_ = false;
 }

@@ -6,7 +6,7 @@
 
 class VNLMasterTimerTriggeredClient : public VNLMasterTimerClient {
   public:
-    explicit VNLMasterTimerTriggeredClient(double interval);
+    VNLMasterTimerTriggeredClient(VNLMasterTimer* timer, double interval);
 
     void AddToMasterTimer();
     void RemoveFromMasterTimer();

@@ -54,8 +54,9 @@ VNL_EtherMidiDriverBase::AddressAndPort VNL_EtherMidiDriverBase::ChooseAddressAn
 
 VNL_EtherMidiDriverBase::VNL_EtherMidiDriverBase(vnl::midi::DriverHost& host,
                                                  std::unique_ptr<vnl::prefs::Domain> preferences,
-                                                 std::unique_ptr<vnl::power::PowerSource> power)
-    : VNLMIDIDriverBase(host, std::move(preferences), std::move(power)) {
+                                                 std::unique_ptr<vnl::power::PowerSource> power,
+                                                 const vnl::runloop::Clock* manualClock)
+    : VNLMIDIDriverBase(host, std::move(preferences), std::move(power), manualClock) {
     const auto chosen =
         ChooseAddressAndPort(Preferences() ? Preferences()->dictionary() : vnl::plist::Dict{});
     address_ = chosen.address;

@@ -42,7 +42,8 @@ class VNL_EtherMidiDriverBase : public vnl::midi::Driver, public VNLMIDIDriverBa
 
     VNL_EtherMidiDriverBase(vnl::midi::DriverHost& host,
                             std::unique_ptr<vnl::prefs::Domain> preferences,
-                            std::unique_ptr<vnl::power::PowerSource> power);
+                            std::unique_ptr<vnl::power::PowerSource> power,
+                            const vnl::runloop::Clock* manualClock = nullptr);
     ~VNL_EtherMidiDriverBase() override;
 
     // The MIDI server's driver interface.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverStandardActions.h"
 #include "VNL_MIDI_Drivers/core/VNLMIDIDriverBase.h"
 #include "VNL_MIDI_Drivers/core/VNL_MIDIMessage.h"
@@ -11,24 +12,38 @@
 #include "VNL_MIDI_Drivers/model/VNL_DriverStandardControls.h"
 #include "platform/log/Log.h"
 
-VNL_IOProcessor* VNL_IOProcessor::sSelf = nullptr;
-
-VNL_IOProcessor::VNL_IOProcessor() : VNLMasterTimerAutoClient(kTimerInterval) {
-    sSelf = this;
+VNL_IOProcessor::VNL_IOProcessor(DriverContext& context)
+    : VNLMasterTimerAutoClient(context.MasterTimer(), kTimerInterval), context_(context) {
+    context_.SetIOProcessor(this);
 }
 
+// What this processor put in the context leaves it before the parts go.
 VNL_IOProcessor::~VNL_IOProcessor() {
-    if (sSelf == this) {
-        sSelf = nullptr;
+    if (context_.IOProcessor() == this) {
+        context_.SetIOProcessor(nullptr);
     }
-}
-
-VNL_IOProcessor* VNL_IOProcessor::IOProcessor() {
-    return sSelf;
+    if (model_ && context_.ModelData() == model_.get()) {
+        context_.SetModelData(nullptr);
+    }
+    if (actionCreator_ && context_.ActionCreator() == actionCreator_.get()) {
+        context_.SetActionCreator(nullptr);
+    }
+    if (controlCreator_ && context_.ControlCreator() == controlCreator_.get()) {
+        context_.SetControlCreator(nullptr);
+    }
+    if (constants_ && context_.DriverConstants() == constants_.get()) {
+        context_.SetDriverConstants(nullptr);
+    }
 }
 
 void VNL_IOProcessor::SetModel(std::unique_ptr<VNL_DriverModelData> model) {
     model_ = std::move(model);
+    context_.SetModelData(model_.get());
+}
+
+void VNL_IOProcessor::SetDriverConstants(std::unique_ptr<VNL_Driver_Constants> constants) {
+    constants_ = std::move(constants);
+    context_.SetDriverConstants(constants_.get());
 }
 
 void VNL_IOProcessor::SetMessageZone(std::unique_ptr<VNL_MIDIMessageZone> zone) {
@@ -37,10 +52,12 @@ void VNL_IOProcessor::SetMessageZone(std::unique_ptr<VNL_MIDIMessageZone> zone) 
 
 void VNL_IOProcessor::SetActionCreator(std::unique_ptr<VNL_DriverStandardActions> creator) {
     actionCreator_ = std::move(creator);
+    context_.SetActionCreator(actionCreator_.get());
 }
 
 void VNL_IOProcessor::SetControlCreator(std::unique_ptr<VNL_DriverStandardControls> creator) {
     controlCreator_ = std::move(creator);
+    context_.SetControlCreator(controlCreator_.get());
 }
 
 // The base has no periodic work of its own: identity requests and the
@@ -195,7 +212,9 @@ void VNL_IOProcessor::SendToApplications(const std::uint8_t* message, std::uint3
 }
 
 void VNL_IOProcessor::MIDIToHost(const std::uint8_t* flagged, std::size_t length) {
-    VNLMIDIDriverBase::MIDIToHost(flagged, length);
+    if (VNLMIDIDriverBase* driver = context_.Driver()) {
+        driver->MIDIToHost(flagged, length);
+    }
 }
 
 void VNL_IOProcessor::GetCurrentControlInfo(std::uint32_t& keyset, std::uint32_t& layer,
@@ -214,7 +233,9 @@ std::uint32_t VNL_IOProcessor::PreprocessOutput(const vnl::midi::PacketList&, st
 }
 
 void VNL_IOProcessor::CustomQueueOutputMessage(const std::uint8_t* bytes, std::size_t length) {
-    VNLMIDIDriverBase::MIDIToHardware(bytes, length);
+    if (VNLMIDIDriverBase* driver = context_.Driver()) {
+        driver->MIDIToHardware(bytes, length);
+    }
 }
 
 // Without a messenger there are no application clients to tell.

@@ -1,6 +1,6 @@
 #pragma once
 // The driver's central object: one per driver, built when the driver starts,
-// reachable through IOProcessor(). It takes the bytes read from the unit, the
+// reachable through the driver's context. It takes the bytes read from the unit, the
 // MIDI that applications send to the driver, and writes feedback to the unit.
 // It is a master-timer client with a 25 ms interval, registered for its whole
 // life.
@@ -15,7 +15,8 @@
 // the application clients and to applications as MIDI.
 //
 // The I/O processor owns the model, the message pool and the two factories;
-// the product's constructor makes them and hands them over. Everything here
+// the product's constructor makes them and hands them over, and the I/O
+// processor puts them in the context for the model's parts. Everything here
 // runs on the driver I/O executor.
 
 #include <array>
@@ -27,6 +28,7 @@
 
 #include "VNLCommon/CCircularBuffer.h"
 #include "VNL_MIDI_Drivers/core/ControlEvent.h"
+#include "VNL_MIDI_Drivers/core/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/VNLMasterTimerAutoClient.h"
 #include "VNL_MIDI_Drivers/core/VNL_MIDIInputFramer.h"
 
@@ -35,6 +37,7 @@ class PacketList;
 }
 
 class VNL_DriverModelData;
+class VNL_Driver_Constants;
 class VNL_DriverStandardActions;
 class VNL_DriverStandardControls;
 class VNL_MIDIMessageZone;
@@ -49,13 +52,11 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // The message that reports a control to the configuration application.
     static constexpr std::uint32_t kControlStateMessage = 0x5643746C;  // 'VCtl'
 
-    VNL_IOProcessor();
+    // Joins the context's master timer and becomes the context's I/O processor.
+    explicit VNL_IOProcessor(DriverContext& context);
     ~VNL_IOProcessor() override;
     VNL_IOProcessor(const VNL_IOProcessor&) = delete;
     VNL_IOProcessor& operator=(const VNL_IOProcessor&) = delete;
-
-    // The one I/O processor, or null before the driver started.
-    static VNL_IOProcessor* IOProcessor();
 
     void TimerWorkTask(void* information) override;
 
@@ -192,7 +193,9 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // application asked for it.
     bool ForwardNextIDReply() const { return forwardNextIDReply_; }
 
+    DriverContext& Context() const { return context_; }
     // Owned parts; none until the product made them.
+    VNL_DriverModelData* Model() const { return model_.get(); }
     VNL_MIDIMessageZone* MessageZone() const { return messageZone_.get(); }
     VNL_DriverStandardActions* ActionCreator() const { return actionCreator_.get(); }
     VNL_DriverStandardControls* ControlCreator() const { return controlCreator_.get(); }
@@ -202,6 +205,8 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // product builds and hands over here. Without one, decoded controls are
     // recorded and reported but nothing executes.
     void SetModel(std::unique_ptr<VNL_DriverModelData> model);
+    // The device-message builder the model's parts build their feedback with.
+    void SetDriverConstants(std::unique_ptr<VNL_Driver_Constants> constants);
     void SetMessageZone(std::unique_ptr<VNL_MIDIMessageZone> zone);
     void SetActionCreator(std::unique_ptr<VNL_DriverStandardActions> creator);
     void SetControlCreator(std::unique_ptr<VNL_DriverStandardControls> creator);
@@ -231,8 +236,7 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
                         const std::uint8_t* message, std::uint32_t length);
     void SendToApplications(const std::uint8_t* message, std::uint32_t length);
 
-    static VNL_IOProcessor* sSelf;
-
+    DriverContext& context_;
     bool identityConfirmed_ = false;
     bool hostModeSent_ = false;
     bool editMode_ = false;
@@ -249,7 +253,9 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     const std::uint8_t* pendingEnd_ = pending_.data();
     VNL_MIDIInputFramer framer_;
 
-    // Destroyed in the order model, pool, action creator, control creator.
+    // Destroyed in the order model, pool, action creator, control creator,
+    // device-message builder.
+    std::unique_ptr<VNL_Driver_Constants> constants_;
     std::unique_ptr<VNL_DriverStandardControls> controlCreator_;
     std::unique_ptr<VNL_DriverStandardActions> actionCreator_;
     std::unique_ptr<VNL_MIDIMessageZone> messageZone_;

@@ -8,6 +8,7 @@
 #include "VNLCommon/UnitIds.h"
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNLCommon/VNL_KeyStrings.h"
+#include "VNL_MIDI_Drivers/core/DriverContext.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverLayer.h"
 #include "VNL_MIDI_Drivers/model/VNL_Driver4WayControl.h"
 #include "platform/log/Log.h"
@@ -128,7 +129,8 @@ void Tessel_DriverKeyset::SetCurrentMainUnitPage(std::uint32_t page) {
 
 void Tessel_DriverKeyset::CheckForTrackballColorChange(const std::uint8_t* bytes,
                                                        std::uint32_t length) {
-    VNL_Driver_Constants* constants = VNL_Driver_Constants::DriverConstants();
+    const DriverContext* context = Context();
+    VNL_Driver_Constants* constants = context ? context->DriverConstants() : nullptr;
     if (!bytes || !constants || length < kFerruleSlaveSysexHeader.size() ||
         !std::equal(kFerruleSlaveSysexHeader.begin(), kFerruleSlaveSysexHeader.end(), bytes)) {
         return;

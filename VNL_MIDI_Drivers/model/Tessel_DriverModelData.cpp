@@ -10,14 +10,14 @@ constexpr std::uint8_t kSystemExclusive = 0xF0;
 
 }  // namespace
 
-Tessel_DriverModelData::Tessel_DriverModelData() {
-    Register(this);
+Tessel_DriverModelData::Tessel_DriverModelData(DriverContext& context)
+    : VNL_DriverModelData(context) {
     AddKeyset(CreateDefaultKeyset());
 }
 
-Tessel_DriverModelData::Tessel_DriverModelData(const vnl::plist::Dict& modelDictionary)
-    : VNL_DriverModelData(modelDictionary) {
-    Register(this);
+Tessel_DriverModelData::Tessel_DriverModelData(DriverContext& context,
+                                               const vnl::plist::Dict& modelDictionary)
+    : VNL_DriverModelData(context, modelDictionary) {
     if (const auto* keysets = modelDictionary.array(vnl::common::VNL_Key_Keysets)) {
         CreateKeysetsFromArchive(*keysets);
     } else {
@@ -27,18 +27,18 @@ Tessel_DriverModelData::Tessel_DriverModelData(const vnl::plist::Dict& modelDict
 }
 
 std::unique_ptr<Tessel_DriverModelData> Tessel_DriverModelData::MakeModelData(
-    const std::optional<vnl::plist::Value>& storedModel) {
+    DriverContext& context, const std::optional<vnl::plist::Value>& storedModel) {
     if (!storedModel) {
         vnl::log::info("Tessel_DriverModelData: no stored model; the default model is used");
-        return std::make_unique<Tessel_DriverModelData>();
+        return std::make_unique<Tessel_DriverModelData>(context);
     }
     if (const vnl::plist::Dict* dictionary = storedModel->dict()) {
-        return std::make_unique<Tessel_DriverModelData>(*dictionary);
+        return std::make_unique<Tessel_DriverModelData>(context, *dictionary);
     }
     vnl::log::error(
         "Tessel_DriverModelData: the stored model is not a dictionary; the default "
         "model is used");
-    return std::make_unique<Tessel_DriverModelData>();
+    return std::make_unique<Tessel_DriverModelData>(context);
 }
 
 std::unique_ptr<VNL_DriverKeyset> Tessel_DriverModelData::CreateKeysetFromArchive(

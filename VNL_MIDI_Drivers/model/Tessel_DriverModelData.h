@@ -14,15 +14,15 @@ class Tessel_DriverKeyset;
 class Tessel_DriverModelData : public VNL_DriverModelData {
   public:
     // One default keyset.
-    Tessel_DriverModelData();
+    explicit Tessel_DriverModelData(DriverContext& context);
     // The owner keyset and the keysets of "VNLKeysets"; the default keyset
     // when none can be read.
-    explicit Tessel_DriverModelData(const vnl::plist::Dict& modelDictionary);
+    Tessel_DriverModelData(DriverContext& context, const vnl::plist::Dict& modelDictionary);
 
     // The model from the stored "VNLModelData" value: the default model when
     // there is none or it is not a dictionary (logged).
     static std::unique_ptr<Tessel_DriverModelData> MakeModelData(
-        const std::optional<vnl::plist::Value>& storedModel);
+        DriverContext& context, const std::optional<vnl::plist::Value>& storedModel);
 
     std::unique_ptr<VNL_DriverKeyset> CreateKeysetFromArchive(
         const vnl::plist::Dict& keysetDictionary) override;

@@ -60,14 +60,6 @@ std::optional<std::uint32_t> StoredType(const vnl::plist::Dict& dictionary) {
 
 }  // namespace
 
-Tessel_DriverStandardControls::Tessel_DriverStandardControls() {
-    Register(this);
-}
-
-Tessel_DriverStandardControls::~Tessel_DriverStandardControls() {
-    Unregister(this);
-}
-
 std::unique_ptr<VNL_DriverControl> Tessel_DriverStandardControls::CreateControlFromType(
     std::uint32_t type, const VNL_DriverControlName& name, VNL_DriverModelData* model,
     VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index,

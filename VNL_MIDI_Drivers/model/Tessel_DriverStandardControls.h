@@ -2,16 +2,14 @@
 // The product's control factory: the bank buttons of the main unit and the
 // bank-enable button sit at fixed places, and the product adds its LCD-button
 // display and the 24-channel unit's LCD line type. Every other type is the
-// framework's. Making it registers it as the one factory (ControlCreator()).
+// framework's. The product I/O processor makes it and puts it in the driver's
+// context (ControlCreator()).
 
 #include "VNL_MIDI_Drivers/model/VNL_DriverControlName.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverStandardControls.h"
 
 class Tessel_DriverStandardControls : public VNL_DriverStandardControls {
   public:
-    Tessel_DriverStandardControls();
-    ~Tessel_DriverStandardControls() override;
-
     std::unique_ptr<VNL_DriverControl> CreateControlFromType(
         std::uint32_t type, const VNL_DriverControlName& name, VNL_DriverModelData* model,
         VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index,

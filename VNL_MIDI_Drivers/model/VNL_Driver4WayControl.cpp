@@ -57,8 +57,8 @@ void VNL_Driver4WayControl::SetBrightness(std::uint32_t brightness, bool send) {
 }
 
 void VNL_Driver4WayControl::SendLamp(bool colour, std::uint32_t& length) {
-    VNL_Driver_Constants* constants = VNL_Driver_Constants::DriverConstants();
-    VNL_IOProcessor* processor = VNL_IOProcessor::IOProcessor();
+    VNL_Driver_Constants* constants = DriverConstants();
+    VNL_IOProcessor* processor = IOProcessor();
     if (!constants || !processor) {
         return;
     }

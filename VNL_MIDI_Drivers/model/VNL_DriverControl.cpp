@@ -8,6 +8,7 @@
 #include "VNL_MIDI_Drivers/actions/VNL_DriverStandardActions.h"
 #include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/ArchiveText.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 #include "platform/log/Log.h"
 #include "platform/plist/Value.h"
 
@@ -84,7 +85,8 @@ VNL_DriverControl::~VNL_DriverControl() {
 std::unique_ptr<VNL_DriverAction> VNL_DriverControl::ActionFromArchive(
     const vnl::plist::Dict& dictionary) {
     const vnl::plist::Dict* actionDictionary = dictionary.dict(vnl::common::VNL_Key_Action);
-    VNL_DriverStandardActions* creator = VNL_DriverStandardActions::ActionCreator();
+    const DriverContext* context = Context();
+    VNL_DriverStandardActions* creator = context ? context->ActionCreator() : nullptr;
     if (!actionDictionary || !creator) {
         return nullptr;
     }
@@ -123,6 +125,20 @@ VNL_DriverModelData* VNL_DriverControl::Owner() {
     return owner_;
 }
 
+DriverContext* VNL_DriverControl::Context() const {
+    return ContextOf(owner_);
+}
+
+VNL_Driver_Constants* VNL_DriverControl::DriverConstants() const {
+    const DriverContext* context = Context();
+    return context ? context->DriverConstants() : nullptr;
+}
+
+VNL_IOProcessor* VNL_DriverControl::IOProcessor() const {
+    const DriverContext* context = Context();
+    return context ? context->IOProcessor() : nullptr;
+}
+
 VNL_DriverKeyset* VNL_DriverControl::Keyset() {
     return keyset_;
 }
@@ -153,8 +169,8 @@ void VNL_DriverControl::Display() {
     if (!respondsToMIDI_) {
         return;
     }
-    VNL_Driver_Constants* constants = VNL_Driver_Constants::DriverConstants();
-    VNL_IOProcessor* processor = VNL_IOProcessor::IOProcessor();
+    VNL_Driver_Constants* constants = DriverConstants();
+    VNL_IOProcessor* processor = IOProcessor();
     if (!constants || !processor) {
         return;
     }

@@ -20,7 +20,10 @@ namespace vnl::plist {
 class Dict;
 }
 
+class DriverContext;
 class VNL_DriverAction;
+class VNL_Driver_Constants;
+class VNL_IOProcessor;
 class VNL_DriverKeyset;
 class VNL_DriverLayer;
 class VNL_DriverModelData;
@@ -72,6 +75,8 @@ class VNL_DriverControl {
     // Replaces the action; the old one ends through DeleteAction.
     virtual void SetAction(std::unique_ptr<VNL_DriverAction> action);
     virtual VNL_DriverModelData* Owner();
+    // The model's services; none for a control built without a model.
+    DriverContext* Context() const;
     virtual VNL_DriverKeyset* Keyset();
     virtual VNL_DriverLayer* Layer();
     virtual const std::string& DisplayableName();
@@ -89,6 +94,9 @@ class VNL_DriverControl {
     virtual std::int32_t Value();
 
   protected:
+    // The context's device-message builder and I/O processor; none without.
+    VNL_Driver_Constants* DriverConstants() const;
+    VNL_IOProcessor* IOProcessor() const;
     // The action factory's result for "VNLAction", or none.
     std::unique_ptr<VNL_DriverAction> ActionFromArchive(const vnl::plist::Dict& dictionary);
     static std::optional<std::string> ReadUserName(const vnl::plist::Dict& dictionary);

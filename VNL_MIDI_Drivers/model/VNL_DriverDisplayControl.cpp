@@ -65,7 +65,7 @@ void VNL_DriverDisplayControl::Display() {
 
 bool VNL_DriverDisplayControl::CheckForExternalDisplayUpdate(const std::uint8_t* bytes,
                                                              std::uint32_t length) {
-    VNL_Driver_Constants* constants = VNL_Driver_Constants::DriverConstants();
+    VNL_Driver_Constants* constants = DriverConstants();
     return constants &&
            constants->GetTextForDisplayFromMIDIMessage(group_, index_, bytes, length, defaultText_);
 }
@@ -79,8 +79,8 @@ bool VNL_DriverDisplayControl::SetDefaultTextToDisplay(std::string_view text) {
 }
 
 void VNL_DriverDisplayControl::DisplaySub(std::string_view text) {
-    VNL_Driver_Constants* constants = VNL_Driver_Constants::DriverConstants();
-    VNL_IOProcessor* processor = VNL_IOProcessor::IOProcessor();
+    VNL_Driver_Constants* constants = DriverConstants();
+    VNL_IOProcessor* processor = IOProcessor();
     if (!constants || !processor) {
         return;
     }

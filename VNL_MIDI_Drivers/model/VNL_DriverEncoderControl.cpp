@@ -5,7 +5,7 @@
 
 void VNL_DriverEncoderControl::SetUserName(std::string_view name) {
     VNL_DriverControl::SetUserName(name);
-    VNL_DriverModelData* model = VNL_DriverModelData::ModelData();
+    VNL_DriverModelData* model = Owner();
     if (model && keyset_ && layer_) {
         model->EncoderUserNameChanged(keyset_, layer_->LayerIndex(), group_, index_);
     }

@@ -8,6 +8,7 @@
 #include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/ArchiveText.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverLCDDisplayControl.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 #include "platform/log/Log.h"
 #include "platform/plist/Value.h"
 
@@ -22,11 +23,6 @@ constexpr std::uint32_t kHUIEmulationMode = 3;
 constexpr char VNL_TrackballSensLongCString[] = "Trackball Sensitivity";
 constexpr char VNL_TrackballSensTruncCString[] = "Trackball Sens";
 constexpr std::uint32_t kLongLabelWidth = 26;
-
-std::uint32_t MainDisplayGroup() {
-    const VNL_Driver_Constants* constants = VNL_Driver_Constants::DriverConstants();
-    return constants ? constants->MainDisplayGroupID() : 0;
-}
 
 // The label, then the value right-aligned in five characters after ": ".
 std::string TrackballSensitivityText(float value, std::uint32_t width) {
@@ -45,20 +41,20 @@ std::string TrackballSensitivityText(float value, std::uint32_t width) {
 }  // namespace
 
 VNL_DriverKeyset::VNL_DriverKeyset(VNL_DriverModelData* model)
-    : VNLMasterTimerTriggeredClient(kArchivedKeysetInterval),
+    : VNLMasterTimerTriggeredClient(MasterTimerOf(model), kArchivedKeysetInterval),
       model_(model),
       name_(kDefaultName),
       signature_(kNoSignature) {}
 
 VNL_DriverKeyset::VNL_DriverKeyset(VNL_DriverModelData* model,
                                    const vnl::plist::Dict& keysetDictionary)
-    : VNLMasterTimerTriggeredClient(kArchivedKeysetInterval), model_(model) {
+    : VNLMasterTimerTriggeredClient(MasterTimerOf(model), kArchivedKeysetInterval), model_(model) {
     ReadFromArchive(keysetDictionary);
 }
 
 VNL_DriverKeyset::VNL_DriverKeyset(VNL_DriverModelData* model, std::string_view name,
                                    std::uint32_t signature, std::string_view bundleIdentifier)
-    : VNLMasterTimerTriggeredClient(kNamedKeysetInterval),
+    : VNLMasterTimerTriggeredClient(MasterTimerOf(model), kNamedKeysetInterval),
       model_(model),
       name_(name),
       signature_(signature),
@@ -67,6 +63,21 @@ VNL_DriverKeyset::VNL_DriverKeyset(VNL_DriverModelData* model, std::string_view 
 // The master-timer registration ends in the timer client's destructor; the
 // layers, with their controls and actions, go with the keyset.
 VNL_DriverKeyset::~VNL_DriverKeyset() = default;
+
+DriverContext* VNL_DriverKeyset::Context() const {
+    return ContextOf(model_);
+}
+
+VNL_IOProcessor* VNL_DriverKeyset::IOProcessor() const {
+    const DriverContext* context = Context();
+    return context ? context->IOProcessor() : nullptr;
+}
+
+std::uint32_t VNL_DriverKeyset::MainDisplayGroup() const {
+    const DriverContext* context = Context();
+    const VNL_Driver_Constants* constants = context ? context->DriverConstants() : nullptr;
+    return constants ? constants->MainDisplayGroupID() : 0;
+}
 
 void VNL_DriverKeyset::ReadFromArchive(const vnl::plist::Dict& dictionary) {
     namespace keys = vnl::common;
@@ -168,7 +179,7 @@ void VNL_DriverKeyset::CheckForExternalDisplayUpdate(const std::uint8_t* bytes,
 
 void VNL_DriverKeyset::Activate() {
     active_ = true;
-    if (VNL_IOProcessor* processor = VNL_IOProcessor::IOProcessor()) {
+    if (VNL_IOProcessor* processor = IOProcessor()) {
         processor->SetHUIMode(emulationMode_ == kHUIEmulationMode ||
                               signature_ == kProToolsSignature);
     }
@@ -181,7 +192,7 @@ void VNL_DriverKeyset::ActivateFCPXIfNeeded() {
     if (bundleID_ != kFinalCutProXBundleID || observingFCPX_) {
         return;
     }
-    if (VNL_IOProcessor* processor = VNL_IOProcessor::IOProcessor()) {
+    if (VNL_IOProcessor* processor = IOProcessor()) {
         processor->RequestActivateFCPX(true, false, false);
     }
     observingFCPX_ = true;
@@ -194,7 +205,7 @@ void VNL_DriverKeyset::Deactivate() {
         }
     }
     if (bundleID_ == kFinalCutProXBundleID && observingFCPX_) {
-        if (VNL_IOProcessor* processor = VNL_IOProcessor::IOProcessor()) {
+        if (VNL_IOProcessor* processor = IOProcessor()) {
             processor->RequestStopObserving();
         }
         observingFCPX_ = false;
@@ -228,8 +239,8 @@ void VNL_DriverKeyset::ShowTemporaryText(std::uint32_t display, std::string_view
     const std::uint32_t width = lcd->DisplayWidth();
     std::string shown = trackballLabel ? TrackballSensitivityText(value, width) : std::string(text);
     shown.resize(width, ' ');
-    if (const auto* timer = VNLMasterTimer::MasterTimer()) {
-        lastRun_ = timer->Now();
+    if (timer_) {
+        lastRun_ = timer_->Now();
     }
     lcd->OverrideWithText(shown);
     if (!registered_) {

@@ -23,6 +23,9 @@ class Dict;
 
 class VNL_DriverModelData;
 
+class DriverContext;
+class VNL_IOProcessor;
+
 class VNL_DriverKeyset : public VNLMasterTimerTriggeredClient {
   public:
     static constexpr std::uint32_t kLayerCount = 4;
@@ -96,6 +99,11 @@ class VNL_DriverKeyset : public VNLMasterTimerTriggeredClient {
     void EncoderUserNameChanged(std::uint32_t layer, std::uint32_t group, std::uint32_t control);
 
   protected:
+    // The model's services; none for a keyset built without a model.
+    DriverContext* Context() const;
+    VNL_IOProcessor* IOProcessor() const;
+    std::uint32_t MainDisplayGroup() const;
+
     VNL_DriverModelData* model_;
     std::array<std::unique_ptr<VNL_DriverLayer>, kLayerCount> layers_;
 

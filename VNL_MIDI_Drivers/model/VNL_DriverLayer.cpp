@@ -1,5 +1,7 @@
 #include "VNL_MIDI_Drivers/model/VNL_DriverLayer.h"
 
+#include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
+
 #include <exception>
 
 #include "VNLCommon/VNL_Driver_Constants.h"
@@ -16,20 +18,34 @@ bool HasName(const VNL_DriverControlInitData* rows, std::uint32_t i) {
     return rows && rows[i].name[0] != '\0';
 }
 
+}  // namespace
+
+DriverContext* VNL_DriverLayer::Context() const {
+    return ContextOf(model_);
+}
+
+const VNL_Driver_Constants* VNL_DriverLayer::DriverConstants() const {
+    const DriverContext* context = Context();
+    return context ? context->DriverConstants() : nullptr;
+}
+
+VNL_DriverStandardControls* VNL_DriverLayer::ControlCreator() const {
+    const DriverContext* context = Context();
+    return context ? context->ControlCreator() : nullptr;
+}
+
 // The device's group size bounds how far a stored group is completed from the
 // init table; without a device table the layer's own size does.
-std::uint32_t DeviceMaximum(std::uint32_t (VNL_Driver_Constants::*maximum)() const,
-                            std::uint32_t layerMaximum) {
-    const VNL_Driver_Constants* constants = VNL_Driver_Constants::DriverConstants();
+std::uint32_t VNL_DriverLayer::DeviceMaximum(std::uint32_t (VNL_Driver_Constants::*maximum)() const,
+                                             std::uint32_t layerMaximum) const {
+    const VNL_Driver_Constants* constants = DriverConstants();
     return constants ? (constants->*maximum)() : layerMaximum;
 }
 
-std::uint32_t MainDisplayGroup() {
-    const VNL_Driver_Constants* constants = VNL_Driver_Constants::DriverConstants();
+std::uint32_t VNL_DriverLayer::MainDisplayGroup() const {
+    const VNL_Driver_Constants* constants = DriverConstants();
     return constants ? constants->MainDisplayGroupID() : 0;
 }
-
-}  // namespace
 
 VNL_DriverLayer::VNL_DriverLayer(VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
                                  std::uint32_t layerIndex)
@@ -207,7 +223,7 @@ void VNL_DriverLayer::CreateDisplaysFromArchive(const vnl::plist::Dict& layerDic
 VNL_DriverLayer::ControlList VNL_DriverLayer::CreateGroup(std::uint32_t group) {
     ControlList controls;
     const VNL_DriverControlInitData* rows = ControlInitDataForGroup(group);
-    VNL_DriverStandardControls* creator = VNL_DriverStandardControls::ControlCreator();
+    VNL_DriverStandardControls* creator = ControlCreator();
     if (!creator) {
         return controls;
     }
@@ -222,7 +238,7 @@ VNL_DriverLayer::ControlList VNL_DriverLayer::CreateGroup(std::uint32_t group) {
 VNL_DriverLayer::DisplayList VNL_DriverLayer::CreateDisplayGroup(std::uint32_t group) {
     DisplayList displays;
     const VNL_DriverControlInitData* rows = DisplayInitDataForGroup(group);
-    VNL_DriverStandardControls* creator = VNL_DriverStandardControls::ControlCreator();
+    VNL_DriverStandardControls* creator = ControlCreator();
     if (!creator) {
         return displays;
     }
@@ -241,7 +257,7 @@ VNL_DriverLayer::ControlList VNL_DriverLayer::CreateGroupFromArchive(const vnl::
                                                                      std::uint32_t group) {
     ControlList controls;
     const VNL_DriverControlInitData* rows = ControlInitDataForGroup(group);
-    VNL_DriverStandardControls* creator = VNL_DriverStandardControls::ControlCreator();
+    VNL_DriverStandardControls* creator = ControlCreator();
     if (!creator || !rows) {
         return controls;
     }
@@ -288,7 +304,7 @@ VNL_DriverLayer::DisplayList VNL_DriverLayer::CreateDisplayGroupFromArchive(
     const vnl::plist::Array& array, std::uint32_t group) {
     DisplayList displays;
     const VNL_DriverControlInitData* rows = DisplayInitDataForGroup(group);
-    VNL_DriverStandardControls* creator = VNL_DriverStandardControls::ControlCreator();
+    VNL_DriverStandardControls* creator = ControlCreator();
     if (!creator || !rows) {
         return displays;
     }

@@ -15,8 +15,11 @@
 #include "VNL_MIDI_Drivers/model/VNL_DriverDisplayControl.h"
 #include "platform/plist/Value.h"
 
+class DriverContext;
 class VNL_DriverKeyset;
 class VNL_DriverModelData;
+class VNL_DriverStandardControls;
+class VNL_Driver_Constants;
 
 // One row of a product's init table: a group's rows end at the first row
 // whose name is empty.
@@ -92,6 +95,14 @@ class VNL_DriverLayer {
     virtual ControlList CreateGroupFromArchive(const vnl::plist::Array& array, std::uint32_t group);
     virtual DisplayList CreateDisplayGroupFromArchive(const vnl::plist::Array& array,
                                                       std::uint32_t group);
+
+    // The model's services; none for a layer built without a model.
+    DriverContext* Context() const;
+    const VNL_Driver_Constants* DriverConstants() const;
+    VNL_DriverStandardControls* ControlCreator() const;
+    std::uint32_t DeviceMaximum(std::uint32_t (VNL_Driver_Constants::*maximum)() const,
+                                std::uint32_t layerMaximum) const;
+    std::uint32_t MainDisplayGroup() const;
 
     VNL_DriverModelData* model_;
     VNL_DriverKeyset* keyset_;

@@ -14,27 +14,24 @@ constexpr std::uint32_t kNoIndex = 0xFFFFFFFF;
 
 }  // namespace
 
-VNL_DriverModelData* VNL_DriverModelData::sSelf = nullptr;
+DriverContext* ContextOf(const VNL_DriverModelData* model) {
+    return model ? &model->Context() : nullptr;
+}
 
-VNL_DriverModelData::VNL_DriverModelData() = default;
+VNLMasterTimer* MasterTimerOf(const VNL_DriverModelData* model) {
+    const DriverContext* context = ContextOf(model);
+    return context ? context->MasterTimer() : nullptr;
+}
 
-VNL_DriverModelData::VNL_DriverModelData(const vnl::plist::Dict& modelDictionary) {
+VNL_DriverModelData::VNL_DriverModelData(DriverContext& context) : context_(context) {}
+
+VNL_DriverModelData::VNL_DriverModelData(DriverContext& context,
+                                         const vnl::plist::Dict& modelDictionary)
+    : context_(context) {
     OwnerKeysetInfoFromArchive(modelDictionary);
 }
 
-VNL_DriverModelData::~VNL_DriverModelData() {
-    if (sSelf == this) {
-        sSelf = nullptr;
-    }
-}
-
-VNL_DriverModelData* VNL_DriverModelData::ModelData() {
-    return sSelf;
-}
-
-void VNL_DriverModelData::Register(VNL_DriverModelData* model) {
-    sSelf = model;
-}
+VNL_DriverModelData::~VNL_DriverModelData() = default;
 
 void VNL_DriverModelData::EnsureDefaultKeyset() {
     if (keysets_.empty()) {
@@ -79,7 +76,7 @@ std::uint32_t VNL_DriverModelData::IndexOfKeyset(const VNL_DriverKeyset* keyset)
 }
 
 void VNL_DriverModelData::ReleaseHeldKeys() {
-    if (VNL_IOProcessor* processor = VNL_IOProcessor::IOProcessor()) {
+    if (VNL_IOProcessor* processor = context_.IOProcessor()) {
         processor->RunTerminator();
     }
 }
@@ -186,7 +183,7 @@ bool VNL_DriverModelData::OwnerLockHolds(std::uint32_t index) const {
     if (!hasOwnerKeyset_) {
         return false;
     }
-    VNL_IOProcessor* processor = VNL_IOProcessor::IOProcessor();
+    VNL_IOProcessor* processor = context_.IOProcessor();
     return processor && processor->IsAplicationRunning(ownerBundleID_.c_str(), ownerSignature_) &&
            index != KeysetIndexForBundleID(ownerBundleID_);
 }

@@ -17,23 +17,33 @@
 #include <string_view>
 #include <vector>
 
+#include "VNL_MIDI_Drivers/core/DriverContext.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "platform/plist/Value.h"
+
+class VNL_DriverModelData;
+
+// The services of a model's part: those of its model, none for a part built
+// without one.
+DriverContext* ContextOf(const VNL_DriverModelData* model);
+// The master timer a part of the model runs its periodic work on, or none.
+VNLMasterTimer* MasterTimerOf(const VNL_DriverModelData* model);
 
 class VNL_DriverModelData {
   public:
     virtual std::unique_ptr<VNL_DriverKeyset> CreateKeysetFromArchive(
         const vnl::plist::Dict& keysetDictionary) = 0;
 
-    VNL_DriverModelData();
+    // The model's keysets, layers, controls and actions reach the driver's
+    // services through `context`, which outlives the model.
+    explicit VNL_DriverModelData(DriverContext& context);
     // Reads the owner keyset; the product constructor reads the keysets.
-    explicit VNL_DriverModelData(const vnl::plist::Dict& modelDictionary);
+    VNL_DriverModelData(DriverContext& context, const vnl::plist::Dict& modelDictionary);
     virtual ~VNL_DriverModelData();
     VNL_DriverModelData(const VNL_DriverModelData&) = delete;
     VNL_DriverModelData& operator=(const VNL_DriverModelData&) = delete;
 
-    // The one model, or none.
-    static VNL_DriverModelData* ModelData();
+    DriverContext& Context() const { return context_; }
 
     virtual void SetControlValueAndDisplay(std::uint32_t group, std::uint32_t control,
                                            std::uint32_t axis, std::int32_t value);
@@ -111,16 +121,14 @@ class VNL_DriverModelData {
     bool OwnerLockHolds(std::uint32_t index) const;
 
   protected:
-    static void Register(VNL_DriverModelData* model);
     // Keeps the model from ever holding no keyset.
     void EnsureDefaultKeyset();
     virtual std::unique_ptr<VNL_DriverKeyset> CreateDefaultKeyset() = 0;
 
   private:
-    static VNL_DriverModelData* sSelf;
-
     void ReleaseHeldKeys();
 
+    DriverContext& context_;
     std::uint32_t selectedKeyset_ = 0;
     std::uint32_t modifierFunction_ = 0;
     bool hasOwnerKeyset_ = false;

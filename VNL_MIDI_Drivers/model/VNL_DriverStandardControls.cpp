@@ -56,8 +56,6 @@ std::unique_ptr<VNL_DriverDisplayControl> MakeDisplay(std::uint32_t type, const 
 
 }  // namespace
 
-VNL_DriverStandardControls* VNL_DriverStandardControls::sSelf = nullptr;
-
 VNL_DriverStandardControls::~VNL_DriverStandardControls() = default;
 
 std::unique_ptr<VNL_DriverControl> VNL_DriverStandardControls::CreateControlFromType(
@@ -97,18 +95,4 @@ std::unique_ptr<VNL_DriverDisplayControl> VNL_DriverStandardControls::CreateDisp
     }
     return MakeDisplay(static_cast<std::uint32_t>(*type), dictionary, model, keyset, layer, group,
                        index);
-}
-
-VNL_DriverStandardControls* VNL_DriverStandardControls::ControlCreator() {
-    return sSelf;
-}
-
-void VNL_DriverStandardControls::Register(VNL_DriverStandardControls* factory) {
-    sSelf = factory;
-}
-
-void VNL_DriverStandardControls::Unregister(VNL_DriverStandardControls* factory) {
-    if (sSelf == factory) {
-        sSelf = nullptr;
-    }
 }

@@ -2,8 +2,8 @@
 // The control factory: turns a type code (with a name from the init tables) or
 // a stored control dictionary into a new control or display. The product
 // factory (Tessel_DriverStandardControls) places its bank buttons by position
-// and adds its LCD-button display; the one factory object is reached through
-// ControlCreator(). The caller owns what is made.
+// and adds its LCD-button display; the model's parts reach the one factory
+// object through the driver's context. The caller owns what is made.
 
 #include <cstdint>
 #include <memory>
@@ -34,14 +34,4 @@ class VNL_DriverStandardControls {
     virtual std::unique_ptr<VNL_DriverDisplayControl> CreateDisplayFromArchive(
         const vnl::plist::Dict& dictionary, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
         VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index);
-
-    // The one factory object; none before the product factory is made.
-    static VNL_DriverStandardControls* ControlCreator();
-
-  protected:
-    static void Register(VNL_DriverStandardControls* factory);
-    static void Unregister(VNL_DriverStandardControls* factory);
-
-  private:
-    static VNL_DriverStandardControls* sSelf;
 };

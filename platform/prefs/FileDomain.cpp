@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/log/Log.h"
@@ -50,21 +52,33 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// Reads straight into `out`, sized for the file as it was found; a file that
-// grows meanwhile is read on to its end, up to maxBytes.
-bool readWhole(int fd, std::size_t expected, std::size_t maxBytes, std::string& out) {
-    constexpr std::size_t kGrowth = 65536;
-    out.resize(expected);
-    std::size_t filled = 0;
+// A file's bytes in a buffer made for its size and not cleared first: a stored
+// model can be a few hundred megabytes.
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+
+    std::string_view view() const { return {data.get(), size}; }
+    void reserve(std::size_t bytes) {
+        auto larger = std::make_unique_for_overwrite<char[]>(bytes);
+        std::copy(data.get(), data.get() + size, larger.get());
+        data = std::move(larger);
+        capacity = bytes;
+    }
+};
+
+// Reads the file to its end into a buffer of the size it was found with. A
+// file that has grown meanwhile is read on, up to maxBytes; the end is probed
+// through a small buffer, so the usual case never moves the bytes read.
+bool readWhole(int fd, std::size_t expected, std::size_t maxBytes, FileBytes& out) {
+    out.reserve(expected);
     for (;;) {
-        if (filled == out.size()) {
-            if (out.size() >= maxBytes + 1) {
-                return false;
-            }
-            // One byte more than the cap is enough to see that the file is too large.
-            out.resize(std::min(out.size() + kGrowth, maxBytes + 1));
-        }
-        const ssize_t n = ::read(fd, out.data() + filled, out.size() - filled);
+        char probe[4096];
+        const bool full = out.size == out.capacity;
+        char* into = full ? probe : out.data.get() + out.size;
+        const std::size_t room = full ? sizeof probe : out.capacity - out.size;
+        const ssize_t n = ::read(fd, into, room);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -72,16 +86,23 @@ bool readWhole(int fd, std::size_t expected, std::size_t maxBytes, std::string& 
             return false;
         }
         if (n == 0) {
-            out.resize(filled);
             return true;
         }
-        filled += static_cast<std::size_t>(n);
+        const auto got = static_cast<std::size_t>(n);
+        if (full) {
+            if (out.size + got > maxBytes) {
+                return false;
+            }
+            out.reserve(std::min(std::max(out.capacity * 2, out.size + got), maxBytes));
+            std::copy(probe, probe + got, out.data.get() + out.size);
+        }
+        out.size += got;
     }
 }
 
 enum class FileRead { Missing, Failed, Ok };
 
-FileRead readFile(const std::string& path, std::size_t maxBytes, std::string& out) {
+FileRead readFile(const std::string& path, std::size_t maxBytes, FileBytes& out) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         return errno == ENOENT ? FileRead::Missing : FileRead::Failed;
@@ -156,7 +177,7 @@ FileDomain::Load FileDomain::load(plist::Dict& out) const {
     // models of more than about twenty such keysets.
     plist::ReadOptions options;
     options.maxBytes = kMaxDomainBytes;
-    std::string bytes;
+    FileBytes bytes;
     switch (readFile(file, options.maxBytes, bytes)) {
         case FileRead::Missing:
             return Load::Missing;
@@ -166,7 +187,7 @@ FileDomain::Load FileDomain::load(plist::Dict& out) const {
         case FileRead::Ok:
             break;
     }
-    plist::ReadResult result = plist::readXml(bytes, options);
+    plist::ReadResult result = plist::readXml(bytes.view(), options);
     if (!result) {
         log::error("Preference file %s is malformed (line %d: %s)", file.c_str(),
                    result.error().line, result.error().reason.c_str());

@@ -52,6 +52,8 @@ inline bool eventually(const std::function<bool()>& pred,
 // inspection from the test.
 class RecordingIOProcessor : public VNL_IOProcessor {
   public:
+    using VNL_IOProcessor::VNL_IOProcessor;
+
     void ProcessInput(const std::uint8_t* bytes, std::size_t length) override {
         std::lock_guard lock(mutex);
         input.insert(input.end(), bytes, bytes + length);
@@ -79,7 +81,7 @@ class TestDriver : public TesselEtherMIDIDriver {
   public:
     using TesselEtherMIDIDriver::TesselEtherMIDIDriver;
     std::unique_ptr<VNL_IOProcessor> MakeIOProcessor() override {
-        auto processor = std::make_unique<RecordingIOProcessor>();
+        auto processor = std::make_unique<RecordingIOProcessor>(Context());
         recorder = processor.get();
         return processor;
     }

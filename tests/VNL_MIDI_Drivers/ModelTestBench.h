@@ -1,21 +1,27 @@
 #pragma once
-// What the driver model needs around it in a test: the device message tables,
-// the two factories, an I/O processor that records what would go to the unit,
-// and a master timer stepped by hand.
+// What the driver model needs around it in a test: a driver context with the
+// device message tables, the two factories, an I/O processor that records what
+// would go to the unit, and a master timer stepped by hand. Keysets, layers
+// and controls built on their own take owner() as their model, through which
+// they reach the context.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverStandardActions.h"
+#include "VNL_MIDI_Drivers/core/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/Tessel_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/core/VNLMasterTimer.h"
 #include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/model/Tessel_DriverModelData.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverStandardControls.h"
 #include "platform/plist/Xml.h"
 #include "platform/runloop/ManualClock.h"
@@ -28,6 +34,8 @@ using Bytes = std::vector<std::uint8_t>;
 // `events` keeps the calls in order, shared with the test's own records.
 class OutputRecordingIOProcessor : public VNL_IOProcessor {
   public:
+    using VNL_IOProcessor::VNL_IOProcessor;
+
     void CustomQueueOutputMessage(const std::uint8_t* bytes, std::size_t length) override {
         sent.emplace_back(bytes, bytes + length);
     }
@@ -49,7 +57,25 @@ class OutputRecordingIOProcessor : public VNL_IOProcessor {
 
 class ModelBench : public ::testing::Test {
   protected:
-    ModelBench() { Tessel_Driver_Constants::Instance(); }
+    ModelBench() {
+        context.SetDriverConstants(&constants);
+        context.SetControlCreator(&controlFactory);
+        context.SetActionCreator(&actionFactory);
+    }
+
+    // A model on the bench's context, from a stored model value (none: the
+    // default model).
+    std::unique_ptr<Tessel_DriverModelData> makeModel(
+        const std::optional<plist::Value>& stored = std::nullopt) {
+        return Tessel_DriverModelData::MakeModelData(context, stored);
+    }
+    // The model that parts built on their own belong to.
+    VNL_DriverModelData* owner() {
+        if (!owner_) {
+            owner_ = makeModel();
+        }
+        return owner_.get();
+    }
 
     void advance(double seconds) {
         clock.advance(std::chrono::duration_cast<runloop::Clock::Duration>(
@@ -66,18 +92,17 @@ class ModelBench : public ::testing::Test {
     }
 
     // The message the device tables build for a control in a state.
-    static Bytes controlMessage(std::uint32_t group, std::uint32_t control, std::int32_t value) {
+    Bytes controlMessage(std::uint32_t group, std::uint32_t control, std::int32_t value) {
         std::uint8_t buffer[64];
         std::uint32_t length = sizeof buffer;
-        Tessel_Driver_Constants::Instance().ControlAndGroupToOutgoingMIDIMessage(
-            group, control, value, buffer, length, true);
+        constants.ControlAndGroupToOutgoingMIDIMessage(group, control, value, buffer, length, true);
         return Bytes(buffer, buffer + length);
     }
-    static Bytes displayMessage(std::uint32_t group, std::uint32_t display, std::string_view text) {
+    Bytes displayMessage(std::uint32_t group, std::uint32_t display, std::string_view text) {
         std::uint8_t buffer[128];
         std::uint32_t length = sizeof buffer;
-        Tessel_Driver_Constants::Instance().DisplayGroupAndTextToOutgoingMIDIMessage(
-            group, display, text, buffer, length, 0, true);
+        constants.DisplayGroupAndTextToOutgoingMIDIMessage(group, display, text, buffer, length, 0,
+                                                           true);
         return Bytes(buffer, buffer + length);
     }
     std::size_t countSent(const Bytes& message) const {
@@ -90,9 +115,14 @@ class ModelBench : public ::testing::Test {
 
     runloop::ManualClock clock{runloop::Clock::TimePoint(std::chrono::seconds(1000))};
     VNLMasterTimer timer{VNLMasterTimer::kDriverPeriod, nullptr, clock};
+    DriverContext context{&timer};
+    Tessel_Driver_Constants constants;
     Tessel_DriverStandardControls controlFactory;
     Tessel_DriverStandardActions actionFactory;
-    OutputRecordingIOProcessor io;
+    OutputRecordingIOProcessor io{context};
+
+  private:
+    std::unique_ptr<Tessel_DriverModelData> owner_;
 };
 
 inline std::string fixturePath(const std::string& name) {

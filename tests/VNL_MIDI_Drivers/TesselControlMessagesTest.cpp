@@ -21,16 +21,6 @@ using namespace vnl::driver_tests;
 
 class DeviceMessagesTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        constants.SetStandaloneModeSource([this] { return mode; });
-    }
-    void TearDown() override {
-        constants.SetStandaloneModeSource(nullptr);
-        for (std::uint32_t channel = 0; channel < 32; ++channel) {
-            constants.SetTouchSenseStateForChannel(channel, 0);
-        }
-    }
-
     Built Outgoing(std::uint32_t group, std::uint32_t control, std::int32_t value,
                    std::uint32_t capacity = 64) {
         return Build(capacity, [&](std::uint8_t* buffer, std::uint32_t& length) {
@@ -51,8 +41,8 @@ class DeviceMessagesTest : public ::testing::Test {
         });
     }
 
-    Tessel_Driver_Constants& constants = Tessel_Driver_Constants::Instance();
     StandaloneMode mode = StandaloneMode::None;
+    Tessel_Driver_Constants constants{[this] { return mode; }};
 };
 
 struct ControlCase {
@@ -383,7 +373,6 @@ TEST_F(DeviceMessagesTest, TrackballColourAndBrightnessRoundTrip) {
 }
 
 TEST_F(DeviceMessagesTest, TouchStatesAndLimits) {
-    EXPECT_EQ(VNL_Driver_Constants::DriverConstants(), &constants);
     constants.SetTouchSenseStateForChannel(31, 1);
     EXPECT_EQ(constants.TouchSenseStateForChannel(31), 1);
     EXPECT_EQ(constants.TouchSenseStateForChannel(32), 0);

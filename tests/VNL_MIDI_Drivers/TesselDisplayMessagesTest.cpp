@@ -24,11 +24,6 @@ Bytes Blanks(std::size_t count) {
 
 class DisplayMessagesTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        constants.SetStandaloneModeSource([this] { return mode; });
-    }
-    void TearDown() override { constants.SetStandaloneModeSource(nullptr); }
-
     Built Line(std::uint32_t group, std::uint32_t display, const std::string& text,
                std::uint32_t capacity = 256, std::uint32_t attribute = 0) {
         return Build(capacity, [&](std::uint8_t* buffer, std::uint32_t& length) {
@@ -44,8 +39,8 @@ class DisplayMessagesTest : public ::testing::Test {
         });
     }
 
-    Tessel_Driver_Constants& constants = Tessel_Driver_Constants::Instance();
     StandaloneMode mode = StandaloneMode::None;
+    Tessel_Driver_Constants constants{[this] { return mode; }};
 };
 
 TEST_F(DisplayMessagesTest, MainLCDLinesArePaddedOrCutToTheirWidth) {

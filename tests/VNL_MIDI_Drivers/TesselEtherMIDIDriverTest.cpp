@@ -133,12 +133,12 @@ TEST_F(TesselEtherMIDIDriverTest, ASecondStartReusesTheIOProcessor) {
     startConnected();
     auto* first = onLoop([&] { return driver->IOProcessor(); });
     ASSERT_NE(first, nullptr);
-    const auto clients = onLoop([] { return VNLMasterTimer::MasterTimer()->ClientCount(); });
+    const auto clients = onLoop([&] { return driver->Context().MasterTimer()->ClientCount(); });
 
     driver->stop();
     startConnected();
     EXPECT_EQ(onLoop([&] { return driver->IOProcessor(); }), first);
-    EXPECT_EQ(onLoop([] { return VNLMasterTimer::MasterTimer()->ClientCount(); }), clients);
+    EXPECT_EQ(onLoop([&] { return driver->Context().MasterTimer()->ClientCount(); }), clients);
     EXPECT_TRUE(sim.waitForSequence(UnitSimulator::identityRequest(), 2s, 2));
 }
 

@@ -1,6 +1,6 @@
 // The decoder the product I/O processor picks for each stand-alone mode, the
 // 24-channel unit's bank offsets, and the per-model message helpers of the
-// trackball section, the attached KDW and the peripheral record.
+// trackball section and the attached KDW.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,6 @@
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/core/KDW_MIDI_Messages.h"
 #include "VNL_MIDI_Drivers/core/KTRFerrule_MIDI_Messages.h"
-#include "VNL_MIDI_Drivers/core/KestrelPeripheralStatus.h"
 #include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverModelData.h"
 #include "platform/log/Log.h"
@@ -99,7 +98,8 @@ struct ModeCase {
 };
 
 TEST(TesselIOProcessorDecoders, EachModeDecodesWithItsOwnUnitsDecoder) {
-    TesselIOProcessor processor(nullptr);
+    DriverContext context;
+    TesselIOProcessor processor(context, nullptr);
     const std::vector<ModeCase> cases = {
         // Main unit: channel 16, then the trackball section on B6 (with the axis).
         {Mode::Main, {0xBF, 0x12, 0x3D}, {true, 14, 4, 1, 0}},
@@ -144,7 +144,8 @@ TEST(TesselIOProcessorDecoders, TheFirstFlagInTheOrderKDKDWKDW2KyWins) {
     preferences->setValue(vnl::common::VNL_Key_ModelData, model);
 
     vnl::log::Capture log;
-    TesselIOProcessor processor(preferences.get());
+    DriverContext context;
+    TesselIOProcessor processor(context, preferences.get());
     // The top-level KDW and the KD inside the stored model are both read...
     EXPECT_TRUE(processor.StandaloneKD());
     EXPECT_TRUE(processor.StandaloneKDW());
@@ -160,14 +161,16 @@ TEST(TesselIOProcessorDecoders, MissingOrNonNumericFlagsLeaveTheMainUnit) {
     auto preferences = std::make_unique<vnl::prefs::MemoryDomain>("com.varnel.TesselQV");
     preferences->setValue(vnl::common::VNL_Key_StandaloneKD, "yes");
     preferences->setValue(vnl::common::VNL_Key_StandaloneKy, std::int32_t{0});
-    TesselIOProcessor processor(preferences.get());
+    DriverContext context;
+    TesselIOProcessor processor(context, preferences.get());
     EXPECT_EQ(processor.Mode(), StandaloneMode::None);
 }
 
 TEST(TesselIOProcessorDecoders, TheTesselKyBanksOfTheSelectedKeysetOffsetItsButtons) {
-    TesselIOProcessor processor(nullptr);
+    DriverContext context;
+    TesselIOProcessor processor(context, nullptr);
     processor.HandleChangeStandaloneKyState(true);
-    auto* model = dynamic_cast<Tessel_DriverModelData*>(VNL_DriverModelData::ModelData());
+    auto* model = dynamic_cast<Tessel_DriverModelData*>(processor.Model());
     ASSERT_NE(model, nullptr);
 
     ASSERT_TRUE(model->SetTesselKyBank(2));
@@ -183,8 +186,9 @@ TEST(TesselIOProcessorDecoders, TheTesselKyBanksOfTheSelectedKeysetOffsetItsButt
 }
 
 TEST(TesselIOProcessorDecoders, BankButtonsAndBankMessagesSelectTheBanks) {
-    TesselIOProcessor processor(nullptr);
-    auto* model = dynamic_cast<Tessel_DriverModelData*>(VNL_DriverModelData::ModelData());
+    DriverContext context;
+    TesselIOProcessor processor(context, nullptr);
+    auto* model = dynamic_cast<Tessel_DriverModelData*>(processor.Model());
     ASSERT_NE(model, nullptr);
 
     // Press and release of bank button 3 both select bank 3.
@@ -297,24 +301,6 @@ TEST(AttachedKDWMessages, ASmallBufferIsNotWritten) {
     EXPECT_FALSE(ControlAndGroupToAttachedKDWMessage(Group(16), 0, 1, buffer.data(), length));
     EXPECT_EQ(length, 0u);
     EXPECT_EQ(buffer[0], 0x55);
-}
-
-TEST(KestrelPeripheralStatusRecord, TheNewestRecordIsInForceUntilItGoes) {
-    EXPECT_EQ(KestrelPeripheralStatus::Current(), nullptr);
-    auto first = std::make_unique<KestrelPeripheralStatus>();
-    EXPECT_EQ(KestrelPeripheralStatus::Current(), first.get());
-    EXPECT_EQ(first->Status(0), 0u);
-
-    auto second = std::make_unique<KestrelPeripheralStatus>(1, 2, 3);
-    EXPECT_EQ(KestrelPeripheralStatus::Current(), second.get());
-    EXPECT_EQ(second->Status(2), 3u);
-    EXPECT_EQ(second->Status(3), 0u);
-
-    // An older record going away leaves the newer one in force.
-    first.reset();
-    EXPECT_EQ(KestrelPeripheralStatus::Current(), second.get());
-    second.reset();
-    EXPECT_EQ(KestrelPeripheralStatus::Current(), nullptr);
 }
 
 }  // namespace

@@ -71,7 +71,6 @@ class TesselIOProcessorSimulatorTest : public ::testing::Test {
             system.setDriver(kDriverName, nullptr);
             driver.reset();
         }
-        timer.reset();
         executor.stop();
         executor.join();
     }
@@ -82,13 +81,11 @@ class TesselIOProcessorSimulatorTest : public ::testing::Test {
         if (standaloneKey) {
             prefs.set(standaloneKey, std::int32_t{1});
         }
+        // The driver's master timer reads the test's clock and is ticked by hand.
         driver = std::make_unique<TesselEtherMIDIDriver>(
             host, std::make_unique<prefs::MemoryDomain>("com.varnel.TesselQV", std::move(prefs)),
-            std::make_unique<power::ManualPowerSource>());
+            std::make_unique<power::ManualPowerSource>(), &clock);
         system.setDriver(kDriverName, driver.get());
-        // Made after the driver's own timer, so that it is the one the I/O
-        // processor joins: the tests tick it by hand.
-        timer = std::make_unique<VNLMasterTimer>(VNLMasterTimer::kDriverPeriod, nullptr, clock);
         driver->start(host.driverDevices());
         ASSERT_TRUE(eventually([&] { return onLoop([&] { return driver->IsConnected(); }); }));
         processor = onLoop([&] { return dynamic_cast<TesselIOProcessor*>(driver->IOProcessor()); });
@@ -111,7 +108,7 @@ class TesselIOProcessorSimulatorTest : public ::testing::Test {
     // One run of the I/O processor's timer work, `step` after the last tick.
     void tick(std::chrono::milliseconds step = 26ms) {
         clock.advance(step);
-        onLoop([&] { timer->TimerTask(); });
+        onLoop([&] { driver->Context().MasterTimer()->TimerTask(); });
     }
 
     bool identified() {
@@ -134,7 +131,7 @@ class TesselIOProcessorSimulatorTest : public ::testing::Test {
 
     // What the unit received since the last call, in order.
     Bytes received() {
-        onLoop([&] { VNLMIDIDriverBase::MIDIToHardware(kMarker.data(), kMarker.size()); });
+        onLoop([&] { driver->MIDIToHardware(kMarker.data(), kMarker.size()); });
         EXPECT_TRUE(sim.waitForBytes(
             [](const Bytes& b) { return UnitSimulator::find(b, kMarker) != UnitSimulator::npos; },
             2s));
@@ -142,6 +139,10 @@ class TesselIOProcessorSimulatorTest : public ::testing::Test {
         sim.clearReceived();
         all.resize(UnitSimulator::find(all, kMarker));
         return all;
+    }
+
+    Tessel_DriverModelData* productModel() {
+        return dynamic_cast<Tessel_DriverModelData*>(processor->Model());
     }
 
     std::size_t held() {
@@ -157,7 +158,6 @@ class TesselIOProcessorSimulatorTest : public ::testing::Test {
     UnitSimulator sim;
     runloop::ManualClock clock;
     std::unique_ptr<TesselEtherMIDIDriver> driver;
-    std::unique_ptr<VNLMasterTimer> timer;
     TesselIOProcessor* processor = nullptr;
 };
 
@@ -283,7 +283,6 @@ TEST_F(TesselIOProcessorSimulatorTest, HeldScreenDataLeavesAfter40msWithoutAnAck
 
         system.setDriver(kDriverName, nullptr);
         driver.reset();
-        timer.reset();
         sim.closeConnection();
     }
 }
@@ -350,19 +349,12 @@ TEST_F(TesselIOProcessorSimulatorTest, TheTesselKyBankButtonsPickTheBank) {
     sim.setAnswers({{kKyIDRequest, {0xF0, MFR, 0x2D, 0x08, 0x01, 0x00, 0xF7}}});
     start(common::VNL_Key_StandaloneKy);
     identify();
-    auto bank = [&] {
-        return onLoop([] {
-            return dynamic_cast<Tessel_DriverModelData*>(VNL_DriverModelData::ModelData())
-                ->TesselKyBank();
-        });
-    };
+    auto bank = [&] { return onLoop([&] { return productModel()->TesselKyBank(); }); };
     ASSERT_EQ(bank(), 0u);
     // Bank button 3 pressed, then released: both select bank 3.
     ASSERT_TRUE(sim.send({0x80, 0x00, 0x2B}));
     EXPECT_TRUE(eventually([&] { return bank() == 3u; }));
-    onLoop([] {
-        dynamic_cast<Tessel_DriverModelData*>(VNL_DriverModelData::ModelData())->SetTesselKyBank(1);
-    });
+    onLoop([&] { productModel()->SetTesselKyBank(1); });
     ASSERT_TRUE(sim.send({0x80, 0x01, 0x2B}));
     EXPECT_TRUE(eventually([&] { return bank() == 3u; }));
 }

@@ -53,13 +53,14 @@ std::vector<std::uint8_t> AsPayload(const vnl::plist::Dict& dictionary) {
     return {xml.begin(), xml.end()};
 }
 
-Tessel_DriverModelData& Model() {
-    return *dynamic_cast<Tessel_DriverModelData*>(VNL_DriverModelData::ModelData());
-}
-
 class TesselIOProcessorTest : public ::testing::Test {
   protected:
-    TesselIOProcessor processor{nullptr};
+    Tessel_DriverModelData& Model() {
+        return *dynamic_cast<Tessel_DriverModelData*>(processor.Model());
+    }
+
+    DriverContext context;
+    TesselIOProcessor processor{context, nullptr};
 };
 
 // --- Identity ---------------------------------------------------------------
@@ -89,7 +90,8 @@ TEST_F(TesselIOProcessorTest, TheFirstReplyOfAKDWChoosesTheAcknowledgementModeBy
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TesselIOProcessor fresh(nullptr);
+        DriverContext freshContext;
+        TesselIOProcessor fresh(freshContext, nullptr);
         (fresh.*c.enter)(true);
         EXPECT_TRUE(fresh.IsAwaitingIdentity());
         // An identity reply is no control: it goes on to the base's handling.

@@ -34,11 +34,10 @@ class Tessel_DriverKeysetTest : public vnl::driver_tests::ModelBench {
     std::size_t countEvent(const std::string& event) const {
         return static_cast<std::size_t>(std::count(io.events.begin(), io.events.end(), event));
     }
-    static Bytes trackballColourMessage(std::uint32_t trackball, std::uint32_t bits) {
+    Bytes trackballColourMessage(std::uint32_t trackball, std::uint32_t bits) {
         std::uint8_t buffer[64];
         std::uint32_t length = sizeof buffer;
-        Tessel_Driver_Constants::Instance().GetTrackballColorMessage(trackball, bits, buffer,
-                                                                     length);
+        constants.GetTrackballColorMessage(trackball, bits, buffer, length);
         return Bytes(buffer, buffer + length);
     }
 };
@@ -50,7 +49,7 @@ TEST_F(Tessel_DriverKeysetTest, ReadsItsKeysAndLeavesMissingOnesAtTheirDefaults)
     stored.set(keys::VNL_Key_ConnectViaEthernet, std::int32_t{1});
     stored.set(keys::VNL_Key_EthernetPort, std::int32_t{4000});
     stored.set(keys::VNL_Key_ReverseRBButtons, std::int32_t{1});
-    Tessel_DriverKeyset keyset(nullptr, stored);
+    Tessel_DriverKeyset keyset(owner(), stored);
     EXPECT_EQ(keyset.Name(), "Keyset");
     EXPECT_EQ(keyset.Signature(), vnl::plist::fourCCFromString("PTul"));
     EXPECT_EQ(keyset.BundleID(), "com.avid.ProTools");
@@ -64,7 +63,7 @@ TEST_F(Tessel_DriverKeysetTest, ReadsItsKeysAndLeavesMissingOnesAtTheirDefaults)
 
     Dict sparse;
     sparse.set(keys::VNL_Key_Signature, "abc");
-    Tessel_DriverKeyset defaults(nullptr, sparse);
+    Tessel_DriverKeyset defaults(owner(), sparse);
     EXPECT_EQ(defaults.Name(), "");
     EXPECT_EQ(defaults.Signature(), 0u);
     EXPECT_EQ(defaults.TargetID(), VNL_DriverKeyset::kNoSignature);
@@ -73,7 +72,7 @@ TEST_F(Tessel_DriverKeysetTest, ReadsItsKeysAndLeavesMissingOnesAtTheirDefaults)
     ASSERT_NE(defaults.LayerAt(3), nullptr);
     EXPECT_EQ(defaults.LayerAt(4), nullptr);
 
-    Tessel_DriverKeyset fallback(nullptr);
+    Tessel_DriverKeyset fallback(owner());
     EXPECT_TRUE(fallback.IsDefaultKeyset());
     EXPECT_EQ(fallback.LayerCount(), 4u);
 }
@@ -84,13 +83,13 @@ TEST_F(Tessel_DriverKeysetTest, ALayerListOfAnotherLengthGivesDefaultLayers) {
     layer.set(keys::VNL_Key_Groups, Array{Array{archive::ControlDict(0, "M1", "Mine", 0x102)}});
     stored.set(keys::VNL_Key_Layers, Array{layer, layer, layer});
     vnl::log::Capture log;
-    Tessel_DriverKeyset three(nullptr, stored);
+    Tessel_DriverKeyset three(owner(), stored);
     EXPECT_EQ(three.ControlAt(0, 0, 0)->DisplayableName(), "");
     EXPECT_EQ(three.ControlAt(3, 0, 0)->Action(), nullptr);
     EXPECT_TRUE(log.contains("stores 3 layers, not 4"));
 
     stored.set(keys::VNL_Key_Layers, Array{layer, layer, layer, layer});
-    Tessel_DriverKeyset four(nullptr, stored);
+    Tessel_DriverKeyset four(owner(), stored);
     EXPECT_EQ(four.ControlAt(2, 0, 0)->DisplayableName(), "Mine");
     EXPECT_EQ(four.ControlAt(2, 0, 0)->Action()->ActionType(), 0x102u);
     EXPECT_EQ(four.ControlAt(2, 0, 0)->Keyset(), &four);
@@ -109,7 +108,7 @@ TEST_F(Tessel_DriverKeysetTest, ActivationSetsHUIModeForModeCOrProTools) {
         {"????", 0, "HUI off"},
     };
     for (const auto& c : cases) {
-        Tessel_DriverKeyset keyset(nullptr, KeysetDict(c.signature, "", c.mode));
+        Tessel_DriverKeyset keyset(owner(), KeysetDict(c.signature, "", c.mode));
         io.events.clear();
         keyset.Activate();
         ASSERT_FALSE(io.events.empty());
@@ -121,7 +120,7 @@ TEST_F(Tessel_DriverKeysetTest, ActivationSetsHUIModeForModeCOrProTools) {
 }
 
 TEST_F(Tessel_DriverKeysetTest, FinalCutProXObservationFollowsActivation) {
-    Tessel_DriverKeyset fcpx(nullptr, KeysetDict("????", "com.apple.FinalCut", 0));
+    Tessel_DriverKeyset fcpx(owner(), KeysetDict("????", "com.apple.FinalCut", 0));
     fcpx.Activate();
     fcpx.Activate();
     EXPECT_EQ(countEvent("observe FCPX"), 1u);
@@ -130,7 +129,7 @@ TEST_F(Tessel_DriverKeysetTest, FinalCutProXObservationFollowsActivation) {
     fcpx.Activate();
     EXPECT_EQ(countEvent("observe FCPX"), 2u);
 
-    Tessel_DriverKeyset other(nullptr, KeysetDict("????", "com.apple.FinalCutApp", 0));
+    Tessel_DriverKeyset other(owner(), KeysetDict("????", "com.apple.FinalCutApp", 0));
     other.Activate();
     other.Deactivate();
     EXPECT_EQ(countEvent("observe FCPX"), 2u);
@@ -138,7 +137,7 @@ TEST_F(Tessel_DriverKeysetTest, FinalCutProXObservationFollowsActivation) {
 }
 
 TEST_F(Tessel_DriverKeysetTest, ActivationShowsTheSelectedLayerAndTheTrackballs) {
-    Tessel_DriverKeyset keyset(nullptr);
+    Tessel_DriverKeyset keyset(owner());
     auto* trackball = dynamic_cast<VNL_Driver4WayControl*>(keyset.ControlAt(2, 11, 1));
     ASSERT_NE(trackball, nullptr);
     trackball->SetColor(2, false);
@@ -155,7 +154,7 @@ TEST_F(Tessel_DriverKeysetTest, ActivationShowsTheSelectedLayerAndTheTrackballs)
 }
 
 TEST_F(Tessel_DriverKeysetTest, MainUnitPageReports) {
-    Tessel_DriverKeyset keyset(nullptr);
+    Tessel_DriverKeyset keyset(owner());
     const std::uint8_t mfr = VNL_Driver_Constants::kManufacturerID;
     const struct {
         Bytes message;
@@ -177,7 +176,7 @@ TEST_F(Tessel_DriverKeysetTest, MainUnitPageReports) {
 }
 
 TEST_F(Tessel_DriverKeysetTest, HostTrackballColourAndBrightnessAreTakenWithoutSending) {
-    Tessel_DriverKeyset keyset(nullptr);
+    Tessel_DriverKeyset keyset(owner());
     auto* trackball = dynamic_cast<VNL_Driver4WayControl*>(keyset.ControlAt(11, 1));
     trackball->SetColor(1, false);
     const Bytes both = trackballColourMessage(1, 2);  // lamp a off, then lamp b on
@@ -190,14 +189,14 @@ TEST_F(Tessel_DriverKeysetTest, HostTrackballColourAndBrightnessAreTakenWithoutS
 
     std::uint8_t brightness[64];
     std::uint32_t length = sizeof brightness;
-    Tessel_Driver_Constants::Instance().GetTrackballBrightnessMessage(2, 33, brightness, length);
+    constants.GetTrackballBrightnessMessage(2, 33, brightness, length);
     keyset.CheckForTrackballColorChange(brightness, length);
     EXPECT_EQ(dynamic_cast<VNL_Driver4WayControl*>(keyset.ControlAt(11, 2))->GetBrightness(), 33u);
     EXPECT_TRUE(io.sent.empty());
 }
 
 TEST_F(Tessel_DriverKeysetTest, BankChangesMoveTheLightsAndRefuseBanksPastTheLast) {
-    Tessel_DriverKeyset keyset(nullptr);
+    Tessel_DriverKeyset keyset(owner());
     ASSERT_TRUE(keyset.SetTesselKyBank(2));
     EXPECT_EQ(keyset.TesselKyBank(), 2u);
     EXPECT_EQ(keyset.ControlAt(25, 0)->Value(), 0);
@@ -222,7 +221,7 @@ TEST_F(Tessel_DriverKeysetTest, BankChangesMoveTheLightsAndRefuseBanksPastTheLas
 }
 
 TEST_F(Tessel_DriverKeysetTest, TrackballSensitivityShowsForASecondThenTheLineComesBack) {
-    Tessel_DriverKeyset keyset(nullptr);
+    Tessel_DriverKeyset keyset(owner());
     const std::size_t clients = timer.ClientCount();
     keyset.SetTrackballSensitivity(8.0f, 2);
     EXPECT_FLOAT_EQ(keyset.GetTrackballSensitivity(), 8.0f);
@@ -248,7 +247,7 @@ TEST_F(Tessel_DriverKeysetTest, TrackballSensitivityShowsForASecondThenTheLineCo
 }
 
 TEST_F(Tessel_DriverKeysetTest, RepeatedOverridesRestoreOnceASecondAfterTheLast) {
-    Tessel_DriverKeyset keyset(nullptr);
+    Tessel_DriverKeyset keyset(owner());
     for (int i = 0; i < 3; ++i) {
         keyset.OverrideDisplayWithText(3, "Text " + std::to_string(i));
         runFor(0.5);
@@ -263,7 +262,7 @@ TEST_F(Tessel_DriverKeysetTest, RepeatedOverridesRestoreOnceASecondAfterTheLast)
 
     // A keyset destroyed while a text shows leaves the timer.
     const std::size_t clients = timer.ClientCount();
-    auto passing = std::make_unique<Tessel_DriverKeyset>(nullptr);
+    auto passing = std::make_unique<Tessel_DriverKeyset>(owner());
     passing->OverrideDisplayWithText(0, "Bye");
     EXPECT_EQ(timer.ClientCount(), clients + 1);
     passing.reset();
@@ -272,7 +271,7 @@ TEST_F(Tessel_DriverKeysetTest, RepeatedOverridesRestoreOnceASecondAfterTheLast)
 }
 
 TEST_F(Tessel_DriverKeysetTest, EthernetPortMinusOneTurnsTheRelayOffAndKeepsThePort) {
-    Tessel_DriverKeyset keyset(nullptr);
+    Tessel_DriverKeyset keyset(owner());
     keyset.SetEthernetPort(5004);
     EXPECT_TRUE(keyset.ConnectViaEthernet());
     keyset.SetEthernetPort(-1);

@@ -133,7 +133,7 @@ const GroupRow kDisplayGroups[5] = {
 };
 
 TEST_F(Tessel_DriverLayerTest, DefaultLayerHoldsTheUnitsGroupsAsTheLayoutGivesThem) {
-    Tessel_DriverLayer layer(nullptr, nullptr, 2);
+    Tessel_DriverLayer layer(owner(), nullptr, 2);
     EXPECT_EQ(layer.LayerIndex(), 2u);
     ASSERT_EQ(layer.GroupCount(), 31u);
     ASSERT_EQ(layer.DisplayGroupCount(), 5u);
@@ -198,7 +198,7 @@ TEST_F(Tessel_DriverLayerTest, NumberedRunsAndBankedNamesSitAtTheirRows) {
 }
 
 TEST_F(Tessel_DriverLayerTest, LookupsOutOfRangeGiveNoneWithoutALogLine) {
-    Tessel_DriverLayer layer(nullptr, nullptr, 0);
+    Tessel_DriverLayer layer(owner(), nullptr, 0);
     vnl::log::Capture log;
     EXPECT_EQ(layer.ControlAt(31, 0), nullptr);
     EXPECT_EQ(layer.ControlAt(0, 5), nullptr);
@@ -232,7 +232,7 @@ TEST_F(Tessel_DriverLayerTest, StoredLayerIsCompletedFromTheInitTables) {
     layerDictionary.set(keys::VNL_Key_Groups, std::move(groups));
 
     vnl::log::Capture log;
-    Tessel_DriverLayer layer(nullptr, nullptr, layerDictionary, 1);
+    Tessel_DriverLayer layer(owner(), nullptr, layerDictionary, 1);
     ASSERT_EQ(layer.GroupCount(), 31u);
     ASSERT_EQ(layer.DisplayGroupCount(), 5u);
     EXPECT_EQ(layer.ControlCountInGroup(3), 6u);
@@ -251,7 +251,7 @@ TEST_F(Tessel_DriverLayerTest, RespondsToMIDIComesFromTheInitTableNotTheArchive)
     Dict layerDictionary;
     layerDictionary.set(keys::VNL_Key_Groups, Array{Array{StoredControl(0, "M1", "")}, Array{},
                                                     Array{StoredControl(0, "W1", "")}});
-    Tessel_DriverLayer layer(nullptr, nullptr, layerDictionary, 0);
+    Tessel_DriverLayer layer(owner(), nullptr, layerDictionary, 0);
     EXPECT_TRUE(layer.ControlAt(0, 0)->RespondsToMIDI());
     EXPECT_FALSE(layer.ControlAt(2, 0)->RespondsToMIDI());
     layer.UpdateControlsInGroup(2);
@@ -269,7 +269,7 @@ TEST_F(Tessel_DriverLayerTest, MalformedStoredPartsAreRebuiltFromTheDefaultsAndL
     layerDictionary.set(keys::VNL_Key_Groups, std::move(groups));
     layerDictionary.set(keys::VNL_Key_Displays, "none");
     vnl::log::Capture log;
-    Tessel_DriverLayer layer(nullptr, nullptr, layerDictionary, 0);
+    Tessel_DriverLayer layer(owner(), nullptr, layerDictionary, 0);
     EXPECT_EQ(layer.ControlCountInGroup(0), 5u);
     EXPECT_EQ(layer.ControlAt(1, 0)->Name(), "Rewind");
     EXPECT_EQ(layer.ControlAt(1, 1)->Name(), "Fast Forward");
@@ -284,7 +284,8 @@ TEST_F(Tessel_DriverLayerTest, MalformedStoredPartsAreRebuiltFromTheDefaultsAndL
 
 TEST_F(Tessel_DriverLayerTest, BankedGroupsRefreshOnlyTheControlsInView) {
     NotingControls noting;
-    Tessel_DriverKeyset keyset(nullptr);
+    context.SetControlCreator(&noting);
+    Tessel_DriverKeyset keyset(owner());
     keyset.SetTesselKyBank(3);
     auto* layer = keyset.LayerAt(0);
     noting.activated.clear();
@@ -318,7 +319,7 @@ VNL_Driver_MultiColorButtonControl* LCDButton(VNL_DriverLayer* layer, std::uint3
 }
 
 TEST_F(Tessel_DriverLayerTest, ButtonGroupUpdateNumbersTheNonEmptyGroupsInOrder) {
-    Tessel_DriverKeyset keyset(nullptr);
+    Tessel_DriverKeyset keyset(owner());
     auto* layer = dynamic_cast<Tessel_DriverLayer*>(keyset.LayerAt(0));
     LCDButton(layer, 7)->SetLatched(true);
     LCDButton(layer, 8)->SetButtonGroup(4);
@@ -347,7 +348,7 @@ TEST_F(Tessel_DriverLayerTest, ButtonGroupUpdateNumbersTheNonEmptyGroupsInOrder)
 }
 
 TEST_F(Tessel_DriverLayerTest, PressingAGroupMemberDeselectsThePreviousOne) {
-    Tessel_DriverKeyset keyset(nullptr);
+    Tessel_DriverKeyset keyset(owner());
     auto* layer = dynamic_cast<Tessel_DriverLayer*>(keyset.LayerAt(0));
     auto* five = LCDButton(layer, 5);
     auto* nine = LCDButton(layer, 9);
@@ -390,7 +391,7 @@ TEST_F(Tessel_DriverLayerTest, StoredButtonGroupsAreReadWhenTheLayerIsBuilt) {
     Dict keysetDictionary = archive::FullKeyset("Editor", "Edit", "", layerDictionary);
     // A restart builds the keyset again from the same stored dictionary.
     for (int start = 0; start < 2; ++start) {
-        Tessel_DriverKeyset keyset(nullptr, keysetDictionary);
+        Tessel_DriverKeyset keyset(owner(), keysetDictionary);
         for (std::uint32_t l = 0; l < 4; ++l) {
             auto* layer = dynamic_cast<Tessel_DriverLayer*>(keyset.LayerAt(l));
             ASSERT_EQ(layer->ButtonGroups().size(), 1u);

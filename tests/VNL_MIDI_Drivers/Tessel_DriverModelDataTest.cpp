@@ -64,16 +64,17 @@ class Tessel_DriverModelDataTest : public vnl::driver_tests::ModelBench {
   protected:
     // The default keyset, then one recording keyset per name.
     std::unique_ptr<Tessel_DriverModelData> modelWith(std::initializer_list<const char*> names) {
-        auto model = std::make_unique<Tessel_DriverModelData>();
+        auto model = std::make_unique<Tessel_DriverModelData>(context);
         for (const char* name : names) {
-            model->AddKeyset(keyset(name));
+            model->AddKeyset(keyset(*model, name));
         }
         return model;
     }
-    std::unique_ptr<VNL_DriverKeyset> keyset(const std::string& name,
+    // A keyset that belongs to `model`.
+    std::unique_ptr<VNL_DriverKeyset> keyset(VNL_DriverModelData& model, const std::string& name,
                                              const std::string& signature = "Appl",
                                              const std::string& bundleID = "") {
-        return std::make_unique<RecordingKeyset>(nullptr, KeysetDict(name, signature, bundleID),
+        return std::make_unique<RecordingKeyset>(&model, KeysetDict(name, signature, bundleID),
                                                  io.events);
     }
     // Activation, deactivation and key release, in order.
@@ -100,8 +101,8 @@ TEST_F(Tessel_DriverModelDataTest, BuildsTheHandWrittenArchive) {
     const auto parsed = vnl::plist::readXml(
         vnl::driver_tests::readFile(vnl::driver_tests::fixturePath("SmallModel.plist")));
     ASSERT_TRUE(parsed.ok()) << parsed.error().reason;
-    auto model = Tessel_DriverModelData::MakeModelData(parsed.value());
-    EXPECT_EQ(VNL_DriverModelData::ModelData(), model.get());
+    auto model = makeModel(parsed.value());
+    EXPECT_EQ(&model->Context(), &context);
     ASSERT_EQ(model->NumKeysets(), 3u);
     EXPECT_EQ(names(*model), (Names{"Default", "Final Cut Pro X", "Pro Tools"}));
     EXPECT_FALSE(model->HasOwnerKeyset());
@@ -171,7 +172,7 @@ TEST_F(Tessel_DriverModelDataTest, BuildsAFullArchiveWithAnActionOnEveryControl)
     const auto parsed = vnl::plist::readXml(stored);
     ASSERT_TRUE(parsed.ok());
     vnl::log::Capture log;
-    auto model = Tessel_DriverModelData::MakeModelData(parsed.value());
+    auto model = makeModel(parsed.value());
     EXPECT_EQ(log.all(), "");
     ASSERT_EQ(model->NumKeysets(), 2u);
     EXPECT_EQ(model->KeysetAt(1)->BundleID(), "org.example.app1");
@@ -284,7 +285,7 @@ TEST_F(Tessel_DriverModelDataTest, MalformedOrTruncatedArchivesGiveTheDefaultMod
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         vnl::log::Capture log;
-        auto model = Tessel_DriverModelData::MakeModelData(c.stored);
+        auto model = makeModel(c.stored);
         EXPECT_EQ(names(*model), c.keysets);
         EXPECT_TRUE(log.contains(c.logLine)) << log.all();
         for (std::uint32_t l = 0; l < 4; ++l) {
@@ -305,22 +306,22 @@ TEST_F(Tessel_DriverModelDataTest, ATruncatedPreferenceFileGivesTheDefaultModel)
         SCOPED_TRACE(cut);
         StoredDomain file(whole.substr(0, cut));
         vnl::log::Capture log;
-        auto model = Tessel_DriverModelData::MakeModelData(file.storedModel());
+        auto model = makeModel(file.storedModel());
         EXPECT_EQ(names(*model), (Names{"Default"}));
         EXPECT_TRUE(log.contains("is malformed")) << log.all();
         EXPECT_TRUE(log.contains("no stored model"));
     }
     StoredDomain file(whole);
-    EXPECT_EQ(Tessel_DriverModelData::MakeModelData(file.storedModel())->NumKeysets(), 3u);
+    EXPECT_EQ(makeModel(file.storedModel())->NumKeysets(), 3u);
 }
 
 TEST_F(Tessel_DriverModelDataTest, KeysetForAnApplicationBySignatureOrBundleIdentifier) {
-    auto model = std::make_unique<Tessel_DriverModelData>();
-    model->AddKeyset(keyset("Appl one", "Appl", "com.example.one"));
-    model->AddKeyset(keyset("Bundle b", "????", "com.example.b"));
-    model->AddKeyset(keyset("Appl two", "Appl", "com.example.two"));
-    model->AddKeyset(keyset("FCPX", "????", "com.apple.FinalCut"));
-    model->AddKeyset(keyset("Bundle b again", "????", "com.example.b"));
+    auto model = std::make_unique<Tessel_DriverModelData>(context);
+    model->AddKeyset(keyset(*model, "Appl one", "Appl", "com.example.one"));
+    model->AddKeyset(keyset(*model, "Bundle b", "????", "com.example.b"));
+    model->AddKeyset(keyset(*model, "Appl two", "Appl", "com.example.two"));
+    model->AddKeyset(keyset(*model, "FCPX", "????", "com.apple.FinalCut"));
+    model->AddKeyset(keyset(*model, "Bundle b again", "????", "com.example.b"));
     const struct {
         const char* signature;
         const char* bundleID;
@@ -371,7 +372,7 @@ TEST_F(Tessel_DriverModelDataTest, SelectionDeactivatesTheOldKeysetThenActivates
 
 TEST_F(Tessel_DriverModelDataTest, OwnerKeysetKeepsTheUnitWhileItsApplicationRuns) {
     auto model = modelWith({"A", "B"});
-    model->AddKeyset(keyset("Owner", "????", "com.example.owner"));
+    model->AddKeyset(keyset(*model, "Owner", "????", "com.example.owner"));
     ASSERT_TRUE(model->SetSelectedKeysetIndex(3));
     Dict owner;
     owner.set(keys::VNL_Key_HasOwnerKeyset, std::int32_t{1});
@@ -398,7 +399,7 @@ TEST_F(Tessel_DriverModelDataTest, OwnerKeysetKeepsTheUnitWhileItsApplicationRun
 }
 
 TEST_F(Tessel_DriverModelDataTest, OwnerKeysetMessages) {
-    Tessel_DriverModelData model;
+    Tessel_DriverModelData model{context};
     Dict message;
     message.set(keys::VNL_Key_HasOwnerKeyset, std::int32_t{1});
     model.OwnerKeysetInfoFromArchive(message);
@@ -420,14 +421,14 @@ TEST_F(Tessel_DriverModelDataTest, InsertingKeepsTheSelectedKeysetActive) {
     auto model = modelWith({"A", "B"});
     ASSERT_TRUE(model->SetSelectedKeysetIndex(2));
     io.events.clear();
-    model->InsertKeyset(1, keyset("New"));
+    model->InsertKeyset(1, keyset(*model, "New"));
     EXPECT_EQ(names(*model), (Names{"Default", "New", "A", "B"}));
     EXPECT_EQ(model->SelectedKeysetIndex(), 3u);
     EXPECT_EQ(model->SelectedKeyset()->Name(), "B");
-    model->InsertKeyset(3, keyset("Before B"));
+    model->InsertKeyset(3, keyset(*model, "Before B"));
     EXPECT_EQ(model->SelectedKeyset()->Name(), "B");
-    model->InsertKeyset(5, keyset("After B"));
-    model->InsertKeyset(99, keyset("Last"));
+    model->InsertKeyset(5, keyset(*model, "After B"));
+    model->InsertKeyset(99, keyset(*model, "Last"));
     EXPECT_EQ(names(*model), (Names{"Default", "New", "A", "Before B", "B", "After B", "Last"}));
     EXPECT_EQ(model->SelectedKeysetIndex(), 4u);
     EXPECT_TRUE(switches().empty());
@@ -447,7 +448,7 @@ TEST_F(Tessel_DriverModelDataTest, ReplacingTheActiveKeysetReleasesItAndActivate
     ASSERT_EQ(timer.ClientCount(), clients + 1);
     io.events.clear();
 
-    ASSERT_TRUE(model->UpdateKeyset(1, keyset("A2")));
+    ASSERT_TRUE(model->UpdateKeyset(1, keyset(*model, "A2")));
     EXPECT_EQ(switches(), (Names{"release keys", "deactivate A", "activate A2"}));
     EXPECT_EQ(timer.ClientCount(), clients);
     EXPECT_EQ(model->SelectedKeyset()->Name(), "A2");
@@ -455,12 +456,12 @@ TEST_F(Tessel_DriverModelDataTest, ReplacingTheActiveKeysetReleasesItAndActivate
     runFor(0.5);
 
     io.events.clear();
-    ASSERT_TRUE(model->UpdateKeyset(2, keyset("B2")));
+    ASSERT_TRUE(model->UpdateKeyset(2, keyset(*model, "B2")));
     EXPECT_TRUE(switches().empty());
     EXPECT_EQ(names(*model), (Names{"Default", "A2", "B2"}));
 
     vnl::log::Capture log;
-    EXPECT_FALSE(model->UpdateKeyset(3, keyset("C")));
+    EXPECT_FALSE(model->UpdateKeyset(3, keyset(*model, "C")));
     EXPECT_EQ(model->NumKeysets(), 3u);
     EXPECT_TRUE(log.contains("refused to replace keyset 3 (there are 3)"));
     EXPECT_TRUE(switches().empty());
@@ -551,7 +552,7 @@ TEST_F(Tessel_DriverModelDataTest, BanksAndExternalStateGoToTheSelectedKeyset) {
 
 TEST_F(Tessel_DriverModelDataTest, RenamingAnEncoderRedrawsTheEncoderNameLines) {
     auto model = modelWith({"A"});
-    model->AddKeyset(keyset("Other", "Othr"));
+    model->AddKeyset(keyset(*model, "Other", "Othr"));
     ASSERT_TRUE(model->SetSelectedKeysetIndex(1));
     Dict nameLine;
     nameLine.set(keys::VNL_Key_ActionType, std::int32_t{0x100002});

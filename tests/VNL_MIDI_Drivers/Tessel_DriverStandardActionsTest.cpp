@@ -7,6 +7,7 @@
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverDisplayAction.h"
+#include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverButtonControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_Driver_MultiColorButtonControl.h"
 #include "platform/plist/Value.h"
@@ -111,15 +112,16 @@ TEST(Tessel_DriverStandardActionsTest, UnreadableTypeGivesNoAction) {
     EXPECT_EQ(product.CreateActionFromArchive(badMode, nullptr), nullptr);
 }
 
-TEST(Tessel_DriverStandardActionsTest, TheProductFactoryIsTheOneCreatorWhileItLives) {
-    EXPECT_EQ(VNL_DriverStandardActions::ActionCreator(), nullptr);
+TEST(Tessel_DriverStandardActionsTest,
+     TheProductFactoryIsTheContextsCreatorWhileItsProcessorLives) {
+    DriverContext context;
+    EXPECT_EQ(context.ActionCreator(), nullptr);
     {
-        VNL_DriverStandardActions framework;
-        EXPECT_EQ(VNL_DriverStandardActions::ActionCreator(), nullptr);
-        Tessel_DriverStandardActions product;
-        EXPECT_EQ(VNL_DriverStandardActions::ActionCreator(), &product);
+        TesselIOProcessor processor(context, nullptr);
+        EXPECT_NE(dynamic_cast<Tessel_DriverStandardActions*>(context.ActionCreator()), nullptr);
+        EXPECT_EQ(context.ActionCreator(), processor.ActionCreator());
     }
-    EXPECT_EQ(VNL_DriverStandardActions::ActionCreator(), nullptr);
+    EXPECT_EQ(context.ActionCreator(), nullptr);
 }
 
 TEST(Tessel_DriverStandardActionsTest, ExecuteNotesTheValueAndDeleteOfNoneIsHarmless) {

@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "VNLCommon/VNL_KeyStrings.h"
+#include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverBankLeftControl.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverBankRightControl.h"
 #include "VNL_MIDI_Drivers/model/Tessel_Driver_Bank_Enable_Control.h"
@@ -136,10 +137,16 @@ TEST_F(Tessel_DriverStandardControlsTest, UnreadableTypeGivesNoneWithoutALogLine
     EXPECT_EQ(log.all(), "");
 }
 
-TEST_F(Tessel_DriverStandardControlsTest, OnlyTheProductFactoryRegistersItself) {
-    EXPECT_EQ(VNL_DriverStandardControls::ControlCreator(), &controlFactory);
-    VNL_DriverStandardControls framework;
-    EXPECT_EQ(VNL_DriverStandardControls::ControlCreator(), &controlFactory);
+TEST(Tessel_DriverStandardControlsContext,
+     TheProductFactoryIsTheContextsCreatorWhileItsProcessorLives) {
+    DriverContext context;
+    EXPECT_EQ(context.ControlCreator(), nullptr);
+    {
+        TesselIOProcessor processor(context, nullptr);
+        EXPECT_NE(dynamic_cast<Tessel_DriverStandardControls*>(context.ControlCreator()), nullptr);
+        EXPECT_EQ(context.ControlCreator(), processor.ControlCreator());
+    }
+    EXPECT_EQ(context.ControlCreator(), nullptr);
 }
 
 }  // namespace

@@ -70,14 +70,14 @@ TEST_F(VNLMIDIDriverBaseTest, FlaggedMIDIBecomesOnePacketPerUnitUpToTheEndFlag) 
     // Note on (code 9), controller (code B), then code 0 ends the stream.
     const Bytes flagged = {0x09, 0x90, 0x3C, 0x7F, 0x0B, 0xB0, 0x07,
                            0x40, 0x00, 0x09, 0x80, 0x3C, 0x00};
-    onLoop([&] { VNLMIDIDriverBase::MIDIToHost(flagged.data(), flagged.size()); });
+    onLoop([&] { driver->MIDIToHost(flagged.data(), flagged.size()); });
     ASSERT_TRUE(eventually([&] { return !deliveriesSoFar().empty(); }));
     EXPECT_EQ(deliveriesSoFar().at(0),
               (std::vector<Bytes>{{0x90, 0x3C, 0x7F}, {0xB0, 0x07, 0x40}}));
 
     // A unit that claims more bytes than follow is not read past the end.
     const Bytes cut = {0x09, 0x90, 0x3C, 0x7F, 0x09, 0x90};
-    onLoop([&] { VNLMIDIDriverBase::MIDIToHost(cut.data(), cut.size()); });
+    onLoop([&] { driver->MIDIToHost(cut.data(), cut.size()); });
     ASSERT_TRUE(eventually([&] { return deliveriesSoFar().size() == 2; }));
     const std::vector<Bytes> onlyTheWholeUnit = {{0x90, 0x3C, 0x7F}};
     EXPECT_EQ(deliveriesSoFar().at(1), onlyTheWholeUnit);
@@ -89,11 +89,11 @@ TEST_F(VNLMIDIDriverBaseTest, DeferredResponsesLeaveTogetherWithTheNextOneThatFi
     listenToPublicSource();
     const Bytes first = {0x09, 0x90, 0x01, 0x7F};
     const Bytes second = {0x09, 0x90, 0x02, 0x7F};
-    onLoop([&] { VNLMIDIDriverBase::DeferResponse(first.data(), first.size(), false); });
+    onLoop([&] { driver->DeferResponse(first.data(), first.size(), false); });
     std::this_thread::sleep_for(100ms);
     EXPECT_TRUE(deliveriesSoFar().empty());
 
-    onLoop([&] { VNLMIDIDriverBase::DeferResponse(second.data(), second.size(), true); });
+    onLoop([&] { driver->DeferResponse(second.data(), second.size(), true); });
     ASSERT_TRUE(eventually([&] { return !deliveriesSoFar().empty(); }));
     const std::vector<std::vector<Bytes>> together = {{{0x90, 0x01, 0x7F}, {0x90, 0x02, 0x7F}}};
     EXPECT_EQ(deliveriesSoFar(), together);

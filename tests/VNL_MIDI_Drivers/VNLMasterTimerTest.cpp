@@ -24,8 +24,9 @@ using Clock = vnl::runloop::ManualClock;
 template <typename Base>
 class Recording : public Base {
   public:
-    Recording(std::string name, double interval, std::vector<std::string>& log)
-        : Base(interval), name_(std::move(name)), log_(log) {}
+    Recording(VNLMasterTimer& timer, std::string name, double interval,
+              std::vector<std::string>& log)
+        : Base(&timer, interval), name_(std::move(name)), log_(log) {}
     void TimerWorkTask(void*) override {
         log_.push_back(name_);
         if (action) {
@@ -57,13 +58,13 @@ class MasterTimerTest : public ::testing::Test {
 };
 
 TEST_F(MasterTimerTest, DueClientsRunMostRecentlyRegisteredFirst) {
-    Auto a("A", 0.025, log), b("B", 0.025, log), c("C", 0.025, log);
+    Auto a(timer, "A", 0.025, log), b(timer, "B", 0.025, log), c(timer, "C", 0.025, log);
     tick();
     EXPECT_EQ(log, (std::vector<std::string>{"C", "B", "A"}));
 }
 
 TEST_F(MasterTimerTest, AClientRunsAtTheFirstTickAtOrAfterItsInterval) {
-    Auto io("io", 0.025, log);
+    Auto io(timer, "io", 0.025, log);
     tick();  // an auto client is due at once
     ASSERT_EQ(log.size(), 1u);
 
@@ -84,7 +85,7 @@ TEST_F(MasterTimerTest, AClientRunsAtTheFirstTickAtOrAfterItsInterval) {
 }
 
 TEST_F(MasterTimerTest, ATriggeredClientFirstRunsOneIntervalAfterItIsAdded) {
-    Triggered t("T", 0.1, log);
+    Triggered t(timer, "T", 0.1, log);
     tick();
     EXPECT_TRUE(log.empty()) << "not registered yet";
 
@@ -105,11 +106,11 @@ TEST_F(MasterTimerTest, ATriggeredClientFirstRunsOneIntervalAfterItIsAdded) {
 }
 
 TEST_F(MasterTimerTest, AClientRemovingItselfDoesNotStopEarlierClients) {
-    Auto a("A", 0.025, log);
-    Triggered b("B", 0.025, log);
+    Auto a(timer, "A", 0.025, log);
+    Triggered b(timer, "B", 0.025, log);
     b.AddToMasterTimer();
     b.action = [&] { b.RemoveFromMasterTimer(); };
-    Auto c("C", 0.025, log);
+    Auto c(timer, "C", 0.025, log);
     advance(0.025);
     tick();
     EXPECT_EQ(log, (std::vector<std::string>{"C", "B", "A"}));
@@ -119,12 +120,12 @@ TEST_F(MasterTimerTest, AClientRemovingItselfDoesNotStopEarlierClients) {
 }
 
 TEST_F(MasterTimerTest, RegistrationIsOnceAndEndsWithTheClient) {
-    Triggered t("T", 0.025, log);
+    Triggered t(timer, "T", 0.025, log);
     t.AddToMasterTimer();
     t.AddToMasterTimer();
     EXPECT_EQ(timer.ClientCount(), 1u);
     {
-        Auto gone("gone", 0.025, log);
+        Auto gone(timer, "gone", 0.025, log);
         EXPECT_EQ(timer.ClientCount(), 2u);
     }
     EXPECT_EQ(timer.ClientCount(), 1u);
@@ -134,8 +135,8 @@ TEST_F(MasterTimerTest, RegistrationIsOnceAndEndsWithTheClient) {
 }
 
 TEST_F(MasterTimerTest, AThrowingClientEndsTheWalkAndTheRestRunNextTick) {
-    Auto a("A", 0.025, log);
-    Auto thrower("X", 0.025, log);
+    Auto a(timer, "A", 0.025, log);
+    Auto thrower(timer, "X", 0.025, log);
     bool throwNow = true;
     thrower.action = [&] {
         if (throwNow) {
@@ -162,7 +163,7 @@ TEST(MasterTimerOnExecutor, TicksOnTheExecutorThread) {
         executor.post([&] {
             timer =
                 std::make_unique<VNLMasterTimer>(VNLMasterTimer::kDriverPeriod, &executor, clock);
-            client = std::make_unique<Auto>("io", 0.025, log);
+            client = std::make_unique<Auto>(*timer, "io", 0.025, log);
             client->action = [&, once = true]() mutable {
                 if (once) {
                     once = false;

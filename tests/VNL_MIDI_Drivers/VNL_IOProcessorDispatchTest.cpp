@@ -61,6 +61,12 @@ class RecordingAction : public VNL_DriverAction {
 // F0 7D 25 01 .. F7 counts as the unit's identity reply.
 class DispatchRecorder : public VNL_IOProcessor {
   public:
+    // Makes the product's factories and message builder, as the product does.
+    explicit DispatchRecorder(DriverContext& context) : VNL_IOProcessor(context) {
+        SetDriverConstants(std::make_unique<Tessel_Driver_Constants>());
+        SetControlCreator(std::make_unique<Tessel_DriverStandardControls>());
+        SetActionCreator(std::make_unique<Tessel_DriverStandardActions>());
+    }
     using VNL_IOProcessor::SetEditMode;
     using VNL_IOProcessor::SetForwardNextIDReply;
     using VNL_IOProcessor::SetMessageZone;
@@ -132,7 +138,6 @@ class DispatchRecorder : public VNL_IOProcessor {
 class VNL_IOProcessorDispatchTest : public ::testing::Test {
   protected:
     VNL_IOProcessorDispatchTest() {
-        Tessel_Driver_Constants::Instance();
         processor.SetMessageZone(std::make_unique<VNL_MIDIMessageZone>());
         vnl::plist::Dict owner;
         owner.set(vnl::common::VNL_Key_HasOwnerKeyset, std::int32_t{1});
@@ -152,11 +157,11 @@ class VNL_IOProcessorDispatchTest : public ::testing::Test {
         target->SetAction(std::make_unique<RecordingAction>(target, log));
     }
 
-    Tessel_DriverStandardControls controlFactory;
-    Tessel_DriverStandardActions actionFactory;
-    DispatchRecorder processor;
+    DriverContext context;
+    DispatchRecorder processor{context};
     // Keysets: 0 the default, 1 the owner keyset, 2 another.
-    Tessel_DriverModelData& model = processor.adopt(std::make_unique<Tessel_DriverModelData>());
+    Tessel_DriverModelData& model =
+        processor.adopt(std::make_unique<Tessel_DriverModelData>(context));
 };
 
 TEST_F(VNL_IOProcessorDispatchTest, TheSelectedKeysetAndLayerExecuteWithThePooledMessage) {

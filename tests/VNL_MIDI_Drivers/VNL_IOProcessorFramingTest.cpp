@@ -20,6 +20,7 @@ using Messages = std::vector<Bytes>;
 // Records every framed message instead of decoding it.
 class FramingRecorder : public VNL_IOProcessor {
   public:
+    using VNL_IOProcessor::VNL_IOProcessor;
     void DispatchInputMessage(const std::uint8_t* message, std::uint32_t length) override {
         dispatched.emplace_back(message, message + length);
     }
@@ -118,7 +119,8 @@ std::vector<FramingCase> Cases() {
 class VNL_IOProcessorFramingTest : public ::testing::TestWithParam<FramingCase> {};
 
 TEST_P(VNL_IOProcessorFramingTest, WholeStream) {
-    FramingRecorder processor;
+    DriverContext processorContext;
+    FramingRecorder processor{processorContext};
     processor.feed(GetParam().stream);
     EXPECT_EQ(processor.dispatched, GetParam().expected);
 }
@@ -134,11 +136,13 @@ TEST_P(VNL_IOProcessorFramingTest, SplitAcrossTwoReadsAtEveryOffset) {
         const Bytes second(stream.begin() + static_cast<std::ptrdiff_t>(split), stream.end());
         Messages firstAlone;
         {
-            FramingRecorder reference;
+            DriverContext referenceContext;
+            FramingRecorder reference{referenceContext};
             reference.feed(first);
             firstAlone = reference.dispatched;
         }
-        FramingRecorder processor;
+        DriverContext processorContext;
+        FramingRecorder processor{processorContext};
         processor.feed(first);
         EXPECT_EQ(processor.dispatched, firstAlone);
         processor.feed(second);
@@ -147,7 +151,8 @@ TEST_P(VNL_IOProcessorFramingTest, SplitAcrossTwoReadsAtEveryOffset) {
 }
 
 TEST_P(VNL_IOProcessorFramingTest, OneByteAtATime) {
-    FramingRecorder processor;
+    DriverContext processorContext;
+    FramingRecorder processor{processorContext};
     for (const std::uint8_t byte : GetParam().stream) {
         processor.feed({byte});
     }
@@ -159,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(Streams, VNL_IOProcessorFramingTest, ::testing::ValuesI
 
 TEST(VNL_IOProcessorFraming, DroppedSysexIsLogged) {
     vnl::log::Capture log;
-    FramingRecorder processor;
+    DriverContext processorContext;
+    FramingRecorder processor{processorContext};
     processor.feed(Sysex(65));
     EXPECT_TRUE(log.contains("more than 64 bytes")) << log.all();
     processor.feed({0xF0, 0x01, 0x90, 0x3C, 0x7F});
@@ -187,7 +193,8 @@ Messages NotesAsMessages(const Bytes& stream, std::size_t count) {
 
 TEST(VNL_IOProcessorFraming, AnInputLargerThanTheRingIsFramedWhole) {
     const Bytes stream = Notes(40000);  // 120000 bytes, almost four rings
-    FramingRecorder processor;
+    DriverContext processorContext;
+    FramingRecorder processor{processorContext};
     processor.feed(stream);
     EXPECT_EQ(processor.dispatched, NotesAsMessages(stream, 40000));
 }
@@ -195,7 +202,8 @@ TEST(VNL_IOProcessorFraming, AnInputLargerThanTheRingIsFramedWhole) {
 TEST(VNL_IOProcessorFraming, AFullRingRefusesNewBytesAndKeepsTheUnreadOnes) {
     vnl::log::Capture log;
     const Bytes stream = Notes(12000);  // 36000 bytes
-    FramingRecorder processor;
+    DriverContext processorContext;
+    FramingRecorder processor{processorContext};
     processor.stalled = true;
     processor.feed(stream);
     EXPECT_TRUE(log.contains("input ring full or busy: 3233 bytes from the unit dropped"))

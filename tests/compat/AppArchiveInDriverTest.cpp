@@ -491,7 +491,7 @@ class AppArchiveInDriver : public vnl::driver_tests::ModelBench {
                 driverErrors.emplace_back(line);
             }
         });
-        auto model = Tessel_DriverModelData::MakeModelData(std::move(read).value());
+        auto model = makeModel(std::move(read).value());
         vnl::log::setSink(nullptr);
         return model;
     }

@@ -1,0 +1,266 @@
+// startup_bench: how soon the driver reaches the unit after midi-server
+// starts, and how much memory the server takes on the way, with a stored
+// model of 1, 10 and 50 full keysets.
+//
+// Each round starts midi-server (the installed driver plug-in, private XDG
+// folders, no JACK) against the unit simulator on loopback and measures the
+// wall time from the start to the first byte at the simulator, then, once the
+// server's memory has settled, its peak resident size (VmHWM). In the same
+// round libplist parses the same preference file, for scale. Figures are
+// medians over the rounds. Usage: startup_bench [rounds]
+
+#include <fcntl.h>
+#include <plist/plist.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "VNLCommon/VNL_KeyStrings.h"
+#include "VNL_MIDI_Drivers/core/TesselEtherMIDIDriver.h"
+#include "platform/plist/Xml.h"
+#include "platform/prefs/FileDomain.h"
+#include "tests/VNL_MIDI_Drivers/ModelArchive.h"
+#include "tests/fixtures/unit_simulator/UnitSimulator.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int kDefaultRounds = 3;
+constexpr std::size_t kKeysetCounts[] = {1, 10, 50};
+constexpr auto kFirstByteTimeout = 60s;
+constexpr auto kSettleStep = 100ms;
+constexpr int kSettledSteps = 10;  // resident size unchanged this many steps
+constexpr auto kSettleTimeout = 60s;
+constexpr double kMebibyte = 1024.0 * 1024.0;
+// The aims for the largest model.
+constexpr double kFirstByteAimMs = 1000.0;
+constexpr double kFirstByteAimOfLibplist = 1.5;
+constexpr double kPeakAimOfFile = 3.0;
+
+double milliseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A private world for the server: its own configuration, data, runtime and
+// state folders, the plug-in installed, no JACK server and no system bus.
+class World {
+  public:
+    World() {
+        std::string pattern = (fs::temp_directory_path() / "vnl-startup-bench-XXXXXX").string();
+        root_ = mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
+        if (root_.empty()) {
+            return;
+        }
+        const fs::path drivers = root_ / "data/vnl/MIDI Drivers";
+        fs::create_directories(drivers);
+        fs::create_directories(root_ / "config");
+        fs::create_directories(root_ / "run");
+        fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+        fs::copy_file(VNL_DRIVER_PLUGIN, drivers / "TesselEthernetMIDIDriver.so");
+        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
+        setenv("XDG_STATE_HOME", (root_ / "state").c_str(), 1);
+        setenv("JACK_NO_START_SERVER", "1", 1);
+        setenv("JACK_DEFAULT_SERVER", ("vnl-none-" + std::to_string(getpid())).c_str(), 1);
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/vnl/system_bus_socket", 1);
+    }
+    ~World() {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    bool ready() const { return !root_.empty(); }
+
+  private:
+    fs::path root_;
+};
+
+// midi-server as a child, output silenced; stopped by the destructor.
+class Server {
+  public:
+    Server() {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        char program[] = VNL_MIDI_SERVER;
+        char* argv[] = {program, nullptr};
+        if (posix_spawn(&pid_, program, &actions, nullptr, argv, environ) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Server() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+    }
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    bool started() const { return pid_ > 0; }
+
+    // A field of /proc/<pid>/status in kB, or none.
+    std::optional<long> statusKilobytes(const std::string& field) const {
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind(field + ":", 0) == 0) {
+                return std::atol(line.c_str() + field.size() + 1);
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The peak resident size once the resident size has stopped changing.
+    std::optional<long> settledPeakKilobytes() const {
+        const auto deadline = Clock::now() + kSettleTimeout;
+        std::optional<long> last;
+        int unchanged = 0;
+        while (unchanged < kSettledSteps && Clock::now() < deadline) {
+            std::this_thread::sleep_for(kSettleStep);
+            const auto now = statusKilobytes("VmRSS");
+            unchanged = now && now == last ? unchanged + 1 : 0;
+            last = now;
+        }
+        return statusKilobytes("VmHWM");
+    }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+struct Round {
+    double firstByteMs;
+    double peakMiB;
+    double libplistMs;
+};
+
+std::optional<Round> runRound(vnl::fixtures::UnitSimulator& sim, const std::string& fileBytes) {
+    Round round{};
+    const auto parseStart = Clock::now();
+    plist_t root = nullptr;
+    plist_from_xml(fileBytes.data(), static_cast<std::uint32_t>(fileBytes.size()), &root);
+    round.libplistMs = milliseconds(Clock::now() - parseStart);
+    plist_free(root);
+    if (!root) {
+        std::fprintf(stderr, "libplist could not read the preference file\n");
+        return std::nullopt;
+    }
+
+    sim.clearReceived();
+    const auto start = Clock::now();
+    Server server;
+    if (!server.started()) {
+        std::fprintf(stderr, "could not start %s\n", VNL_MIDI_SERVER);
+        return std::nullopt;
+    }
+    if (!sim.waitForBytes([](const vnl::fixtures::Bytes& b) { return !b.empty(); },
+                          kFirstByteTimeout)) {
+        std::fprintf(stderr, "no byte reached the simulator\n");
+        return std::nullopt;
+    }
+    round.firstByteMs = milliseconds(Clock::now() - start);
+    const auto peak = server.settledPeakKilobytes();
+    if (!peak) {
+        std::fprintf(stderr, "the server's memory could not be read\n");
+        return std::nullopt;
+    }
+    round.peakMiB = static_cast<double>(*peak) / 1024.0;
+    return round;
+}
+
+vnl::plist::Dict preferences(std::uint16_t port, std::size_t keysets) {
+    vnl::plist::Dict prefs;
+    prefs.set(vnl::common::VNL_Key_IPAddress, "127.0.0.1");
+    prefs.set(vnl::common::VNL_Key_EthernetPort, std::int32_t{port});
+    prefs.set(vnl::common::VNL_Key_ModelData,
+              vnl::plist::Value(vnl::driver_tests::archive::FullModel(keysets)));
+    return prefs;
+}
+
+std::string fileContents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
+    World world;
+    if (!world.ready()) {
+        std::fprintf(stderr, "could not make a private folder\n");
+        return 1;
+    }
+    vnl::fixtures::UnitSimulator sim;
+    auto domain = vnl::prefs::FileDomain::open(TesselEtherMIDIDriver::kPreferencesDomain);
+    std::printf(
+        "midi-server start to first byte at the unit, wall time; peak resident size "
+        "(VmHWM); libplist's parse of the same file; medians of %d rounds\n",
+        rounds);
+    bool aimsMet = true;
+    for (std::size_t keysets : kKeysetCounts) {
+        if (!domain || !domain->write(preferences(sim.port(), keysets))) {
+            std::fprintf(stderr, "could not write the preferences\n");
+            return 1;
+        }
+        const std::string file = fileContents(domain->path());
+        std::vector<double> firstByte, peak, libplist;
+        for (int r = 0; r < rounds; ++r) {
+            const auto round = runRound(sim, file);
+            if (!round) {
+                return 1;
+            }
+            firstByte.push_back(round->firstByteMs);
+            peak.push_back(round->peakMiB);
+            libplist.push_back(round->libplistMs);
+        }
+        const double fileMiB = static_cast<double>(file.size()) / kMebibyte;
+        const double first = median(firstByte), parse = median(libplist), top = median(peak);
+        std::printf(
+            "%2zu keysets, file %6.1f MiB: first byte %7.0f ms (%.2fx libplist's parse "
+            "of %6.0f ms), peak %6.0f MiB (%.2fx the file)\n",
+            keysets, fileMiB, first, first / parse, parse, top, top / fileMiB);
+        if (keysets == kKeysetCounts[std::size(kKeysetCounts) - 1]) {
+            aimsMet = first < kFirstByteAimMs && first < kFirstByteAimOfLibplist * parse &&
+                      top < kPeakAimOfFile * fileMiB;
+        }
+    }
+    std::printf(
+        "aims for %zu keysets (first byte under %.0f ms and %.1fx libplist's parse, "
+        "peak under %.0fx the file): %s\n",
+        kKeysetCounts[std::size(kKeysetCounts) - 1], kFirstByteAimMs, kFirstByteAimOfLibplist,
+        kPeakAimOfFile, aimsMet ? "met" : "not met");
+    return 0;
+}
