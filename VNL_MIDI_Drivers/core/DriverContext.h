@@ -19,6 +19,7 @@ class VNL_DriverModelData;
 class VNL_Driver_Constants;
 class VNL_DriverStandardControls;
 class VNL_DriverStandardActions;
+class VNL_Messenger;
 
 class DriverContext {
   public:
@@ -35,6 +36,8 @@ class DriverContext {
     VNL_Driver_Constants* DriverConstants() const { return constants_; }
     VNL_DriverStandardControls* ControlCreator() const { return controlCreator_; }
     VNL_DriverStandardActions* ActionCreator() const { return actionCreator_; }
+    // The ports to the configuration application and the agent.
+    VNL_Messenger* Messenger() const { return messenger_; }
 
     void SetDriver(VNLMIDIDriverBase* driver) { driver_ = driver; }
     void SetIOProcessor(VNL_IOProcessor* processor) { ioProcessor_ = processor; }
@@ -42,6 +45,7 @@ class DriverContext {
     void SetDriverConstants(VNL_Driver_Constants* constants) { constants_ = constants; }
     void SetControlCreator(VNL_DriverStandardControls* creator) { controlCreator_ = creator; }
     void SetActionCreator(VNL_DriverStandardActions* creator) { actionCreator_ = creator; }
+    void SetMessenger(VNL_Messenger* messenger) { messenger_ = messenger; }
 
   private:
     VNLMasterTimer* const masterTimer_;
@@ -51,4 +55,5 @@ class DriverContext {
     VNL_Driver_Constants* constants_ = nullptr;
     VNL_DriverStandardControls* controlCreator_ = nullptr;
     VNL_DriverStandardActions* actionCreator_ = nullptr;
+    VNL_Messenger* messenger_ = nullptr;
 };

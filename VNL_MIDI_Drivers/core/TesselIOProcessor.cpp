@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "VNLCommon/MessageCodes.h"
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverStandardActions.h"
 #include "VNL_MIDI_Drivers/core/KDSA_MIDI_Messages.h"
@@ -18,6 +19,7 @@
 #include "VNL_MIDI_Drivers/core/Kestrel_MIDI_Messages.h"
 #include "VNL_MIDI_Drivers/core/MIDIBytes.h"
 #include "VNL_MIDI_Drivers/core/TesselKy_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/TesselMessenger.h"
 #include "VNL_MIDI_Drivers/core/Tessel_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/core/VNLMIDIDriverBase.h"
 #include "VNL_MIDI_Drivers/core/VNLMasterTimer.h"
@@ -35,6 +37,7 @@
 #include "platform/plist/Value.h"
 #include "platform/plist/Xml.h"
 #include "platform/prefs/Domain.h"
+#include "platform/runloop/Executor.h"
 
 namespace {
 
@@ -146,6 +149,19 @@ TesselIOProcessor::TesselIOProcessor(DriverContext& context, const vnl::prefs::D
         storedModel = std::move(*value);
     }
     SetModel(Tessel_DriverModelData::MakeModelData(Context(), storedModel));
+    MakeMessenger();
+}
+
+// Only a processor that runs in a driver has a loop to serve its port on.
+void TesselIOProcessor::MakeMessenger() {
+    VNLMIDIDriverBase* driver = Context().Driver();
+    if (driver == nullptr || Context().MasterTimer() == nullptr) {
+        return;
+    }
+    SetMessenger(std::make_unique<TesselMessenger>(
+        Context(), driver->IOExecutor(), Context().MasterTimer()->Clock(),
+        vnl::common::VNL_TesselCFMessagePortName, vnl::common::VNL_TesselServerCFMessagePortName));
+    Messenger()->SendOnlineMessage();
 }
 
 TesselIOProcessor::~TesselIOProcessor() {
@@ -903,8 +919,14 @@ void TesselIOProcessor::HandleReverseRBButtons(std::uint32_t keysetIndex, bool r
 }
 
 void TesselIOProcessor::HandleChangeAppEthernetPort(std::uint32_t keysetIndex, std::int32_t port) {
-    if (Tessel_DriverModelData* model = ProductModel()) {
-        model->SetEthernetPortForKeysetAt(keysetIndex, port);
+    Tessel_DriverModelData* model = ProductModel();
+    if (model == nullptr) {
+        return;
+    }
+    model->SetEthernetPortForKeysetAt(keysetIndex, port);
+    const VNL_DriverKeyset* keyset = model->KeysetAt(keysetIndex);
+    if (keyset && Messenger()) {
+        Messenger()->SendAppPortMessageToServer(keyset->TargetID(), port);
     }
 }
 

@@ -139,6 +139,7 @@ class TesselIOProcessor : public VNL_IOProcessor {
 
   private:
     void ReadStandaloneFlags(const vnl::plist::Dict& preferences);
+    void MakeMessenger();
     void HandleIdentityReply(float version);
     std::optional<ControlEvent> DecodeControl(const std::uint8_t* bytes, std::uint32_t length);
     void AddBankOffsets(ControlEvent& event) const;

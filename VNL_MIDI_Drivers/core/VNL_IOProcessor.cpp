@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "VNLCommon/VNL_Driver_Constants.h"
+#include "VNLCommon/VNL_RemoteMessaging.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverStandardActions.h"
 #include "VNL_MIDI_Drivers/core/VNLMIDIDriverBase.h"
 #include "VNL_MIDI_Drivers/core/VNL_MIDIMessage.h"
 #include "VNL_MIDI_Drivers/core/VNL_MIDIMessageZone.h"
+#include "VNL_MIDI_Drivers/core/VNL_Messenger.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverStandardControls.h"
@@ -19,6 +21,11 @@ VNL_IOProcessor::VNL_IOProcessor(DriverContext& context)
 
 // What this processor put in the context leaves it before the parts go.
 VNL_IOProcessor::~VNL_IOProcessor() {
+    if (messenger_ && context_.Messenger() == messenger_.get()) {
+        context_.SetMessenger(nullptr);
+    }
+    // First, so that no message reaches the parts below while they go.
+    messenger_.reset();
     if (context_.IOProcessor() == this) {
         context_.SetIOProcessor(nullptr);
     }
@@ -58,6 +65,11 @@ void VNL_IOProcessor::SetActionCreator(std::unique_ptr<VNL_DriverStandardActions
 void VNL_IOProcessor::SetControlCreator(std::unique_ptr<VNL_DriverStandardControls> creator) {
     controlCreator_ = std::move(creator);
     context_.SetControlCreator(controlCreator_.get());
+}
+
+void VNL_IOProcessor::SetMessenger(std::unique_ptr<VNL_Messenger> messenger) {
+    messenger_ = std::move(messenger);
+    context_.SetMessenger(messenger_.get());
 }
 
 // The base has no periodic work of its own: identity requests and the
@@ -239,4 +251,48 @@ void VNL_IOProcessor::CustomQueueOutputMessage(const std::uint8_t* bytes, std::s
 }
 
 // Without a messenger there are no application clients to tell.
-void VNL_IOProcessor::SendConnectStateMessage() {}
+void VNL_IOProcessor::SendConnectStateMessage() {
+    if (messenger_) {
+        messenger_->SendConnectStateMessage(EditorSignature(), HandleConnectStatusRequest());
+    }
+}
+
+bool VNL_IOProcessor::HandleConnectStatusRequest() {
+    VNLMIDIDriverBase* driver = context_.Driver();
+    return driver != nullptr && driver->IsConnected();
+}
+
+void VNL_IOProcessor::SendControlStateMessage(std::uint32_t code, std::uint32_t client,
+                                              std::uint32_t group, std::uint32_t control,
+                                              std::uint32_t axis, std::int32_t value) {
+    if (messenger_) {
+        vnl::common::SControlSpec record(group, control, value, axis);
+        messenger_->SendCFMessage(code, client, record);
+    }
+}
+
+bool VNL_IOProcessor::SendServerMessage(std::uint32_t targetID, const std::uint8_t* bytes,
+                                        std::uint32_t length) {
+    return messenger_ &&
+           messenger_->SendServerMessage(targetID, {bytes, length}) == vnl::ports::Status::Ok;
+}
+
+void VNL_IOProcessor::SendRawDataMessage(std::uint32_t signature, const std::uint8_t* bytes,
+                                         std::uint32_t length) {
+    if (messenger_) {
+        messenger_->SendRawDataMessage(signature, {bytes, length});
+    }
+}
+
+void VNL_IOProcessor::RequestActivateFCPX(bool reset, bool observeTimecode,
+                                          bool observeClipSelection) {
+    if (messenger_) {
+        messenger_->RequestActivateFCPX(reset, observeTimecode, observeClipSelection);
+    }
+}
+
+void VNL_IOProcessor::RequestStopObserving() {
+    if (messenger_) {
+        messenger_->RequestStopObserving();
+    }
+}

@@ -116,7 +116,7 @@ class AgentOverPortsTest : public vnl::driver_tests::MessengerFixture {
         host.addEntity(device, "Private", false, 1, 1);
         onDriver([&] {
             driver_ = std::make_unique<RecordingDriver>(
-                executor, clock, vnl::common::VNL_TesselCFMessagePortName,
+                context, executor, clock, vnl::common::VNL_TesselCFMessagePortName,
                 vnl::common::VNL_TesselServerCFMessagePortName);
         });
         host.addDeviceToSetup(device);
