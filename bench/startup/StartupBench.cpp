@@ -6,7 +6,9 @@
 // folders, no JACK) against the unit simulator on loopback and measures the
 // wall time from the start to the first byte at the simulator, then, once the
 // server's memory has settled, its peak resident size (VmHWM). In the same
-// round libplist parses the same preference file, for scale. Figures are
+// round libplist parses the same preference file, for scale, in a fresh
+// process of its own like the server's (this program run again with
+// --libplist-parse FILE), so that both start with cold memory. Figures are
 // medians over the rounds. Usage: startup_bench [rounds]
 
 #include <fcntl.h>
@@ -158,23 +160,77 @@ class Server {
     pid_t pid_ = -1;
 };
 
+std::string fileContents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
 struct Round {
     double firstByteMs;
     double peakMiB;
     double libplistMs;
 };
 
-std::optional<Round> runRound(vnl::fixtures::UnitSimulator& sim, const std::string& fileBytes) {
-    Round round{};
-    const auto parseStart = Clock::now();
+constexpr char kLibplistMode[] = "--libplist-parse";
+
+// The child's side: reads the file, parses it with libplist and prints the
+// milliseconds the parse took.
+int libplistParse(const char* path) {
+    const std::string bytes = fileContents(path);
+    const auto start = Clock::now();
     plist_t root = nullptr;
-    plist_from_xml(fileBytes.data(), static_cast<std::uint32_t>(fileBytes.size()), &root);
-    round.libplistMs = milliseconds(Clock::now() - parseStart);
-    plist_free(root);
+    plist_from_xml(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
+    const double elapsed = milliseconds(Clock::now() - start);
     if (!root) {
+        return 1;
+    }
+    std::printf("%f\n", elapsed);
+    return 0;
+}
+
+// The parent's side: this program again, in the child's mode.
+std::optional<double> libplistParseInFreshProcess(const std::string& path) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        return std::nullopt;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::string mode = kLibplistMode;
+    std::string file = path;
+    char* argv[] = {self.data(), mode.data(), file.data(), nullptr};
+    pid_t pid = -1;
+    const bool spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    std::string out;
+    char chunk[64];
+    ssize_t n = 0;
+    while (spawned && (n = read(pipeFds[0], chunk, sizeof chunk)) > 0) {
+        out.append(chunk, static_cast<std::size_t>(n));
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    if (!spawned || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0 || out.empty()) {
+        return std::nullopt;
+    }
+    return std::atof(out.c_str());
+}
+
+std::optional<Round> runRound(vnl::fixtures::UnitSimulator& sim, const std::string& path) {
+    Round round{};
+    const auto parse = libplistParseInFreshProcess(path);
+    if (!parse) {
         std::fprintf(stderr, "libplist could not read the preference file\n");
         return std::nullopt;
     }
+    round.libplistMs = *parse;
 
     sim.clearReceived();
     const auto start = Clock::now();
@@ -207,16 +263,12 @@ vnl::plist::Dict preferences(std::uint16_t port, std::size_t keysets) {
     return prefs;
 }
 
-std::string fileContents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == kLibplistMode) {
+        return libplistParse(argv[2]);
+    }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
     World world;
     if (!world.ready()) {
@@ -235,10 +287,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "could not write the preferences\n");
             return 1;
         }
-        const std::string file = fileContents(domain->path());
+        const auto fileBytes = fs::file_size(domain->path());
         std::vector<double> firstByte, peak, libplist;
         for (int r = 0; r < rounds; ++r) {
-            const auto round = runRound(sim, file);
+            const auto round = runRound(sim, domain->path());
             if (!round) {
                 return 1;
             }
@@ -246,7 +298,7 @@ int main(int argc, char** argv) {
             peak.push_back(round->peakMiB);
             libplist.push_back(round->libplistMs);
         }
-        const double fileMiB = static_cast<double>(file.size()) / kMebibyte;
+        const double fileMiB = static_cast<double>(fileBytes) / kMebibyte;
         const double first = median(firstByte), parse = median(libplist), top = median(peak);
         std::printf(
             "%2zu keysets, file %6.1f MiB: first byte %7.0f ms (%.2fx libplist's parse "

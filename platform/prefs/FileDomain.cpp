@@ -4,18 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <string_view>
 #include <vector>
 
 #include "platform/log/Log.h"
 #include "platform/plist/Xml.h"
+#include "platform/prefs/FileBuffer.h"
 #include "platform/prefs/XdgFolders.h"
 
 namespace vnl::prefs {
@@ -52,57 +50,9 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// A file's bytes in a buffer made for its size and not cleared first: a stored
-// model can be a few hundred megabytes.
-struct FileBytes {
-    std::unique_ptr<char[]> data;
-    std::size_t size = 0;
-    std::size_t capacity = 0;
-
-    std::string_view view() const { return {data.get(), size}; }
-    void reserve(std::size_t bytes) {
-        auto larger = std::make_unique_for_overwrite<char[]>(bytes);
-        std::copy(data.get(), data.get() + size, larger.get());
-        data = std::move(larger);
-        capacity = bytes;
-    }
-};
-
-// Reads the file to its end into a buffer of the size it was found with. A
-// file that has grown meanwhile is read on, up to maxBytes; the end is probed
-// through a small buffer, so the usual case never moves the bytes read.
-bool readWhole(int fd, std::size_t expected, std::size_t maxBytes, FileBytes& out) {
-    out.reserve(expected);
-    for (;;) {
-        char probe[4096];
-        const bool full = out.size == out.capacity;
-        char* into = full ? probe : out.data.get() + out.size;
-        const std::size_t room = full ? sizeof probe : out.capacity - out.size;
-        const ssize_t n = ::read(fd, into, room);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return false;
-        }
-        if (n == 0) {
-            return true;
-        }
-        const auto got = static_cast<std::size_t>(n);
-        if (full) {
-            if (out.size + got > maxBytes) {
-                return false;
-            }
-            out.reserve(std::min(std::max(out.capacity * 2, out.size + got), maxBytes));
-            std::copy(probe, probe + got, out.data.get() + out.size);
-        }
-        out.size += got;
-    }
-}
-
 enum class FileRead { Missing, Failed, Ok };
 
-FileRead readFile(const std::string& path, std::size_t maxBytes, FileBytes& out) {
+FileRead readFile(const std::string& path, std::size_t maxBytes, FileBuffer& out) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         return errno == ENOENT ? FileRead::Missing : FileRead::Failed;
@@ -111,9 +61,8 @@ FileRead readFile(const std::string& path, std::size_t maxBytes, FileBytes& out)
     FileRead result = FileRead::Failed;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
         static_cast<std::uint64_t>(st.st_size) <= maxBytes) {
-        result = readWhole(fd, static_cast<std::size_t>(st.st_size), maxBytes, out)
-                     ? FileRead::Ok
-                     : FileRead::Failed;
+        result = out.readAll(fd, static_cast<std::size_t>(st.st_size), maxBytes) ? FileRead::Ok
+                                                                                 : FileRead::Failed;
     }
     ::close(fd);
     return result;
@@ -177,7 +126,7 @@ FileDomain::Load FileDomain::load(plist::Dict& out) const {
     // models of more than about twenty such keysets.
     plist::ReadOptions options;
     options.maxBytes = kMaxDomainBytes;
-    FileBytes bytes;
+    FileBuffer bytes;
     switch (readFile(file, options.maxBytes, bytes)) {
         case FileRead::Missing:
             return Load::Missing;
