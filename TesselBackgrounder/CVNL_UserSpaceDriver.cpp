@@ -70,11 +70,14 @@ const CVNL_UserSpaceDriver::Route CVNL_UserSpaceDriver::kRoutes[] = {
     {message::kObserveClipSelection, &CVNL_UserSpaceDriver::ObserveClipSelection},
     {message::kObserveTimelineTimecode, &CVNL_UserSpaceDriver::ObserveTimelineTimecode},
     {message::kStopObserving, &CVNL_UserSpaceDriver::StopObserving},
+    {message::kServerData, &CVNL_UserSpaceDriver::ServerData},
+    {message::kServerPort, &CVNL_UserSpaceDriver::ServerPort},
 };
 
 CVNL_UserSpaceDriver::CVNL_UserSpaceDriver(Context context)
     : context_(context),
       front_(context.workspace.frontApplication()),
+      relay_({context.executor, *this, front_, context.preferences}),
       presence_(context.midi, [this] { driverPort_.lookUp(); }),
       search_({context.accessibility, front_}),
       editor_({search_, front_,
@@ -123,6 +126,12 @@ std::optional<Bytes> CVNL_UserSpaceDriver::refuse(std::uint32_t code, std::size_
 
 vnl::ports::Status CVNL_UserSpaceDriver::SendMessage(std::uint32_t code, Payload payload) {
     return driverPort_.send(code, payload);
+}
+
+void CVNL_UserSpaceDriver::HandleDataFromServer(std::uint32_t targetID,
+                                                std::span<const std::uint8_t> bytes) {
+    vnl::common::SServerSpec record(targetID, bytes);
+    SendMessage(message::kServerData, record.Serialize());
 }
 
 bool CVNL_UserSpaceDriver::SendText(std::uint32_t code, std::string_view text) {
@@ -264,5 +273,20 @@ std::optional<Bytes> CVNL_UserSpaceDriver::ObserveTimelineTimecode(Payload) {
 
 std::optional<Bytes> CVNL_UserSpaceDriver::StopObserving(Payload) {
     editor_.Stop();
+    return std::nullopt;
+}
+
+std::optional<Bytes> CVNL_UserSpaceDriver::ServerData(Payload payload) {
+    vnl::common::SServerSpec record;
+    if (!record.Deserialize(payload))
+        return refuse(message::kServerData, payload.size());
+    relay_.SendToClientWithID(record.ServerID(), record.Bytes());
+    return std::nullopt;
+}
+
+std::optional<Bytes> CVNL_UserSpaceDriver::ServerPort(Payload payload) {
+    vnl::common::SServerPortSpec record;
+    if (record.Deserialize(payload))
+        relay_.RemoteSetPortForServerID(record.signature, record.port);
     return std::nullopt;
 }

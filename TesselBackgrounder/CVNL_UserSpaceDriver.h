@@ -1,7 +1,7 @@
 #pragma once
 // The agent's core: answers the driver's messages on the agent's port,
-// tells the driver the interface language and asks its status, and runs the
-// editor observation, all on one executor.
+// tells the driver the interface language and asks its status, runs the
+// editor observation and the keysets' local TCP relays, all on one executor.
 //
 // Requests that reach into another application run under a deadline short
 // of the driver's own wait, so a busy application costs the driver one
@@ -14,6 +14,8 @@
 
 #include "TesselBackgrounder/AccessibilityRequests.h"
 #include "TesselBackgrounder/AgentLanguage.h"
+#include "TesselBackgrounder/CServerBackend.h"
+#include "TesselBackgrounder/CServerManager.h"
 #include "TesselBackgrounder/DriverPort.h"
 #include "TesselBackgrounder/DriverPresence.h"
 #include "TesselBackgrounder/EditorObservation.h"
@@ -24,11 +26,12 @@
 #include "platform/log/RateLimiter.h"
 #include "platform/midi/Client.h"
 #include "platform/ports/Status.h"
+#include "platform/prefs/Domain.h"
 #include "platform/runloop/Clock.h"
 #include "platform/runloop/Executor.h"
 #include "platform/workspace/Workspace.h"
 
-class CVNL_UserSpaceDriver {
+class CVNL_UserSpaceDriver : public CServerBackend {
   public:
     struct Context {
         vnl::runloop::Executor& executor;
@@ -37,13 +40,17 @@ class CVNL_UserSpaceDriver {
         vnl::workspace::Workspace& workspace;
         vnl::events::EventSink& pointer;
         vnl::midi::Client* midi;  // nullptr: the driver never counts as present
+        // The configuration application's domain, for the keysets that ask
+        // for a relay; nullptr: no relays until the driver opens one.
+        const vnl::prefs::Domain* preferences = nullptr;
     };
 
     static constexpr auto kTimerInterval = std::chrono::milliseconds(100);
 
-    // Starts the 0.1 s timer on the executor; make it on the executor's thread.
+    // Opens the relays and starts the 0.1 s timer on the executor; make it on
+    // the executor's thread.
     explicit CVNL_UserSpaceDriver(Context context);
-    ~CVNL_UserSpaceDriver();
+    ~CVNL_UserSpaceDriver() override;
     CVNL_UserSpaceDriver(const CVNL_UserSpaceDriver&) = delete;
     CVNL_UserSpaceDriver& operator=(const CVNL_UserSpaceDriver&) = delete;
 
@@ -54,12 +61,16 @@ class CVNL_UserSpaceDriver {
     vnl::ports::Status SendMessage(std::uint32_t code, std::span<const std::uint8_t> payload);
     // One timer tick.
     void TimeoutCounter();
+    // A relay client's filtered bytes, to the driver as 'VDat'.
+    void HandleDataFromServer(std::uint32_t targetID,
+                              std::span<const std::uint8_t> bytes) override;
 
     bool driverPresent() const { return presence_.present(); }
     bool statusKnown() const { return statusKnown_; }
     std::uint16_t unitCount() const { return unitCount_; }
     std::uint16_t channelCount() const { return channelCount_; }
     bool languageSent() const { return languageSent_; }
+    const CServerManager& relays() const { return relay_; }
 
   private:
     using Reply = std::optional<vnl::ports::Bytes>;
@@ -91,9 +102,12 @@ class CVNL_UserSpaceDriver {
     Reply ObserveClipSelection(std::span<const std::uint8_t> payload);
     Reply ObserveTimelineTimecode(std::span<const std::uint8_t> payload);
     Reply StopObserving(std::span<const std::uint8_t> payload);
+    Reply ServerData(std::span<const std::uint8_t> payload);
+    Reply ServerPort(std::span<const std::uint8_t> payload);
 
     Context context_;
     vnl::workspace::AppIdentity front_;
+    CServerManager relay_;
     AgentLanguage language_;
     bool languageSent_ = false;
     bool statusKnown_ = false;

@@ -1,7 +1,7 @@
 // TesselBackground: the background agent of the user's session. It answers
 // the driver's questions about the application in front, watches the video
-// editor for the driver's displays, and ends cleanly on SIGINT, SIGTERM and
-// SIGHUP. One agent runs per user: a second one finds the agent's port taken
+// editor for the driver's displays, relays raw MIDI between local TCP ports
+// and the driver, and ends cleanly on SIGINT, SIGTERM and SIGHUP. One agent runs per user: a second one finds the agent's port taken
 // and quits before it opens anything else.
 
 #include <csignal>
@@ -10,11 +10,13 @@
 
 #include "TesselBackgrounder/CVNL_UserSpaceDriver.h"
 #include "VNLCommon/MessageCodes.h"
+#include "VNLCommon/VNL_KeyStrings.h"
 #include "platform/ax/AtspiAccessibility.h"
 #include "platform/events/XTestEventSink.h"
 #include "platform/log/Log.h"
 #include "platform/midi/Client.h"
 #include "platform/ports/LocalPort.h"
+#include "platform/prefs/FileDomain.h"
 #include "platform/runloop/Executor.h"
 #include "platform/runloop/SignalWatch.h"
 #include "platform/runloop/SteadyClock.h"
@@ -64,6 +66,7 @@ int main() {
     if (!port)
         return EXIT_FAILURE;
 
+    auto preferences = vnl::prefs::FileDomain::open(vnl::common::VNL_PreferencesDomain);
     vnl::runloop::SteadyClock clock;
     vnl::workspace::X11Workspace workspace(executor);
     vnl::events::XTestEventSink pointer({}, "the driver is told the pointer is at (0, 0)");
@@ -74,7 +77,8 @@ int main() {
     std::unique_ptr<vnl::midi::Client> midiClient = midi ? std::move(midi).value() : nullptr;
 
     agent = std::make_unique<CVNL_UserSpaceDriver>(CVNL_UserSpaceDriver::Context{
-        executor, clock, accessibility.get(), workspace, pointer, midiClient.get()});
+        executor, clock, accessibility.get(), workspace, pointer, midiClient.get(),
+        preferences.get()});
     executor.run();
     vnl::log::info("quit");
     port.reset();

@@ -5,6 +5,7 @@
 // so the three programs cannot drift apart.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -45,6 +46,12 @@ struct MessageInfo {
 inline constexpr std::chrono::milliseconds kApplicationSendTimeout{50};
 inline constexpr std::chrono::milliseconds kApplicationReplyTimeout{1000};
 inline constexpr std::chrono::milliseconds kAgentTimeout{10};
+
+// Most bytes of a property-list message to the driver: one keyset's
+// dictionary ('VAdK', 'VUpK') already runs past a megabyte, the ports'
+// default cap, so the application sends and the driver's port takes up to
+// this much.
+inline constexpr std::size_t kMaxPropertyListPayload = 16 * 1024 * 1024;
 
 // Most bytes of the agent's texts, zero included.
 inline constexpr std::uint32_t kMaxClipNameSize = 1024;

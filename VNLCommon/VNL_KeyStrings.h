@@ -12,6 +12,10 @@
 
 namespace vnl::common {
 
+// The configuration application's preference domain, which holds the stored
+// model; the driver and the agent read it.
+inline constexpr char VNL_PreferencesDomain[] = "com.varnel.TesselQV";
+
 inline constexpr char VNL_Key_KeysetIndex[] = "VNLKeysetIndex";
 inline constexpr char VNL_Key_LayerIndex[] = "VNLLayerIndex";
 inline constexpr char VNL_Key_GroupID[] = "VNLGroupID";

@@ -12,6 +12,9 @@
 // The accessors carry the names of the static accessors they replace
 // (VNLMIDIDriverBase::Driver, VNL_IOProcessor::IOProcessor, ...).
 
+#include <cstddef>
+#include <cstdint>
+
 class VNLMIDIDriverBase;
 class VNLMasterTimer;
 class VNL_IOProcessor;
@@ -38,6 +41,11 @@ class DriverContext {
     VNL_DriverStandardActions* ActionCreator() const { return actionCreator_; }
     // The ports to the configuration application and the agent.
     VNL_Messenger* Messenger() const { return messenger_; }
+
+    // Bytes for the unit, through the driver; dropped without a driver (-1).
+    std::int64_t MIDIToHardware(const std::uint8_t* bytes, std::size_t length) const;
+    // Seconds of the master timer's clock; 0 without a timer.
+    double Now() const;
 
     void SetDriver(VNLMIDIDriverBase* driver) { driver_ = driver; }
     void SetIOProcessor(VNL_IOProcessor* processor) { ioProcessor_ = processor; }

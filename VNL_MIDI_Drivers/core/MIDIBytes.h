@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "VNLCommon/UnitIds.h"
+#include "VNLCommon/VNL_Driver_Constants.h"
+
 // Relative movements arrive as seven-bit two's complement: 01 is +1, 7F is -1.
 constexpr std::int32_t SignedSevenBitValue(std::uint8_t byte) {
     const std::int32_t data = byte & 0x7F;
@@ -51,4 +54,11 @@ inline bool IsShortIDReply(const std::uint8_t* bytes, std::uint32_t length,
     }
     version = VersionFromBytes(bytes[4], bytes[5]);
     return true;
+}
+
+// A system-exclusive message of the maker for the unit's command set.
+inline bool BeginsWithUnit(const std::uint8_t* bytes, std::uint32_t length,
+                           vnl::common::UnitId unit) {
+    return length >= 3 && bytes[0] == 0xF0 && bytes[1] == VNL_Driver_Constants::kManufacturerID &&
+           bytes[2] == vnl::common::Byte(unit);
 }

@@ -14,6 +14,16 @@ enum class StandaloneMode : std::uint8_t {
     Ky,  // TesselKy
 };
 
+// The units with LCD buttons, which acknowledge screen data.
+constexpr bool IsKDWFamily(StandaloneMode mode) {
+    return mode == StandaloneMode::KDW || mode == StandaloneMode::KDW2;
+}
+
+// The channel-strip units, which put strip n on MIDI channel n + 1.
+constexpr bool IsChannelStripMode(StandaloneMode mode) {
+    return mode == StandaloneMode::KD || IsKDWFamily(mode);
+}
+
 // The first set flag in the order KD, KDW, KDW2, Ky wins.
 constexpr StandaloneMode StandaloneModeFromFlags(bool kd, bool kdw, bool kdw2, bool ky) {
     if (kd) {

@@ -5,12 +5,13 @@
 #include <memory>
 #include <string>
 
+#include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/core/VNL_EtherMidiDriverBase.h"
 
 class TesselEtherMIDIDriver : public VNL_EtherMidiDriverBase {
   public:
     static constexpr char kBundleID[] = "com.varnel.tesselAmberDriver";
-    static constexpr char kPreferencesDomain[] = "com.varnel.TesselQV";
+    static constexpr const char* kPreferencesDomain = vnl::common::VNL_PreferencesDomain;
 
     // Reads the address from `preferences` (the configuration application's
     // domain). manualClock: see VNLMIDIDriverBase.

@@ -1,14 +1,18 @@
 #pragma once
-// The product's I/O processor: what depends on the hardware family. It knows
-// which unit is connected (the main unit, or one expansion unit run
-// stand-alone), decodes that unit's messages, identifies it, keeps the
-// 24-channel unit's banks and writes everything the driver sends to the unit,
-// holding screen data back until an LCD-button unit has taken the previous one.
+// The product's I/O processor: what depends on the hardware family. It keeps
+// which unit is connected and hands each job to the part that does it:
 //
-// The stand-alone mode comes from the configuration application's preferences
-// when the processor is built and changes only through the application's
-// messages; when more than one flag is set, the first of KD, KDW, KDW2, Ky
-// wins everywhere.
+// - input: the connected unit's decoder (UnitInputDecoding), with the
+//   24-channel unit's banks from the model;
+// - output: every message for the unit goes through the acknowledged output
+//   queue (AcknowledgedOutputQueue), which filters by unit and paces an
+//   LCD-button unit's screen data;
+// - identity and host mode: UnitIdentification;
+// - messages hosts and relays write to the unit: HostMessageFilter;
+// - the configuration application's model changes: ApplicationMessageHandler.
+//
+// The operations below keep the names under which the driver's other parts
+// and the messenger call them; most forward to one of those parts.
 //
 // Periodic work (every 25 ms): the identity request until the unit answers,
 // then the host-mode command once, then the base's work; screen data held for
@@ -19,20 +23,18 @@
 // the selected keyset is put back on the unit (displays and lights), since the
 // unit may have restarted meanwhile.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <span>
 #include <string_view>
 
-#include "VNL_MIDI_Drivers/core/SQueuedMIDIMessage.h"
-#include "VNL_MIDI_Drivers/core/StandaloneMode.h"
+#include "VNL_MIDI_Drivers/core/AcknowledgedOutputQueue.h"
+#include "VNL_MIDI_Drivers/core/ApplicationMessageHandler.h"
+#include "VNL_MIDI_Drivers/core/HostMessageFilter.h"
+#include "VNL_MIDI_Drivers/core/StandaloneUnit.h"
+#include "VNL_MIDI_Drivers/core/UnitIdentification.h"
 #include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
 
-namespace vnl::plist {
-class Dict;
-}
 namespace vnl::prefs {
 class Domain;
 }
@@ -42,23 +44,12 @@ class VNL_EtherMidiDriverBase;
 
 class TesselIOProcessor : public VNL_IOProcessor {
   public:
-    // The wait after a screen-data message before the next one goes out
-    // without an acknowledgement.
-    static constexpr double kForcedAcknowledgementDelay = 0.04;
-    // Held messages beyond this many make room by dropping the oldest screen
-    // data (the oldest message when none is screen data), logged: a unit that
-    // never acknowledges must not make the queue grow without end.
-    static constexpr std::size_t kMaxHeldMessages = 256;
-
-    enum AcknowledgementMode : std::uint32_t {
-        kNoFlowControl = 0,
-        // The unit acknowledges every screen-data message with F8; one that
-        // does not come is given up after the forced delay, as in mode 2.
-        kUnitAcknowledges = 1,
-        // The unit is not asked to acknowledge; the next message follows after
-        // the forced delay (or earlier when an acknowledgement does arrive).
-        kTimedRelease = 2,
-    };
+    static constexpr double kForcedAcknowledgementDelay =
+        AcknowledgedOutputQueue::kForcedAcknowledgementDelay;
+    static constexpr std::size_t kMaxHeldMessages = AcknowledgedOutputQueue::kMaxHeldMessages;
+    static constexpr auto kNoFlowControl = AcknowledgedOutputQueue::kNoFlowControl;
+    static constexpr auto kUnitAcknowledges = AcknowledgedOutputQueue::kUnitAcknowledges;
+    static constexpr auto kTimedRelease = AcknowledgedOutputQueue::kTimedRelease;
 
     // Reads the stand-alone flags and the stored model from the configuration
     // application's preference domain (none: the main unit, the default model),
@@ -97,13 +88,15 @@ class TesselIOProcessor : public VNL_IOProcessor {
                                         std::uint8_t* out, std::uint32_t capacity) override;
     bool CheckForExternalIDRequest(const std::uint8_t* bytes, std::uint32_t length) override;
 
-    virtual bool StandaloneKD() const { return standaloneKD_; }
-    virtual bool StandaloneKDW() const { return standaloneKDW_; }
-    virtual bool StandaloneKDW2() const { return standaloneKDW2_; }
-    virtual bool StandaloneKy() const { return standaloneKy_; }
+    virtual bool StandaloneKD() const { return unit_.KD(); }
+    virtual bool StandaloneKDW() const { return unit_.KDW(); }
+    virtual bool StandaloneKDW2() const { return unit_.KDW2(); }
+    virtual bool StandaloneKy() const { return unit_.Ky(); }
     // The connected unit, by the flags' precedence.
-    StandaloneMode Mode() const;
-    virtual bool KDWVersionAtLeast122() const { return ackMode_ == kUnitAcknowledges; }
+    StandaloneMode Mode() const { return unit_.Mode(); }
+    virtual bool KDWVersionAtLeast122() const {
+        return output_.Mode() == AcknowledgedOutputQueue::kUnitAcknowledges;
+    }
     // Two flags the main unit's bank buttons share.
     virtual void SetBankChangeEnabled(bool enabled) { bankChangeEnabled_ = enabled; }
     virtual bool IsBankChangeEnabled() const { return bankChangeEnabled_; }
@@ -132,54 +125,27 @@ class TesselIOProcessor : public VNL_IOProcessor {
     void HandleReverseRBButtons(std::uint32_t keysetIndex, bool reversed);
     void HandleChangeAppEthernetPort(std::uint32_t keysetIndex, std::int32_t port);
 
-    std::uint32_t AcknowledgementMode() const { return ackMode_; }
-    bool IsWaitingForAcknowledgement() const { return waitingForAck_; }
-    std::size_t HeldMessageCount() const { return held_.size(); }
-    bool IsAwaitingIdentity() const { return awaitingIdentity_; }
+    std::uint32_t AcknowledgementMode() const { return output_.Mode(); }
+    bool IsWaitingForAcknowledgement() const { return output_.IsWaiting(); }
+    std::size_t HeldMessageCount() const { return output_.HeldCount(); }
+    bool IsAwaitingIdentity() const { return identity_.IsAwaitingIdentity(); }
 
   private:
-    void ReadStandaloneFlags(const vnl::plist::Dict& preferences);
     void MakeMessenger();
     void HandleIdentityReply(float version);
-    std::optional<ControlEvent> DecodeControl(const std::uint8_t* bytes, std::uint32_t length);
-    void AddBankOffsets(ControlEvent& event) const;
-    std::optional<float> IdentityReplyVersion(const std::uint8_t* bytes,
-                                              std::uint32_t length) const;
-
-    void OutputOneMessage(const std::uint8_t* bytes, std::uint32_t length);
-    bool UnitTakesMessage(const std::uint8_t* bytes, std::uint32_t length) const;
-    void FlowControlledWrite(const std::uint8_t* bytes, std::uint32_t length);
-    void Hold(const std::uint8_t* bytes, std::uint32_t length);
-    bool IsScreenData(const std::uint8_t* bytes, std::uint32_t length) const;
-    bool IsKDWFamily() const;
-    void ReevaluateHeldMessages();
+    // The application connected another unit (or the main unit again); with
+    // forgetWait an acknowledgement still awaited is given up.
+    void ChangeUnit(StandaloneMode unit, bool on, bool forgetWait);
     void RefreshUnitAfterReconnection();
-    std::uint32_t DisplayOfRelayedMessage(const std::uint8_t* bytes, std::uint32_t length);
-    bool TakeRelayedDisplayText(std::uint32_t display, const std::uint8_t* bytes,
-                                std::uint32_t length);
     Tessel_DriverModelData* ProductModel() const;
     // The driver the processor writes through; none without a driver.
     VNL_EtherMidiDriverBase* EthernetDriver() const;
-    void WriteToUnit(const std::uint8_t* bytes, std::size_t length);
-    template <std::size_t N>
-    void WriteToUnit(const std::array<std::uint8_t, N>& command) {
-        WriteToUnit(command.data(), command.size());
-    }
-    double Now() const;
 
-    bool awaitingIdentity_ = true;
-    bool standaloneKD_ = false;
-    bool standaloneKDW_ = false;
-    bool standaloneKDW2_ = false;
-    bool standaloneKy_ = false;
-    double lastScreenDataTime_ = 0;
-    std::uint32_t ackMode_ = kNoFlowControl;
-    std::deque<SQueuedMIDIMessage> held_;
-    bool waitingForAck_ = false;
+    StandaloneUnit unit_;
+    AcknowledgedOutputQueue output_{unit_, Context()};
+    UnitIdentification identity_{unit_, Context()};
+    HostMessageFilter hostMessages_{Context()};
+    ApplicationMessageHandler applicationMessages_{Context()};
     bool bankChangeEnabled_ = false;
     bool bankChangePerformed_ = false;
-    // Connections seen since construction; the unit is refreshed after every one
-    // but the first, once it has answered again.
-    std::uint32_t connections_ = 0;
-    bool refreshPending_ = false;
 };

@@ -43,11 +43,6 @@ bool KyButtonShowsState(ControlGroup group) {
     return group != ControlGroup::KyParameterButtons && group != ControlGroup::KyActionButtons;
 }
 
-bool IsChannelStripMode(StandaloneMode mode) {
-    return mode == StandaloneMode::KD || mode == StandaloneMode::KDW ||
-           mode == StandaloneMode::KDW2;
-}
-
 // A message of three-byte channel messages as a flagged stream: each gets the
 // high nibble of its status byte as its flag.
 bool CopyFlaggedToBuffer(const DeviceMessage& message, std::uint8_t* buffer,
@@ -90,8 +85,7 @@ StandaloneMode Tessel_Driver_Constants::CurrentStandaloneMode() const {
 }
 
 bool Tessel_Driver_Constants::IsKDWFamily() const {
-    const StandaloneMode mode = CurrentStandaloneMode();
-    return mode == StandaloneMode::KDW || mode == StandaloneMode::KDW2;
+    return ::IsKDWFamily(CurrentStandaloneMode());
 }
 
 bool Tessel_Driver_Constants::ControlAndGroupToOutgoingMIDIMessage(

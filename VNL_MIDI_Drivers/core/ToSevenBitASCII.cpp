@@ -1,5 +1,6 @@
 #include "VNL_MIDI_Drivers/core/ToSevenBitASCII.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -56,4 +57,22 @@ std::string ToSevenBitASCII(std::string_view text) {
         }
     }
     return ascii;
+}
+
+bool HasEightBitData(const std::uint8_t* bytes, std::uint32_t length) {
+    if (length < 2 || bytes[0] != 0xF0) {
+        return false;
+    }
+    const std::uint32_t end = bytes[length - 1] == 0xF7 ? length - 1 : length;
+    return std::any_of(bytes + 1, bytes + end, [](std::uint8_t b) { return b >= 0x80; });
+}
+
+void CopySevenBit(const std::uint8_t* bytes, std::uint32_t length, std::uint8_t* out) {
+    std::copy(bytes, bytes + length, out);
+    if (!HasEightBitData(bytes, length)) {
+        return;
+    }
+    const std::uint32_t end = out[length - 1] == 0xF7 ? length - 1 : length;
+    std::replace_if(
+        out + 1, out + end, [](std::uint8_t b) { return b >= 0x80; }, '?');
 }

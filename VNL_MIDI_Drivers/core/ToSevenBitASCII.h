@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -7,3 +8,10 @@
 // well-formed UTF-8 sequence counts as one character, any other byte of 80 or
 // above as one character of its own.
 std::string ToSevenBitASCII(std::string_view text);
+
+// Hosts and relays write the unit's display messages themselves: a data byte
+// of 80 or above inside such a system-exclusive message becomes "?" as well,
+// and positions and counts stay where they are.
+bool HasEightBitData(const std::uint8_t* bytes, std::uint32_t length);
+// Copies the message to out (length bytes) with those data bytes replaced.
+void CopySevenBit(const std::uint8_t* bytes, std::uint32_t length, std::uint8_t* out);

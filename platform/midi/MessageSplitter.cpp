@@ -64,6 +64,8 @@ void MessageSplitter::status(std::uint8_t byte, const Sink& sink) {
 void MessageSplitter::data(std::uint8_t byte, const Sink& sink) {
     if (inSysEx_) {
         if (message_.size() + 1 >= maxSysEx_) {
+            if (!sysExOverflow_)
+                ++oversizeDropped_;
             sysExOverflow_ = true;
         } else {
             message_.push_back(byte);

@@ -3,7 +3,8 @@
 // message, while a packet may hold several, use running status, or carry part
 // of a system-exclusive message. Real-time bytes come out on their own at once,
 // even in the middle of another message. Stray data bytes and over-long
-// system-exclusive messages are dropped.
+// system-exclusive messages are dropped; the over-long ones are counted, so the
+// owner can report them.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,9 @@ class MessageSplitter {
 
     void feed(std::span<const std::uint8_t> bytes, const Sink& sink);
 
+    // System-exclusive messages dropped so far for reaching maxSysEx bytes.
+    std::uint64_t oversizeDropped() const { return oversizeDropped_; }
+
   private:
     void status(std::uint8_t byte, const Sink& sink);
     void data(std::uint8_t byte, const Sink& sink);
@@ -32,6 +36,7 @@ class MessageSplitter {
     std::uint8_t runningStatus_ = 0;  // channel status to reuse, or 0
     bool inSysEx_ = false;
     bool sysExOverflow_ = false;
+    std::uint64_t oversizeDropped_ = 0;
 };
 
 }  // namespace vnl::midi

@@ -30,6 +30,11 @@ class Domain {
     // was written (the reason is logged).
     virtual bool setValue(std::string_view key, plist::Value value) = 0;
 
+    // Sets several top-level values in one write, keeping every other one:
+    // a reader sees all of them changed or none. False when nothing was
+    // written (logged).
+    virtual bool setValues(const plist::Dict& values) = 0;
+
     // Replaces the whole domain. False when nothing was written (logged).
     virtual bool write(const plist::Dict& all) = 0;
 };

@@ -170,13 +170,22 @@ plist::Dict FileDomain::dictionary() const {
 }
 
 bool FileDomain::setValue(std::string_view key, plist::Value value) {
+    plist::Dict one;
+    one.set(std::string(key), std::move(value));
+    return setValues(one);
+}
+
+bool FileDomain::setValues(const plist::Dict& values) {
     plist::Dict all;
     if (load(all) == Load::Malformed) {
-        log::error("Did not change the preference %.*s of %s: its file is unreadable",
-                   static_cast<int>(key.size()), key.data(), name_.c_str());
+        const std::string first = values.empty() ? std::string() : values.begin()->first;
+        log::error("Did not change the preference %s%s of %s: its file is unreadable",
+                   first.c_str(), values.size() > 1 ? " and others" : "", name_.c_str());
         return false;
     }
-    all.set(std::string(key), std::move(value));
+    for (const auto& [key, value] : values) {
+        all.set(key, value);
+    }
     return write(all);
 }
 

@@ -43,6 +43,7 @@ class FileDomain : public Domain {
     // Refuses (and logs) when the present file is malformed, so that a file
     // the user may still repair is not replaced by one holding only this key.
     bool setValue(std::string_view key, plist::Value value) override;
+    bool setValues(const plist::Dict& values) override;
     bool write(const plist::Dict& all) override;
 
   private:

@@ -24,6 +24,14 @@ bool MemoryDomain::setValue(std::string_view key, plist::Value value) {
     return true;
 }
 
+bool MemoryDomain::setValues(const plist::Dict& values) {
+    std::lock_guard lock(mutex_);
+    for (const auto& [key, value] : values) {
+        values_.set(key, value);
+    }
+    return true;
+}
+
 bool MemoryDomain::write(const plist::Dict& all) {
     std::lock_guard lock(mutex_);
     values_ = all;

@@ -17,6 +17,7 @@ class MemoryDomain : public Domain {
     std::optional<plist::Value> value(std::string_view key) const override;
     plist::Dict dictionary() const override;
     bool setValue(std::string_view key, plist::Value value) override;
+    bool setValues(const plist::Dict& values) override;
     bool write(const plist::Dict& all) override;
 
   private:

@@ -2,9 +2,12 @@
 #include <asio/ip/tcp.hpp>
 #include <asio/write.hpp>
 
+#include <unistd.h>
+
 #include <array>
 #include <string>
 
+#include "platform/runloop/AsioErrors.h"
 #include "platform/runloop/ExecutorAccess.h"
 #include "platform/runloop/TcpConnection.h"
 
@@ -29,7 +32,7 @@ void reportClosed(const std::shared_ptr<State>& state, std::error_code error) {
         return;
     state->closeReported = true;
     if (state->handlers.onClosed)
-        state->handlers.onClosed(error);
+        state->handlers.onClosed(detail::standardError(error));
 }
 
 void readMore(const std::shared_ptr<State>& state) {
@@ -68,10 +71,25 @@ class AsioTcpConnection final : public TcpConnection {
                 state->socket.non_blocking(true, ignored);
             }
             if (state->handlers.onConnect)
-                state->handlers.onConnect(error);
+                state->handlers.onConnect(detail::standardError(error));
             if (!error && !state->closed)
                 readMore(state);
         });
+    }
+
+    std::error_code adopt(int fd) {
+        std::error_code error;
+        state_->socket.assign(asio::ip::tcp::v4(), fd, error);
+        if (error) {
+            ::close(fd);
+            return detail::standardError(error);
+        }
+        state_->socket.non_blocking(true, error);
+        if (!error)
+            state_->socket.set_option(asio::ip::tcp::no_delay(true), error);
+        if (!error)
+            readMore(state_);
+        return detail::standardError(error);
     }
 
     WriteResult writeSome(const std::uint8_t* bytes, std::size_t n) override {
@@ -84,7 +102,7 @@ class AsioTcpConnection final : public TcpConnection {
             result.wouldBlock = true;
             result.written = 0;
         } else if (error) {
-            result.error = error;
+            result.error = detail::standardError(error);
             return result;
         }
         if (result.written < n)
@@ -116,6 +134,16 @@ class AsioTcpConnection final : public TcpConnection {
 };
 
 }  // namespace
+
+std::unique_ptr<TcpConnection> TcpConnection::adopt(Executor& executor, AcceptedSocket socket,
+                                                    Handlers handlers, std::error_code& error) {
+    auto connection = std::make_unique<AsioTcpConnection>(detail::ExecutorAccess::io(executor),
+                                                          std::move(handlers));
+    error = connection->adopt(socket.release());
+    if (error)
+        return nullptr;
+    return connection;
+}
 
 std::unique_ptr<TcpConnection> TcpConnection::connect(Executor& executor, std::string_view ipv4,
                                                       std::uint16_t port, Handlers handlers) {

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "platform/runloop/FdWatcher.h"
+#include "platform/runloop/Scheduler.h"
 #include "platform/runloop/Timer.h"
 
 namespace vnl::runloop {
@@ -23,10 +24,10 @@ namespace detail {
 struct ExecutorAccess;  // lets other Asio-backed parts of this layer share the loop
 }
 
-class Executor : public FdWatcher {
+class Executor : public FdWatcher, public Scheduler {
   public:
-    using Duration = std::chrono::steady_clock::duration;
-    using Task = std::function<void()>;
+    using Duration = Scheduler::Duration;
+    using Task = Scheduler::Task;
 
     Executor();
     // Stops the loop and joins its own thread.
@@ -59,7 +60,7 @@ class Executor : public FdWatcher {
     // after the call.
     [[nodiscard]] Timer startRepeating(Duration interval, Task tick);
     // Calls fire once, after delay.
-    [[nodiscard]] Timer startOneShot(Duration delay, Task fire);
+    [[nodiscard]] Timer startOneShot(Duration delay, Task fire) override;
 
     std::unique_ptr<Watch> watchReadable(int fd, std::function<void()> onReadable) override;
 

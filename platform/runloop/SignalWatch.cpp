@@ -11,14 +11,28 @@
 
 namespace vnl::runloop {
 
-std::unique_ptr<SignalWatch> SignalWatch::create(FdWatcher& loop,
-                                                 std::initializer_list<int> signals,
-                                                 Handler handler) {
+namespace {
+
+sigset_t setOf(std::initializer_list<int> signalNumbers) {
     sigset_t set;
     sigemptyset(&set);
-    for (int signal : signals)
+    for (int signal : signalNumbers)
         sigaddset(&set, signal);
+    return set;
+}
+
+}  // namespace
+
+void SignalWatch::block(std::initializer_list<int> signalNumbers) {
+    const sigset_t set = setOf(signalNumbers);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+std::unique_ptr<SignalWatch> SignalWatch::create(FdWatcher& loop,
+                                                 std::initializer_list<int> signalNumbers,
+                                                 Handler handler) {
+    block(signalNumbers);
+    const sigset_t set = setOf(signalNumbers);
     int fd = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
     if (fd < 0) {
         log::error("cannot watch signals: %s", std::strerror(errno));

@@ -5,7 +5,9 @@
 //
 // Create it on the main thread before any other thread starts: the signals
 // are blocked in the creating thread, and threads started later inherit the
-// mask, so the signals arrive only through the watch.
+// mask, so the signals arrive only through the watch. A program whose loop
+// starts threads of its own before the watch can exist (Qt's) calls block()
+// first.
 
 #include <csignal>
 #include <functional>
@@ -21,8 +23,11 @@ class SignalWatch {
     using Handler = std::function<void(int signal)>;
 
     // nullptr when the signals cannot be watched (logged).
-    static std::unique_ptr<SignalWatch> create(FdWatcher& loop, std::initializer_list<int> signals,
+    static std::unique_ptr<SignalWatch> create(FdWatcher& loop,
+                                               std::initializer_list<int> signalNumbers,
                                                Handler handler);
+    // Blocks the signals in the calling thread (and the threads it starts).
+    static void block(std::initializer_list<int> signalNumbers);
     ~SignalWatch();
     SignalWatch(const SignalWatch&) = delete;
     SignalWatch& operator=(const SignalWatch&) = delete;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/runloop/AcceptedSocket.h"
 #include "platform/runloop/Executor.h"
 
 namespace vnl::runloop {
@@ -34,11 +35,18 @@ class TcpConnection {
     // text is not one.
     static std::unique_ptr<TcpConnection> connect(Executor& executor, std::string_view ipv4,
                                                   std::uint16_t port, Handlers handlers);
+    // Serves a connection a TcpListener accepted: reading starts at once,
+    // onConnect is never called, and small writes go out without delay
+    // (TCP_NODELAY). nullptr, with the reason in error, when the descriptor
+    // cannot be served; it is closed then.
+    static std::unique_ptr<TcpConnection> adopt(Executor& executor, AcceptedSocket socket,
+                                                Handlers handlers, std::error_code& error);
 
     virtual ~TcpConnection() = default;  // closes the socket
 
     // Writes what the kernel takes now; never blocks. A short or refused write
-    // arms onWritable.
+    // arms onWritable. A peer that has gone makes an error (EPIPE), never a
+    // SIGPIPE.
     virtual WriteResult writeSome(const std::uint8_t* bytes, std::size_t n) = 0;
     virtual void setSendBufferSize(int bytes) = 0;
 };

@@ -81,4 +81,8 @@ std::optional<ProcessInfo> ProcessTable::find(pid_t pid) const {
     return readProcess(kProcRoot / std::to_string(pid), pid);
 }
 
+std::optional<ProcessInfo> ProcessTable::self() const {
+    return find(getpid());
+}
+
 }  // namespace vnl::workspace

@@ -23,6 +23,8 @@ class ProcessTable {
     std::vector<ProcessInfo> ownProcesses() const;
     // One process, when it exists.
     std::optional<ProcessInfo> find(pid_t pid) const;
+    // This process.
+    std::optional<ProcessInfo> self() const;
 };
 
 }  // namespace vnl::workspace

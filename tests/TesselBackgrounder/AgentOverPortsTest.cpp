@@ -1,6 +1,6 @@
 // The agent over real ports: the driver's messenger asks, the agent answers
 // from an in-memory element tree; the driver and the agent start in either
-// order.
+// order; a TCP client and the driver exchange bytes through a relay.
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,16 @@
 #include "TesselBackgrounder/CVNL_UserSpaceDriver.h"
 #include "VNLCommon/MessageCodes.h"
 #include "VNLCommon/UToBuffer.h"
+#include "VNLCommon/VNL_RemoteMessaging.h"
 #include "VNL_MIDI_Drivers/core/VNL_Messenger.h"
 #include "platform/ax/MemoryAccessibility.h"
 #include "platform/events/RecordingEventSink.h"
 #include "platform/midi/LocalSystem.h"
+#include "platform/prefs/MemoryDomain.h"
 #include "platform/workspace/FakeWorkspace.h"
+#include "tests/TesselBackgrounder/RelayPreferences.h"
 #include "tests/VNL_MIDI_Drivers/MessengerFixture.h"
+#include "tests/fixtures/LoopbackClient.h"
 #include "tests/fixtures/RunOn.h"
 
 namespace {
@@ -43,12 +47,22 @@ class RecordingDriver : public VNL_Messenger {
         std::lock_guard lock(mutex_);
         return texts_[code];
     }
+    // The relay bytes of every 'VDat' for one keyset, joined.
+    std::vector<std::uint8_t> relayed(std::uint32_t targetID) {
+        std::lock_guard lock(mutex_);
+        return relayed_[targetID];
+    }
 
   protected:
     std::optional<vnl::ports::Bytes> MessageCallback(
         std::uint32_t code, std::span<const std::uint8_t> payload) override {
         std::lock_guard lock(mutex_);
         codes_.push_back(code);
+        vnl::common::SServerSpec record;
+        if (code == message::kServerData && record.Deserialize(payload)) {
+            auto& bytes = relayed_[record.ServerID()];
+            bytes.insert(bytes.end(), record.Bytes().begin(), record.Bytes().end());
+        }
         texts_[code].emplace_back(reinterpret_cast<const char*>(payload.data()),
                                   payload.empty() ? 0 : payload.size() - 1);
         if (code != message::kStatusRequest)
@@ -63,6 +77,7 @@ class RecordingDriver : public VNL_Messenger {
     std::mutex mutex_;
     std::vector<std::uint32_t> codes_;
     std::map<std::uint32_t, std::vector<std::string>> texts_;
+    std::map<std::uint32_t, std::vector<std::uint8_t>> relayed_;
 };
 
 class AgentOverPortsTest : public vnl::driver_tests::MessengerFixture {
@@ -100,7 +115,7 @@ class AgentOverPortsTest : public vnl::driver_tests::MessengerFixture {
         onAgent([&] {
             client_ = midi_.openClient("Tessel", agentLoop_);
             agent_ = std::make_unique<CVNL_UserSpaceDriver>(CVNL_UserSpaceDriver::Context{
-                agentLoop_, clock, &ax_, workspace_, pointer_, client_.get()});
+                agentLoop_, clock, &ax_, workspace_, pointer_, client_.get(), &preferences_});
             port_ = vnl::ports::LocalPort::create(
                         vnl::common::VNL_TesselServerCFMessagePortName, agentLoop_,
                         [this](std::uint32_t code, std::span<const std::uint8_t> payload) {
@@ -127,6 +142,7 @@ class AgentOverPortsTest : public vnl::driver_tests::MessengerFixture {
     vnl::midi::LocalSystem midi_{midiLoop_};
     vnl::ax::MemoryAccessibility ax_{clock};
     vnl::workspace::FakeWorkspace workspace_;
+    vnl::prefs::MemoryDomain preferences_{"com.varnel.TesselQV"};
     vnl::events::RecordingEventSink pointer_;
     std::unique_ptr<vnl::midi::Client> client_;
     std::unique_ptr<CVNL_UserSpaceDriver> agent_;
@@ -216,6 +232,59 @@ TEST_F(AgentOverPortsTest, TellsTheDriverTheEditorsClipName) {
     EXPECT_TRUE(vnl::test::eventually([&] {
         return driver_->texts(message::kFCPXClipName) == std::vector<std::string>{"Interview 3"};
     }));
+}
+
+TEST_F(AgentOverPortsTest, RelaysBytesBetweenATcpClientAndTheDriver) {
+    using vnl::test::LoopbackClient;
+    using Bytes = LoopbackClient::Bytes;
+    const std::uint32_t daw = vnl::common::FourCharCode("daw-");
+    vnl::workspace::AppIdentity dawApp;
+    dawApp.bundleId = "org.example.daw";
+    vnl::workspace::AppIdentity otherApp;
+    otherApp.bundleId = "org.example.other";
+    const std::uint16_t port = LoopbackClient::freePort();
+    preferences_.write(vnl::agent_tests::RelayPreferences(
+        {{.signature = "????", .targetID = "daw-", .bundleID = "org.example.daw", .port = port}}));
+    startAgent();
+    startDriver();
+    ASSERT_TRUE(
+        vnl::test::eventually([&] { return onAgent([&] { return agent_->driverPresent(); }); }));
+    auto client = std::make_unique<LoopbackClient>(port);
+    ASSERT_TRUE(client->connected());
+    auto toDriver = [&](const Bytes& bytes) {
+        onDriver([&] { driver_->SendServerMessage(daw, bytes); });
+    };
+
+    onAgent([&] { workspace_.bringToFront(dawApp); });
+    ASSERT_TRUE(client->send({0x90, 0x3C, 0x7F}));
+    EXPECT_TRUE(vnl::test::eventually([&] {
+        return driver_->relayed(daw) == Bytes{0x90, 0x3C, 0x7F};
+    }));
+    toDriver({0xF8});
+    EXPECT_EQ(client->receive(1), Bytes{0xF8});
+
+    // Another application in front: nothing passes either way.
+    onAgent([&] { workspace_.bringToFront(otherApp); });
+    ASSERT_TRUE(client->send({0x90, 0x3E, 0x7F}));
+    toDriver({0xFA});
+    EXPECT_TRUE(client->receive(1, 300ms).empty());
+    EXPECT_EQ(driver_->relayed(daw), (Bytes{0x90, 0x3C, 0x7F}));
+
+    // The driver moves the relay: the client there is served, the old port is shut.
+    const std::uint16_t moved = LoopbackClient::freePort();
+    onDriver([&] { driver_->SendAppPortMessageToServer(daw, moved); });
+    EXPECT_TRUE(client->closedByPeer());
+    onAgent([&] { workspace_.bringToFront(dawApp); });
+    ASSERT_TRUE(vnl::test::eventually([&] {
+        client = std::make_unique<LoopbackClient>(moved);
+        return client->connected();
+    }));
+    EXPECT_FALSE(LoopbackClient(port).connected());
+    ASSERT_TRUE(vnl::test::eventually([&] {
+        return onAgent([&] { return agent_->relays().GetServerWithID(daw)->HasClient(); });
+    }));
+    toDriver({0xFC});
+    EXPECT_EQ(client->receive(1), Bytes{0xFC});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "VNLCommon/MessageCodes.h"
+#include "tests/fixtures/ScopedEnv.h"
 #include "tests/fixtures/servers/ChildProcess.h"
 #include "tests/platform/ports/PortFixture.h"
 
@@ -37,6 +38,9 @@ class AgentProcessTest : public vnl::ports::PortFixture {
             10s));
         return agent;
     }
+
+    // No stored keysets of the user's own: the agent opens no relay.
+    vnl::test::ScopedEnv config_{"XDG_CONFIG_HOME", (portFolder().parent_path() / "config")};
 
     // The exit status after the signal, -1 when it did not end by itself.
     static int endWith(ChildProcess& agent, int signal) {

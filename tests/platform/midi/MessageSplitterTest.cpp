@@ -58,6 +58,7 @@ TEST(MessageSplitterTest, DropsOverlongSystemExclusiveAndRecovers) {
     Bytes longSysEx{0xF0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0xF7};
     EXPECT_EQ(split(splitter, {longSysEx, {0x80, 0x3C, 0x00}}),
               (std::vector<Bytes>{{0x80, 0x3C, 0x00}}));
+    EXPECT_EQ(splitter.oversizeDropped(), 1u);
 }
 
 }  // namespace

@@ -12,31 +12,13 @@
 #include <sstream>
 
 #include "platform/log/Log.h"
+#include "tests/fixtures/ScopedEnv.h"
 
 namespace vnl::prefs {
 namespace {
 
 namespace fs = std::filesystem;
-
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using test::ScopedEnv;
 
 class FileDomainTest : public ::testing::Test {
   protected:
@@ -100,6 +82,21 @@ TEST_F(FileDomainTest, SetValueKeepsTheOtherValuesAndLeavesNoTemporaryFiles) {
     EXPECT_EQ(std::distance(fs::directory_iterator(config_), fs::directory_iterator()), 1);
 }
 
+TEST_F(FileDomainTest, SetValuesChangesSeveralKeysInOneWriteAndKeepsTheOthers) {
+    auto domain = FileDomain::open("com.varnel.TesselQV");
+    ASSERT_TRUE(domain->setValue("VNLUserGuideDir", plist::Value("/usr/share/doc")));
+    plist::Dict values;
+    values.set("VNLIPAdr", plist::Value("10.0.0.5"));
+    values.set("VNLEnetPrt", plist::Value(std::int64_t{23}));
+    ASSERT_TRUE(domain->setValues(values));
+
+    const plist::Dict all = domain->dictionary();
+    EXPECT_EQ(all.size(), 3u);
+    EXPECT_EQ(*all.string("VNLIPAdr"), "10.0.0.5");
+    EXPECT_EQ(all.int64("VNLEnetPrt"), 23);
+    EXPECT_EQ(*all.string("VNLUserGuideDir"), "/usr/share/doc");
+}
+
 TEST_F(FileDomainTest, MissingFileHasNoValuesAndIsNotLogged) {
     log::Capture capture;
     auto domain = FileDomain::open("com.varnel.TesselQV");
@@ -118,6 +115,7 @@ TEST_F(FileDomainTest, MalformedFileHasNoValuesIsLoggedAndIsNotOverwrittenByOneV
         EXPECT_FALSE(domain->value("VNLIPAdr"));
         EXPECT_TRUE(capture.contains("is malformed"));
         EXPECT_FALSE(domain->setValue("VNLIPAdr", plist::Value("127.0.0.1")));
+        EXPECT_FALSE(domain->setValues(plist::Dict()));
         EXPECT_EQ(readRaw(), bad);
     }
 }

@@ -1,0 +1,89 @@
+#include "TesselBackgrounder/CClientState.h"
+
+#include "platform/log/Log.h"
+
+std::unique_ptr<CClientState> CClientState::Create(vnl::runloop::Executor& executor,
+                                                   vnl::runloop::AcceptedSocket socket,
+                                                   std::string name, Events events,
+                                                   std::error_code& error) {
+    auto client =
+        std::make_unique<CClientState>(Token{}, std::move(name), socket.peer(), std::move(events));
+    vnl::runloop::TcpConnection::Handlers handlers;
+    handlers.onData = [self = client.get()](const std::uint8_t* bytes, std::size_t length) {
+        self->ClientGotData(bytes, length);
+    };
+    handlers.onClosed = [self = client.get()](std::error_code) { self->events_.onEnded(); };
+    handlers.onWritable = [self = client.get()] { self->ClientGotSpace(); };
+    client->connection_ =
+        vnl::runloop::TcpConnection::adopt(executor, std::move(socket), std::move(handlers), error);
+    if (!client->connection_)
+        return nullptr;
+    return client;
+}
+
+CClientState::CClientState(Token, std::string name, std::string peer, Events events)
+    : name_(std::move(name)), peer_(std::move(peer)), events_(std::move(events)) {}
+
+CClientState::~CClientState() {
+    // The connection goes first, so none of its handlers can reach a half-gone client.
+    connection_.reset();
+}
+
+void CClientState::ClientGotData(const std::uint8_t* bytes, std::size_t length) {
+    filtered_.clear();
+    filter_.Filter({bytes, length}, filtered_);
+    if (filter_.OversizeDropped() != oversizeReported_)
+        ReportOversize();
+    if (!filtered_.empty())
+        events_.onData(filtered_);
+}
+
+void CClientState::ReportOversize() {
+    const std::uint64_t dropped = filter_.OversizeDropped() - oversizeReported_;
+    oversizeReported_ = filter_.OversizeDropped();
+    if (auto held = oversizeLog_.admit()) {
+        vnl::log::warning(
+            "relay %s: dropped %llu system-exclusive message(s) from %s longer than %zu bytes "
+            "(%llu similar lines suppressed)",
+            name_.c_str(), static_cast<unsigned long long>(dropped), peer_.c_str(),
+            CMessageFilter::kMaxMessageSize, *held);
+    }
+}
+
+CClientState::Queued CClientState::Send(std::span<const std::uint8_t> bytes) {
+    if (pending_.size() >= kMaxPendingBuffers) {
+        dropped_ += bytes.size();
+        if (auto held = droppedLog_.admit()) {
+            vnl::log::warning(
+                "relay %s: %s reads too slowly; %llu byte(s) from the driver dropped so far "
+                "(%llu similar lines suppressed)",
+                name_.c_str(), peer_.c_str(), static_cast<unsigned long long>(dropped_), *held);
+        }
+        return Queued::Full;
+    }
+    pending_.emplace_back(bytes.begin(), bytes.end());
+    return ClientSendPending() ? Queued::Failed : Queued::Sent;
+}
+
+void CClientState::ClientGotSpace() {
+    if (ClientSendPending())
+        events_.onEnded();
+}
+
+std::error_code CClientState::ClientSendPending() {
+    while (!pending_.empty()) {
+        const std::vector<std::uint8_t>& buffer = pending_.front();
+        auto result = connection_->writeSome(buffer.data() + sent_, buffer.size() - sent_);
+        if (result.error) {
+            vnl::log::error("ClientSendPending: Client %p killed because of send error (%d).",
+                            static_cast<void*>(this), result.error.value());
+            return result.error;
+        }
+        sent_ += result.written;
+        if (sent_ < buffer.size())
+            return {};  // the connection calls back when the socket has room
+        pending_.pop_front();
+        sent_ = 0;
+    }
+    return {};
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Cuts what a relay client sends into whole MIDI messages and keeps those the
+// product's filter lets pass, in order.
+//
+// The byte stream is read the MIDI way: running status, real-time bytes on
+// their own wherever they occur, a message split across reads kept until it
+// is whole. A system-exclusive message longer than kMaxMessageSize is dropped
+// and counted.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/midi/MessageSplitter.h"
+
+class CMessageFilter {
+  public:
+    static constexpr std::size_t kMaxMessageSize = 4096;
+
+    CMessageFilter() = default;
+    virtual ~CMessageFilter() = default;
+    CMessageFilter(const CMessageFilter&) = delete;
+    CMessageFilter& operator=(const CMessageFilter&) = delete;
+
+    // Forgets every remembered state, so the next message of each kind passes.
+    virtual void Initialize() = 0;
+
+    // Appends to output the messages completed by input that pass; an
+    // unfinished message at the end waits for the bytes that complete it.
+    void Filter(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& output);
+
+    // System-exclusive messages dropped so far for their length.
+    std::uint64_t OversizeDropped() const { return splitter_.oversizeDropped(); }
+
+  protected:
+    // Whether one whole message goes on to the driver.
+    virtual bool Passes(std::span<const std::uint8_t> message) = 0;
+
+  private:
+    vnl::midi::MessageSplitter splitter_{kMaxMessageSize};
+};

@@ -1,0 +1,102 @@
+#include "TesselBackgrounder/CSocketServer.h"
+
+#include "platform/log/Log.h"
+#include "platform/plist/Value.h"
+
+namespace {
+constexpr const char* kLoopback = "127.0.0.1";
+}
+
+CSocketServer::CSocketServer(Context context, std::uint32_t targetID, std::string bundleID,
+                             std::int64_t port)
+    : context_(std::move(context)),
+      targetID_(targetID),
+      bundleID_(std::move(bundleID)),
+      port_(port),
+      name_("'" + vnl::plist::fourCCToString(targetID) + "' (port " + std::to_string(port) +
+            ")") {
+    Listen();
+}
+
+CSocketServer::~CSocketServer() {
+    client_.reset();
+    listener_.reset();
+    if (error_)
+        vnl::log::warning("CFLocalServer: Failed with error %ld.", static_cast<long>(error_.value()));
+}
+
+void CSocketServer::Listen() {
+    if (port_ < kLowestPort || port_ > kHighestPort) {
+        error_ = std::make_error_code(std::errc::invalid_argument);
+        vnl::log::error("relay %s not opened: a port must lie between %lld and %lld",
+                        name_.c_str(), static_cast<long long>(kLowestPort),
+                        static_cast<long long>(kHighestPort));
+        return;
+    }
+    auto listening = vnl::runloop::TcpListener::listen(
+        context_.executor, kLoopback, static_cast<std::uint16_t>(port_),
+        [this](vnl::runloop::AcceptedSocket socket) { ClientCreate(std::move(socket)); });
+    error_ = listening.error;
+    listener_ = std::move(listening.listener);
+    if (error_) {
+        vnl::log::error("relay %s cannot listen on %s: %s", name_.c_str(), kLoopback,
+                        error_.message().c_str());
+        return;
+    }
+    vnl::log::info("relay %s listening on %s", name_.c_str(), kLoopback);
+}
+
+void CSocketServer::ClientCreate(vnl::runloop::AcceptedSocket socket) {
+    if (!socket.peerIsThisUser()) {
+        if (auto held = refusedLog_.admit()) {
+            vnl::log::warning(
+                "relay %s: refused %s, a process of another user (%llu similar lines "
+                "suppressed)",
+                name_.c_str(), socket.peer().c_str(), *held);
+        }
+        return;
+    }
+    if (client_) {
+        if (auto held = acceptLog_.admit()) {
+            vnl::log::info("relay %s: %s replaces %s (%llu similar lines suppressed)",
+                           name_.c_str(), socket.peer().c_str(), client_->Peer().c_str(), *held);
+        }
+        client_.reset();
+    } else if (auto held = acceptLog_.admit()) {
+        vnl::log::info("relay %s: %s connected (%llu similar lines suppressed)", name_.c_str(),
+                       socket.peer().c_str(), *held);
+    }
+    std::error_code error;
+    client_ = CClientState::Create(
+        context_.executor, std::move(socket), name_,
+        {[this](std::span<const std::uint8_t> bytes) { context_.onClientData(*this, bytes); },
+         [this] { ClientTerminate(); }},
+        error);
+    if (!client_) {
+        vnl::log::error("  CSocketServer::ClientCreate: Error %.8x creating client.",
+                        static_cast<unsigned>(error.value()));
+    }
+}
+
+void CSocketServer::ClientTerminate() {
+    if (auto held = endLog_.admit()) {
+        vnl::log::info("relay %s: %s disconnected (%llu similar lines suppressed)", name_.c_str(),
+                       client_->Peer().c_str(), *held);
+    }
+    client_.reset();
+}
+
+bool CSocketServer::SendToClient(std::span<const std::uint8_t> bytes) {
+    if (!client_ || bytes.empty())
+        return false;
+    switch (client_->Send(bytes)) {
+        case CClientState::Queued::Sent:
+            return true;
+        case CClientState::Queued::Full:
+            return false;
+        case CClientState::Queued::Failed:
+            ClientTerminate();
+            return false;
+    }
+    return false;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The local TCP relay of one keyset: listens on 127.0.0.1 at the keyset's
+// port and serves one application at a time, the newest connection replacing
+// the one before. What the application sends is filtered and handed on with
+// the keyset's target identifier; the driver's bytes for the keyset are
+// written back to it.
+//
+// A server that cannot listen (a port outside 1-65535, one in use, a
+// privileged one) keeps its place with the keyset's identity, so moving it to
+// another port later still knows whose it is; it accepts nothing.
+//
+// Only this user's processes are served; a connection from another user's
+// process is closed and logged.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <system_error>
+
+#include "TesselBackgrounder/CClientState.h"
+#include "platform/log/RateLimiter.h"
+#include "platform/runloop/Executor.h"
+#include "platform/runloop/TcpListener.h"
+
+class CSocketServer {
+  public:
+    static constexpr std::int64_t kLowestPort = 1;
+    static constexpr std::int64_t kHighestPort = 65535;
+
+    struct Context {
+        vnl::runloop::Executor& executor;
+        // Filtered bytes from this server's client.
+        std::function<void(const CSocketServer&, std::span<const std::uint8_t>)> onClientData;
+    };
+
+    CSocketServer(Context context, std::uint32_t targetID, std::string bundleID,
+                  std::int64_t port);
+    ~CSocketServer();
+    CSocketServer(const CSocketServer&) = delete;
+    CSocketServer& operator=(const CSocketServer&) = delete;
+
+    // Queues the bytes for the client; false without a client, when its
+    // queue is full, or when writing failed (the client is closed then).
+    bool SendToClient(std::span<const std::uint8_t> bytes);
+
+    std::uint32_t TargetID() const { return targetID_; }
+    const std::string& BundleID() const { return bundleID_; }
+    std::int64_t Port() const { return port_; }
+    // Why the server does not listen; empty while it does.
+    std::error_code Error() const { return error_; }
+    bool HasClient() const { return client_ != nullptr; }
+    std::size_t PendingCount() const { return client_ ? client_->PendingCount() : 0; }
+
+  private:
+    static constexpr auto kConnectionLogInterval = std::chrono::seconds(1);
+
+    void Listen();
+    void ClientCreate(vnl::runloop::AcceptedSocket socket);
+    void ClientTerminate();
+
+    Context context_;
+    std::uint32_t targetID_;
+    std::string bundleID_;
+    std::int64_t port_;
+    std::string name_;  // for log lines: the keyset's code and the port
+    std::error_code error_;
+    // Connections come and go as the peers please; each kind of line is limited.
+    vnl::log::RateLimiter acceptLog_{kConnectionLogInterval};
+    vnl::log::RateLimiter endLog_{kConnectionLogInterval};
+    vnl::log::RateLimiter refusedLog_{kConnectionLogInterval};
+    std::unique_ptr<CClientState> client_;
+    std::unique_ptr<vnl::runloop::TcpListener> listener_;
+};

@@ -1,0 +1,40 @@
+#pragma once
+// What hosts and relays write to the unit. Host applications send their MIDI
+// to the driver and a keyset's relay forwards what its local client writes;
+// only the unit's display and lamp commands may pass, and the display texts a
+// relay writes to the main unit become the default texts of the model's
+// displays, so that the driver's own redraws keep them.
+
+#include <cstdint>
+
+class DriverContext;
+class VNL_DriverKeyset;
+
+class HostMessageFilter {
+  public:
+    // Reads and changes the context's model.
+    explicit HostMessageFilter(DriverContext& context);
+
+    // Whether a host application's message (left over by every responder)
+    // may go on to the unit.
+    bool Passes(const std::uint8_t* bytes, std::uint32_t length) const;
+    // The bytes of a relayed message that go to the unit, copied to out with
+    // their data bytes made 7-bit: 0 or the message's length. A main-unit
+    // display text passes only when the selected layer's display took it.
+    std::uint32_t Filter(const std::uint8_t* bytes, std::uint32_t length, std::uint8_t* out,
+                         std::uint32_t capacity);
+    // Clears one main-unit display on every layer of the selected keyset
+    // where no action owns it.
+    void BlankLCDDisplay(std::uint32_t display);
+    // A message for the main unit that a host or relay wrote, for the model's
+    // displays, pages and lamps.
+    void TakeStateUpdate(const std::uint8_t* bytes, std::uint32_t length);
+
+  private:
+    std::uint32_t DisplayOfRelayedMessage(const std::uint8_t* bytes, std::uint32_t length);
+    bool TakeRelayedDisplayText(std::uint32_t display, const std::uint8_t* bytes,
+                                std::uint32_t length);
+    VNL_DriverKeyset* SelectedKeyset() const;
+
+    DriverContext& context_;
+};

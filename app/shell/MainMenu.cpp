@@ -1,0 +1,155 @@
+#include "app/shell/MainMenu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "app/shell/TesselController.h"
+
+namespace vnl::shell {
+
+namespace {
+
+constexpr char kActionProperty[] = "vnlMenuAction";
+constexpr char kTagProperty[] = "vnlMenuTag";
+
+// The 24-channel unit's own items, by the tag its controller reads.
+enum TesselKyItem : std::int64_t {
+    kCreateGroup = 0,
+    kAddToGroup = 1,
+    kRemoveFromGroups = 2,
+    kDeleteGroup = 3,
+    kSelectGroup = 4,
+    kDeselectAllGroupSelectors = 5,
+    kCopyButtons = 6,
+};
+
+}  // namespace
+
+void MainMenu::bind(QAction& item, MenuAction action, std::int64_t tag) {
+    item.setProperty(kActionProperty, static_cast<int>(action));
+    item.setProperty(kTagProperty, static_cast<qlonglong>(tag));
+}
+
+bool MainMenu::describe(const QAction& item, MenuItem& out) {
+    const QVariant action = item.property(kActionProperty);
+    if (!action.isValid()) {
+        return false;
+    }
+    out.action = static_cast<MenuAction>(action.toInt());
+    out.tag = item.property(kTagProperty).toLongLong();
+    out.title = item.text().toStdString();
+    out.enabled = item.isEnabled();
+    out.checked = item.isChecked();
+    return true;
+}
+
+QAction* MainMenu::addCommand(QMenu& menu, const QString& title, MenuAction action,
+                              std::int64_t tag, VNLController& controller) {
+    QAction* item = menu.addAction(title);
+    bind(*item, action, tag);
+    QObject::connect(item, &QAction::triggered, &controller, [item, &controller] {
+        MenuItem described;
+        if (describe(*item, described)) {
+            controller.performMenuAction(described.action, described.tag);
+        }
+    });
+    return item;
+}
+
+void MainMenu::validate(QMenu& menu, const VNLController& controller) {
+    for (QAction* item : menu.actions()) {
+        MenuItem described;
+        if (!describe(*item, described)) {
+            continue;
+        }
+        const std::string before = described.title;
+        const bool ticked = described.checked;
+        item->setEnabled(controller.validateMenuItem(described));
+        if (described.checked != ticked) {
+            item->setCheckable(true);
+            item->setChecked(described.checked);
+        }
+        if (described.title != before) {
+            item->setText(QString::fromStdString(described.title));
+        }
+    }
+}
+
+QMenu* MainMenu::addMenu(QMenuBar& bar, const QString& title, VNLController& controller) {
+    QMenu* menu = bar.addMenu(title);
+    QObject::connect(menu, &QMenu::aboutToShow, &controller,
+                     [menu, &controller] { validate(*menu, controller); });
+    return menu;
+}
+
+QMenu* MainMenu::addSubmenu(QMenu& parent, const QString& title, VNLController& controller) {
+    QMenu* menu = parent.addMenu(title);
+    QObject::connect(menu, &QMenu::aboutToShow, &controller,
+                     [menu, &controller] { validate(*menu, controller); });
+    return menu;
+}
+
+void MainMenu::build(QMenuBar& bar, TesselController& controller) {
+    QMenu* application = addMenu(bar, QObject::tr("TesselQV"), controller);
+    addCommand(*application, QObject::tr("Preferences…"), MenuAction::showPreferencePanel, 0,
+               controller)
+        ->setShortcut(QKeySequence::Preferences);
+    application->addSeparator();
+    QAction* quit = application->addAction(QObject::tr("Quit TesselQV"));
+    quit->setShortcut(QKeySequence::Quit);
+    QObject::connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+
+    QMenu* edit = addMenu(bar, QObject::tr("Edit"), controller);
+    addCommand(*edit, QObject::tr("End Capture"), MenuAction::handleEndCapture, 0, controller)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+
+    QMenu* keyset = addMenu(bar, QObject::tr("Keyset"), controller);
+    addCommand(*keyset, QObject::tr("Set Ethernet Port for Keyset…"), MenuAction::showAppPortPanel,
+               0, controller);
+    addCommand(*keyset, QObject::tr("Reverse R and B Buttons"), MenuAction::reverseRBButtons, 0,
+               controller);
+
+    QMenu* units = addMenu(bar, QObject::tr("Units"), controller);
+    addCommand(*units, QObject::tr("Expander"), MenuAction::showExpander, 0, controller);
+    addCommand(*units, QObject::tr("KDW"), MenuAction::showKDW, 0, controller);
+    addCommand(*units, QObject::tr("KDW2"), MenuAction::showKDW2, 0, controller);
+    addCommand(*units, QObject::tr("24-Channel Unit"), MenuAction::showKy, 0, controller);
+
+    QMenu* window = addMenu(bar, QObject::tr("Window"), controller);
+    addCommand(*window, QObject::tr("Main Window"), MenuAction::showMainWindow, 0, controller);
+
+    // The connection menu's title item shows the state as a picture, its one
+    // item as text.
+    QMenu* connection = addMenu(bar, QObject::tr("Connection"), controller);
+    QAction* reconnect = addCommand(*connection, QObject::tr("reconnect"),
+                                    MenuAction::attemptReconnect, 0, controller);
+    controller.setConnectionMenu(connection->menuAction());
+    controller.setConnectionMenuItem(reconnect);
+
+    // Not in the bar until the 24-channel unit's window comes to the front.
+    auto* ky = new QMenu(QObject::tr("24-Channel"), &bar);
+    QObject::connect(ky, &QMenu::aboutToShow, &controller,
+                     [ky, &controller] { validate(*ky, controller); });
+    addCommand(*ky, QObject::tr("Create Group from Selection"), MenuAction::handleTesselKyMenuItems,
+               kCreateGroup, controller);
+    QMenu* addTo = addSubmenu(*ky, QObject::tr("Add Selection to Group"), controller);
+    addCommand(*ky, QObject::tr("Remove Selected Buttons from Groups"),
+               MenuAction::handleTesselKyMenuItems, kRemoveFromGroups, controller);
+    QMenu* remove = addSubmenu(*ky, QObject::tr("Delete Group"), controller);
+    QMenu* select = addSubmenu(*ky, QObject::tr("Select Group"), controller);
+    addCommand(*ky, QObject::tr("Deselect All Group Selectors"),
+               MenuAction::handleTesselKyMenuItems, kDeselectAllGroupSelectors, controller);
+    addCommand(*ky, QObject::tr("Copy Buttons…"), MenuAction::handleTesselKyMenuItems, kCopyButtons,
+               controller);
+    // The submenus' titles are enabled by the unit's rules for their tags.
+    bind(*addTo->menuAction(), MenuAction::handleTesselKyMenuItems, kAddToGroup);
+    bind(*remove->menuAction(), MenuAction::handleTesselKyMenuItems, kDeleteGroup);
+    bind(*select->menuAction(), MenuAction::handleTesselKyMenuItems, kSelectGroup);
+    controller.setMainMenu(&bar);
+    controller.setTesselKyMenu(ky, addTo, remove, select);
+}
+
+}  // namespace vnl::shell

@@ -1,0 +1,37 @@
+#include "app/shell/SettingsSheet.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+namespace vnl::shell {
+
+SettingsSheet::SettingsSheet(QWidget* parent) : QDialog(parent) {
+    setWindowModality(Qt::WindowModal);
+    messageLabel = new QLabel(this);
+    messageLabel->setWordWrap(true);
+    okButton = new QPushButton(tr("OK"), this);
+    okButton->setDefault(true);
+    cancelButton = new QPushButton(tr("Cancel"), this);
+}
+
+QLineEdit* SettingsSheet::digitField(int digits, const QString& accessibleName) {
+    auto* field = new QLineEdit(this);
+    field->setMaxLength(digits);
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), field));
+    field->setAccessibleName(accessibleName);
+    return field;
+}
+
+void SettingsSheet::finishLayout(QBoxLayout& layout) {
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancelButton);
+    buttons->addWidget(okButton);
+    layout.addWidget(messageLabel);
+    layout.addLayout(buttons);
+}
+
+}  // namespace vnl::shell

@@ -1,0 +1,343 @@
+#pragma once
+// The configuration application's controller: it owns the model, the
+// messenger to the driver and the layout service, holds the one selection,
+// watches the driver connection, stores the model in the preference domain
+// and validates the main menu. The product controller (TesselController)
+// fills the hooks with the product's classes and adds the product's commands.
+//
+// Start-up runs in awakeFromNib; four readiness events (the controller's own
+// start-up, the main window loaded, the application launched, the main window
+// key) may come in any order, and the last of them runs the installation
+// check, once.
+//
+// The selection: keyset and layer being edited, the selected control as
+// on-screen group and control and as data group and index, or the selected
+// display, mirrored in the model. Every change is shown on the hardware
+// ('VCtl' 0 for the old control, 1 for the new) and posted on the
+// notification centre with the controller as the object.
+//
+// Everything runs on the main thread.
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/model/VNLMessengerDelegate.h"
+#include "app/model/VNL_Constant_Server.h"
+#include "app/model/VNL_PrivateMessenger.h"
+#include "app/shell/AppPortSheet.h"
+#include "app/shell/MenuItem.h"
+#include "app/shell/NotificationCenter.h"
+#include "app/shell/PreferencesSheet.h"
+#include "app/shell/ShellContext.h"
+#include "platform/log/RateLimiter.h"
+#include "platform/runloop/Timer.h"
+
+namespace vnl::app {
+class VNLKeyset;
+class VNLModelData;
+}  // namespace vnl::app
+
+namespace vnl::shell {
+
+// What the installer and uninstaller are told about the product.
+struct ProductNames {
+    std::string controllerName;
+    std::string applicationName;
+    std::string driverName;
+    std::string backgroundAppName;
+    std::string backgroundAppID;
+    std::string launcherAppName;
+    std::string launcherAppID;
+    std::string uninstallerName;
+};
+
+class VNLController : public QObject, public app::VNLMessengerDelegate {
+    Q_OBJECT
+
+  public:
+    static constexpr std::chrono::milliseconds kConnectedCheckInterval{1500};
+    static constexpr std::chrono::milliseconds kDisconnectedCheckInterval{1000};
+    // Edits come in bursts (a drag of a slider): the model is written once
+    // the burst has settled.
+    static constexpr std::chrono::milliseconds kWriteThroughDelay{500};
+
+    explicit VNLController(ShellContext context);
+    ~VNLController() override;
+
+    // The controller made last and still alive.
+    static VNLController* controller();
+
+    // ---- Start-up and readiness -----------------------------------------
+    virtual void awakeFromNib();
+    void applicationDidFinishLaunching();
+    void windowIsAwake();
+    virtual void windowDidBecomeKey(QWidget* window);
+    void installIfNeeded();
+
+    bool amIAwake() const { return amIAwake_; }
+    bool installDone() const { return installDone_; }
+
+    // ---- Outlets of the main window (none may be set) ------------------
+    void setMainWindow(QWidget* window) { mainWindow_ = window; }
+    QWidget* mainWindow() const { return mainWindow_; }
+    void setKeysetNameField(QLabel* field) { keysetNameField_ = field; }
+    void setKeysetIcon(QLabel* icon) { keysetIcon_ = icon; }
+    void setLockButton(QAbstractButton* button) { lockButton_ = button; }
+    void setConnectionMenu(QAction* menu) { connectionMenu_ = menu; }
+    void setConnectionMenuItem(QAction* item) { connectionMenuItem_ = item; }
+
+    // ---- Driver connection ----------------------------------------------
+    // Asks the driver and schedules the next check; true while connected.
+    bool checkConnection();
+    void deferedCheckConnection();
+    void keepConnectionAlive();
+    void updateConnectionMenu(bool isConnected);
+    void attemptReconnect();
+    bool connected() const { return connected_; }
+
+    // ---- Messenger delegate -------------------------------------------------
+    void hardwareControlChangeForGroup(std::uint32_t group, std::uint32_t control,
+                                       std::uint32_t axis, std::int32_t value) override;
+    void handleCurrentControlInfoForKeyset(std::uint32_t keyset, std::uint32_t layer,
+                                           std::uint32_t group, std::uint32_t control) override;
+    void handleConnectionStateChange(bool isConnected) override;
+    app::VNLModelData* modelData() const override { return modelData_.get(); }
+
+    app::VNL_PrivateMessenger* messenger() const { return messenger_.get(); }
+    const app::VNL_Constant_Server& constantServer() const;
+
+    // ---- Selection ------------------------------------------------------
+    // A control picked on screen (on-screen group and control).
+    void handleVNLControl(std::int64_t control, std::int64_t group);
+    // A picture button with sub-controls; value 0 picks only the group.
+    void handleMultiStateVNLButton(std::int64_t group, std::int64_t value);
+    void handleVNLLayerSelector(std::int64_t layer);
+    void layerChangedInSummaryWindow(std::int64_t layer);
+    void keysetChangedInSummaryWindow(std::int64_t keyset);
+    void selectionChangedInSummaryWindowToGroup(std::int64_t group, std::int64_t control);
+    // A display picked (data display index and group).
+    void handleDisplay(std::int64_t display, std::int64_t group);
+
+    std::int64_t selectedKeyset() const { return selectedKeyset_; }
+    std::int64_t selectedLayer() const { return selectedLayer_; }
+    std::int64_t selectedGroup() const { return selectedGroup_; }
+    std::int64_t selectedControl() const { return selectedControl_; }
+    std::int64_t modelDataGroupIndex() const { return modelDataGroupIndex_; }
+    std::int64_t modelDataControlIndex() const { return modelDataControlIndex_; }
+    bool displaySelected() const { return displaySelected_; }
+    std::int64_t bank() const { return selectedBank_; }
+    void setSelectedBank(std::int64_t bank) { selectedBank_ = bank; }
+    void selectedDisplay(std::int64_t& display, std::int64_t& group) const;
+    bool capturing() const { return capturing_; }
+
+    void setSelectedKeyset(std::int64_t keyset);
+    void setSelectedLayer(std::int64_t layer);
+    void setSelectedGroup(std::int64_t group);
+    void setSelectedControl(std::int64_t control);
+    void setSelectedDisplay(std::int64_t display, std::int64_t group);
+    // The lock button and VNLLockStateChange.
+    void setKeysetLockState(bool locked);
+
+    // 'VCtl' 0 for the previous control, then 1 for the new one (data addresses).
+    void updateHardwareControls(std::int64_t previousGroup, std::int64_t previousControl,
+                                std::int64_t newGroup, std::int64_t newControl);
+
+    // ---- Notifications posted by the controller --------------------------
+    void notifyWithMessage(const char* name);
+    void notifyOfControlChange(std::int64_t control, std::int64_t group);
+    void notifyOfControlChange(std::int64_t control, std::int64_t group, std::int64_t layer);
+    void notifyOfDisplaySelection(std::int64_t display, std::int64_t group);
+    void notifyOfDisplaySelection(std::int64_t display, std::int64_t group, std::int64_t layer);
+    void notifyOfRemoteControlChange(std::int64_t control, std::int64_t group,
+                                     bool visibleEditorUpdate);
+    void notifyOfRemoteDisplayChange(std::int64_t display, std::int64_t group,
+                                     bool visibleEditorUpdate);
+    void notifyKeysetSummaryNeedsUpdate();
+    void notifyOfControlPropertyChange(app::VNLControl* control);
+    void notifyOfControlUserNameChange(app::VNLControl* control);
+    void notifyOfControlOnColorChange(std::int64_t color, std::int64_t group, std::int64_t control);
+    void notifyOfControlOffColorChange(std::int64_t color, std::int64_t group,
+                                       std::int64_t control);
+    NotificationCenter& notifications() const { return context_.notifications; }
+
+    // ---- Windows ----------------------------------------------------------
+    void showInspector();
+    void showMainWindow();
+    void showSummary();
+    void showAboutBox();
+    bool keysetSummaryIsVisible() const;
+    void setIconForKeyset(const app::VNLKeyset* keyset);
+    void handlePeripheralsMenus(std::int64_t tag);
+
+    // ---- Capture and inspector requests ---------------------------------
+    void handleStartCapture();
+    void handleEndCapture();
+    void handleInspectorNeedsUpdate(const UserInfo& userInfo);
+
+    // ---- Main menu ------------------------------------------------------
+    // Enables, ticks and titles an item; false when it is disabled.
+    virtual bool validateMenuItem(MenuItem& item) const;
+    // Runs a menu command if it is enabled now.
+    void performMenuAction(MenuAction action, std::int64_t tag);
+
+    // ---- Stored settings ------------------------------------------------
+    // Writes the model and the product's top-level keys now.
+    void writeDataToDefaults();
+    // A change of the model: it is written once the changes settle.
+    void modelDidChange();
+    void handleTerminateMessage();
+    std::string ipAddress() const;
+    void setIpAddress(std::string address);
+    std::uint32_t ethernetPort() const;
+    void setEthernetPort(std::uint32_t port);
+
+    // The preferences sheet (modal to the main window).
+    void showPreferencePanel();
+    void okPrefsWindow();
+    void cancelPrefsWindow();
+    void prefsDidEnd(int returnCode);
+    PreferencesSheet* preferencePanel() const { return preferencePanel_; }
+    // The next up to three digits from position on, moving position past
+    // them; none (position kept) when there is no digit there.
+    static std::optional<std::string> nextFieldFromIpAddress(std::string_view address,
+                                                             std::size_t& position);
+
+    // The relay-port sheet of the selected keyset.
+    void showAppPortPanel();
+    void findAvailablePort();
+    void appPortChanged();
+    void okAppPortWindow();
+    void cancelAppPortWindow();
+    void appPortDidEnd(int returnCode);
+    AppPortSheet* appPortPanel() const { return appPortPanel_; }
+
+  signals:
+    void connectionStateChanged(bool connected);
+
+  protected:
+    // ---- Product hooks: the base logs that a product must supply them ----
+    virtual std::unique_ptr<app::VNL_PrivateMessenger> makeMessenger();
+    virtual std::unique_ptr<app::VNLModelData> makeModelData();
+    virtual std::unique_ptr<app::VNLModelData> makeModelDataWithArchive(const plist::Dict& archive);
+    virtual std::string keysetFileType() const;
+    virtual ProductNames controllerNames() const;
+    virtual std::unique_ptr<QWidget> makeKeysetSummaryController();
+    virtual std::unique_ptr<QWidget> makeAboutBoxController();
+    // The inspector window from the interface of that name; none in a build
+    // without an inspector.
+    virtual std::unique_ptr<QWidget> makeInspector(const std::string& /*nibName*/) {
+        return nullptr;
+    }
+    virtual void setupPreferencePanel();
+    virtual bool validatePreferences();
+    virtual void collectPreferences();
+    virtual void setOpenStatesForPeripheralWindows();
+    virtual void saveOpenStatesForPeripheralWindows();
+    virtual void openPeripheralWindow(std::int64_t index);
+    virtual void handleMainWindowChange(QWidget* window);
+    // A display picked in a display matrix of the main window (on-screen
+    // display group and display).
+    virtual void handleVNLDisplay(std::int64_t group, std::int64_t display);
+    virtual std::string inspectorNibName() const { return "Inspector"; }
+    virtual bool needsSetup() const { return false; }
+    virtual void getGlobalDefaults() {}
+    // The product's top-level keys, added to what writeDataToDefaults writes.
+    virtual void saveGlobalDefaults(plist::Dict& /*values*/) const {}
+    // Hands the installation check to the installer.
+    virtual void startInstall(const ProductNames& names, bool setup);
+    // An image of the application's resources; a null one when there is none.
+    virtual QPixmap imageNamed(const QString& name) const;
+
+    // The commands of the items validation enabled.
+    virtual void runMenuAction(MenuAction action, std::int64_t tag);
+
+    void setConstantServer(std::unique_ptr<app::VNL_Constant_Server> server);
+    void setDisplaySelected(bool selected) { displaySelected_ = selected; }
+    void setupEthernetPreferences();
+    bool validateEthernetPreferences();
+    void collectEthernetPreferences();
+    const ShellContext& context() const { return context_; }
+    std::unique_ptr<app::VNL_PrivateMessenger>& messengerSlot() { return messenger_; }
+
+    QPixmap notConnectedImage;
+    QPixmap connectedImage;
+    QPixmap genericAppIcon;
+
+  private:
+    void loadModel();
+    void askDriverForEditPosition();
+    void showSelectedKeyset();
+    void postStartupSelection();
+    void registerForNotifications();
+    bool isValidDataAddress(std::int64_t group, std::int64_t control) const;
+    bool isValidPosition(std::uint32_t keyset, std::uint32_t layer, std::uint32_t group,
+                         std::uint32_t control) const;
+    void logRefused(const char* what, std::uint32_t first, std::uint32_t second,
+                    log::RateLimiter& limit) const;
+    UserInfo controlInfo(std::int64_t control, std::int64_t group, std::int64_t layer) const;
+    void storeModelSelection();
+    void queueConnectionStateChange();
+
+    bool validateKeysetItem(MenuItem& item, const app::VNLKeyset& keyset) const;
+    bool validateOwnerItem(MenuItem& item, const app::VNLKeyset& keyset) const;
+    // The field's text when it is a number from low to high; otherwise the
+    // field is selected, the user is told why, and there is none.
+    std::optional<std::uint32_t> validateTextField(QLineEdit* field, std::uint32_t low,
+                                                   std::uint32_t high, const QString& message,
+                                                   QLabel* messageLabel);
+
+    ShellContext context_;
+    std::unique_ptr<app::VNLModelData> modelData_;
+    std::unique_ptr<app::VNL_Constant_Server> constantServer_;
+    std::unique_ptr<app::VNL_PrivateMessenger> messenger_;
+
+    bool capturing_ = false;
+    bool isWindowAwake_ = false;
+    bool amIAwake_ = false;
+    bool isAppFinishedLaunching_ = false;
+    bool isWindowKey_ = false;
+    bool displaySelected_ = false;
+    bool connected_ = false;
+    bool installDone_ = false;
+
+    std::int64_t selectedKeyset_ = 0;
+    std::int64_t selectedLayer_ = 0;
+    std::int64_t selectedGroup_ = 0;
+    std::int64_t selectedControl_ = 0;
+    std::int64_t selectedDisplay_ = 0;
+    std::int64_t selectedDisplayGroup_ = 0;
+    std::int64_t selectedBank_ = 0;
+    std::int64_t modelDataGroupIndex_ = 0;
+    std::int64_t modelDataControlIndex_ = 0;
+    std::int64_t peripheralIndex_ = 0;
+
+    QPointer<QWidget> mainWindow_;
+    QPointer<QLabel> keysetNameField_;
+    QPointer<QLabel> keysetIcon_;
+    QPointer<QAbstractButton> lockButton_;
+    QPointer<QAction> connectionMenu_;
+    QPointer<QAction> connectionMenuItem_;
+    QPointer<PreferencesSheet> preferencePanel_;
+    QPointer<AppPortSheet> appPortPanel_;
+    std::unique_ptr<QWidget> inspector_;
+    std::unique_ptr<QWidget> summaryController_;
+    std::unique_ptr<QWidget> aboutBoxController_;
+
+    runloop::Timer connectionTimer_;
+    runloop::Timer writeTimer_;
+    mutable log::RateLimiter refusedControlLog_;
+    mutable log::RateLimiter refusedPositionLog_;
+    std::vector<NotificationCenter::Observation> observations_;
+};
+
+}  // namespace vnl::shell

@@ -1,0 +1,187 @@
+// VNLController: validation of the main menu and its commands.
+
+#include <QWidget>
+
+#include "app/model/VNLKeyset.h"
+#include "app/model/VNLModelData.h"
+#include "app/shell/VNLController.h"
+#include "platform/log/Log.h"
+#include "platform/plist/Value.h"
+
+namespace vnl::shell {
+
+namespace {
+
+// "Set All Controls to %@" items that depend on the keyset.
+constexpr std::int64_t kSetAllToEmulation = 2;
+constexpr std::int64_t kSetAllToRawEthernet = 3;
+constexpr std::uint64_t kNoEmulation = 0;
+constexpr std::uint64_t kEmulationC = 3;
+// Keyset items of keysets matched by bundle identifier carry this tag.
+const std::uint32_t kUnknownSignature = plist::fourCCFromString("????");
+
+std::string nameOf(const app::VNLKeyset& keyset) {
+    return keyset.name().value_or("");
+}
+
+bool isKeyWindow(const QWidget* window) {
+    return window && window->isActiveWindow();
+}
+
+}  // namespace
+
+bool VNLController::validateMenuItem(MenuItem& item) const {
+    const app::VNLKeyset* keyset = modelData_ ? modelData_->selectedKeyset() : nullptr;
+    const bool locked = keyset && keyset->locked();
+    switch (item.action) {
+        case MenuAction::showInspector:
+            item.enabled = !inspector_ || !inspector_->isVisible();
+            break;
+        case MenuAction::showSummary:
+            item.enabled = true;
+            item.checked = isKeyWindow(summaryController_.get());
+            break;
+        case MenuAction::showMainWindow:
+            item.enabled = true;
+            item.checked = isKeyWindow(mainWindow_);
+            break;
+        case MenuAction::attemptReconnect:
+            item.enabled = !connected_;
+            break;
+        case MenuAction::handleEndCapture:
+            item.enabled = capturing_ && !locked;
+            break;
+        case MenuAction::handleExportKeyset:
+            item.enabled = selectedKeyset_ != 0;
+            break;
+        case MenuAction::handleDefaultOneTouchRecord:
+            item.enabled = !locked;
+            item.checked = modelData_ && modelData_->oneTouchRecordDefault();
+            break;
+        default:
+            item.enabled = keyset ? validateKeysetItem(item, *keyset) : true;
+            break;
+    }
+    return item.enabled;
+}
+
+// The items that read or name the selected keyset.
+bool VNLController::validateKeysetItem(MenuItem& item, const app::VNLKeyset& keyset) const {
+    const bool locked = keyset.locked();
+    const std::string name = nameOf(keyset);
+    switch (item.action) {
+        case MenuAction::handleEmulationMenu:
+            item.checked = static_cast<std::uint64_t>(item.tag) == keyset.emulationMode();
+            return !locked;
+        case MenuAction::handleSetAllMenuItems:
+            if (locked) {
+                return false;
+            }
+            if (item.tag == kSetAllToEmulation) {
+                return keyset.emulationMode() != kNoEmulation &&
+                       keyset.emulationMode() != kEmulationC;
+            }
+            if (item.tag == kSetAllToRawEthernet) {
+                return keyset.connectViaEthernet();
+            }
+            return true;
+        case MenuAction::handleKeysetsMenu:
+            if (item.tag != kUnknownSignature) {
+                item.checked = item.tag == keyset.signature();
+            } else if (keyset.signature() != 0 && keyset.signature() != kUnknownSignature) {
+                item.checked = false;
+            } else {
+                item.checked = item.title == name;
+            }
+            return true;
+        case MenuAction::handleSetOneTouchRecord:
+            item.checked = keyset.oneTouchRecord();
+            return true;
+        case MenuAction::showAppPortPanel:
+            item.title = "Set Ethernet Port for " + name + " Keyset";
+            return true;
+        case MenuAction::handleLockUnlockMenu:
+            item.title = std::string(locked ? "Unl" : "L") + "ock " + name + " keyset";
+            return true;
+        case MenuAction::handlePasteKeyset:
+            item.title = "Paste to " + name + " keyset";
+            return !locked;
+        case MenuAction::handleClearKeyset:
+            item.title = "Clear " + name + " keyset";
+            return !locked;
+        case MenuAction::handleDeleteKeyset:
+            item.title = "Delete " + name + " keyset";
+            return selectedKeyset_ != 0 && !locked;
+        case MenuAction::handleCopyKeyset:
+            item.title = "Copy " + name + " keyset";
+            return true;
+        case MenuAction::handleOwnerMenu:
+            return validateOwnerItem(item, keyset);
+        default:
+            return true;
+    }
+}
+
+bool VNLController::validateOwnerItem(MenuItem& item, const app::VNLKeyset& keyset) const {
+    if (!modelData_->controlSurfaceHasOwnerKeyset()) {
+        item.title = "Set " + nameOf(keyset) + " as Control Surface Owner";
+        return selectedKeyset_ != 0;
+    }
+    std::int64_t owner = -1;
+    if (const auto& bundleID = modelData_->ownerKeysetBundleID()) {
+        owner = modelData_->indexOfKeysetWithBundleID(*bundleID);
+    }
+    if (owner < 0) {
+        owner = modelData_->indexOfKeysetWithSignature(modelData_->ownerKeysetSignature());
+    }
+    const app::VNLKeyset* ownerKeyset = modelData_->keysetAtIndex(owner);
+    if (!ownerKeyset) {
+        return false;
+    }
+    item.title = "Remove " + nameOf(*ownerKeyset) + " as Control Surface Owner";
+    return true;
+}
+
+void VNLController::performMenuAction(MenuAction action, std::int64_t tag) {
+    MenuItem item{action, tag, {}, true, false};
+    if (validateMenuItem(item)) {
+        runMenuAction(action, tag);
+    }
+}
+
+void VNLController::runMenuAction(MenuAction action, std::int64_t tag) {
+    switch (action) {
+        case MenuAction::showInspector:
+            showInspector();
+            break;
+        case MenuAction::showMainWindow:
+            showMainWindow();
+            break;
+        case MenuAction::showSummary:
+            showSummary();
+            break;
+        case MenuAction::showAboutBox:
+            showAboutBox();
+            break;
+        case MenuAction::showPreferencePanel:
+            showPreferencePanel();
+            break;
+        case MenuAction::showAppPortPanel:
+            showAppPortPanel();
+            break;
+        case MenuAction::attemptReconnect:
+            attemptReconnect();
+            break;
+        case MenuAction::handleEndCapture:
+            handleEndCapture();
+            break;
+        case MenuAction::handlePeripheralsMenus:
+            handlePeripheralsMenus(tag);
+            break;
+        default:
+            log::error("menu: no command for item %d", static_cast<int>(action));
+            break;
+    }
+}
+
+}  // namespace vnl::shell

@@ -1,0 +1,358 @@
+// VNLController: the selection, the notifications that tell everybody about
+// it, the windows, and capture.
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QWidget>
+
+#include "app/model/VNLControl.h"
+#include "app/model/VNLKeyset.h"
+#include "app/model/VNLModelData.h"
+#include "app/shell/VNLController.h"
+#include "app/shell/VNLNotifications.h"
+
+namespace vnl::shell {
+
+// ---- Picking on screen -------------------------------------------------------
+
+void VNLController::handleVNLControl(std::int64_t control, std::int64_t group) {
+    displaySelected_ = false;
+    const std::int64_t oldGroup = modelData_ ? modelData_->selectedGroupIndex() : 0;
+    const std::int64_t oldControl = modelData_ ? modelData_->selectedControlIndex() : 0;
+    const std::int64_t previousGroup = selectedGroup_;
+    const std::int64_t previousControl = selectedControl_;
+    setSelectedGroup(group);
+    setSelectedControl(control);
+    if (selectedGroup_ == previousGroup && selectedControl_ == previousControl) {
+        return;
+    }
+    const auto data = constantServer().onscreenGroupToDataGroup(group, control);
+    if (!data) {
+        return;
+    }
+    modelDataGroupIndex_ = data->group;
+    modelDataControlIndex_ = data->index;
+    notifyOfControlChange(selectedControl_, selectedGroup_);
+    updateHardwareControls(oldGroup, oldControl, modelDataGroupIndex_, modelDataControlIndex_);
+}
+
+void VNLController::handleMultiStateVNLButton(std::int64_t group, std::int64_t value) {
+    if (value != 0) {
+        handleVNLControl(value, group);
+        return;
+    }
+    displaySelected_ = false;
+    setSelectedGroup(group);
+}
+
+void VNLController::handleVNLLayerSelector(std::int64_t layer) {
+    if (layer == selectedLayer_) {
+        return;
+    }
+    setSelectedLayer(layer);
+    notifyOfControlChange(selectedControl_, selectedGroup_);
+    notifyWithMessage(notification::VNLSelectedLayerChange);
+}
+
+void VNLController::layerChangedInSummaryWindow(std::int64_t layer) {
+    if (layer == selectedLayer_) {
+        return;
+    }
+    handleVNLLayerSelector(layer);
+    UserInfo info;
+    info.setInteger(info::VNLLayerIndex, layer);
+    context_.notifications.post(notification::VNLRemoteLayerChange, this, info);
+}
+
+void VNLController::keysetChangedInSummaryWindow(std::int64_t keyset) {
+    if (keyset != selectedKeyset_) {
+        setSelectedKeyset(keyset);
+    }
+}
+
+void VNLController::handleDisplay(std::int64_t display, std::int64_t group) {
+    displaySelected_ = true;
+    setSelectedDisplay(display, group);
+    notifyOfDisplaySelection(display, group);
+}
+
+void VNLController::selectedDisplay(std::int64_t& display, std::int64_t& group) const {
+    display = selectedDisplay_;
+    group = selectedDisplayGroup_;
+}
+
+// ---- Setters with side effects ----------------------------------------------
+
+void VNLController::setSelectedKeyset(std::int64_t keyset) {
+    selectedKeyset_ = keyset;
+    if (modelData_) {
+        modelData_->setSelectedKeysetIndex(keyset);
+    }
+    notifyWithMessage(notification::VNLSelectedKeysetChange);
+    notifyOfControlChange(selectedControl_, selectedGroup_);
+    showSelectedKeyset();
+    if (messenger_) {
+        messenger_->sendChangeEditKeysetMessage(keyset);
+    }
+    const app::VNLKeyset* current = modelData_ ? modelData_->selectedKeyset() : nullptr;
+    setKeysetLockState(current && current->locked());
+}
+
+void VNLController::setSelectedLayer(std::int64_t layer) {
+    selectedLayer_ = layer;
+    if (modelData_) {
+        modelData_->setSelectedLayerIndex(layer);
+    }
+    if (messenger_) {
+        messenger_->sendChangeEditLayerMessage(layer);
+    }
+}
+
+void VNLController::setSelectedGroup(std::int64_t group) {
+    if (group == selectedGroup_) {
+        return;
+    }
+    selectedGroup_ = group;
+    notifyWithMessage(notification::VNLSelectedGroupChange);
+}
+
+void VNLController::setSelectedControl(std::int64_t control) {
+    selectedControl_ = control;
+    const auto data = constantServer().onscreenGroupToDataGroup(selectedGroup_, control);
+    if (!data) {
+        return;
+    }
+    modelDataGroupIndex_ = data->group;
+    modelDataControlIndex_ = data->index;
+    if (modelData_) {
+        modelData_->setSelectedGroupIndex(data->group);
+        modelData_->setSelectedControlIndex(data->index);
+    }
+}
+
+void VNLController::setSelectedDisplay(std::int64_t display, std::int64_t group) {
+    selectedDisplay_ = display;
+    selectedDisplayGroup_ = group;
+    if (modelData_) {
+        modelData_->setSelectedDisplay(display, group);
+    }
+}
+
+void VNLController::setKeysetLockState(bool locked) {
+    if (lockButton_) {
+        lockButton_->setChecked(locked);
+    }
+    UserInfo info;
+    info.setBool(info::VNLLock, locked);
+    context_.notifications.post(notification::VNLLockStateChange, this, info);
+}
+
+void VNLController::updateHardwareControls(std::int64_t previousGroup, std::int64_t previousControl,
+                                           std::int64_t newGroup, std::int64_t newControl) {
+    if (!messenger_) {
+        return;
+    }
+    messenger_->sendControlStateMessage(0, static_cast<std::uint32_t>(previousGroup),
+                                        static_cast<std::uint32_t>(previousControl), 0);
+    messenger_->sendControlStateMessage(1, static_cast<std::uint32_t>(newGroup),
+                                        static_cast<std::uint32_t>(newControl), 0);
+}
+
+// ---- Posting ----------------------------------------------------------------------
+
+void VNLController::notifyWithMessage(const char* name) {
+    context_.notifications.post(name, this);
+}
+
+UserInfo VNLController::controlInfo(std::int64_t control, std::int64_t group,
+                                    std::int64_t layer) const {
+    UserInfo info;
+    info.setInteger(info::VNLGroupID, group);
+    info.setInteger(info::VNLControlIndex, control);
+    info.setInteger(info::VNLLayerIndex, layer);
+    return info;
+}
+
+void VNLController::notifyOfControlChange(std::int64_t control, std::int64_t group) {
+    notifyOfControlChange(control, group, selectedLayer_);
+}
+
+void VNLController::notifyOfControlChange(std::int64_t control, std::int64_t group,
+                                          std::int64_t layer) {
+    UserInfo info = controlInfo(control, group, layer);
+    info.setControl(info::VNLControlObject, modelData_ ? modelData_->selectedControl() : nullptr);
+    context_.notifications.post(notification::VNLSelectionChange, this, info);
+}
+
+void VNLController::notifyOfDisplaySelection(std::int64_t display, std::int64_t group) {
+    notifyOfDisplaySelection(display, group, selectedLayer_);
+}
+
+void VNLController::notifyOfDisplaySelection(std::int64_t display, std::int64_t group,
+                                             std::int64_t layer) {
+    UserInfo info = controlInfo(display, group, layer);
+    if (modelData_) {
+        info.setControl(
+            info::VNLControlObject,
+            modelData_->displayForKeyset(modelData_->selectedKeysetIndex(), layer, group, display));
+    }
+    context_.notifications.post(notification::VNLDisplaySelectionChange, this, info);
+}
+
+void VNLController::notifyOfRemoteControlChange(std::int64_t control, std::int64_t group,
+                                                bool visibleEditorUpdate) {
+    UserInfo info;
+    info.setInteger(info::VNLGroupID, group);
+    info.setInteger(info::VNLControlIndex, control);
+    info.setBool(info::VNLBOOL, visibleEditorUpdate);
+    const auto data = constantServer().onscreenGroupToDataGroup(group, control);
+    if (modelData_) {
+        const app::DataAddress address = data.value_or(app::DataAddress{});
+        info.setControl(info::VNLControlObject,
+                        modelData_->controlForKeyset(modelData_->selectedKeysetIndex(),
+                                                     modelData_->selectedLayerIndex(),
+                                                     address.group, address.index));
+    }
+    context_.notifications.post(notification::VNLRemoteSelectionChange, this, info);
+}
+
+void VNLController::notifyOfRemoteDisplayChange(std::int64_t display, std::int64_t group,
+                                                bool visibleEditorUpdate) {
+    UserInfo info;
+    info.setInteger(info::VNLGroupID, group);
+    info.setInteger(info::VNLControlIndex, display);
+    info.setBool(info::VNLBOOL, visibleEditorUpdate);
+    info.setControl(info::VNLControlObject, modelData_ ? modelData_->selectedDisplay() : nullptr);
+    context_.notifications.post(notification::VNLRemoteDisplaySelectionChange, this, info);
+}
+
+void VNLController::notifyKeysetSummaryNeedsUpdate() {
+    notifyWithMessage(notification::VNLUpdateKSum);
+}
+
+void VNLController::notifyOfControlPropertyChange(app::VNLControl* control) {
+    if (!control) {
+        return;
+    }
+    UserInfo info;
+    info.setControl(info::VNLControlObject, control);
+    context_.notifications.post(notification::VNLControlPropertyChange, this, info);
+}
+
+void VNLController::notifyOfControlUserNameChange(app::VNLControl* control) {
+    if (!control) {
+        return;
+    }
+    UserInfo info;
+    info.setControl(info::VNLControlObject, control);
+    context_.notifications.post(notification::VNLShowUserNameChange, this, info);
+}
+
+void VNLController::notifyOfControlOnColorChange(std::int64_t color, std::int64_t group,
+                                                 std::int64_t control) {
+    UserInfo info;
+    info.setInteger(info::VNLColor, color);
+    info.setInteger(info::VNLGroupID, group);
+    info.setInteger(info::VNLControlIndex, control);
+    context_.notifications.post(notification::VNLDispColorChange, this, info);
+}
+
+void VNLController::notifyOfControlOffColorChange(std::int64_t color, std::int64_t group,
+                                                  std::int64_t control) {
+    UserInfo info;
+    info.setInteger(info::VNLOffColor, color);
+    info.setInteger(info::VNLGroupID, group);
+    info.setInteger(info::VNLControlIndex, control);
+    context_.notifications.post(notification::VNLDispOffColorChange, this, info);
+}
+
+// ---- Windows ------------------------------------------------------------------
+
+void VNLController::showInspector() {
+    if (!inspector_) {
+        inspector_ = makeInspector(inspectorNibName());
+    }
+    notifyWithMessage(notification::VNLSelectedKeysetChange);
+    notifyOfControlChange(selectedControl_, selectedGroup_);
+    if (inspector_) {
+        inspector_->show();
+    }
+}
+
+void VNLController::showMainWindow() {
+    if (mainWindow_) {
+        mainWindow_->show();
+        mainWindow_->raise();
+        mainWindow_->activateWindow();
+    }
+}
+
+void VNLController::showSummary() {
+    if (!summaryController_) {
+        summaryController_ = makeKeysetSummaryController();
+    }
+    if (summaryController_) {
+        summaryController_->show();
+        summaryController_->raise();
+    }
+}
+
+bool VNLController::keysetSummaryIsVisible() const {
+    return summaryController_ && summaryController_->isVisible();
+}
+
+void VNLController::showAboutBox() {
+    if (!aboutBoxController_) {
+        aboutBoxController_ = makeAboutBoxController();
+    }
+    if (aboutBoxController_) {
+        aboutBoxController_->show();
+        aboutBoxController_->raise();
+    }
+}
+
+void VNLController::showSelectedKeyset() {
+    const app::VNLKeyset* keyset = modelData_ ? modelData_->selectedKeyset() : nullptr;
+    if (keysetNameField_) {
+        keysetNameField_->setText(keyset && keyset->name() ? QString::fromStdString(*keyset->name())
+                                                           : QString());
+    }
+    setIconForKeyset(keyset);
+}
+
+void VNLController::setIconForKeyset(const app::VNLKeyset* keyset) {
+    if (!keysetIcon_) {
+        return;
+    }
+    QPixmap icon;
+    if (keyset && !keyset->icon().empty()) {
+        icon.loadFromData(keyset->icon().data(), static_cast<uint>(keyset->icon().size()));
+    }
+    keysetIcon_->setPixmap(icon.isNull() ? genericAppIcon : icon);
+}
+
+void VNLController::handlePeripheralsMenus(std::int64_t tag) {
+    peripheralIndex_ = tag;
+    openPeripheralWindow(tag);
+}
+
+// ---- Capture and inspector requests -------------------------------------------
+
+void VNLController::handleStartCapture() {
+    capturing_ = true;
+}
+
+void VNLController::handleEndCapture() {
+    capturing_ = false;
+    notifyWithMessage(notification::VNLEndCapture);
+}
+
+void VNLController::handleInspectorNeedsUpdate(const UserInfo& userInfo) {
+    const auto control = userInfo.integer(info::VNLControlIndex);
+    const auto group = userInfo.integer(info::VNLGroupID);
+    if (control && group) {
+        notifyOfControlChange(*control, *group);
+    }
+}
+
+}  // namespace vnl::shell

@@ -1,0 +1,296 @@
+// VNLController: the model in the preference domain, the Ethernet
+// preferences sheet and the relay-port sheet.
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "VNLCommon/VNL_KeyStrings.h"
+#include "app/model/VNLKeyset.h"
+#include "app/model/VNLModelData.h"
+#include "app/shell/AppPortSheet.h"
+#include "app/shell/PreferencesSheet.h"
+#include "app/shell/VNLController.h"
+#include "platform/log/Log.h"
+#include "platform/runloop/LoopbackPortProbe.h"
+
+namespace vnl::shell {
+
+namespace {
+
+constexpr std::uint32_t kMaxAddressPart = 255;
+constexpr std::uint32_t kMinPort = 1;
+constexpr std::uint32_t kMaxPort = 65535;
+constexpr std::size_t kAddressFieldDigits = 3;
+// The free-port search goes down through the dynamic ports.
+constexpr std::uint32_t kHighestRelayPort = 65534;
+constexpr std::uint32_t kLowestRelayPort = 49152;
+constexpr std::int64_t kRelayOff = -1;
+constexpr int kSheetConfirmed = 1;
+constexpr int kSheetCancelled = 0;
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+// ---- The model in the preference domain ---------------------------------------
+
+void VNLController::writeDataToDefaults() {
+    writeTimer_.cancel();
+    if (!modelData_) {
+        return;
+    }
+    plist::Dict model;
+    modelData_->writeTo(model);
+    plist::Dict values;
+    values.set(common::VNL_Key_ModelData, std::move(model));
+    saveGlobalDefaults(values);
+    if (!context_.defaults.setValues(values)) {
+        log::error("the model was not stored in %s", context_.defaults.name().c_str());
+    }
+}
+
+void VNLController::modelDidChange() {
+    writeTimer_ =
+        context_.timers.startOneShot(kWriteThroughDelay, [this] { writeDataToDefaults(); });
+}
+
+void VNLController::handleTerminateMessage() {
+    writeDataToDefaults();
+    saveOpenStatesForPeripheralWindows();
+}
+
+std::string VNLController::ipAddress() const {
+    return modelData_ ? modelData_->ipAddress().value_or("") : std::string();
+}
+
+void VNLController::setIpAddress(std::string address) {
+    if (modelData_) {
+        modelData_->setIPAddress(std::move(address));
+    }
+}
+
+std::uint32_t VNLController::ethernetPort() const {
+    return modelData_ ? modelData_->ethernetPort() : 0;
+}
+
+void VNLController::setEthernetPort(std::uint32_t port) {
+    if (modelData_) {
+        modelData_->setEthernetPort(port);
+    }
+}
+
+// ---- Preferences sheet ------------------------------------------------------------
+
+void VNLController::showPreferencePanel() {
+    if (!mainWindow_ || (appPortPanel_ && appPortPanel_->isVisible())) {
+        return;
+    }
+    if (!preferencePanel_) {
+        preferencePanel_ = new PreferencesSheet(mainWindow_);
+        connect(preferencePanel_->okButton, &QPushButton::clicked, this,
+                &VNLController::okPrefsWindow);
+        connect(preferencePanel_->cancelButton, &QPushButton::clicked, this,
+                &VNLController::cancelPrefsWindow);
+        connect(preferencePanel_, &QDialog::finished, this, &VNLController::prefsDidEnd);
+    }
+    preferencePanel_->messageLabel->clear();
+    setupPreferencePanel();
+    preferencePanel_->open();
+}
+
+void VNLController::setupEthernetPreferences() {
+    const std::string address = ipAddress();
+    std::size_t position = 0;
+    for (QLineEdit* field : preferencePanel_->ipAddressFields) {
+        const std::optional<std::string> part = nextFieldFromIpAddress(address, position);
+        field->setText(part ? QString::fromStdString(*part) : QString());
+        if (part) {
+            ++position;  // the dot
+        }
+    }
+    preferencePanel_->ethernetPortField->setText(QString::number(ethernetPort()));
+}
+
+std::optional<std::string> VNLController::nextFieldFromIpAddress(std::string_view address,
+                                                                 std::size_t& position) {
+    if (position >= address.size()) {
+        return std::nullopt;
+    }
+    std::size_t end = position;
+    while (end < address.size() && end - position < kAddressFieldDigits && isDigit(address[end])) {
+        ++end;
+    }
+    if (end == position) {
+        return std::nullopt;
+    }
+    std::string field(address.substr(position, end - position));
+    position = end;
+    return field;
+}
+
+std::optional<std::uint32_t> VNLController::validateTextField(QLineEdit* field, std::uint32_t low,
+                                                              std::uint32_t high,
+                                                              const QString& message,
+                                                              QLabel* messageLabel) {
+    bool isNumber = false;
+    const uint value = field->text().toUInt(&isNumber);
+    if (isNumber && value >= low && value <= high) {
+        return value;
+    }
+    field->setFocus();
+    field->selectAll();
+    QApplication::beep();
+    messageLabel->setText(message);
+    return std::nullopt;
+}
+
+bool VNLController::validateEthernetPreferences() {
+    const QString addressMessage = tr("Each part of the address is a number from 0 to 255.");
+    for (QLineEdit* field : preferencePanel_->ipAddressFields) {
+        if (!validateTextField(field, 0, kMaxAddressPart, addressMessage,
+                               preferencePanel_->messageLabel)) {
+            return false;
+        }
+    }
+    return validateTextField(preferencePanel_->ethernetPortField, kMinPort, kMaxPort,
+                             tr("The port is a number from 1 to 65535."),
+                             preferencePanel_->messageLabel)
+        .has_value();
+}
+
+void VNLController::collectEthernetPreferences() {
+    setEthernetPort(preferencePanel_->ethernetPortField->text().toUInt());
+    QStringList parts;
+    for (QLineEdit* field : preferencePanel_->ipAddressFields) {
+        // Typed leading zeros are dropped: "010" is the number 10, not octal.
+        parts << QString::number(field->text().toUInt());
+    }
+    setIpAddress(parts.join('.').toStdString());
+    log::info("the Tessel is at %s port %u now", ipAddress().c_str(), ethernetPort());
+    if (messenger_) {
+        messenger_->sendResetSocketMessage(ipAddress(), ethernetPort());
+    }
+}
+
+void VNLController::okPrefsWindow() {
+    if (preferencePanel_ && validatePreferences()) {
+        preferencePanel_->done(kSheetConfirmed);
+    }
+}
+
+void VNLController::cancelPrefsWindow() {
+    if (preferencePanel_) {
+        preferencePanel_->done(kSheetCancelled);
+    }
+}
+
+void VNLController::prefsDidEnd(int returnCode) {
+    if (returnCode == kSheetConfirmed) {
+        collectPreferences();
+        modelDidChange();
+    }
+}
+
+// ---- Relay-port sheet --------------------------------------------------------------
+
+void VNLController::showAppPortPanel() {
+    app::VNLKeyset* keyset = modelData_ ? modelData_->selectedKeyset() : nullptr;
+    if (!mainWindow_ || !keyset || (preferencePanel_ && preferencePanel_->isVisible())) {
+        return;
+    }
+    if (!appPortPanel_) {
+        appPortPanel_ = new AppPortSheet(mainWindow_);
+        connect(appPortPanel_->appPortField, &QLineEdit::textEdited, this,
+                &VNLController::appPortChanged);
+        connect(appPortPanel_->findPortButton, &QPushButton::clicked, this,
+                &VNLController::findAvailablePort);
+        connect(appPortPanel_->okButton, &QPushButton::clicked, this,
+                &VNLController::okAppPortWindow);
+        connect(appPortPanel_->cancelButton, &QPushButton::clicked, this,
+                &VNLController::cancelAppPortWindow);
+        connect(appPortPanel_, &QDialog::finished, this, &VNLController::appPortDidEnd);
+    }
+    const QString name = QString::fromStdString(keyset->name().value_or(""));
+    appPortPanel_->setWindowTitle(tr("Ethernet Port"));
+    appPortPanel_->connectCell->setText(
+        QString("The application %1 will connect\nto the Tessel via ethernet on this port:")
+            .arg(name));
+    appPortPanel_->doNotConnectCell->setText(
+        QString("The application %1 will not\nconnect to the Tessel via ethernet").arg(name));
+    (keyset->connectViaEthernet() ? appPortPanel_->connectCell : appPortPanel_->doNotConnectCell)
+        ->setChecked(true);
+    appPortPanel_->appPortField->setText(QString::number(keyset->ethernetPort()));
+    appPortPanel_->messageLabel->clear();
+    appPortPanel_->open();
+}
+
+void VNLController::appPortChanged() {
+    appPortPanel_->connectCell->setChecked(true);
+}
+
+void VNLController::findAvailablePort() {
+    if (!modelData_ || !appPortPanel_) {
+        return;
+    }
+    for (std::uint32_t port = kHighestRelayPort; port >= kLowestRelayPort; --port) {
+        if (!runloop::isLoopbackTcpPortFree(static_cast<std::uint16_t>(port))) {
+            continue;
+        }
+        const std::int64_t user = modelData_->appPortInUse(port);
+        if (user < 0 || user == modelData_->selectedKeysetIndex()) {
+            appPortPanel_->appPortField->setText(QString::number(port));
+            appPortChanged();
+            return;
+        }
+    }
+}
+
+void VNLController::okAppPortWindow() {
+    if (!appPortPanel_) {
+        return;
+    }
+    if (appPortPanel_->appPortField->text().isEmpty()) {
+        QApplication::beep();
+        return;
+    }
+    const bool connects = appPortPanel_->appPortMatrix->checkedId() == AppPortSheet::kConnectCell;
+    if (connects && !validateTextField(appPortPanel_->appPortField, kMinPort, kMaxPort,
+                                       tr("The port is a number from 1 to 65535."),
+                                       appPortPanel_->messageLabel)) {
+        return;
+    }
+    appPortPanel_->done(kSheetConfirmed);
+}
+
+void VNLController::cancelAppPortWindow() {
+    if (appPortPanel_) {
+        appPortPanel_->done(kSheetCancelled);
+    }
+}
+
+void VNLController::appPortDidEnd(int returnCode) {
+    app::VNLKeyset* keyset = modelData_ ? modelData_->selectedKeyset() : nullptr;
+    if (returnCode != kSheetConfirmed || !keyset) {
+        return;
+    }
+    const std::int64_t index = modelData_->selectedKeysetIndex();
+    const bool connects = appPortPanel_->appPortMatrix->checkedId() == AppPortSheet::kConnectCell;
+    keyset->setConnectViaEthernet(connects);
+    std::int64_t port = kRelayOff;
+    if (connects) {
+        keyset->setEthernetPort(appPortPanel_->appPortField->text().toUInt());
+        port = static_cast<std::int64_t>(keyset->ethernetPort());
+    }
+    if (messenger_) {
+        messenger_->updateProperty(app::KeysetProperty::AppEthernetPort, port, index);
+    }
+    writeDataToDefaults();
+}
+
+}  // namespace vnl::shell

@@ -1,0 +1,76 @@
+#include "platform/workspace/ProcessLauncher.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+extern char** environ;
+
+namespace vnl::workspace {
+namespace {
+
+constexpr int kFirstUnsharedDescriptor = STDERR_FILENO + 1;
+
+// posix_spawn's attribute objects, released whatever happens.
+struct SpawnSetup {
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_t actions;
+    SpawnSetup() {
+        posix_spawnattr_init(&attributes);
+        posix_spawn_file_actions_init(&actions);
+    }
+    ~SpawnSetup() {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+};
+
+int prepare(SpawnSetup& setup) {
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    sigdelset(&all, SIGKILL);
+    sigdelset(&all, SIGSTOP);
+    if (int error = posix_spawnattr_setsigmask(&setup.attributes, &none))
+        return error;
+    if (int error = posix_spawnattr_setsigdefault(&setup.attributes, &all))
+        return error;
+    if (int error = posix_spawnattr_setflags(
+            &setup.attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF))
+        return error;
+    if (int error = posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null",
+                                                     O_RDONLY, 0))
+        return error;
+    return posix_spawn_file_actions_addclosefrom_np(&setup.actions, kFirstUnsharedDescriptor);
+}
+
+}  // namespace
+
+bool ProcessLauncher::isRunnable(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
+}
+
+ProcessLauncher::Launched ProcessLauncher::launchDetached(const std::filesystem::path& program) {
+    Launched launched;
+    SpawnSetup setup;
+    int error = prepare(setup);
+    std::string path = program.string();
+    char* argv[] = {path.data(), nullptr};
+    if (error == 0)
+        error = posix_spawn(&launched.pid, path.c_str(), &setup.actions, &setup.attributes, argv,
+                            environ);
+    if (error != 0) {
+        launched.pid = -1;
+        launched.error = std::error_code(error, std::system_category());
+    }
+    return launched;
+}
+
+}  // namespace vnl::workspace
