@@ -67,6 +67,10 @@ void VNL_IOProcessor::SetControlCreator(std::unique_ptr<VNL_DriverStandardContro
     context_.SetControlCreator(controlCreator_.get());
 }
 
+VNL_Messenger* VNL_IOProcessor::Messenger() const {
+    return context_.Messenger();
+}
+
 void VNL_IOProcessor::SetMessenger(std::unique_ptr<VNL_Messenger> messenger) {
     messenger_ = std::move(messenger);
     context_.SetMessenger(messenger_.get());
@@ -252,8 +256,8 @@ void VNL_IOProcessor::CustomQueueOutputMessage(const std::uint8_t* bytes, std::s
 
 // Without a messenger there are no application clients to tell.
 void VNL_IOProcessor::SendConnectStateMessage() {
-    if (messenger_) {
-        messenger_->SendConnectStateMessage(EditorSignature(), HandleConnectStatusRequest());
+    if (VNL_Messenger* messenger = Messenger()) {
+        messenger->SendConnectStateMessage(EditorSignature(), HandleConnectStatusRequest());
     }
 }
 
@@ -265,34 +269,34 @@ bool VNL_IOProcessor::HandleConnectStatusRequest() {
 void VNL_IOProcessor::SendControlStateMessage(std::uint32_t code, std::uint32_t client,
                                               std::uint32_t group, std::uint32_t control,
                                               std::uint32_t axis, std::int32_t value) {
-    if (messenger_) {
+    if (VNL_Messenger* messenger = Messenger()) {
         vnl::common::SControlSpec record(group, control, value, axis);
-        messenger_->SendCFMessage(code, client, record);
+        messenger->SendCFMessage(code, client, record);
     }
 }
 
 bool VNL_IOProcessor::SendServerMessage(std::uint32_t targetID, const std::uint8_t* bytes,
                                         std::uint32_t length) {
-    return messenger_ &&
-           messenger_->SendServerMessage(targetID, {bytes, length}) == vnl::ports::Status::Ok;
+    return Messenger() &&
+           Messenger()->SendServerMessage(targetID, {bytes, length}) == vnl::ports::Status::Ok;
 }
 
 void VNL_IOProcessor::SendRawDataMessage(std::uint32_t signature, const std::uint8_t* bytes,
                                          std::uint32_t length) {
-    if (messenger_) {
-        messenger_->SendRawDataMessage(signature, {bytes, length});
+    if (VNL_Messenger* messenger = Messenger()) {
+        messenger->SendRawDataMessage(signature, {bytes, length});
     }
 }
 
 void VNL_IOProcessor::RequestActivateFCPX(bool reset, bool observeTimecode,
                                           bool observeClipSelection) {
-    if (messenger_) {
-        messenger_->RequestActivateFCPX(reset, observeTimecode, observeClipSelection);
+    if (VNL_Messenger* messenger = Messenger()) {
+        messenger->RequestActivateFCPX(reset, observeTimecode, observeClipSelection);
     }
 }
 
 void VNL_IOProcessor::RequestStopObserving() {
-    if (messenger_) {
-        messenger_->RequestStopObserving();
+    if (VNL_Messenger* messenger = Messenger()) {
+        messenger->RequestStopObserving();
     }
 }

@@ -237,7 +237,8 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     VNL_MIDIMessageZone* MessageZone() const { return messageZone_.get(); }
     VNL_DriverStandardActions* ActionCreator() const { return actionCreator_.get(); }
     VNL_DriverStandardControls* ControlCreator() const { return controlCreator_.get(); }
-    VNL_Messenger* Messenger() const { return messenger_.get(); }
+    // The context's messenger (the one this processor made, or a test's).
+    VNL_Messenger* Messenger() const;
 
   protected:
     // The model hardware input goes to: the driver's one model, which the
