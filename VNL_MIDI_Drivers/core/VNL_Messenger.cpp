@@ -356,7 +356,9 @@ VNL_Messenger::Reply VNL_Messenger::MessageCallback(std::uint32_t code,
         case message::kStatusRequest:
             return HandleStatusRequest();
         case message::kAgentLanguage:
-            // The agent's language matters to the agent alone.
+            // The driver shows no text of its own: the language is only reported.
+            vnl::log::info("The agent's interface language is \"%s\"",
+                           IncomingPayload::ReadText(payload, kMaxLanguageCodeSize).c_str());
             break;
         default:
             return Refuse(code, "the driver has no use for it");
