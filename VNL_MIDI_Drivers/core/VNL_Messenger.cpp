@@ -314,10 +314,8 @@ VNL_Messenger::Reply VNL_Messenger::MessageCallback(std::uint32_t code,
             HandleControlUserNameMessage(payload);
             break;
         case message::kInsertAction:
-            HandleInsertActionMessage(payload);
-            break;
         case message::kInsertDisplayAction:
-            HandleInsertDisplayActionMessage(payload);
+            HandleInsertActionMessage(code, payload);
             break;
         case message::kAddKeyset:
             HandleAddKeysetMessage(payload);
@@ -519,34 +517,25 @@ void VNL_Messenger::HandleControlUserNameMessage(std::span<const std::uint8_t> p
     IOProcessor()->UpdateControlUserName(*name, at.keyset, at.layer, at.group, at.control);
 }
 
-void VNL_Messenger::HandleInsertActionMessage(std::span<const std::uint8_t> payload) {
-    const std::optional<ControlChange> change =
-        ReadControlChange(message::kInsertAction, payload, false);
+// 'InAc' for a control, 'IDAc' for a display.
+void VNL_Messenger::HandleInsertActionMessage(std::uint32_t code,
+                                              std::span<const std::uint8_t> payload) {
+    const bool display = code == message::kInsertDisplayAction;
+    const std::optional<ControlChange> change = ReadControlChange(code, payload, display);
     if (!change) {
         return;
     }
     const vnl::plist::Dict* action = change->dictionary.dict(VNL_Key_ActionObject);
     if (action == nullptr) {
-        Refuse(message::kInsertAction, "no dictionary under VNActionObject");
+        Refuse(code, "no dictionary under VNActionObject");
         return;
     }
     const ControlPath& at = change->path;
-    IOProcessor()->UpdateControlAction(*action, at.keyset, at.layer, at.group, at.control);
-}
-
-void VNL_Messenger::HandleInsertDisplayActionMessage(std::span<const std::uint8_t> payload) {
-    const std::optional<ControlChange> change =
-        ReadControlChange(message::kInsertDisplayAction, payload, true);
-    if (!change) {
-        return;
+    if (display) {
+        IOProcessor()->UpdateDisplayAction(*action, at.keyset, at.layer, at.group, at.control);
+    } else {
+        IOProcessor()->UpdateControlAction(*action, at.keyset, at.layer, at.group, at.control);
     }
-    const vnl::plist::Dict* action = change->dictionary.dict(VNL_Key_ActionObject);
-    if (action == nullptr) {
-        Refuse(message::kInsertDisplayAction, "no dictionary under VNActionObject");
-        return;
-    }
-    const ControlPath& at = change->path;
-    IOProcessor()->UpdateDisplayAction(*action, at.keyset, at.layer, at.group, at.control);
 }
 
 void VNL_Messenger::HandleAddKeysetMessage(std::span<const std::uint8_t> payload) {

@@ -150,8 +150,7 @@ class VNL_Messenger {
     void HandleControlNumberMessage(std::uint32_t code, std::span<const std::uint8_t> payload);
     void HandleControlLatchMessage(std::span<const std::uint8_t> payload);
     void HandleControlUserNameMessage(std::span<const std::uint8_t> payload);
-    void HandleInsertActionMessage(std::span<const std::uint8_t> payload);
-    void HandleInsertDisplayActionMessage(std::span<const std::uint8_t> payload);
+    void HandleInsertActionMessage(std::uint32_t code, std::span<const std::uint8_t> payload);
     void HandleAddKeysetMessage(std::span<const std::uint8_t> payload);
     void HandleUpdateKeysetMessage(std::span<const std::uint8_t> payload);
     void HandleDeleteKeysetMessage(std::span<const std::uint8_t> payload);
