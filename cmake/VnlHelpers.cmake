@@ -109,3 +109,38 @@ function(vnl_add_subfolders)
   endforeach()
 endfunction()
 
+# vnl_fuzz_target(NAME SOURCE file.cpp LIBS ... [DICTIONARY file.dict]): one
+# libFuzzer target over one reader of outside input, with its seeds in
+# tests/fuzz/seeds/NAME/ (inputs that once found a fault are kept there too).
+# Under the fuzz preset it builds fuzz_NAME for scripts/fuzz; under the dev
+# preset the same source is linked to a replay driver and CTest runs it over
+# every seed. Skipped when a library it needs is not built.
+function(vnl_fuzz_target name)
+  cmake_parse_arguments(Z "" "SOURCE;DICTIONARY" "LIBS" ${ARGN})
+  foreach(lib IN LISTS Z_LIBS)
+    if(NOT TARGET ${lib})
+      return()
+    endif()
+  endforeach()
+  set(seeds ${CMAKE_SOURCE_DIR}/tests/fuzz/seeds/${name})
+  set(dictionary "")
+  if(Z_DICTIONARY)
+    set(dictionary ${CMAKE_CURRENT_SOURCE_DIR}/${Z_DICTIONARY})
+  endif()
+  if(VNL_FUZZ)
+    add_executable(fuzz_${name} ${Z_SOURCE})
+    target_link_libraries(fuzz_${name} PRIVATE ${Z_LIBS} vnl_log)
+    target_include_directories(fuzz_${name} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    add_dependencies(fuzz fuzz_${name})
+    # scripts/fuzz reads the targets from this list: name, program, seeds, dictionary.
+    file(APPEND ${VNL_FUZZ_TARGETS}
+         "${name}\t${CMAKE_CURRENT_BINARY_DIR}/fuzz_${name}\t${seeds}\t${dictionary}\n")
+  else()
+    add_executable(fuzz_${name}_replay ${Z_SOURCE})
+    target_link_libraries(fuzz_${name}_replay PRIVATE ${Z_LIBS} vnl_log vnl_fuzz_replay)
+    target_include_directories(fuzz_${name}_replay PRIVATE ${CMAKE_SOURCE_DIR})
+    add_test(NAME fuzz.${name}.seeds COMMAND fuzz_${name}_replay ${seeds})
+    set_tests_properties(fuzz.${name}.seeds PROPERTIES TIMEOUT 120 LABELS fuzz)
+  endif()
+endfunction()

@@ -56,13 +56,17 @@ class Dict {
     void reserve(std::size_t count);
     bool erase(std::string_view key);
 
-    std::size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
-    auto begin() const { return entries_.begin(); }
-    auto end() const { return entries_.end(); }
+    // Defined after Value: clang instantiates the vector's constexpr members
+    // where they are used, and they need the complete entry type.
+    using iterator = std::vector<Entry>::iterator;
+    using const_iterator = std::vector<Entry>::const_iterator;
+    std::size_t size() const;
+    bool empty() const;
+    const_iterator begin() const;
+    const_iterator end() const;
     // Mutable iteration is for values; changing a key through it is not supported.
-    auto begin() { return entries_.begin(); }
-    auto end() { return entries_.end(); }
+    iterator begin();
+    iterator end();
 
     // Typed lookups: missing key or wrong kind gives nullopt / nullptr.
     std::optional<std::int64_t> int64(std::string_view key) const;
@@ -144,6 +148,25 @@ class Value {
     // Order matches Kind.
     std::variant<Dict, Array, std::string, std::int64_t, double, bool, Data, Date> storage_;
 };
+
+inline std::size_t Dict::size() const {
+    return entries_.size();
+}
+inline bool Dict::empty() const {
+    return entries_.empty();
+}
+inline Dict::const_iterator Dict::begin() const {
+    return entries_.begin();
+}
+inline Dict::const_iterator Dict::end() const {
+    return entries_.end();
+}
+inline Dict::iterator Dict::begin() {
+    return entries_.begin();
+}
+inline Dict::iterator Dict::end() {
+    return entries_.end();
+}
 
 // Four-character codes (signatures, message codes): first character in the
 // most significant byte.

@@ -40,7 +40,11 @@ plist::Array SetupStore::load() const {
         return {};
     std::stringstream content;
     content << file.rdbuf();
-    auto result = plist::readXml(content.str());
+    return parse(content.str());
+}
+
+plist::Array SetupStore::parse(std::string_view content) const {
+    auto result = plist::readXml(content);
     if (!result) {
         log::error("MIDI setup %s is malformed (line %d: %s); starting with an empty setup",
                    path_.c_str(), result.error().line, result.error().reason.c_str());

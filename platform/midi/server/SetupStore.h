@@ -4,6 +4,7 @@
 // (temporary file, flushed, renamed), so a crash never leaves half a setup.
 
 #include <string>
+#include <string_view>
 
 #include "platform/plist/Value.h"
 
@@ -17,6 +18,8 @@ class SetupStore {
     // The stored devices; empty when there is no file. A malformed file is
     // logged and reads as empty (the next save replaces it).
     plist::Array load() const;
+    // The devices of a stored setup's content, as load() reads the file.
+    plist::Array parse(std::string_view content) const;
     // False when nothing was written (logged).
     bool save(const plist::Array& devices) const;
 
