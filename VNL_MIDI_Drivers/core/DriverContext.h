@@ -17,6 +17,7 @@
 
 class VNLMIDIDriverBase;
 class VNLMasterTimer;
+class VNL_Driver_FrontAppObserver;
 class VNL_IOProcessor;
 class VNL_DriverModelData;
 class VNL_Driver_Constants;
@@ -34,6 +35,8 @@ class DriverContext {
 
     VNLMasterTimer* MasterTimer() const { return masterTimer_; }
     VNLMIDIDriverBase* Driver() const { return driver_; }
+    // The record of the application in front.
+    VNL_Driver_FrontAppObserver* FrontAppObserver() const { return frontAppObserver_; }
     VNL_IOProcessor* IOProcessor() const { return ioProcessor_; }
     VNL_DriverModelData* ModelData() const { return model_; }
     VNL_Driver_Constants* DriverConstants() const { return constants_; }
@@ -48,6 +51,9 @@ class DriverContext {
     double Now() const;
 
     void SetDriver(VNLMIDIDriverBase* driver) { driver_ = driver; }
+    void SetFrontAppObserver(VNL_Driver_FrontAppObserver* observer) {
+        frontAppObserver_ = observer;
+    }
     void SetIOProcessor(VNL_IOProcessor* processor) { ioProcessor_ = processor; }
     void SetModelData(VNL_DriverModelData* model) { model_ = model; }
     void SetDriverConstants(VNL_Driver_Constants* constants) { constants_ = constants; }
@@ -58,6 +64,7 @@ class DriverContext {
   private:
     VNLMasterTimer* const masterTimer_;
     VNLMIDIDriverBase* driver_ = nullptr;
+    VNL_Driver_FrontAppObserver* frontAppObserver_ = nullptr;
     VNL_IOProcessor* ioProcessor_ = nullptr;
     VNL_DriverModelData* model_ = nullptr;
     VNL_Driver_Constants* constants_ = nullptr;

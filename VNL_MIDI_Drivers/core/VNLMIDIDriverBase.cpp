@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "VNL_MIDI_Drivers/core/UMIDI.h"
+#include "VNL_MIDI_Drivers/core/VNL_Driver_FrontAppObserver.h"
 #include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
 #include "platform/log/Log.h"
 #include "platform/midi/DriverHost.h"
@@ -12,6 +13,7 @@
 #include "platform/power/PowerSource.h"
 #include "platform/prefs/Domain.h"
 #include "platform/runloop/Executor.h"
+#include "platform/workspace/X11Workspace.h"
 
 namespace {
 
@@ -61,6 +63,8 @@ void VNLMIDIDriverBase::ShutDown() {
         alive_.reset();
         deferredResponseTimer_.cancel();
         ioProcessor_.reset();
+        context_.SetFrontAppObserver(nullptr);
+        frontAppObserver_.reset();
     });
     executor_->stop();
     executor_->join();
@@ -165,6 +169,10 @@ bool VNLMIDIDriverBase::IsHostSleeping() {
 void VNLMIDIDriverBase::CompleteStartup() {
     // A second start of the same driver object keeps its I/O processor: a
     // second one would register with the master timer a second time.
+    if (!frontAppObserver_) {
+        frontAppObserver_ = std::make_unique<VNL_Driver_FrontAppObserver>(MakeWorkspace());
+        context_.SetFrontAppObserver(frontAppObserver_.get());
+    }
     if (!ioProcessor_) {
         ioProcessor_ = MakeIOProcessor();
     }
@@ -183,6 +191,10 @@ void VNLMIDIDriverBase::FindEndpoints() {
 
 std::unique_ptr<VNL_IOProcessor> VNLMIDIDriverBase::MakeIOProcessor() {
     return nullptr;
+}
+
+std::unique_ptr<vnl::workspace::Workspace> VNLMIDIDriverBase::MakeWorkspace() {
+    return std::make_unique<vnl::workspace::X11Workspace>(IOExecutor());
 }
 
 void VNLMIDIDriverBase::SleepCallBack(vnl::power::PowerNotice notice) {

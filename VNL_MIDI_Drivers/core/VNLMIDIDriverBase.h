@@ -43,6 +43,11 @@ class Clock;
 class Executor;
 }  // namespace vnl::runloop
 
+namespace vnl::workspace {
+class Workspace;
+}
+
+class VNL_Driver_FrontAppObserver;
 class VNL_IOProcessor;
 
 class VNLMIDIDriverBase {
@@ -80,6 +85,9 @@ class VNLMIDIDriverBase {
     virtual void RequestVNLDeviceID() = 0;
     // The product's I/O processor, built on the driver's context.
     virtual std::unique_ptr<VNL_IOProcessor> MakeIOProcessor();
+    // The desktop whose front application chooses the keyset: the X display
+    // named by $DISPLAY, followed on the driver I/O executor.
+    virtual std::unique_ptr<vnl::workspace::Workspace> MakeWorkspace();
     virtual std::string GetBoxName() = 0;
     virtual std::string GetPublicCableName() = 0;
     virtual std::string GetBundleID() = 0;
@@ -126,6 +134,8 @@ class VNLMIDIDriverBase {
     vnl::runloop::SteadyClock clock_;
     VNLMasterTimer masterTimer_;
     DriverContext context_{&masterTimer_};
+    // Made on the executor before the I/O processor, which starts it.
+    std::unique_ptr<VNL_Driver_FrontAppObserver> frontAppObserver_;
     std::unique_ptr<VNL_IOProcessor> ioProcessor_;
     std::unique_ptr<vnl::power::PowerSource> power_;
     // Posted power notices reach the driver only while this lives.

@@ -2,21 +2,28 @@
 
 #include <algorithm>
 
+#include "VNLCommon/MessageCodes.h"
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNLCommon/VNL_RemoteMessaging.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverStandardActions.h"
 #include "VNL_MIDI_Drivers/core/VNLMIDIDriverBase.h"
+#include "VNL_MIDI_Drivers/core/VNL_Driver_FrontAppObserver.h"
 #include "VNL_MIDI_Drivers/core/VNL_MIDIMessage.h"
 #include "VNL_MIDI_Drivers/core/VNL_MIDIMessageZone.h"
 #include "VNL_MIDI_Drivers/core/VNL_Messenger.h"
+#include "VNL_MIDI_Drivers/core/VNL_NeedsTermination.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverStandardControls.h"
 #include "platform/log/Log.h"
+#include "platform/plist/Value.h"
 
 VNL_IOProcessor::VNL_IOProcessor(DriverContext& context)
     : VNLMasterTimerAutoClient(context.MasterTimer(), kTimerInterval), context_(context) {
     context_.SetIOProcessor(this);
+    CFWorkspace_StartObservingFrontApplication(context_.FrontAppObserver(),
+                                               &VNL_IOProcessor::FrontAppChangedCallbackEntry);
+    CheckForProcessChange();
 }
 
 // What this processor put in the context leaves it before the parts go.
@@ -76,9 +83,31 @@ void VNL_IOProcessor::SetMessenger(std::unique_ptr<VNL_Messenger> messenger) {
     context_.SetMessenger(messenger_.get());
 }
 
-// The base has no periodic work of its own: identity requests and the
-// front-application check belong to the processors that know the unit.
-void VNL_IOProcessor::TimerWorkTask(void*) {}
+// Nothing goes out before the connection has come up once; then the unit is
+// asked who it is until it answers, told once to enter host mode, and from
+// then on the application in front is looked at every sixth run.
+void VNL_IOProcessor::TimerWorkTask(void*) {
+    VNLMIDIDriverBase* driver = context_.Driver();
+    if (!driver || !driver->OkayToWrite()) {
+        return;
+    }
+    if (!identityConfirmed_) {
+        SendIDRequest();
+        return;
+    }
+    if (!hostModeSent_) {
+        hostModeSent_ = true;
+        SendHostModeCommand();
+        return;
+    }
+    --frontAppCountdown_;
+    if (frontAppCountdown_ == 0) {
+        CheckForProcessChange();
+        frontAppCountdown_ = kFrontAppCheckRuns;
+    } else if (frontAppCountdown_ < 0) {
+        frontAppCountdown_ = 0;
+    }
+}
 
 void VNL_IOProcessor::ProcessInput(const std::uint8_t* bytes, std::size_t length) {
     ownerKeysetLock_ = OwnerKeysetLockHolds();
@@ -299,4 +328,144 @@ void VNL_IOProcessor::RequestStopObserving() {
     if (VNL_Messenger* messenger = Messenger()) {
         messenger->RequestStopObserving();
     }
+}
+
+// ---------------------------------------------------------------------------
+// Front application, keyset choice, termination queue
+
+void VNL_IOProcessor::CheckForProcessChange() {
+    if (!model_) {
+        return;
+    }
+    std::uint32_t signature = VNL_Driver_FrontAppObserver::kNoSignature;
+    std::string bundleIdentifier;
+    if (!CFWorkspace_FrontApplicationSignatureAndID(context_.FrontAppObserver(), signature,
+                                                    bundleIdentifier)) {
+        return;
+    }
+    const bool wasEdit = editMode_;
+    if (editMode_ && signature != EditorSignature()) {
+        editMode_ = false;
+        vnl::log::info("edit mode: the configuration application went to the back");
+    }
+    if (editMode_) {
+        return;
+    }
+    if (signature == EditorSignature()) {
+        EnterEditMode();
+        keysetCheckForced_ = false;
+        return;
+    }
+    const std::optional<std::uint32_t> next = KeysetOfFrontApplication(signature, bundleIdentifier);
+    if (!next) {
+        return;
+    }
+    if (keysetCheckForced_ || *next != model_->SelectedKeysetIndex() || wasEdit) {
+        RunTerminator();
+        model_->SetSelectedKeysetIndex(*next);
+        const VNL_DriverKeyset* keyset = model_->KeysetAt(*next);
+        vnl::log::info("front application \"%s\" (%s): keyset %u \"%s\"", bundleIdentifier.c_str(),
+                       vnl::plist::fourCCToString(signature).c_str(), *next,
+                       keyset ? keyset->Name().c_str() : "");
+    }
+    keysetCheckForced_ = false;
+}
+
+// The configuration application shows the control last operated, on the
+// keyset it belongs to. Whatever the old keyset holds is let go first: the
+// user is about to edit, not to type.
+void VNL_IOProcessor::EnterEditMode() {
+    editMode_ = true;
+    vnl::log::info("edit mode: the configuration application is in front");
+    RunTerminator();
+    SendCurrentControlInfoMessage();
+    model_->SetSelectedKeysetIndex(currentControl_.keyset);
+}
+
+std::optional<std::uint32_t> VNL_IOProcessor::KeysetOfFrontApplication(
+    std::uint32_t signature, const std::string& bundleIdentifier) {
+    if (signature != VNL_Driver_FrontAppObserver::kNoSignature) {
+        return model_->KeysetIndexForSignature(signature);
+    }
+    if (bundleIdentifier.empty()) {
+        return std::nullopt;
+    }
+    if (bundleIdentifier == VNL_DriverKeyset::kFinalCutProXBundleID) {
+        LearnFCPXVersion();
+    }
+    return model_->KeysetIndexForBundleID(bundleIdentifier);
+}
+
+void VNL_IOProcessor::LearnFCPXVersion() {
+    std::string version;
+    if (!CFWorkspace_FrontApplicationShortVersion(context_.FrontAppObserver(), version)) {
+        return;
+    }
+    if (version.starts_with("10.2")) {
+        fcpxVersion_ = kFCPXVersion10_2;
+    } else if (version.starts_with("10.3")) {
+        fcpxVersion_ = kFCPXVersion10_3;
+    } else {
+        fcpxVersion_ = kFCPXOtherVersion;
+    }
+}
+
+void VNL_IOProcessor::FrontAppChangedCallback(std::uint32_t, std::string_view) {}
+
+void VNL_IOProcessor::FrontAppChangedCallbackEntry(std::uint32_t, std::string_view) {}
+
+void VNL_IOProcessor::SendCurrentControlInfoMessage() {
+    VNL_Messenger* messenger = context_.Messenger();
+    if (!messenger) {
+        return;
+    }
+    vnl::common::SCurrentControlInfoSpec record(currentControl_.keyset, currentControl_.layer,
+                                                currentControl_.group, currentControl_.control);
+    messenger->SendCFMessage(vnl::common::message::kCurrentControl, EditorSignature(), record);
+}
+
+bool VNL_IOProcessor::IsAplicationRunning(const char* bundleIdentifier, std::uint32_t signature) {
+    return ::IsAplicationRunning(context_.FrontAppObserver(), bundleIdentifier, signature);
+}
+
+void VNL_IOProcessor::AddToTerminationQueue(VNL_NeedsTermination* object) {
+    if (object && std::find(terminationQueue_.begin(), terminationQueue_.end(), object) ==
+                      terminationQueue_.end()) {
+        terminationQueue_.push_back(object);
+    }
+}
+
+void VNL_IOProcessor::RemoveFromTerminationQueue(VNL_NeedsTermination* object) {
+    std::replace(terminationQueue_.begin(), terminationQueue_.end(), object,
+                 static_cast<VNL_NeedsTermination*>(nullptr));
+    if (!terminating_) {
+        std::erase(terminationQueue_, nullptr);
+    }
+}
+
+std::size_t VNL_IOProcessor::TerminationQueueSize() const {
+    return static_cast<std::size_t>(
+        std::count_if(terminationQueue_.begin(), terminationQueue_.end(),
+                      [](const VNL_NeedsTermination* object) { return object != nullptr; }));
+}
+
+// Members leave by leaving a gap, so an object destroyed by another's
+// termination is never reached. Objects that join during the run stay for
+// the next one.
+void VNL_IOProcessor::RunTerminator() {
+    if (terminating_) {
+        return;
+    }
+    terminating_ = true;
+    const std::size_t queued = terminationQueue_.size();
+    for (std::size_t i = 0; i < queued; ++i) {
+        if (VNL_NeedsTermination* object = terminationQueue_[i]) {
+            terminationQueue_[i] = nullptr;
+            object->PerformTermination();
+        }
+    }
+    terminationQueue_.erase(terminationQueue_.begin(),
+                            terminationQueue_.begin() + static_cast<std::ptrdiff_t>(queued));
+    std::erase(terminationQueue_, nullptr);
+    terminating_ = false;
 }

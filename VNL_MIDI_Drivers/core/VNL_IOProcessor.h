@@ -25,7 +25,9 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "VNLCommon/CCircularBuffer.h"
 #include "VNL_MIDI_Drivers/core/ControlEvent.h"
@@ -46,6 +48,7 @@ class VNL_DriverStandardActions;
 class VNL_DriverStandardControls;
 class VNL_MIDIMessageZone;
 class VNL_Messenger;
+class VNL_NeedsTermination;
 
 class VNL_IOProcessor : public VNLMasterTimerAutoClient {
   public:
@@ -109,12 +112,9 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     virtual void RequestStopObserving();
     // Releases the keys held by button key sequences (the termination queue)
     // before a keyset switch.
-    virtual void RunTerminator() {}
+    virtual void RunTerminator();
     // Whether the owner keyset's application runs (front-application observer).
-    virtual bool IsAplicationRunning(const char* /*bundleIdentifier*/,
-                                     std::uint32_t /*signature*/) {
-        return false;
-    }
+    virtual bool IsAplicationRunning(const char* bundleIdentifier, std::uint32_t signature);
 
     // Decodes one framed message; none when it is no control message of the
     // connected unit. The base decodes nothing: every message is handled as
@@ -220,6 +220,35 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // Flagged MIDI for applications (the driver's public source).
     virtual void MIDIToHost(const std::uint8_t* flagged, std::size_t length);
 
+    // ---- Front application, keyset choice, termination queue ---------------
+    // The Final Cut Pro X version built-in procedures follow.
+    enum FCPXVersionCode : std::uint32_t {
+        kFCPXOtherVersion = 0,
+        kFCPXVersion10_2 = 1,
+        kFCPXVersion10_3 = 2,
+    };
+    // Runs between the periodic steps of the identity request and host mode
+    // and this many runs apart.
+    static constexpr int kFrontAppCheckRuns = 6;
+
+    // When the application in front changed since the last check: enters or
+    // leaves edit mode, or selects the keyset of the application (by its
+    // signature, or by bundle identifier when it has none; keyset 0 when none
+    // matches), releasing whatever the old keyset holds first.
+    virtual void CheckForProcessChange();
+    // Handed to the observer; never called.
+    virtual void FrontAppChangedCallback(std::uint32_t signature,
+                                         std::string_view bundleIdentifier);
+    static void FrontAppChangedCallbackEntry(std::uint32_t signature,
+                                             std::string_view bundleIdentifier);
+    std::uint32_t FCPXVersion() const { return fcpxVersion_; }
+    // 'CurC' with the current-control record to the configuration application.
+    virtual void SendCurrentControlInfoMessage();
+    // Each object at most once, in the order added; not owned.
+    void AddToTerminationQueue(VNL_NeedsTermination* object);
+    void RemoveFromTerminationQueue(VNL_NeedsTermination* object);
+    std::size_t TerminationQueueSize() const;
+
     // True while the configuration application is the front application.
     bool EditModeActive() const { return editMode_; }
     // Set by the product when the unit's identity reply arrives; cleared when
@@ -274,6 +303,12 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // Takes the next piece out of the ring when the one in hand is framed.
     std::uint32_t FrameFromRing(std::uint8_t* frame);
     void RecordCurrentControl(const ControlEvent& event);
+    void EnterEditMode();
+    // The keyset of the application in front; none for one that gives
+    // nothing to match it by.
+    std::optional<std::uint32_t> KeysetOfFrontApplication(std::uint32_t signature,
+                                                          const std::string& bundleIdentifier);
+    void LearnFCPXVersion();
     void ExecuteControl(const VNL_DriverModelData& model, const ControlEvent& event,
                         const std::uint8_t* message, std::uint32_t length);
     void SendToApplications(const std::uint8_t* message, std::uint32_t length);
@@ -286,6 +321,13 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     bool huiMode_ = false;
     bool ownerKeysetLock_ = false;
     CurrentControl currentControl_;
+    std::uint32_t fcpxVersion_ = kFCPXOtherVersion;
+    bool keysetCheckForced_ = true;
+    int frontAppCountdown_ = kFrontAppCheckRuns;
+    // Removed members leave a gap while the queue runs, so that the run never
+    // reaches an object that is gone.
+    std::vector<VNL_NeedsTermination*> terminationQueue_;
+    bool terminating_ = false;
 
     vnl::common::CCircularBuffer inputRing_;
     // Bytes taken out of the ring in one piece; those from pendingCursor_ to

@@ -153,6 +153,11 @@ bool VNL_DriverKeyset::SetSelectedLayerIndex(std::uint32_t layer) {
                         name_.c_str(), kLayerCount);
         return false;
     }
+    // What the old layer's controls hold is let go before others take over.
+    VNL_IOProcessor* processor = IOProcessor();
+    if (active_ && layer != selectedLayer_ && processor) {
+        processor->RunTerminator();
+    }
     selectedLayer_ = layer;
     Activate();
     return true;

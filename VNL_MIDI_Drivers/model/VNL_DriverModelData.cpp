@@ -201,6 +201,7 @@ bool VNL_DriverModelData::SetSelectedKeysetIndex(std::uint32_t index) {
         selectedKeyset_ = index;
         return true;
     }
+    ReleaseHeldKeys();
     if (VNL_DriverKeyset* previous = SelectedKeyset()) {
         previous->Deactivate();
     }

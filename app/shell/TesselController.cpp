@@ -15,6 +15,8 @@
 #include "app/shell/MainMenu.h"
 #include "app/shell/PreferencesSheet.h"
 #include "app/shell/VNLNotifications.h"
+#include "app/shell/about/VNLAboutBoxController.h"
+#include "app/shell/summary/TesselKeysetSummaryController.h"
 #include "platform/log/Log.h"
 
 namespace vnl::shell {
@@ -74,6 +76,14 @@ ProductNames TesselController::controllerNames() const {
             "TesselLauncher.app",
             "TesselLauncher",
             "Tessel uninstaller.app"};
+}
+
+std::unique_ptr<QWidget> TesselController::makeKeysetSummaryController() {
+    return std::make_unique<TesselKeysetSummaryController>(*this);
+}
+
+std::unique_ptr<QWidget> TesselController::makeAboutBoxController() {
+    return std::make_unique<VNLAboutBoxController>();
 }
 
 // ---- Start-up ---------------------------------------------------------------------

@@ -81,6 +81,8 @@ class TesselController : public VNLController {
         const plist::Dict& archive) override;
     std::string keysetFileType() const override { return "TsKs"; }
     ProductNames controllerNames() const override;
+    std::unique_ptr<QWidget> makeKeysetSummaryController() override;
+    std::unique_ptr<QWidget> makeAboutBoxController() override;
     std::string inspectorNibName() const override { return "ExpandersInspector"; }
     bool needsSetup() const override { return true; }
     void setOpenStatesForPeripheralWindows() override {}

@@ -97,6 +97,8 @@ void DesktopEntry::take(std::string_view key, std::string_view value) {
         signature_ = plist::fourCCFromString(unescaped(value));
     } else if (key == "X-AppVersion") {
         shortVersion_ = unescaped(value);
+    } else if (key == "Icon") {
+        icon_ = unescaped(value);
     }
 }
 

@@ -27,6 +27,8 @@ class DesktopEntry {
     const std::string& startupWMClass() const { return startupWMClass_; }
     std::uint32_t signature() const { return signature_; }
     const std::string& shortVersion() const { return shortVersion_; }
+    // The icon: a name in the icon theme, or an absolute file path.
+    const std::string& icon() const { return icon_; }
     // An application entry that is not marked deleted (Hidden=true). An entry
     // that is not usable still hides entries of the same id further down the
     // search path, as it does for menus.
@@ -44,6 +46,7 @@ class DesktopEntry {
     std::string startupWMClass_;
     std::uint32_t signature_ = kNoSignature;
     std::string shortVersion_;
+    std::string icon_;
     bool isApplication_ = false;
     bool hidden_ = false;
 };

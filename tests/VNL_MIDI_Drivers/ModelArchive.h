@@ -58,6 +58,19 @@ inline StoredAction FullArchiveDisplayAction(std::uint32_t displayGroup) {
     }
 }
 
+// A keyset entry with its name, signature and bundle identifier (none when
+// empty) and nothing else.
+inline Dict KeysetEntry(const std::string& name, const std::string& signature,
+                        const std::string& bundleID) {
+    Dict k;
+    k.set(keys::VNL_Key_Name, name);
+    k.set(keys::VNL_Key_Signature, signature);
+    if (!bundleID.empty()) {
+        k.set(keys::VNL_Key_AppBundleID, bundleID);
+    }
+    return k;
+}
+
 inline Dict Keystroke(std::int32_t code, std::int32_t modifiers) {
     Dict k;
     k.set(keys::VNL_Key_KeyCode, code);

@@ -30,17 +30,6 @@ std::uint32_t Code(const char* text) {
     return vnl::plist::fourCCFromString(text);
 }
 
-Dict KeysetDict(const std::string& name, const std::string& signature,
-                const std::string& bundleID) {
-    Dict k;
-    k.set(keys::VNL_Key_Name, name);
-    k.set(keys::VNL_Key_Signature, signature);
-    if (!bundleID.empty()) {
-        k.set(keys::VNL_Key_AppBundleID, bundleID);
-    }
-    return k;
-}
-
 // A keyset that notes its activation and deactivation by name.
 class RecordingKeyset : public Tessel_DriverKeyset {
   public:
@@ -74,8 +63,8 @@ class Tessel_DriverModelDataTest : public vnl::driver_tests::ModelBench {
     std::unique_ptr<VNL_DriverKeyset> keyset(VNL_DriverModelData& model, const std::string& name,
                                              const std::string& signature = "Appl",
                                              const std::string& bundleID = "") {
-        return std::make_unique<RecordingKeyset>(&model, KeysetDict(name, signature, bundleID),
-                                                 io.events);
+        return std::make_unique<RecordingKeyset>(
+            &model, archive::KeysetEntry(name, signature, bundleID), io.events);
     }
     // Activation, deactivation and key release, in order.
     std::vector<std::string> switches() const {
@@ -243,11 +232,11 @@ class StoredDomain {
 };
 
 TEST_F(Tessel_DriverModelDataTest, MalformedOrTruncatedArchivesGiveTheDefaultModelAndALogLine) {
-    Dict goodKeyset = KeysetDict("Good", "Good", "");
+    Dict goodKeyset = archive::KeysetEntry("Good", "Good", "");
     Dict garbageLayer;
     garbageLayer.set(keys::VNL_Key_Groups, Array{std::int64_t{1}, Array{"x", Array{}}});
     garbageLayer.set(keys::VNL_Key_Displays, Array{Array{std::int64_t{3}}});
-    Dict garbageKeyset = KeysetDict("Garbage", "Garb", "");
+    Dict garbageKeyset = archive::KeysetEntry("Garbage", "Garb", "");
     garbageKeyset.set(keys::VNL_Key_Layers, Array{garbageLayer, "layer", Dict{}, Array{}});
     auto modelOf = [](Value keysets) {
         Dict m;
@@ -346,14 +335,16 @@ TEST_F(Tessel_DriverModelDataTest, KeysetForAnApplicationBySignatureOrBundleIden
     EXPECT_EQ(model->KeysetIndexForBundleID("com.example.one"), 1u);
 }
 
-TEST_F(Tessel_DriverModelDataTest, SelectionDeactivatesTheOldKeysetThenActivatesTheNew) {
+TEST_F(Tessel_DriverModelDataTest,
+       SelectionReleasesHeldKeysDeactivatesTheOldKeysetThenActivatesTheNew) {
     auto model = modelWith({"A", "B"});
     EXPECT_EQ(model->SelectedKeysetIndex(), 0u);
     EXPECT_TRUE(model->SetSelectedKeysetIndex(0));
     EXPECT_TRUE(switches().empty());
     ASSERT_TRUE(model->SetSelectedKeysetIndex(2));
     EXPECT_TRUE(model->SetSelectedKeysetIndex(1));
-    EXPECT_EQ(switches(), (Names{"activate B", "deactivate B", "activate A"}));
+    EXPECT_EQ(switches(),
+              (Names{"release keys", "activate B", "release keys", "deactivate B", "activate A"}));
     EXPECT_TRUE(model->KeysetAt(1)->IsActive());
     EXPECT_FALSE(model->KeysetAt(2)->IsActive());
 
@@ -366,7 +357,7 @@ TEST_F(Tessel_DriverModelDataTest, SelectionDeactivatesTheOldKeysetThenActivates
 
     ASSERT_TRUE(model->SetSelectedLayerIndex(3));
     EXPECT_EQ(model->SelectedLayerIndex(), 3u);
-    EXPECT_EQ(switches(), (Names{"activate A"}));
+    EXPECT_EQ(switches(), (Names{"release keys", "activate A"}));
     EXPECT_FALSE(model->SetSelectedLayerIndex(4));
 }
 
@@ -390,12 +381,12 @@ TEST_F(Tessel_DriverModelDataTest, OwnerKeysetKeepsTheUnitWhileItsApplicationRun
     EXPECT_TRUE(model->KeysetAt(3)->IsActive());
 
     ASSERT_TRUE(model->SetSelectedKeysetIndex(3));
-    EXPECT_EQ(switches(), (Names{"deactivate A", "activate Owner"}));
+    EXPECT_EQ(switches(), (Names{"release keys", "deactivate A", "activate Owner"}));
 
     io.runningApplication.clear();
     io.events.clear();
     ASSERT_TRUE(model->SetSelectedKeysetIndex(2));
-    EXPECT_EQ(switches(), (Names{"deactivate Owner", "activate B"}));
+    EXPECT_EQ(switches(), (Names{"release keys", "deactivate Owner", "activate B"}));
 }
 
 TEST_F(Tessel_DriverModelDataTest, OwnerKeysetMessages) {
@@ -436,7 +427,7 @@ TEST_F(Tessel_DriverModelDataTest, InsertingKeepsTheSelectedKeysetActive) {
 
     // Selecting the added keyset then switches properly.
     ASSERT_TRUE(model->SetSelectedKeysetIndex(1));
-    EXPECT_EQ(switches(), (Names{"deactivate B", "activate New"}));
+    EXPECT_EQ(switches(), (Names{"release keys", "deactivate B", "activate New"}));
 }
 
 TEST_F(Tessel_DriverModelDataTest, ReplacingTheActiveKeysetReleasesItAndActivatesTheNewOne) {
