@@ -3,6 +3,9 @@
 #include <array>
 
 #include "VNLCommon/ControlGroups.h"
+#include "VNL_MIDI_Drivers/actions/Tessel_DriverRBButtonSpecialAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_Driver4WayMouseAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverButtonSpecialAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverPlaceholderAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverPlaceholderDisplayAction.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
@@ -52,18 +55,16 @@ constexpr std::array kProductRules{
     Rule{0x101, &ProcedureMode, &Control::Make<0x108>},
     // VNL_DriverButtonKeySequenceAction
     Rule{0x101, &Always, &Control::Make<0x102>},
-    // Tessel_DriverRBButtonSpecialAction
-    Rule{0x105, &OnRorBButton, &Control::Make<0x105>},
-    // VNL_DriverButtonSpecialAction
-    Rule{0x105, &Always, &Control::Make<0x105>},
+    Rule{0x105, &OnRorBButton,
+         &VNL_DriverStandardActions::Create<Tessel_DriverRBButtonSpecialAction>},
+    Rule{0x105, &Always, &VNL_DriverStandardActions::Create<VNL_DriverButtonSpecialAction>},
     // Tessel_DriverTesselKyLCDButtonEmulationAction
     Rule{0x106, &OnTesselKyLCDButton, &Control::Make<0x106>},
     // VNL_DriverButtonEmulationAction
     Rule{0x106, &Always, &Control::Make<0x106>},
     // Tessel_DriverEncoderBuiltInProceduralAction
     Rule{0x201, &Always, &Control::Make<0x208>},
-    // VNL_Driver4WayMouseAction
-    Rule{0x303, &Always, &Control::Make<0x303>},
+    Rule{0x303, &Always, &VNL_DriverStandardActions::Create<VNL_Driver4WayMouseAction>},
     // Tessel_HiResButtonDisplayTextAction
     Rule{0x100701, &Always, &Display::Make<0x100701>},
     // Tessel_HiResButtonDisplayRomIconAction

@@ -3,14 +3,27 @@
 #include <array>
 
 #include "VNLCommon/VNL_KeyStrings.h"
+#include "VNL_MIDI_Drivers/actions/VNL_Driver4WayMouseAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_Driver4WaySpecialAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverButtonMouseAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverButtonSpecialAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverEncoderMouseAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverEncoderSpecialAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverJogMouseAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverJogSpecialAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverPlaceholderAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverPlaceholderDisplayAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverShuttleMouseAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverShuttleSpecialAction.h"
 #include "platform/plist/Value.h"
 
 namespace {
 
 using Control = VNL_DriverPlaceholderAction;
 using Display = VNL_DriverPlaceholderDisplayAction;
+// The creator of a class that is built.
+template <class Action>
+constexpr VNL_DriverStandardActions::Creator Create = &VNL_DriverStandardActions::Create<Action>;
 
 struct Entry {
     std::uint32_t code;
@@ -21,30 +34,30 @@ struct Entry {
 // class reports. Code 0x101 is not here: it depends on "Mode".
 constexpr std::array kFrameworkTable{
     Entry{0x102, &Control::Make<0x102>},        // VNL_DriverButtonKeySequenceAction
-    Entry{0x103, &Control::Make<0x103>},        // VNL_DriverButtonMouseAction
+    Entry{0x103, Create<VNL_DriverButtonMouseAction>},
     Entry{0x104, &Control::Make<0x104>},        // VNL_DriverButtonMIDIAction
-    Entry{0x105, &Control::Make<0x105>},        // VNL_DriverButtonSpecialAction
+    Entry{0x105, Create<VNL_DriverButtonSpecialAction>},
     Entry{0x106, &Control::Make<0x106>},        // VNL_DriverButtonEmulationAction
     Entry{0x201, &Control::Make<0x208>},        // VNL_DriverEncoderBuiltInProceduralAction
     Entry{0x202, &Control::Make<0x202>},        // VNL_DriverEncoderKeySequenceAction
-    Entry{0x203, &Control::Make<0x203>},        // VNL_DriverEncoderMouseAction
+    Entry{0x203, Create<VNL_DriverEncoderMouseAction>},
     Entry{0x204, &Control::Make<0x204>},        // VNL_DriverEncoderMIDIAction
-    Entry{0x205, &Control::Make<0x205>},        // VNL_DriverEncoderSpecialAction
+    Entry{0x205, Create<VNL_DriverEncoderSpecialAction>},
     Entry{0x206, &Control::Make<0x206>},        // VNL_DriverEncoderEmulationAction
     Entry{0x301, &Control::Make<0x208>},        // VNL_Driver4WayBuiltInProceduralAction
     Entry{0x302, &Control::Make<0x302>},        // VNL_Driver4WayKeySequenceAction
-    Entry{0x303, &Control::Make<0x303>},        // VNL_Driver4WayMouseAction
+    Entry{0x303, Create<VNL_Driver4WayMouseAction>},
     Entry{0x304, &Control::Make<0x304>},        // VNL_Driver4WayMIDIAction
-    Entry{0x305, &Control::Make<0x305>},        // VNL_Driver4WaySpecialAction
+    Entry{0x305, Create<VNL_Driver4WaySpecialAction>},
     Entry{0x401, &Control::Make<0x208>},        // VNL_DriverShuttleBuiltInProceduralAction
     Entry{0x402, &Control::Make<0x402>},        // VNL_DriverShuttleKeySequenceAction
-    Entry{0x403, &Control::Make<0x403>},        // VNL_DriverShuttleMouseAction
+    Entry{0x403, Create<VNL_DriverShuttleMouseAction>},
     Entry{0x404, &Control::Make<0x404>},        // VNL_DriverShuttleMIDIAction
-    Entry{0x405, &Control::Make<0x405>},        // VNL_DriverShuttleSpecialAction
+    Entry{0x405, Create<VNL_DriverShuttleSpecialAction>},
     Entry{0x502, &Control::Make<0x502>},        // VNL_DriverJogKeySequenceAction
-    Entry{0x503, &Control::Make<0x503>},        // VNL_DriverJogMouseAction
+    Entry{0x503, Create<VNL_DriverJogMouseAction>},
     Entry{0x504, &Control::Make<0x504>},        // VNL_DriverJogMIDIAction
-    Entry{0x505, &Control::Make<0x505>},        // VNL_DriverJogSpecialAction
+    Entry{0x505, Create<VNL_DriverJogSpecialAction>},
     Entry{0x506, &Control::Make<0x206>},        // VNL_DriverJogEmulationAction
     Entry{0x606, &Control::Make<0x606>},        // VNL_DriverFaderEmulationAction
     Entry{0x609, &Control::Make<0x609>},        // VNL_Driver8BitFaderMIDIAction

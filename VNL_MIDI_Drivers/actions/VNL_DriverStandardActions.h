@@ -34,4 +34,11 @@ class VNL_DriverStandardActions {
     static std::optional<std::uint32_t> ArchiveActionType(const vnl::plist::Dict& dictionary);
     // "Mode" of a built-in command (code 0x101) as a 32-bit integer.
     static std::optional<std::int32_t> BuiltInCommandMode(const vnl::plist::Dict& dictionary);
+
+    // The creator of one action class.
+    template <class Action>
+    static std::unique_ptr<VNL_DriverAction> Create(const vnl::plist::Dict& dictionary,
+                                                    VNL_DriverControl* owningControl) {
+        return std::make_unique<Action>(dictionary, owningControl);
+    }
 };

@@ -14,10 +14,12 @@
 #include "VNL_MIDI_Drivers/core/VNLMIDIDriverBase.h"
 #include "VNL_MIDI_Drivers/core/VNLMasterTimer.h"
 #include "VNL_MIDI_Drivers/core/VNL_EtherMidiDriverBase.h"
+#include "VNL_MIDI_Drivers/core/VNL_EventPoster.h"
 #include "VNL_MIDI_Drivers/core/VNL_MIDIMessageZone.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverModelData.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverStandardControls.h"
+#include "platform/events/XTestEventSink.h"
 #include "platform/plist/Value.h"
 #include "platform/prefs/Domain.h"
 #include "platform/runloop/Executor.h"
@@ -40,6 +42,12 @@ TesselIOProcessor::TesselIOProcessor(DriverContext& context, const vnl::prefs::D
     SetDriverConstants(std::make_unique<Tessel_Driver_Constants>([this] { return Mode(); }));
     MakeControlCreator();
     MakeActionCreator();
+    // Synthetic events go to the X display of the session the driver runs
+    // in; a processor outside a driver (tests) posts nothing of its own.
+    if (Context().Driver()) {
+        SetEventPoster(
+            std::make_unique<VNL_EventPoster>(std::make_unique<vnl::events::XTestEventSink>()));
+    }
     SetMessageZone(std::make_unique<VNL_MIDIMessageZone>());
     unit_.ReadFlags(all);
     std::optional<vnl::plist::Value> storedModel;

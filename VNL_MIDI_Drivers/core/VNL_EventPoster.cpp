@@ -37,6 +37,16 @@ vnl::events::ModifierFlags VNL_EventPoster::MakeEventFlags(std::uint16_t modifie
     return flags;
 }
 
+std::uint16_t VNL_EventPoster::ModifierBitsFromEventFlags(std::uint32_t flags) {
+    std::uint16_t modifiers = 0;
+    for (const ModifierKey& key : kModifierKeys) {
+        if (flags & key.flag) {
+            modifiers |= key.bit;
+        }
+    }
+    return modifiers;
+}
+
 void VNL_EventPoster::PostModifiers(std::uint16_t modifiers, bool down) {
     if (!eventSink_) {
         return;

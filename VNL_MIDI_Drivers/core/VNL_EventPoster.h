@@ -24,6 +24,9 @@ class VNL_EventPoster {
 
     // The events layer's modifier flags for the driver's modifier bits.
     static vnl::events::ModifierFlags MakeEventFlags(std::uint16_t modifiers);
+    // The driver's modifier bits for the flags stored actions carry (the same
+    // flag word as the events layer's); every other flag is dropped.
+    static std::uint16_t ModifierBitsFromEventFlags(std::uint32_t flags);
 
     // Key-down or key-up events of the modifier keys themselves, in the order
     // command, shift, option, control; a key-down carries only its own flag.

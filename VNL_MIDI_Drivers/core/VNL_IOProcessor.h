@@ -34,6 +34,8 @@
 #include "VNL_MIDI_Drivers/core/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/VNLMasterTimerAutoClient.h"
 #include "VNL_MIDI_Drivers/core/VNL_MIDIInputFramer.h"
+#include "VNL_MIDI_Drivers/core/WindowSize.h"
+#include "platform/events/Point.h"
 
 namespace vnl::midi {
 class PacketList;
@@ -46,6 +48,8 @@ class VNL_DriverModelData;
 class VNL_Driver_Constants;
 class VNL_DriverStandardActions;
 class VNL_DriverStandardControls;
+class VNL_Driver_MouseMixin;
+class VNL_EventPoster;
 class VNL_MIDIMessageZone;
 class VNL_Messenger;
 class VNL_NeedsTermination;
@@ -85,6 +89,30 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     virtual void SendHostModeCommand() {}
     // Tells the application clients that the connection state changed.
     virtual void SendConnectStateMessage();
+
+    // ---- Synthetic events, through the event poster (none: dropped) --------
+    virtual void PostKeyEvent(std::uint16_t keyCode, std::uint16_t modifiers, bool down);
+    virtual void PostMouseStartEvent(vnl::events::Point point, std::uint16_t modifiers,
+                                     bool click);
+    virtual void PostMouseContinueEvent(vnl::events::Point point, std::uint16_t modifiers,
+                                        bool click);
+    virtual void PostMouseEndEvent(vnl::events::Point point, std::uint16_t modifiers, bool click);
+    virtual void PostHorizontalScrollWheelContinueEvent(std::int32_t amount);
+    virtual void PostVerticalScrollWheelContinueEvent(std::int32_t amount);
+    VNL_EventPoster* EventPoster() const { return eventPoster_.get(); }
+    // The one mouse movement in progress in the driver (none when idle): mouse
+    // actions and built-in procedures take turns through it.
+    VNL_Driver_MouseMixin* CurrentlyActiveMouseAction() const { return activeMouseAction_; }
+    void SetCurrentlyActiveMouseAction(VNL_Driver_MouseMixin* mixin) {
+        activeMouseAction_ = mixin;
+    }
+
+    // ---- Requests to the background agent, through the context's messenger --
+    // False, with the out values unchanged, when the agent is not there or
+    // does not answer in time.
+    virtual bool RequestGlobalMouse(vnl::events::Point& point);
+    virtual bool RequestPositionAndSizeForWindowName(std::string_view windowName, bool partial,
+                                                     vnl::events::Point& point, WindowSize& size);
 
     // Updates of single controls from the configuration application, by
     // keyset, layer, group and control (the product's).
@@ -285,6 +313,9 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     void SetIdentityConfirmed(bool confirmed) { identityConfirmed_ = confirmed; }
     void SetHostModeSent(bool sent) { hostModeSent_ = sent; }
     void SetForwardNextIDReply(bool forward) { forwardNextIDReply_ = forward; }
+    // The poster synthetic events go through; the product makes one on the X
+    // display, tests one that records.
+    void SetEventPoster(std::unique_ptr<VNL_EventPoster> poster);
 
   private:
     struct CurrentControl {
@@ -316,6 +347,10 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     DriverContext& context_;
     bool identityConfirmed_ = false;
     bool hostModeSent_ = false;
+    // Made before the model, so that it outlives the movements the model's
+    // actions end when they go.
+    std::unique_ptr<VNL_EventPoster> eventPoster_;
+    VNL_Driver_MouseMixin* activeMouseAction_ = nullptr;
     bool editMode_ = false;
     bool forwardNextIDReply_ = false;
     bool huiMode_ = false;

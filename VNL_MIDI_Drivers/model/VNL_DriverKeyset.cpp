@@ -1,9 +1,11 @@
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNLCommon/VNL_KeyStrings.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverButtonSpecialAction.h"
 #include "VNL_MIDI_Drivers/core/VNLMasterTimer.h"
 #include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/ArchiveText.h"
@@ -62,7 +64,13 @@ VNL_DriverKeyset::VNL_DriverKeyset(VNL_DriverModelData* model, std::string_view 
 
 // The master-timer registration ends in the timer client's destructor; the
 // layers, with their controls and actions, go with the keyset.
-VNL_DriverKeyset::~VNL_DriverKeyset() = default;
+// The layers go first: their actions take themselves off the keyset's lists
+// as they go, so the lists must still be there.
+VNL_DriverKeyset::~VNL_DriverKeyset() {
+    for (auto& layer : layers_) {
+        layer.reset();
+    }
+}
 
 DriverContext* VNL_DriverKeyset::Context() const {
     return ContextOf(model_);
@@ -163,6 +171,26 @@ bool VNL_DriverKeyset::SetSelectedLayerIndex(std::uint32_t layer) {
     return true;
 }
 
+void VNL_DriverKeyset::AddLayerSelector(VNL_DriverButtonSpecialAction* selector) {
+    if (std::find(layerSelectors_.begin(), layerSelectors_.end(), selector) ==
+        layerSelectors_.end()) {
+        layerSelectors_.push_back(selector);
+    }
+}
+
+void VNL_DriverKeyset::RemoveLayerSelector(VNL_DriverButtonSpecialAction* selector) {
+    const auto found = std::find(layerSelectors_.begin(), layerSelectors_.end(), selector);
+    if (found != layerSelectors_.end()) {
+        layerSelectors_.erase(found);
+    }
+}
+
+void VNL_DriverKeyset::UpdateLayerSelectors() {
+    for (VNL_DriverButtonSpecialAction* selector : layerSelectors_) {
+        selector->DisplayForCurrentLayer(selectedLayer_);
+    }
+}
+
 void VNL_DriverKeyset::UpdateDisplays() {
     if (VNL_DriverLayer* layer = LayerAt(selectedLayer_)) {
         layer->UpdateDisplays();
@@ -188,6 +216,7 @@ void VNL_DriverKeyset::Activate() {
         processor->SetHUIMode(emulationMode_ == kHUIEmulationMode ||
                               signature_ == kProToolsSignature);
     }
+    UpdateLayerSelectors();
     UpdateDisplays();
     UpdateControlStates();
     ActivateFCPXIfNeeded();

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "VNL_MIDI_Drivers/core/VNLMasterTimerTriggeredClient.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverLayer.h"
@@ -21,6 +22,7 @@ namespace vnl::plist {
 class Dict;
 }
 
+class VNL_DriverButtonSpecialAction;
 class VNL_DriverModelData;
 
 class DriverContext;
@@ -59,6 +61,11 @@ class VNL_DriverKeyset : public VNLMasterTimerTriggeredClient {
     // Selects the layer and refreshes the whole surface for it. A layer past
     // the last is refused (logged); false then.
     virtual bool SetSelectedLayerIndex(std::uint32_t layer);
+    // Buttons that select a layer of this keyset (not owned; each at most
+    // once). Every activation lights the one of the selected layer.
+    void AddLayerSelector(VNL_DriverButtonSpecialAction* selector);
+    void RemoveLayerSelector(VNL_DriverButtonSpecialAction* selector);
+    virtual void UpdateLayerSelectors();
 
     virtual void UpdateDisplays();
     virtual void UpdateControlStates();
@@ -126,6 +133,7 @@ class VNL_DriverKeyset : public VNLMasterTimerTriggeredClient {
     std::uint32_t emulatedDisplayScrollAmount_ = 0;
     bool smpteBeatMode_ = false;
     bool observingFCPX_ = false;
+    std::vector<VNL_DriverButtonSpecialAction*> layerSelectors_;
     // Between Activate and Deactivate; the model uses it to know what is on
     // the unit.
     bool active_ = false;

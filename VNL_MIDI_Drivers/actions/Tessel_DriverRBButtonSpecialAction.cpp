@@ -1,0 +1,80 @@
+#include "VNL_MIDI_Drivers/actions/Tessel_DriverRBButtonSpecialAction.h"
+
+#include "VNLCommon/ControlGroups.h"
+#include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+#include "platform/log/Log.h"
+#include "platform/log/RateLimiter.h"
+
+namespace {
+
+using vnl::common::ControlGroup;
+using vnl::common::Index;
+
+// The byte of a button message that names the button: the trackball
+// section's switch number, each R button one above its B button.
+constexpr std::uint32_t kSwitchNumberByte = 2;
+
+Tessel_DriverRBButtonSpecialAction::Side SideOf(const VNL_DriverControl* control) {
+    if (!control) {
+        return Tessel_DriverRBButtonSpecialAction::kNoSide;
+    }
+    if (control->GroupIndex() == Index(ControlGroup::RKeys)) {
+        return Tessel_DriverRBButtonSpecialAction::kRSide;
+    }
+    if (control->GroupIndex() == Index(ControlGroup::BKeys)) {
+        return Tessel_DriverRBButtonSpecialAction::kBSide;
+    }
+    return Tessel_DriverRBButtonSpecialAction::kNoSide;
+}
+
+}  // namespace
+
+Tessel_DriverRBButtonSpecialAction::Tessel_DriverRBButtonSpecialAction(
+    const vnl::plist::Dict& dictionary, VNL_DriverControl* owningControl)
+    : VNL_DriverSpecialAction(dictionary, owningControl), side_(SideOf(owningControl)) {}
+
+bool Tessel_DriverRBButtonSpecialAction::RowsReversed() const {
+    const auto* keyset = dynamic_cast<const Tessel_DriverKeyset*>(Keyset());
+    return keyset && keyset->RandBButtonsAreReversed();
+}
+
+// The configuration application shows the rows as they are on the unit, so
+// it is told the other row only outside edit mode.
+void Tessel_DriverRBButtonSpecialAction::ExecuteDeveloperMode(std::uint32_t axis,
+                                                              std::int32_t value) {
+    if (!owningControl_) {
+        return;
+    }
+    std::uint32_t group = owningControl_->GroupIndex();
+    const VNL_IOProcessor* processor = IOProcessor();
+    if (processor && !processor->EditModeActive() && side_ != kNoSide) {
+        group = side_ == kRSide ? Index(ControlGroup::BKeys) : Index(ControlGroup::RKeys);
+    }
+    ReportControlState(group, axis, value);
+}
+
+void Tessel_DriverRBButtonSpecialAction::ExecuteRawEthernetMode(std::uint32_t, std::int32_t,
+                                                                VNL_MIDIMessage* message) {
+    RawMessage raw{};
+    const std::uint32_t length = ReadRawMessage(message, raw);
+    if (length == 0) {
+        return;
+    }
+    if (side_ != kNoSide && RowsReversed()) {
+        if (length <= kSwitchNumberByte) {
+            static vnl::log::RateLimiter limit;
+            if (auto held = limit.admit()) {
+                vnl::log::error(
+                    "Tessel_DriverRBButtonSpecialAction: dropped a %u-byte button message too "
+                    "short to swap rows (%llu similar lines suppressed)",
+                    length, *held);
+            }
+            return;
+        }
+        raw[kSwitchNumberByte] =
+            static_cast<std::uint8_t>(raw[kSwitchNumberByte] + (side_ == kRSide ? -1 : 1));
+    }
+    SendToRelay(raw.data(), length);
+}

@@ -1,0 +1,126 @@
+#pragma once
+// What an action needs around it in a test: a driver context with the unit's
+// message tables, the product factories, the default model (keyset 0 with all
+// its layers and controls), an I/O processor that records what would leave
+// the driver, and a recording event sink as its event poster's backend.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "VNLCommon/VNL_KeyStrings.h"
+#include "VNL_MIDI_Drivers/actions/Tessel_DriverStandardActions.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
+#include "VNL_MIDI_Drivers/core/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/Tessel_Driver_Constants.h"
+#include "VNL_MIDI_Drivers/core/VNLMasterTimer.h"
+#include "VNL_MIDI_Drivers/core/VNL_EventPoster.h"
+#include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/model/Tessel_DriverModelData.h"
+#include "VNL_MIDI_Drivers/model/Tessel_DriverStandardControls.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+#include "platform/events/RecordingEventSink.h"
+#include "platform/plist/Value.h"
+#include "platform/runloop/ManualClock.h"
+
+namespace vnl::action_tests {
+
+using Bytes = std::vector<std::uint8_t>;
+using Event = events::RecordingEventSink::Event;
+using Kind = Event::Kind;
+using events::Point;
+namespace keys = common;
+
+// Records what goes to the unit; events go through the real poster.
+// Records what goes to the unit, to the relay and to application clients;
+// events go through the real poster.
+class ActionIOProcessor : public VNL_IOProcessor {
+  public:
+    struct RelaySend {
+        std::uint32_t targetID;
+        Bytes bytes;
+        bool operator==(const RelaySend&) const = default;
+        friend void PrintTo(const RelaySend& send, std::ostream* out) {
+            *out << std::hex << send.targetID << ":";
+            for (std::uint8_t byte : send.bytes) {
+                *out << " " << int(byte);
+            }
+        }
+    };
+    struct ControlReport {
+        std::uint32_t code, client, group, control, axis;
+        std::int32_t value;
+        bool operator==(const ControlReport&) const = default;
+    };
+
+    using VNL_IOProcessor::SetEditMode;
+    using VNL_IOProcessor::SetEventPoster;
+    using VNL_IOProcessor::VNL_IOProcessor;
+
+    void CustomQueueOutputMessage(const std::uint8_t* bytes, std::size_t length) override {
+        toUnit.emplace_back(bytes, bytes + length);
+    }
+    std::int32_t SendServerMessage(std::uint32_t targetID, const std::uint8_t* bytes,
+                                   std::uint32_t length) override {
+        toRelay.push_back({targetID, Bytes(bytes, bytes + length)});
+        return 0;
+    }
+    void SendControlStateMessage(std::uint32_t code, std::uint32_t client, std::uint32_t group,
+                                 std::uint32_t control, std::uint32_t axis,
+                                 std::int32_t value) override {
+        reports.push_back({code, client, group, control, axis, value});
+    }
+
+    std::vector<Bytes> toUnit;
+    std::vector<RelaySend> toRelay;
+    std::vector<ControlReport> reports;
+};
+
+class ActionBench {
+  public:
+    ActionBench() {
+        context.SetDriverConstants(&constants);
+        context.SetControlCreator(&controlFactory);
+        context.SetActionCreator(&actionFactory);
+        auto recording = std::make_unique<events::RecordingEventSink>();
+        sink = recording.get();
+        io.SetEventPoster(std::make_unique<VNL_EventPoster>(std::move(recording)));
+        model = Tessel_DriverModelData::MakeModelData(context, std::nullopt);
+    }
+
+    // The control of a keyset at (layer, group, index), which must exist.
+    VNL_DriverControl& control(std::uint32_t group, std::uint32_t index, std::uint32_t layer = 0,
+                               std::uint32_t keyset = 0) {
+        VNL_DriverControl* found = model->ControlAt(keyset, layer, group, index);
+        EXPECT_NE(found, nullptr) << "no control " << group << "/" << index;
+        return *found;
+    }
+    // Gives the control a new action made from the dictionary by the
+    // product factory; the action, which the control owns.
+    VNL_DriverAction* assign(VNL_DriverControl& owner, const plist::Dict& action) {
+        owner.SetAction(actionFactory.CreateActionFromArchive(action, &owner));
+        return owner.Action();
+    }
+
+    std::vector<Event> takeEvents() {
+        std::vector<Event> seen = sink->events();
+        sink->clear();
+        return seen;
+    }
+
+    runloop::ManualClock clock;
+    VNLMasterTimer timer{VNLMasterTimer::kDriverPeriod, nullptr, clock};
+    DriverContext context{&timer};
+    Tessel_Driver_Constants constants;
+    Tessel_DriverStandardControls controlFactory;
+    Tessel_DriverStandardActions actionFactory;
+    ActionIOProcessor io{context};
+    events::RecordingEventSink* sink = nullptr;
+    std::unique_ptr<Tessel_DriverModelData> model;
+};
+
+}  // namespace vnl::action_tests
