@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "app/inspector/InspectorController.h"
 #include "app/shell/NotificationCenter.h"
 #include "app/shell/QtRunLoop.h"
 #include "app/shell/ShellMainWindow.h"
@@ -33,6 +34,7 @@ int main(int argc, char* argv[]) {
     shell::QtRunLoop loop(&application);
     shell::NotificationCenter notifications;
     shell::TesselController controller(shell::ShellContext{loop, loop, *defaults, notifications});
+    controller.setInspectorFactory(&inspector::InspectorController::makeInspector);
     shell::ShellMainWindow window(controller);
     const auto signalWatch = runloop::SignalWatch::create(loop, terminations, [](int signal) {
         log::info("%s: storing the model and quitting", strsignal(signal));

@@ -187,6 +187,10 @@ std::unique_ptr<VNLAction> plainDisplayAction(std::int64_t type, VNLControl* con
 
 }  // namespace
 
+bool VNLStandardActionTypes::hasClassForType(std::int64_t type) {
+    return readerFor(type) != nullptr;
+}
+
 std::unique_ptr<VNLAction> VNLStandardActionTypes::createActionFromArchive(
     const VNLArchiveReader& archive, VNLControl* control) {
     const std::int64_t type =

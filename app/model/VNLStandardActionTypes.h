@@ -22,6 +22,9 @@ class VNLStandardActionTypes {
     static std::unique_ptr<VNLAction> createActionFromArchive(const VNLArchiveReader& archive,
                                                               VNLControl* control);
 
+    // Whether the code names an action class this application reads.
+    static bool hasClassForType(std::int64_t type);
+
     // The default action of a type code: MIDI and special codes in the given
     // mode, emulation codes from the control's layer (whatever the mode),
     // the plain display codes fresh; every other code gives no action.

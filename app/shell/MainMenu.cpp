@@ -26,7 +26,51 @@ enum TesselKyItem : std::int64_t {
     kCopyButtons = 6,
 };
 
+// Titles of the emulation modes and of the "Set All Controls to" modes, by tag.
+const char* const kEmulationTitles[] = {"No Emulation", "Emulation Mode A", "Emulation Mode B",
+                                        "Emulation Mode C"};
+const char* const kSetAllTitles[] = {"Developer Mode", "Native MIDI", "Emulation",
+                                     "Raw Ethernet"};
+
 }  // namespace
+
+void MainMenu::addKeysetCommands(QMenu& keyset, VNLController& controller) {
+    addCommand(keyset, QObject::tr("New Keyset…"), MenuAction::handleNewKeyset, 0, controller)
+        ->setShortcut(QKeySequence::New);
+    addCommand(keyset, QObject::tr("Import Keyset…"), MenuAction::handleImportKeyset, 0,
+               controller);
+    addCommand(keyset, QObject::tr("Export Keyset…"), MenuAction::handleExportKeyset, 0,
+               controller);
+    keyset.addSeparator();
+    addCommand(keyset, QObject::tr("Copy Keyset"), MenuAction::handleCopyKeyset, 0, controller);
+    addCommand(keyset, QObject::tr("Paste Keyset"), MenuAction::handlePasteKeyset, 0, controller);
+    addCommand(keyset, QObject::tr("Clear Keyset"), MenuAction::handleClearKeyset, 0, controller);
+    addCommand(keyset, QObject::tr("Delete Keyset"), MenuAction::handleDeleteKeyset, 0,
+               controller);
+    keyset.addSeparator();
+    addCommand(keyset, QObject::tr("Lock Keyset"), MenuAction::handleLockUnlockMenu, 0,
+               controller);
+    addCommand(keyset, QObject::tr("Control Surface Owner"), MenuAction::handleOwnerMenu, 0,
+               controller);
+    addCommand(keyset, QObject::tr("One-Touch Record"), MenuAction::handleSetOneTouchRecord, 0,
+               controller);
+    addCommand(keyset, QObject::tr("One-Touch Record for New Keysets"),
+               MenuAction::handleDefaultOneTouchRecord, 0, controller);
+    QMenu* setAll = addSubmenu(keyset, QObject::tr("Set All Controls to"), controller);
+    for (std::size_t tag = 0; tag < std::size(kSetAllTitles); ++tag) {
+        addCommand(*setAll, QObject::tr(kSetAllTitles[tag]), MenuAction::handleSetAllMenuItems,
+                   static_cast<std::int64_t>(tag), controller);
+    }
+    QMenu* emulation = addSubmenu(keyset, QObject::tr("Emulation"), controller);
+    for (std::size_t tag = 0; tag < std::size(kEmulationTitles); ++tag) {
+        addCommand(*emulation, QObject::tr(kEmulationTitles[tag]), MenuAction::handleEmulationMenu,
+                   static_cast<std::int64_t>(tag), controller);
+    }
+    QMenu* keysets = addSubmenu(keyset, QObject::tr("Keysets"), controller);
+    keysets->addAction(QObject::tr("Edit the keyset of:"))->setEnabled(false);
+    controller.setKeysetsMenu(keysets);
+    keyset.addSeparator();
+}
 
 void MainMenu::bind(QAction& item, MenuAction action, std::int64_t tag) {
     item.setProperty(kActionProperty, static_cast<int>(action));
@@ -103,10 +147,16 @@ void MainMenu::build(QMenuBar& bar, TesselController& controller) {
     QObject::connect(quit, &QAction::triggered, qApp, &QApplication::quit);
 
     QMenu* edit = addMenu(bar, QObject::tr("Edit"), controller);
+    addCommand(*edit, QObject::tr("Undo"), MenuAction::undo, 0, controller)
+        ->setShortcut(QKeySequence::Undo);
+    addCommand(*edit, QObject::tr("Redo"), MenuAction::redo, 0, controller)
+        ->setShortcut(QKeySequence::Redo);
+    edit->addSeparator();
     addCommand(*edit, QObject::tr("End Capture"), MenuAction::handleEndCapture, 0, controller)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
 
     QMenu* keyset = addMenu(bar, QObject::tr("Keyset"), controller);
+    addKeysetCommands(*keyset, controller);
     addCommand(*keyset, QObject::tr("Set Ethernet Port for Keyset…"), MenuAction::showAppPortPanel,
                0, controller);
     addCommand(*keyset, QObject::tr("Reverse R and B Buttons"), MenuAction::reverseRBButtons, 0,

@@ -32,6 +32,8 @@ class MainMenu {
     static QMenu* addMenu(QMenuBar& bar, const QString& title, VNLController& controller);
     static QMenu* addSubmenu(QMenu& parent, const QString& title, VNLController& controller);
 
+    // The keyset-management items of the Keyset menu, with the keysets menu.
+    static void addKeysetCommands(QMenu& keyset, VNLController& controller);
     // Applies the controller's validation to every bound item of the menu.
     static void validate(QMenu& menu, const VNLController& controller);
     // The item as validation sees it; none for an item without a command.

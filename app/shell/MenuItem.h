@@ -31,6 +31,10 @@ enum class MenuAction {
     handleDeleteKeyset,
     handleCopyKeyset,
     handleOwnerMenu,
+    handleNewKeyset,
+    handleImportKeyset,
+    undo,
+    redo,
     // The product's commands.
     reverseRBButtons,
     showExpander,

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "VNLCommon/VNL_KeyStrings.h"
+#include "app/model/TesselLayer.h"
 #include "app/model/Tessel_Constant_Server.h"
 #include "app/model/VNLArchiveReader.h"
 #include "app/shell/MainMenu.h"
@@ -55,6 +56,12 @@ app::TesselMessenger* TesselController::tesselMessenger() const {
 std::unique_ptr<app::VNL_PrivateMessenger> TesselController::makeMessenger() {
     return std::make_unique<app::TesselMessenger>(
         app::MessengerLoop{context().ports, context().timers}, *this);
+}
+
+app::KeysetArchiveCheck TesselController::keysetArchiveCheck() const {
+    return app::KeysetArchiveCheck({constantServer(), constantServer().numLayers(),
+                                    app::TesselLayer::kNumGroups,
+                                    app::TesselLayer::kNumDisplayGroups});
 }
 
 std::unique_ptr<app::VNLModelData> TesselController::makeModelData() {

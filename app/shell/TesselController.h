@@ -80,6 +80,7 @@ class TesselController : public VNLController {
     std::unique_ptr<app::VNLModelData> makeModelDataWithArchive(
         const plist::Dict& archive) override;
     std::string keysetFileType() const override { return "TsKs"; }
+    app::KeysetArchiveCheck keysetArchiveCheck() const override;
     ProductNames controllerNames() const override;
     std::unique_ptr<QWidget> makeKeysetSummaryController() override;
     std::unique_ptr<QWidget> makeAboutBoxController() override;

@@ -77,6 +77,7 @@ void VNLController::awakeFromNib() {
     if (modelData_) {
         storeModelSelection();
         showSelectedKeyset();
+        updateKeysetsMenu();
     }
     registerForNotifications();
     amIAwake_ = true;
@@ -140,6 +141,25 @@ void VNLController::registerForNotifications() {
         centre.addObserver(VNLStartCapture, [this](const Notification&) { handleStartCapture(); }));
     observations_.push_back(centre.addObserver(
         VNLInspUpdate, [this](const Notification& n) { handleInspectorNeedsUpdate(n.userInfo); }));
+    using Handler = void (VNLController::*)(const UserInfo&);
+    const std::pair<const char*, Handler> edits[] = {
+        {VNLUserNameChange, &VNLController::handleUserNameChange},
+        {VNLDisplayUserNameChange, &VNLController::handleDisplayUserNameChange},
+        {VNLLatchChange, &VNLController::handleLatchStyleChange},
+        {VNLColorChange, &VNLController::handleOnColorChange},
+        {VNLOffColorChange, &VNLController::handleOffColorChange},
+        {VNLBrightnessChange, &VNLController::handleBrightnessChange},
+        {VNLJogSensChange, &VNLController::handleJogSensitivityChange},
+        {VNLJoySensChange, &VNLController::handleJoystickSensitivityChange},
+        {VNLInsertEditedAction, &VNLController::handleInsertEditedAction},
+        {VNLDeleteAction, &VNLController::handleDeleteAction},
+        {VNLInsertEditedDisplayAction, &VNLController::handleInsertEditedDisplayAction},
+        {VNLDeleteDisplayAction, &VNLController::handleDeleteDisplayAction},
+    };
+    for (const auto& [name, handler] : edits) {
+        observations_.push_back(centre.addObserver(
+            name, [this, handler](const Notification& n) { (this->*handler)(n.userInfo); }));
+    }
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(application, &QCoreApplication::aboutToQuit, this,
                 &VNLController::handleTerminateMessage);

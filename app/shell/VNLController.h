@@ -22,27 +22,38 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/model/KeysetArchiveCheck.h"
 #include "app/model/VNLMessengerDelegate.h"
 #include "app/model/VNL_Constant_Server.h"
 #include "app/model/VNL_PrivateMessenger.h"
 #include "app/shell/AppPortSheet.h"
+#include "app/shell/KeysetPanels.h"
 #include "app/shell/MenuItem.h"
 #include "app/shell/NotificationCenter.h"
 #include "app/shell/PreferencesSheet.h"
 #include "app/shell/ShellContext.h"
+#include "app/shell/UndoManager.h"
 #include "platform/log/RateLimiter.h"
 #include "platform/runloop/Timer.h"
 
+class QMenu;
+
 namespace vnl::app {
+class VNLAction;
+class VNLActionContainer;
+class VNLControl;
 class VNLKeyset;
 class VNLModelData;
 }  // namespace vnl::app
@@ -171,6 +182,12 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     NotificationCenter& notifications() const { return context_.notifications; }
 
     // ---- Windows ----------------------------------------------------------
+    // How the inspector window is made (the inspector lives above the shell).
+    using InspectorFactory =
+        std::function<std::unique_ptr<QWidget>(VNLController&, const std::string& nibName)>;
+    void setInspectorFactory(InspectorFactory factory) { inspectorFactory_ = std::move(factory); }
+    // The inspector window once made.
+    QWidget* inspectorWindow() const { return inspector_.get(); }
     void showInspector();
     void showMainWindow();
     void showSummary();
@@ -189,6 +206,95 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     virtual bool validateMenuItem(MenuItem& item) const;
     // Runs a menu command if it is enabled now.
     void performMenuAction(MenuAction action, std::int64_t tag);
+
+    // ---- Undoable edits ---------------------------------------------------
+    // Where an edit lands: keyset, layer, data group and control (or display).
+    struct EditAddress {
+        std::int64_t keyset = 0;
+        std::int64_t layer = 0;
+        std::int64_t group = 0;
+        std::int64_t index = 0;
+    };
+    // One entry per layer written: one, or numLayers when copying.
+    using ActionList = std::vector<std::shared_ptr<const app::VNLAction>>;
+
+    UndoManager& undoManager() { return undoManager_; }
+    // The inspector's container, which insert edits read their action from.
+    void setEditedActionContainer(const app::VNLActionContainer* container) {
+        editedAction_ = container;
+    }
+
+    void handleUserNameChange(const UserInfo& info);
+    void handleDisplayUserNameChange(const UserInfo& info);
+    void handleLatchStyleChange(const UserInfo& info);
+    void handleOnColorChange(const UserInfo& info);
+    void handleOffColorChange(const UserInfo& info);
+    void handleBrightnessChange(const UserInfo& info);
+    void handleJogSensitivityChange(const UserInfo& info);
+    void handleJoystickSensitivityChange(const UserInfo& info);
+    void handleInsertEditedAction(const UserInfo& info);
+    void handleDeleteAction(const UserInfo& info);
+    void handleInsertEditedDisplayAction(const UserInfo& info);
+    void handleDeleteDisplayAction(const UserInfo& info);
+
+    void undoableSetUserName(const std::vector<std::string>& names, const EditAddress& at,
+                             bool copyToAllLayers);
+    void undoableSetDisplayUserName(const std::vector<std::string>& names, const EditAddress& at,
+                                    bool copyToAllLayers);
+    void undoableSetLatchStyle(const std::vector<bool>& latched, const EditAddress& at,
+                               bool copyToAllLayers);
+    void undoableSetOnColor(const std::vector<std::int64_t>& colors, const EditAddress& at,
+                            bool copyToAllLayers);
+    void undoableSetOffColor(const std::vector<std::int64_t>& colors, const EditAddress& at,
+                             bool copyToAllLayers);
+    void undoableSetBrightness(const std::vector<std::int64_t>& values, const EditAddress& at,
+                               bool copyToAllLayers);
+    void undoableSetJogSensitivity(const std::vector<std::int64_t>& values, const EditAddress& at,
+                                   bool copyToAllLayers);
+    void undoableSetJoystickSensitivity(const std::vector<std::int64_t>& values,
+                                        const EditAddress& at, bool copyToAllLayers);
+    void undoableInsertAction(const ActionList& actions, const EditAddress& at,
+                              const std::string& undoName, bool copyToAllLayers);
+    void undoableInsertDisplayAction(std::shared_ptr<const app::VNLAction> action,
+                                     const EditAddress& at, const std::string& undoName);
+
+    // ---- Keyset management ---------------------------------------------------
+    // The dialogs keyset management asks (Qt's by default).
+    void setKeysetPanels(std::unique_ptr<KeysetPanels> panels);
+    KeysetPanels& keysetPanels();
+    // The keysets menu: item 0 is fixed, item k + 1 selects keyset k.
+    void setKeysetsMenu(QMenu* menu) { keysetsMenu_ = menu; }
+    QMenu* keysetsMenu() const { return keysetsMenu_; }
+
+    void handleNewKeyset();
+    void handleExportKeyset();
+    void handleImportKeyset();
+    void handleCopyKeyset();
+    void handlePasteKeyset();
+    void handleClearKeyset();
+    void handleDeleteKeyset();
+    void handleLockUnlockMenu();
+    void handleLockUnlockButton(bool locked);
+    void handleOwnerMenu();
+    void handleSetOneTouchRecord();
+    void handleDefaultOneTouchRecord();
+    void handleSetAllMenuItems(std::int64_t mode);
+    void handleEmulationMenu(std::int64_t mode);
+    void handleKeysetsMenu(std::uint32_t tag, const std::string& title);
+    void updateKeysetsMenu();
+    // Whether the clipboard holds a keyset.
+    bool clipboardHasKeyset() const;
+
+    void undoableSwapKeyset(std::unique_ptr<app::VNLKeyset> keyset, std::int64_t index,
+                            const std::string& undoName);
+    void undoableDeleteKeyset(std::int64_t index);
+    // The keyset back at its index; an owner keyset is the owner again.
+    struct OwnerRecord {
+        std::optional<std::string> bundleID;
+        std::uint32_t signature = 0;
+    };
+    void undoableRestoreKeyset(std::unique_ptr<app::VNLKeyset> keyset, std::int64_t index,
+                               std::optional<OwnerRecord> owner);
 
     // ---- Stored settings ------------------------------------------------
     // Writes the model and the product's top-level keys now.
@@ -230,13 +336,15 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     virtual std::unique_ptr<app::VNLModelData> makeModelData();
     virtual std::unique_ptr<app::VNLModelData> makeModelDataWithArchive(const plist::Dict& archive);
     virtual std::string keysetFileType() const;
+    // The shape a keyset from a file or the clipboard must have.
+    virtual app::KeysetArchiveCheck keysetArchiveCheck() const;
     virtual ProductNames controllerNames() const;
     virtual std::unique_ptr<QWidget> makeKeysetSummaryController();
     virtual std::unique_ptr<QWidget> makeAboutBoxController();
     // The inspector window from the interface of that name; none in a build
     // without an inspector.
-    virtual std::unique_ptr<QWidget> makeInspector(const std::string& /*nibName*/) {
-        return nullptr;
+    virtual std::unique_ptr<QWidget> makeInspector(const std::string& nibName) {
+        return inspectorFactory_ ? inspectorFactory_(*this, nibName) : nullptr;
     }
     virtual void setupPreferencePanel();
     virtual bool validatePreferences();
@@ -274,6 +382,38 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     QPixmap genericAppIcon;
 
   private:
+    // ---- Edits ----
+    EditAddress modelSelection() const;
+    std::vector<std::int64_t> layersWritten(const EditAddress& at, bool copyToAllLayers) const;
+    // The control an edit shows: in the given layer, or the last when copying.
+    app::VNLControl* editedControl(const EditAddress& at, bool copyToAllLayers) const;
+    bool isModelSelection(const app::VNLControl* control) const;
+    // Moves the selection everywhere (controller, model, driver, hardware
+    // highlight) to the control or display an undo or redo changed.
+    void reselectControl(const EditAddress& at);
+    void reselectDisplay(const EditAddress& at);
+    void moveSelectionTo(const EditAddress& at);
+    // Selects the edited control's on-screen address through the setters.
+    void selectOnscreen(const EditAddress& at);
+    bool copyFlag(const UserInfo& info) const;
+    template <typename Value>
+    std::vector<Value> valuesForLayers(Value value, bool copyToAllLayers) const;
+    // The on or off colour (OnColor or OffColor), with its undo entry.
+    void setColor(const std::vector<std::int64_t>& colors, const EditAddress& at,
+                  bool copyToAllLayers, app::ControlProperty side);
+    void setIntegerProperty(const std::vector<std::int64_t>& values, const EditAddress& at,
+                            bool copyToAllLayers, app::ControlProperty property);
+
+    // ---- Keysets ----
+    void addKeysetAndSelect(std::unique_ptr<app::VNLKeyset> keyset);
+    std::unique_ptr<app::VNLKeyset> keysetFromArchive(const plist::Dict& archive,
+                                                      const char* source);
+    std::int64_t indexOfMatchingKeyset(std::uint32_t signature,
+                                       const std::optional<std::string>& bundleID) const;
+    void swapInKeyset(std::unique_ptr<app::VNLKeyset> keyset, const std::string& undoName);
+    void appendKeysetMenuItem(std::int64_t index);
+    void titleKeysetMenuItem(QAction& item, const app::VNLKeyset& keyset);
+
     void loadModel();
     void askDriverForEditPosition();
     void showSelectedKeyset();
@@ -327,6 +467,7 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     QPointer<QAbstractButton> lockButton_;
     QPointer<QAction> connectionMenu_;
     QPointer<QAction> connectionMenuItem_;
+    QPointer<QMenu> keysetsMenu_;
     QPointer<PreferencesSheet> preferencePanel_;
     QPointer<AppPortSheet> appPortPanel_;
     std::unique_ptr<QWidget> inspector_;
@@ -338,6 +479,11 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     mutable log::RateLimiter refusedControlLog_;
     mutable log::RateLimiter refusedPositionLog_;
     std::vector<NotificationCenter::Observation> observations_;
+
+    UndoManager undoManager_;
+    const app::VNLActionContainer* editedAction_ = nullptr;
+    std::unique_ptr<KeysetPanels> keysetPanels_;
+    InspectorFactory inspectorFactory_;
 };
 
 }  // namespace vnl::shell

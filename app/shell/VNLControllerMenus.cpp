@@ -54,6 +54,14 @@ bool VNLController::validateMenuItem(MenuItem& item) const {
         case MenuAction::handleExportKeyset:
             item.enabled = selectedKeyset_ != 0;
             break;
+        case MenuAction::undo:
+            item.enabled = undoManager_.canUndo();
+            item.title = undoManager_.undoMenuItemTitle();
+            break;
+        case MenuAction::redo:
+            item.enabled = undoManager_.canRedo();
+            item.title = undoManager_.redoMenuItemTitle();
+            break;
         case MenuAction::handleDefaultOneTouchRecord:
             item.enabled = !locked;
             item.checked = modelData_ && modelData_->oneTouchRecordDefault();
@@ -105,7 +113,7 @@ bool VNLController::validateKeysetItem(MenuItem& item, const app::VNLKeyset& key
             return true;
         case MenuAction::handlePasteKeyset:
             item.title = "Paste to " + name + " keyset";
-            return !locked;
+            return !locked && clipboardHasKeyset();
         case MenuAction::handleClearKeyset:
             item.title = "Clear " + name + " keyset";
             return !locked;
@@ -177,6 +185,51 @@ void VNLController::runMenuAction(MenuAction action, std::int64_t tag) {
             break;
         case MenuAction::handlePeripheralsMenus:
             handlePeripheralsMenus(tag);
+            break;
+        case MenuAction::undo:
+            undoManager_.undo();
+            break;
+        case MenuAction::redo:
+            undoManager_.redo();
+            break;
+        case MenuAction::handleNewKeyset:
+            handleNewKeyset();
+            break;
+        case MenuAction::handleImportKeyset:
+            handleImportKeyset();
+            break;
+        case MenuAction::handleExportKeyset:
+            handleExportKeyset();
+            break;
+        case MenuAction::handleCopyKeyset:
+            handleCopyKeyset();
+            break;
+        case MenuAction::handlePasteKeyset:
+            handlePasteKeyset();
+            break;
+        case MenuAction::handleClearKeyset:
+            handleClearKeyset();
+            break;
+        case MenuAction::handleDeleteKeyset:
+            handleDeleteKeyset();
+            break;
+        case MenuAction::handleLockUnlockMenu:
+            handleLockUnlockMenu();
+            break;
+        case MenuAction::handleOwnerMenu:
+            handleOwnerMenu();
+            break;
+        case MenuAction::handleSetOneTouchRecord:
+            handleSetOneTouchRecord();
+            break;
+        case MenuAction::handleDefaultOneTouchRecord:
+            handleDefaultOneTouchRecord();
+            break;
+        case MenuAction::handleSetAllMenuItems:
+            handleSetAllMenuItems(tag);
+            break;
+        case MenuAction::handleEmulationMenu:
+            handleEmulationMenu(tag);
             break;
         default:
             log::error("menu: no command for item %d", static_cast<int>(action));

@@ -139,6 +139,9 @@ void VNLController::setSelectedDisplay(std::int64_t display, std::int64_t group)
 }
 
 void VNLController::setKeysetLockState(bool locked) {
+    if (app::VNLKeyset* keyset = modelData_ ? modelData_->selectedKeyset() : nullptr) {
+        keyset->setLocked(locked);
+    }
     if (lockButton_) {
         lockButton_->setChecked(locked);
     }

@@ -156,12 +156,14 @@ TEST(DesktopEntry, ReadsOnlyTheMainGroupAndItsPlainKeys) {
     auto entry = DesktopEntry::parse(
         "# comment\r\n[Desktop Entry]\r\nType = Application\r\nName=Sound\\sEditor\r\n"
         "Name[de]=Klangeditor\r\nX-AppSignature=Snd \r\nX-AppVersion=1.0\\\\beta\r\n"
+        "Icon=/usr/share/sound.png\r\n"
         "[Desktop Action New]\r\nName=New Window\r\nX-AppVersion=9\r\n",
         "sound");
     ASSERT_TRUE(entry);
     EXPECT_TRUE(entry->usable());
     EXPECT_EQ(entry->name(), "Sound Editor");
     EXPECT_EQ(entry->shortVersion(), "1.0\\beta");
+    EXPECT_EQ(entry->icon(), "/usr/share/sound.png");
     EXPECT_EQ(entry->signature(), kNoSignature) << "\"Snd\" after trimming is three characters";
 }
 

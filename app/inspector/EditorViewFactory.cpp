@@ -1,0 +1,113 @@
+#include "app/inspector/EditorViewFactory.h"
+
+#include <QVBoxLayout>
+
+#include "app/inspector/ActionPaneFactory.h"
+#include "app/inspector/InspectorController.h"
+#include "app/model/VNLControl.h"
+#include "app/surface/kit/QtOwnership.h"
+
+namespace vnl::inspector {
+
+namespace {
+
+// The trackball ring's colours, by code: plain, green, blue, red, white.
+const QColor kRingColors[] = {QColor(0x60, 0x60, 0x60), QColor(0x20, 0xC0, 0x40),
+                              QColor(0x30, 0x60, 0xFF), QColor(0xE0, 0x20, 0x20),
+                              QColor(0xF0, 0xF0, 0xF0)};
+constexpr int kRingColorColumns = 5;
+
+}  // namespace
+
+std::optional<std::int64_t> EditorViewFactory::actionFamilyOf(std::int64_t controlType) {
+    using namespace app::ControlType;
+    switch (controlType) {
+        case Button:
+        case MultiColorButton:
+            return 1;
+        case Encoder:
+            return 2;
+        case FourWay:
+        case Joystick:
+            return 3;
+        case Shuttle:
+            return 4;
+        case Jog:
+            return 5;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::unique_ptr<VNLEditorView> EditorViewFactory::make(std::int64_t controlType,
+                                                       InspectorController& inspector) {
+    auto view = std::make_unique<VNLEditorView>(inspector.notifications());
+    view->setObjectName(QString("editor%1").arg(controlType));
+    auto* layout = new QVBoxLayout(view.get());
+
+    auto* description = new QLabel(view.get());
+    description->setWordWrap(true);
+    description->setAccessibleName(QObject::tr("Action"));
+    layout->addWidget(description);
+    view->setActionDescriptorField(description);
+
+    if (controlType == app::ControlType::Button ||
+        controlType == app::ControlType::MultiColorButton) {
+        auto* latch = new QCheckBox(QObject::tr("Latching"), view.get());
+        QObject::connect(latch, &QCheckBox::clicked, &inspector,
+                         [&inspector](bool on) { inspector.handleLatchStateChange(on); });
+        layout->addWidget(latch);
+        view->setLatchedCheckbox(latch);
+    }
+    addColorEditors(*view, controlType, inspector);
+
+    auto* tabs = new surface::TaggedTabWidget(view.get());
+    tabs->setVeto([&inspector](const QString& id) { return !inspector.shouldSelectTab(id); });
+    if (const auto family = actionFamilyOf(controlType)) {
+        for (ActionPaneFactory::Pane& pane : ActionPaneFactory::panesFor(*family, inspector)) {
+            VNLActionEditorView* page = surface::adoptChild(tabs, std::move(pane.view));
+            tabs->addTaggedTab(page, pane.label, pane.identifier);
+        }
+    }
+    layout->addWidget(tabs, 1);
+    view->setEditorTabs(tabs);
+    return view;
+}
+
+void EditorViewFactory::addColorEditors(VNLEditorView& view, std::int64_t controlType,
+                                        InspectorController& inspector) {
+    QLayout* layout = view.layout();
+    if (controlType == app::ControlType::FourWay) {
+        std::vector<std::int64_t> codes;
+        for (std::size_t code = 0; code < std::size(kRingColors); ++code) {
+            codes.push_back(static_cast<std::int64_t>(code));
+        }
+        ColorCodeMatrix* ring = surface::adoptChild(
+            &view, std::make_unique<ColorCodeMatrix>(codes, kRingColorColumns, [](std::int64_t code) {
+                return kRingColors[static_cast<std::size_t>(code)];
+            }));
+        ring->setAccessibleName(QObject::tr("Ring colour"));
+        QObject::connect(ring, &ColorCodeMatrix::colorChosen, &inspector,
+                         [&inspector](std::int64_t code) { inspector.handleOnColorChange(code); });
+        layout->addWidget(ring);
+        view.setOnColorEditor(ring);
+    }
+    if (controlType == app::ControlType::MultiColorButton) {
+        ColorCodeMatrix* on = surface::adoptChild(&view, ColorCodeMatrix::sixBitColors());
+        on->setAccessibleName(QObject::tr("On colour"));
+        QObject::connect(on, &ColorCodeMatrix::colorChosen, &inspector,
+                         [&inspector](std::int64_t code) { inspector.handleOnColorChange(code); });
+        ColorCodeMatrix* off = surface::adoptChild(&view, ColorCodeMatrix::sixBitColors());
+        off->setAccessibleName(QObject::tr("Off colour"));
+        QObject::connect(off, &ColorCodeMatrix::colorChosen, &inspector,
+                         [&inspector](std::int64_t code) { inspector.handleOffColorChange(code); });
+        layout->addWidget(new QLabel(QObject::tr("On colour"), &view));
+        layout->addWidget(on);
+        layout->addWidget(new QLabel(QObject::tr("Off colour"), &view));
+        layout->addWidget(off);
+        view.setOnColorEditor(on);
+        view.setOffColorEditor(off);
+    }
+}
+
+}  // namespace vnl::inspector

@@ -1,0 +1,417 @@
+#include "app/inspector/InspectorController.h"
+
+#include <QFormLayout>
+#include <QVBoxLayout>
+
+#include "app/inspector/EditorViewFactory.h"
+#include "app/model/VNL4WayControl.h"
+#include "app/model/VNLControl.h"
+#include "app/model/VNLJogControl.h"
+#include "app/model/VNLJoystickControl.h"
+#include "app/model/VNLKeyset.h"
+#include "app/model/VNLLayer.h"
+#include "app/model/VNLModelData.h"
+#include "app/model/VNLMultiColorButtonControl.h"
+#include "app/shell/VNLController.h"
+#include "app/shell/VNLNotifications.h"
+#include "app/surface/kit/QtOwnership.h"
+
+namespace vnl::inspector {
+
+namespace {
+
+using shell::UserInfo;
+namespace notification = shell::notification;
+namespace info = shell::info;
+
+// The title's prefix, the application's text for "VNLInspectorName".
+constexpr char kInspectorName[] = "Inspector: ";
+constexpr char kNoActionAssigned[] = "No Action Assigned";
+constexpr char kNoFunctionAssigned[] = "No Function Assigned";
+constexpr char kFrameName[] = "VNLInsPos";
+constexpr char kEmulationTab[] = "EMUL";
+constexpr std::uint64_t kNoEmulation = 0;
+constexpr std::uint64_t kEmulationC = 3;
+constexpr std::int64_t kSharedButtonEditor = 12;
+
+bool isDisplayType(std::int64_t type) {
+    return type == app::ControlType::LCDDisplay || type == app::ControlType::TesselKyLCDDisplay;
+}
+
+}  // namespace
+
+InspectorController::InspectorController(shell::VNLController& controller, InspectorPanel& panel)
+    : controller_(controller), panel_(panel) {
+    buildPanel();
+    observe();
+    controller_.setEditedActionContainer(&editedAction_);
+}
+
+InspectorController::~InspectorController() {
+    observations_.clear();
+    controller_.setEditedActionContainer(nullptr);
+}
+
+std::unique_ptr<QWidget> InspectorController::makeInspector(shell::VNLController& controller,
+                                                            const std::string& nibName) {
+    auto panel = std::make_unique<InspectorPanel>(controller.notifications());
+    panel->setProperty("frameAutosaveName", kFrameName);
+    panel->setProperty("nibName", QString::fromStdString(nibName));
+    surface::adoptChild(panel.get(), std::make_unique<InspectorController>(controller, *panel));
+    return panel;
+}
+
+InspectorController* InspectorController::of(QWidget* panel) {
+    return panel ? panel->findChild<InspectorController*>(QString(), Qt::FindDirectChildrenOnly)
+                 : nullptr;
+}
+
+shell::NotificationCenter& InspectorController::notifications() const {
+    return controller_.notifications();
+}
+
+// ---- The panel --------------------------------------------------------------------
+
+void InspectorController::buildPanel() {
+    auto* layout = new QVBoxLayout(&panel_);
+    auto* fields = new QFormLayout();
+    layout->addLayout(fields);
+
+    userNameField_ = new QLineEdit(&panel_);
+    userNameField_->setAccessibleName(tr("User name"));
+    fields->addRow(tr("Name:"), userNameField_);
+    connect(userNameField_, &QLineEdit::editingFinished, this,
+            [this] { notifyOfUserNameChange(userNameField_->text().toStdString()); });
+
+    const auto slider = [this, fields](const QString& label, int low, int high,
+                                       void (InspectorController::*handler)(int)) {
+        auto* made = new QSlider(Qt::Horizontal, &panel_);
+        made->setRange(low, high);
+        made->setAccessibleName(label);
+        fields->addRow(label, made);
+        connect(made, &QSlider::valueChanged, this, [this, made, handler](int value) {
+            if (!made->isSliderDown()) {
+                (this->*handler)(value);
+            }
+        });
+        connect(made, &QSlider::sliderReleased, this,
+                [this, made, handler] { (this->*handler)(made->value()); });
+        return made;
+    };
+    brightnessSlider_ =
+        slider(tr("Brightness:"), 0, kMaxBrightness, &InspectorController::handleBrightnessChange);
+    sensitivitySlider_ = slider(tr("Jog sensitivity:"), 1, kMaxJogSensitivity,
+                                &InspectorController::handleSensitivityChange);
+    joystickSensitivitySlider_ = slider(tr("Joystick sensitivity:"), 1, kMaxJoystickSensitivity,
+                                        &InspectorController::handleJoystickSensitivityChange);
+
+    allLayersCopyCheckbox_ = new QCheckBox(tr("Copy to all layers"), &panel_);
+    connect(allLayersCopyCheckbox_, &QCheckBox::toggled, this,
+            &InspectorController::handleCopyToAllLayersChange);
+    layout->addWidget(allLayersCopyCheckbox_);
+
+    editorContainer_ = new QStackedWidget(&panel_);
+    layout->addWidget(editorContainer_, 1);
+    for (std::int64_t type = 0; type < kSharedButtonEditor; ++type) {
+        VNLEditorView* view = surface::adoptChild(
+            editorContainer_.data(), EditorViewFactory::make(type, *this));
+        editorContainer_->addWidget(view);
+        editorList_[static_cast<std::size_t>(type)] = view;
+    }
+    editorList_[kSharedButtonEditor] = editorList_[app::ControlType::Button];
+    // Nothing is shown before the first control is taken up.
+    auto* empty = new QWidget(editorContainer_);
+    editorContainer_->addWidget(empty);
+    editorContainer_->setCurrentWidget(empty);
+
+    deleteActionButton_ = new QPushButton(tr("Delete Action"), &panel_);
+    deleteActionButton_->setEnabled(false);
+    connect(deleteActionButton_, &QPushButton::clicked, this,
+            &InspectorController::handleDeleteAction);
+    layout->addWidget(deleteActionButton_);
+}
+
+void InspectorController::observe() {
+    shell::NotificationCenter& centre = notifications();
+    const auto on = [this, &centre](const char* name,
+                                    void (InspectorController::*handler)(const UserInfo&)) {
+        observations_.push_back(centre.addObserver(
+            name, [this, handler](const shell::Notification& n) { (this->*handler)(n.userInfo); }));
+    };
+    on(notification::VNLSelectionChange, &InspectorController::handleControlSelection);
+    on(notification::VNLControlPropertyChange, &InspectorController::handleControlPropertyChange);
+    on(notification::VNLRemoteSelectionChange, &InspectorController::handleControlPropertyChange);
+    on(notification::VNLDisplaySelectionChange, &InspectorController::handleDisplaySelectionChange);
+    on(notification::VNLRemoteDisplaySelectionChange,
+       &InspectorController::handleDisplaySelectionChange);
+    observations_.push_back(centre.addObserver(
+        notification::VNLEmulChg,
+        [this](const shell::Notification&) { updateActionDescriptorField(); }));
+}
+
+VNLEditorView* InspectorController::editorView(int index) const {
+    if (index < 0 || index >= kEditorCount) {
+        return nullptr;
+    }
+    return editorList_[static_cast<std::size_t>(index)];
+}
+
+// ---- The inspected control ----------------------------------------------------
+
+void InspectorController::rememberAddress(const app::VNLControl* control) {
+    keysetIndex_ = -1;
+    const app::VNLModelData* model = controller_.modelData();
+    if (!control || !model) {
+        return;
+    }
+    for (std::int64_t i = 0; i < model->numberOfKeysets(); ++i) {
+        if (model->keysetAtIndex(i) == control->keyset()) {
+            keysetIndex_ = i;
+            return;
+        }
+    }
+}
+
+app::VNLControl* InspectorController::theControl() const {
+    const app::VNLModelData* model = controller_.modelData();
+    if (!theControl_ || !model || keysetIndex_ < 0) {
+        return nullptr;
+    }
+    // The address is read back from the model, never from the remembered
+    // object, which may be gone.
+    const app::VNLKeyset* keyset = model->keysetAtIndex(keysetIndex_);
+    if (!keyset) {
+        return nullptr;
+    }
+    for (std::int64_t layer = 0; layer < keyset->numberOfLayers(); ++layer) {
+        for (const auto& group : keyset->layerAtIndex(layer)->groups()) {
+            for (const auto& control : group) {
+                if (control.get() == theControl_) {
+                    return theControl_;
+                }
+            }
+        }
+        for (const auto& group : keyset->layerAtIndex(layer)->displayGroups()) {
+            for (const auto& display : group) {
+                if (display.get() == theControl_) {
+                    return theControl_;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+void InspectorController::handleControlSelection(const UserInfo& info) {
+    app::VNLControl* control = info.control(info::VNLControlObject);
+    controlIsADisplay_ = control && isDisplayType(control->vnlControlType());
+    updateForNewControl(control);
+}
+
+void InspectorController::handleControlPropertyChange(const UserInfo& info) {
+    app::VNLControl* control = info.control(info::VNLControlObject);
+    if (info.boolean(info::VNLBOOL).value_or(false) || control != theControl()) {
+        updateForNewControl(control);
+    } else {
+        updateControlEditor();
+    }
+}
+
+void InspectorController::handleDisplaySelectionChange(const UserInfo& info) {
+    controlIsADisplay_ = true;
+    updateForNewControl(info.control(info::VNLControlObject));
+}
+
+void InspectorController::updateForNewControl(app::VNLControl* control) {
+    theControl_ = control;
+    rememberAddress(control);
+    editedAction_.setAction(control && control->action() ? control->action()->clone() : nullptr);
+    if (control) {
+        const std::string keysetName =
+            control->keyset() ? control->keyset()->name().value_or("") : std::string();
+        const long long layer = control->layer() ? control->layer()->index() + 1 : 1;
+        panel_.setWindowTitle(QString("%1%2 (%3 Layer %4)")
+                                  .arg(kInspectorName, QString::fromStdString(control->name()),
+                                       QString::fromStdString(keysetName))
+                                  .arg(layer));
+        setEditor(control->vnlControlType());
+    }
+    updateControlEditor();
+    updateActionEditor();
+    updateDeleteActionButton();
+}
+
+void InspectorController::setEditor(std::int64_t index) {
+    if (index < 0 || index >= kEditorCount || index == selectedEditor_) {
+        return;
+    }
+    selectedEditor_ = static_cast<int>(index);
+    editorContainer_->setCurrentWidget(editorView(selectedEditor_));
+}
+
+void InspectorController::setSliderQuietly(QSlider* slider, std::int64_t value) {
+    if (slider) {
+        const QSignalBlocker quiet(slider);
+        slider->setValue(static_cast<int>(value));
+    }
+}
+
+void InspectorController::updateControlEditor() {
+    const app::VNLControl* control = theControl();
+    if (!control) {
+        return;
+    }
+    if (userNameField_) {
+        userNameField_->setText(QString::fromStdString(control->userName().value_or("")));
+    }
+    VNLEditorView* view = shownEditorView();
+    if (view) {
+        view->setLatched(control->latched());
+    }
+    if (const auto* trackball = dynamic_cast<const app::VNL4WayControl*>(control)) {
+        if (view) {
+            view->setOnColor(trackball->onColor());
+        }
+        setSliderQuietly(brightnessSlider_, trackball->brightness());
+    }
+    if (const auto* button = dynamic_cast<const app::VNLMultiColorButtonControl*>(control);
+        button && view) {
+        view->setOnColor(button->onColor());
+        view->setOffColor(button->offColor());
+    }
+    if (const auto* jog = dynamic_cast<const app::VNLJogControl*>(control)) {
+        setSliderQuietly(sensitivitySlider_, jog->sensitivity());
+    }
+    if (const auto* joystick = dynamic_cast<const app::VNLJoystickControl*>(control)) {
+        setSliderQuietly(joystickSensitivitySlider_,
+                         static_cast<std::int64_t>(joystick->joystickSensitivity()));
+    }
+}
+
+void InspectorController::updateActionEditor() {
+    VNLEditorView* view = shownEditorView();
+    if (view && editedAction_.action()) {
+        if (const auto tab = editedAction_.editorTabID()) {
+            view->selectActionEditorWithIdentifier(QString::fromUtf8(tab->data(),
+                                                                     static_cast<int>(tab->size())));
+        }
+    }
+    updateActionDescriptorField();
+    notifications().post(notification::VNLNewActionSelected, this);
+}
+
+void InspectorController::updateActionDescriptorField() {
+    VNLEditorView* view = shownEditorView();
+    if (!view) {
+        return;
+    }
+    if (editedAction_.action()) {
+        view->setActionDescriptor(editedAction_.actionDescriptor().value_or(""));
+    } else {
+        view->setActionDescriptor(controlIsADisplay_ ? kNoFunctionAssigned : kNoActionAssigned);
+    }
+}
+
+void InspectorController::updateDeleteActionButton() {
+    if (deleteActionButton_) {
+        deleteActionButton_->setEnabled(editedAction_.action() != nullptr);
+    }
+}
+
+// ---- Edits ---------------------------------------------------------------------
+
+void InspectorController::postEdit(const char* name, UserInfo info) {
+    info.setBool(info::VNLCopyToLayers, copyToAllLayers_);
+    notifications().post(name, this, info);
+}
+
+void InspectorController::postInteger(const char* name, const char* key, std::int64_t value) {
+    UserInfo info;
+    info.setInteger(key, value);
+    postEdit(name, info);
+}
+
+void InspectorController::actionParameterChanged() {
+    if (app::VNLAction* action = editedAction_.action()) {
+        action->setOwningControl(theControl());
+        postEdit(controlIsADisplay_ ? notification::VNLInsertEditedDisplayAction
+                                    : notification::VNLInsertEditedAction,
+                 {});
+    } else {
+        postEdit(controlIsADisplay_ ? notification::VNLDeleteDisplayAction
+                                    : notification::VNLDeleteAction,
+                 {});
+    }
+    updateActionDescriptorField();
+    updateDeleteActionButton();
+}
+
+void InspectorController::handleDeleteAction() {
+    editedAction_.setAction(nullptr);
+    actionParameterChanged();
+}
+
+void InspectorController::notifyOfUserNameChange(const std::string& name) {
+    UserInfo info;
+    info.setString(info::VNLString, name);
+    postEdit(controlIsADisplay_ ? notification::VNLDisplayUserNameChange
+                                : notification::VNLUserNameChange,
+             info);
+}
+
+void InspectorController::changeUserName(const std::string& name) {
+    notifyOfUserNameChange(name);
+    if (const app::VNLControl* control = theControl(); control && userNameField_) {
+        userNameField_->setText(QString::fromStdString(control->userName().value_or("")));
+    }
+}
+
+void InspectorController::handleLatchStateChange(bool latched) {
+    UserInfo info;
+    info.setBool(info::VNLBOOL, latched);
+    postEdit(notification::VNLLatchChange, info);
+}
+
+void InspectorController::handleOnColorChange(std::int64_t code) {
+    postInteger(notification::VNLColorChange, info::VNLColor, code);
+}
+
+void InspectorController::handleOffColorChange(std::int64_t code) {
+    postInteger(notification::VNLOffColorChange, info::VNLOffColor, code);
+}
+
+void InspectorController::handleBrightnessChange(int value) {
+    postInteger(notification::VNLBrightnessChange, info::VNLBrightness, value);
+}
+
+void InspectorController::handleSensitivityChange(int value) {
+    postInteger(notification::VNLJogSensChange, info::VNLJogSens, value);
+}
+
+void InspectorController::handleJoystickSensitivityChange(int value) {
+    postInteger(notification::VNLJoySensChange, info::VNLJoySens, value);
+}
+
+void InspectorController::handleCopyToAllLayersChange(bool on) {
+    copyToAllLayers_ = on;
+}
+
+bool InspectorController::shouldSelectTab(const QString& identifier) const {
+    if (identifier != kEmulationTab) {
+        return true;
+    }
+    const app::VNLControl* control = theControl();
+    const app::VNLKeyset* keyset = control ? control->keyset() : nullptr;
+    if (!keyset || keyset->emulationMode() == kNoEmulation) {
+        return false;
+    }
+    if (keyset->emulationMode() != kEmulationC) {
+        return true;
+    }
+    const app::VNLModelData* model = controller_.modelData();
+    const app::VNLControl* selected = model ? model->selectedControl() : nullptr;
+    return selected && (selected->vnlControlType() == app::ControlType::Button ||
+                        selected->vnlControlType() == app::ControlType::Jog);
+}
+
+}  // namespace vnl::inspector

@@ -1,0 +1,133 @@
+#pragma once
+// The inspector: takes up the control or display the application controller
+// announces, shows its user name, latch, colours, brightness and
+// sensitivities and the editor view of its type with the tab of its action's
+// kind, and turns every user edit into a notification that the application
+// controller applies (with undo where that is defined) and passes on to the
+// driver. It never changes the model: the panes edit a copy of the control's
+// action held in `editedAction`.
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/inspector/InspectorPanel.h"
+#include "app/inspector/VNLEditorView.h"
+#include "app/model/VNLActionContainer.h"
+#include "app/shell/NotificationCenter.h"
+
+namespace vnl::app {
+class VNLControl;
+}
+namespace vnl::shell {
+class VNLController;
+}
+
+namespace vnl::inspector {
+
+class InspectorController : public QObject {
+    Q_OBJECT
+
+  public:
+    // Editor views by control type; type 12 shares the button's view.
+    static constexpr int kEditorCount = 13;
+    static constexpr int kNoEditor = -1;
+    // Sliders of the panel (ours: the stored values' useful ranges).
+    static constexpr int kMaxBrightness = 127;
+    static constexpr int kMaxJogSensitivity = 127;
+    static constexpr int kMaxJoystickSensitivity = 10;
+
+    InspectorController(shell::VNLController& controller, InspectorPanel& panel);
+    ~InspectorController() override;
+
+    // The panel with its inspector inside, as the application controller
+    // makes it on first use.
+    static std::unique_ptr<QWidget> makeInspector(shell::VNLController& controller,
+                                                  const std::string& nibName);
+    // The inspector of such a panel.
+    static InspectorController* of(QWidget* panel);
+
+    shell::NotificationCenter& notifications() const;
+    shell::VNLController& controller() const { return controller_; }
+    InspectorPanel& panel() const { return panel_; }
+    app::VNLActionContainer& editedAction() { return editedAction_; }
+    // The inspected control, while the model still holds it.
+    app::VNLControl* theControl() const;
+    bool controlIsADisplay() const { return controlIsADisplay_; }
+    bool copyToAllLayers() const { return copyToAllLayers_; }
+    int selectedEditor() const { return selectedEditor_; }
+    VNLEditorView* editorView(int index) const;
+    VNLEditorView* shownEditorView() const { return editorView(selectedEditor_); }
+
+    QLineEdit* userNameField() const { return userNameField_; }
+    QSlider* brightnessSlider() const { return brightnessSlider_; }
+    QSlider* sensitivitySlider() const { return sensitivitySlider_; }
+    QSlider* joystickSensitivitySlider() const { return joystickSensitivitySlider_; }
+    QPushButton* deleteActionButton() const { return deleteActionButton_; }
+    QCheckBox* allLayersCopyCheckbox() const { return allLayersCopyCheckbox_; }
+
+    // ---- What the panes and the panel's widgets call ----------------------
+    void actionParameterChanged();
+    void changeUserName(const std::string& name);
+    void notifyOfUserNameChange(const std::string& name);
+    void handleLatchStateChange(bool latched);
+    void handleOnColorChange(std::int64_t code);
+    void handleOffColorChange(std::int64_t code);
+    void handleBrightnessChange(int value);
+    void handleSensitivityChange(int value);
+    void handleJoystickSensitivityChange(int value);
+    void handleDeleteAction();
+    void handleCopyToAllLayersChange(bool on);
+    // The tab rule: emulation only for keysets that emulate (mode C: only
+    // for a button or a jog wheel).
+    bool shouldSelectTab(const QString& identifier) const;
+
+    // ---- Taking up a control ---------------------------------------------
+    void updateForNewControl(app::VNLControl* control);
+    void setEditor(std::int64_t index);
+    void updateControlEditor();
+    void updateActionEditor();
+    void updateActionDescriptorField();
+    void updateDeleteActionButton();
+
+  private:
+    void buildPanel();
+    void observe();
+    void handleControlSelection(const shell::UserInfo& info);
+    void handleControlPropertyChange(const shell::UserInfo& info);
+    void handleDisplaySelectionChange(const shell::UserInfo& info);
+    void postEdit(const char* name, shell::UserInfo info);
+    void postInteger(const char* name, const char* key, std::int64_t value);
+    void rememberAddress(const app::VNLControl* control);
+    static void setSliderQuietly(QSlider* slider, std::int64_t value);
+
+    shell::VNLController& controller_;
+    InspectorPanel& panel_;
+    app::VNLActionContainer editedAction_;
+    bool controlIsADisplay_ = false;
+    bool copyToAllLayers_ = false;
+    int selectedEditor_ = kNoEditor;
+    // The inspected control and where it lives: the model may drop it (a
+    // keyset deleted or replaced), so it is looked up again before use.
+    app::VNLControl* theControl_ = nullptr;
+    std::int64_t keysetIndex_ = -1;
+
+    std::array<VNLEditorView*, kEditorCount> editorList_{};
+    QPointer<QLineEdit> userNameField_;
+    QPointer<QSlider> brightnessSlider_;
+    QPointer<QSlider> sensitivitySlider_;
+    QPointer<QSlider> joystickSensitivitySlider_;
+    QPointer<QPushButton> deleteActionButton_;
+    QPointer<QCheckBox> allLayersCopyCheckbox_;
+    QPointer<QStackedWidget> editorContainer_;
+    std::vector<shell::NotificationCenter::Observation> observations_;
+};
+
+}  // namespace vnl::inspector

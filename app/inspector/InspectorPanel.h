@@ -1,0 +1,28 @@
+#pragma once
+// The inspector's floating window: a dark, slightly transparent tool window
+// that disables its direct children while the selected keyset is locked.
+
+#include <QWidget>
+
+#include "app/shell/NotificationCenter.h"
+
+namespace vnl::inspector {
+
+class InspectorPanel : public QWidget {
+    Q_OBJECT
+
+  public:
+    static constexpr double kBackgroundLevel = 0.04;
+    static constexpr double kWindowOpacity = 0.9;
+
+    InspectorPanel(shell::NotificationCenter& notifications, QWidget* parent = nullptr);
+
+    bool locked() const { return locked_; }
+    void setLocked(bool locked);
+
+  private:
+    bool locked_ = false;
+    shell::NotificationCenter::Observation lockObservation_;
+};
+
+}  // namespace vnl::inspector

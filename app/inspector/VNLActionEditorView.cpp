@@ -1,0 +1,42 @@
+#include "app/inspector/VNLActionEditorView.h"
+
+#include "app/inspector/InspectorController.h"
+#include "app/shell/VNLNotifications.h"
+
+namespace vnl::inspector {
+
+VNLActionEditorView::VNLActionEditorView(InspectorController& inspector, QWidget* parent)
+    : QWidget(parent), inspector_(inspector), action_(inspector.editedAction()) {
+    shell::NotificationCenter& centre = inspector.notifications();
+    observations_.push_back(centre.addObserver(shell::notification::VNLNewActionSelected,
+                                               [this](const shell::Notification&) {
+                                                   updateForNewAction();
+                                               }));
+    observations_.push_back(centre.addObserver(
+        shell::notification::VNLLockStateChange, [this](const shell::Notification& n) {
+            setLockState(n.userInfo.boolean(shell::info::VNLLock).value_or(false));
+        }));
+}
+
+VNLActionEditorView::~VNLActionEditorView() = default;
+
+void VNLActionEditorView::handleActionParameterChange(int tag) {
+    updateActionWithDataFromSender(tag);
+    inspector_.actionParameterChanged();
+}
+
+app::VNLAction* VNLActionEditorView::actionOfPaneType() const {
+    app::VNLAction* held = action_.action();
+    return held && held->actionType() == actionType() ? held : nullptr;
+}
+
+// Qt disables a widget's descendants with it, so the children cover every
+// nested widget.
+void VNLActionEditorView::setLockState(bool locked) {
+    locked_ = locked;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        child->setEnabled(!locked);
+    }
+}
+
+}  // namespace vnl::inspector

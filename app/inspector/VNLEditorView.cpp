@@ -1,0 +1,69 @@
+#include "app/inspector/VNLEditorView.h"
+
+#include "app/shell/VNLNotifications.h"
+
+namespace vnl::inspector {
+
+namespace {
+
+constexpr char kLineSeparator[] = " | ";
+
+}  // namespace
+
+VNLEditorView::VNLEditorView(shell::NotificationCenter& notifications, QWidget* parent)
+    : QWidget(parent) {
+    lockObservation_ = notifications.addObserver(
+        shell::notification::VNLLockStateChange, [this](const shell::Notification& n) {
+            locked_ = n.userInfo.boolean(shell::info::VNLLock).value_or(false);
+            applyLockState();
+        });
+}
+
+void VNLEditorView::applyLockState() {
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        child->setEnabled(!locked_);
+    }
+}
+
+void VNLEditorView::setActionDescriptor(const std::string& text) {
+    if (!actionDescriptorField_) {
+        return;
+    }
+    QString shown = QString::fromStdString(text);
+    shown.replace(kLineSeparator, "\n");
+    actionDescriptorField_->setText(shown);
+}
+
+void VNLEditorView::selectActionEditor(int index) {
+    if (editorTabs_) {
+        editorTabs_->setCurrentIndex(index);
+    }
+    applyLockState();
+}
+
+void VNLEditorView::selectActionEditorWithIdentifier(const QString& identifier) {
+    if (editorTabs_) {
+        editorTabs_->selectTabWithIdentifier(identifier);
+    }
+    applyLockState();
+}
+
+void VNLEditorView::setLatched(bool latched) {
+    if (latchedCheckbox_) {
+        latchedCheckbox_->setChecked(latched);
+    }
+}
+
+void VNLEditorView::setOnColor(std::int64_t code) {
+    if (onColorEditor_ && onColorEditor_->selectedTag() != code) {
+        onColorEditor_->selectCellWithTag(code);
+    }
+}
+
+void VNLEditorView::setOffColor(std::int64_t code) {
+    if (offColorEditor_ && offColorEditor_->selectedTag() != code) {
+        offColorEditor_->selectCellWithTag(code);
+    }
+}
+
+}  // namespace vnl::inspector

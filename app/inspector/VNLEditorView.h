@@ -1,0 +1,60 @@
+#pragma once
+// The frame for one kind of control in the inspector: the latch check box,
+// the colour choosers, the description of the current action and a tab view
+// with one tab (one action editor pane) per kind of action the control can
+// carry. Every outlet may be absent; each operation checks for its own.
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+#include <string>
+
+#include "app/inspector/ColorCodeMatrix.h"
+#include "app/shell/NotificationCenter.h"
+#include "app/surface/kit/TaggedTabWidget.h"
+
+namespace vnl::inspector {
+
+class VNLEditorView : public QWidget {
+    Q_OBJECT
+
+  public:
+    VNLEditorView(shell::NotificationCenter& notifications, QWidget* parent = nullptr);
+
+    void setActionDescriptorField(QLabel* field) { actionDescriptorField_ = field; }
+    void setEditorTabs(surface::TaggedTabWidget* tabs) { editorTabs_ = tabs; }
+    void setLatchedCheckbox(QCheckBox* box) { latchedCheckbox_ = box; }
+    void setOnColorEditor(ColorCodeMatrix* editor) { onColorEditor_ = editor; }
+    void setOffColorEditor(ColorCodeMatrix* editor) { offColorEditor_ = editor; }
+
+    QLabel* actionDescriptorField() const { return actionDescriptorField_; }
+    surface::TaggedTabWidget* editorTabs() const { return editorTabs_; }
+    QCheckBox* latchedCheckbox() const { return latchedCheckbox_; }
+    ColorCodeMatrix* onColorEditor() const { return onColorEditor_; }
+    ColorCodeMatrix* offColorEditor() const { return offColorEditor_; }
+    bool locked() const { return locked_; }
+
+    // Descriptions separate their lines with " | ".
+    void setActionDescriptor(const std::string& text);
+    void selectActionEditor(int index);
+    // The first tab when no tab has that identifier.
+    void selectActionEditorWithIdentifier(const QString& identifier);
+    void setLatched(bool latched);
+    void setOnColor(std::int64_t code);
+    void setOffColor(std::int64_t code);
+
+  private:
+    void applyLockState();
+
+    bool locked_ = false;
+    QPointer<QLabel> actionDescriptorField_;
+    QPointer<surface::TaggedTabWidget> editorTabs_;
+    QPointer<QCheckBox> latchedCheckbox_;
+    QPointer<ColorCodeMatrix> onColorEditor_;
+    QPointer<ColorCodeMatrix> offColorEditor_;
+    shell::NotificationCenter::Observation lockObservation_;
+};
+
+}  // namespace vnl::inspector

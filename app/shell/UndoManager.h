@@ -1,0 +1,60 @@
+#pragma once
+// The application's one undo manager. An undoable operation registers its
+// inverse as it runs: while the manager is undoing, what is registered goes
+// on the redo stack; otherwise on the undo stack (and a fresh edit, neither
+// undo nor redo, forgets what could be redone). Each entry carries the name
+// the menus show ("Undo Change Color").
+//
+// The stacks keep the newest kLevels entries; older ones are forgotten.
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <string>
+
+namespace vnl::shell {
+
+class UndoManager {
+  public:
+    using Operation = std::function<void()>;
+
+    static constexpr std::size_t kLevels = 100;
+
+    void registerUndo(Operation inverse);
+    // Names the entry registered last.
+    void setActionName(std::string name);
+
+    bool canUndo() const { return !undoStack_.empty(); }
+    bool canRedo() const { return !redoStack_.empty(); }
+    std::string undoActionName() const;
+    std::string redoActionName() const;
+    // "Undo" or "Redo", then the entry's name when it has one.
+    std::string undoMenuItemTitle() const;
+    std::string redoMenuItemTitle() const;
+
+    void undo();
+    void redo();
+    bool isUndoing() const { return undoing_; }
+    bool isRedoing() const { return redoing_; }
+
+    void removeAllActions();
+
+  private:
+    struct Entry {
+        Operation operation;
+        std::string name;
+    };
+    using Stack = std::deque<Entry>;
+
+    static void push(Stack& stack, Entry entry);
+    // Runs the top entry of `from` with `flag` set.
+    static void run(Stack& from, bool& flag);
+
+    Stack undoStack_;
+    Stack redoStack_;
+    Stack* lastRegistered_ = nullptr;
+    bool undoing_ = false;
+    bool redoing_ = false;
+};
+
+}  // namespace vnl::shell

@@ -1,0 +1,154 @@
+// The inspector panel: taking up controls and displays, the edits it posts,
+// the tab rule and locking.
+
+#include <QAbstractButton>
+#include <QRadioButton>
+
+#include "VNLCommon/MessageCodes.h"
+#include "app/inspector/VNLSpecialActionEditorView.h"
+#include "app/model/VNLActionTypes.h"
+#include "app/model/VNLKeyset.h"
+#include "app/model/VNLSpecialAction.h"
+#include "tests/app/inspector/InspectorFixture.h"
+
+namespace vnl::inspector::test {
+namespace {
+
+using namespace common::message;
+namespace notification = shell::notification;
+namespace info = shell::info;
+
+VNLSpecialActionEditorView* specialPane(VNLEditorView* view) {
+    return view ? view->findChild<VNLSpecialActionEditorView*>() : nullptr;
+}
+
+class InspectorTest : public InspectorFixture {};
+
+TEST_F(InspectorTest, TakesUpTheSelectedControlWithItsEditorViewAndDescription) {
+    control(0, 2)->setAction(nullptr);
+    controller->handleVNLControl(2, 0);  // M3
+    EXPECT_EQ(inspector->panel().windowTitle(), "Inspector: M3 (Default Layer 1)");
+    EXPECT_EQ(inspector->selectedEditor(), app::ControlType::Button);
+    EXPECT_EQ(inspector->shownEditorView()->actionDescriptorField()->text(), "No Action Assigned");
+    EXPECT_FALSE(inspector->deleteActionButton()->isEnabled());
+
+    controller->handleVNLLayerSelector(1);
+    EXPECT_EQ(inspector->panel().windowTitle(), "Inspector: M3 (Default Layer 2)");
+
+    // A display: the display variants and the display's text.
+    controller->handleDisplay(0, 0);
+    EXPECT_TRUE(inspector->controlIsADisplay());
+    EXPECT_EQ(inspector->selectedEditor(), app::ControlType::LCDDisplay);
+}
+
+TEST_F(InspectorTest, ADescriptionsBarSeparatedPartsAreLines) {
+    VNLEditorView* view = inspector->editorView(0);
+    view->setActionDescriptor("Key Sequence: | a b");
+    EXPECT_EQ(view->actionDescriptorField()->text(), "Key Sequence:\na b");
+    view->setActionDescriptor("a|b");
+    EXPECT_EQ(view->actionDescriptorField()->text(), "a|b");
+}
+
+TEST_F(InspectorTest, EditorViewsByControlTypeKeepThePreviousForUnknownTypes) {
+    inspector->setEditor(12);
+    EXPECT_EQ(inspector->shownEditorView(), inspector->editorView(app::ControlType::Button));
+    inspector->setEditor(app::ControlType::Jog);
+    inspector->setEditor(13);
+    EXPECT_EQ(inspector->selectedEditor(), app::ControlType::Jog);
+}
+
+TEST_F(InspectorTest, ASpecialModeIsInsertedAsACopyAndNoneDeletesIt) {
+    controller->handleVNLControl(1, 0);  // M2
+    VNLSpecialActionEditorView* pane = specialPane(inspector->shownEditorView());
+    ASSERT_NE(pane, nullptr);
+    pane->modeRadios()->button(5)->click();
+    ASSERT_TRUE(driver.waitFor(kInsertAction));
+    const auto* stored = dynamic_cast<const app::VNLSpecialAction*>(control(0, 1)->action());
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->actionType(), app::ActionType::ButtonSpecial);
+    EXPECT_EQ(stored->mode(), 5);
+    EXPECT_NE(static_cast<const app::VNLAction*>(stored), inspector->editedAction().action());
+    EXPECT_EQ(inspector->shownEditorView()->actionDescriptorField()->text(), "Layer 2 Selector");
+    EXPECT_TRUE(inspector->deleteActionButton()->isEnabled());
+
+    // A second choice changes the container's copy; the model changes only
+    // through the reported edit.
+    pane->modeRadios()->button(6)->click();
+    ASSERT_TRUE(driver.waitFor(kInsertAction, 2));
+    EXPECT_EQ(dynamic_cast<const app::VNLSpecialAction*>(control(0, 1)->action())->mode(), 6);
+
+    auto& deletes = watch(notification::VNLDeleteAction);
+    pane->modeRadios()->button(0)->click();
+    EXPECT_EQ(deletes.size(), 1u);
+    EXPECT_EQ(control(0, 1)->action(), nullptr);
+    EXPECT_FALSE(inspector->deleteActionButton()->isEnabled());
+}
+
+TEST_F(InspectorTest, ReselectingWithoutRefreshKeepsThePanesState) {
+    controller->handleVNLControl(3, 0);
+    VNLSpecialActionEditorView* pane = specialPane(inspector->shownEditorView());
+    pane->modeRadios()->button(4)->click();
+    const app::VNLAction* held = inspector->editedAction().action();
+    inspector->userNameField()->setText("changed");
+    shell::UserInfo again;
+    again.setControl(info::VNLControlObject, control(0, 3));
+    again.setBool(info::VNLBOOL, false);
+    notifications.post(notification::VNLRemoteSelectionChange, this, again);
+    EXPECT_EQ(inspector->editedAction().action(), held);
+    EXPECT_EQ(inspector->userNameField()->text(), "");
+}
+
+TEST_F(InspectorTest, EveryEditCarriesTheCopyFlag) {
+    controller->handleVNLControl(0, 0);
+    auto& latch = watch(notification::VNLLatchChange);
+    auto& names = watch(notification::VNLUserNameChange);
+    inspector->allLayersCopyCheckbox()->setChecked(true);
+    inspector->shownEditorView()->latchedCheckbox()->click();
+    inspector->notifyOfUserNameChange("Play");
+    ASSERT_EQ(latch.size(), 1u);
+    EXPECT_EQ(latch[0].boolean(info::VNLCopyToLayers), true);
+    EXPECT_EQ(latch[0].boolean(info::VNLBOOL), true);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].boolean(info::VNLCopyToLayers), true);
+    EXPECT_TRUE(driver.waitFor(kControlUserName, 4));
+    EXPECT_TRUE(control(0, 0, 3)->latched());
+}
+
+TEST_F(InspectorTest, TheEmulationTabOnlyForKeysetsThatEmulate) {
+    controller->handleVNLControl(0, 0);
+    app::VNLKeyset& keyset = *model().keysetAtIndex(0);
+    keyset.setEmulationMode(0);
+    EXPECT_FALSE(inspector->shouldSelectTab("EMUL"));
+    EXPECT_TRUE(inspector->shouldSelectTab("SPEC"));
+    keyset.setEmulationMode(1);
+    EXPECT_TRUE(inspector->shouldSelectTab("EMUL"));
+    keyset.setEmulationMode(3);
+    EXPECT_TRUE(inspector->shouldSelectTab("EMUL"));  // a button
+    controller->hardwareControlChangeForGroup(3, 0, 0, 1);  // an encoder
+    EXPECT_FALSE(inspector->shouldSelectTab("EMUL"));
+}
+
+TEST_F(InspectorTest, LockingDisablesEveryNestedWidgetOfAPane) {
+    controller->handleVNLControl(0, 0);
+    VNLSpecialActionEditorView* pane = specialPane(inspector->shownEditorView());
+    controller->setKeysetLockState(true);
+    for (QAbstractButton* radio : pane->modeRadios()->buttons()) {
+        EXPECT_FALSE(radio->isEnabled());
+    }
+    EXPECT_FALSE(inspector->userNameField()->isEnabled());
+    controller->setKeysetLockState(false);
+    EXPECT_TRUE(pane->modeRadios()->buttons().front()->isEnabled());
+}
+
+TEST_F(InspectorTest, ADeletedKeysetsControlIsNoLongerEdited) {
+    model().addKeysetWithName("Other", plist::fourCCFromString("Othr"));
+    controller->setSelectedKeyset(1);
+    controller->handleVNLControl(0, 0);
+    ASSERT_NE(inspector->theControl(), nullptr);
+    controller->undoableDeleteKeyset(1);
+    // The controller selected keyset 0: the inspector follows it.
+    EXPECT_EQ(inspector->theControl(), model().controlForKeyset(0, 0, 0, 0));
+}
+
+}  // namespace
+}  // namespace vnl::inspector::test

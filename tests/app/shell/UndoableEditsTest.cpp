@@ -1,0 +1,266 @@
+// The inspector's edits applied by the controller: the model changes, the
+// driver hears of each change on do, undo and redo, and undo and redo move
+// the selection back to what they change.
+
+#include <functional>
+
+#include "app/model/VNLActionTypes.h"
+#include "app/model/VNLControl.h"
+#include "app/model/VNLLCDDisplayTextAction.h"
+#include "app/model/VNLKeyset.h"
+#include "app/model/VNLModelData.h"
+#include "app/model/VNLSpecialAction.h"
+#include "app/shell/UndoManager.h"
+#include "app/shell/VNLNotifications.h"
+#include "tests/app/shell/EditFixture.h"
+
+namespace vnl::shell::test {
+namespace {
+
+using namespace common::message;
+
+constexpr std::int64_t kNoAction = app::ActionType::NullAction;
+
+std::int64_t actionTypeIn(const plist::Dict& message) {
+    const plist::Dict* action = message.dict(common::VNL_Key_ActionObject);
+    return action ? action->int64(common::VNL_Key_ActionType).value_or(-1) : -1;
+}
+
+std::function<std::int64_t(const plist::Dict&)> integerIn(const char* key) {
+    return [key](const plist::Dict& message) { return message.int64(key).value_or(-1); };
+}
+
+struct EditCase {
+    const char* label;
+    std::uint32_t group;  // data address of the edited control
+    std::uint32_t index;
+    std::function<void()> edit;
+    std::uint32_t code;
+    std::function<std::int64_t(const plist::Dict&)> read;
+    std::int64_t done;
+    std::int64_t undone;
+};
+
+class UndoableEditsTest : public EditFixture {
+  protected:
+    void postValue(const char* name, const char* key, std::int64_t value) {
+        UserInfo info;
+        info.setInteger(key, value);
+        post(name, info);
+    }
+
+    std::vector<EditCase> cases() {
+        return {
+            {"latch", 0, 0,
+             [this] {
+                 UserInfo info;
+                 info.setBool(info::VNLBOOL, true);
+                 post(notification::VNLLatchChange, info);
+             },
+             kControlLatch, integerIn(common::VNL_Key_Latched), 1, 0},
+            {"trackball colour", 11, 1,
+             [this] { postValue(notification::VNLColorChange, info::VNLColor, 3); },
+             kControlColor, integerIn(common::VNL_Key_OnColor), 3, 0},
+            {"LCD button off colour", 23, 2,
+             [this] { postValue(notification::VNLOffColorChange, info::VNLOffColor, 12); },
+             kControlOffColor, integerIn(common::VNL_Key_OffColor), 12, 7},
+            {"insert action", 0, 1,
+             [this] {
+                 container.setAction(std::make_unique<app::VNLButtonSpecialAction>(nullptr, 2));
+                 post(notification::VNLInsertEditedAction);
+             },
+             kInsertAction, actionTypeIn, app::ActionType::ButtonSpecial, kNoAction},
+        };
+    }
+};
+
+TEST_F(UndoableEditsTest, EachEditTellsTheDriverOnDoUndoAndRedo) {
+    for (const EditCase& c : cases()) {
+        SCOPED_TRACE(c.label);
+        selectData(c.group, c.index);
+        driver.clear();
+        c.edit();
+        const plist::Dict done = waitForSent(c.code, 1);
+        EXPECT_EQ(c.read(done), c.done);
+        EXPECT_EQ(done.int64(common::VNL_Key_GroupID), c.group);
+        EXPECT_EQ(done.int64(common::VNL_Key_ControlIndex), c.index);
+        controller->performMenuAction(MenuAction::undo, 0);
+        EXPECT_EQ(c.read(waitForSent(c.code, 2)), c.undone);
+        controller->performMenuAction(MenuAction::redo, 0);
+        EXPECT_EQ(c.read(waitForSent(c.code, 3)), c.done);
+        EXPECT_EQ(driver.count(c.code), 3u);
+    }
+}
+
+TEST_F(UndoableEditsTest, PropertiesWithoutUndoGoToEveryLayerWhenCopied) {
+    selectData(11, 0);  // a trackball: brightness
+    UserInfo info;
+    info.setInteger(info::VNLBrightness, 40);
+    info.setBool(info::VNLCopyToLayers, true);
+    post(notification::VNLBrightnessChange, info);
+    ASSERT_TRUE(driver.waitFor(kControlBrightness, 4));
+    std::vector<std::int64_t> layers;
+    for (const auto& message : sent(kControlBrightness)) {
+        layers.push_back(message.int64(common::VNL_Key_LayerIndex).value_or(-1));
+        EXPECT_EQ(message.int64(common::VNL_Key_Brightness), 40);
+    }
+    EXPECT_EQ(layers, (std::vector<std::int64_t>{0, 1, 2, 3}));
+    EXPECT_FALSE(controller->undoManager().canUndo());
+
+    UserInfo name;
+    name.setString(info::VNLString, "Zoom");
+    name.setBool(info::VNLCopyToLayers, true);
+    post(notification::VNLUserNameChange, name);
+    ASSERT_TRUE(driver.waitFor(kControlUserName, 4));
+    for (std::int64_t layer = 0; layer < 4; ++layer) {
+        EXPECT_EQ(controller->modelData()->controlForKeyset(0, layer, 11, 0)->userName(), "Zoom");
+    }
+
+    // A jog sensitivity for a control without one: nothing changes, nothing is sent.
+    UserInfo jog;
+    jog.setInteger(info::VNLJogSens, 9);
+    post(notification::VNLJogSensChange, jog);
+    processFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(driver.count(kJogSensitivity), 0u);
+}
+
+TEST_F(UndoableEditsTest, UndoAfterSwitchingKeysetAndLayerSelectsTheEditedOneEverywhere) {
+    controller->modelData()->addKeysetWithName("Other", plist::fourCCFromString("Othr"));
+    controller->handleVNLLayerSelector(2);
+    selectData(0, 3);  // M4 in keyset 0, layer 3
+    UserInfo info;
+    info.setBool(info::VNLBOOL, true);
+    post(notification::VNLLatchChange, info);
+    ASSERT_TRUE(driver.waitFor(kControlLatch));
+
+    controller->setSelectedKeyset(1);
+    controller->handleVNLLayerSelector(0);
+    selectData(8, 5);
+    driver.clear();
+    controller->undoManager().undo();
+
+    EXPECT_EQ(controller->selectedKeyset(), 0);
+    EXPECT_EQ(controller->selectedLayer(), 2);
+    EXPECT_EQ(controller->modelData()->selectedKeysetIndex(), 0);
+    EXPECT_EQ(controller->modelData()->selectedLayerIndex(), 2);
+    EXPECT_EQ(controller->modelDataGroupIndex(), 0);
+    EXPECT_EQ(controller->modelDataControlIndex(), 3);
+    EXPECT_EQ(controller->selectedGroup(), 0);
+    EXPECT_EQ(controller->selectedControl(), 3);
+    EXPECT_FALSE(controller->modelData()->controlForKeyset(0, 2, 0, 3)->latched());
+    const auto lastIndex = [&](std::uint32_t code) {
+        const auto all = driver.messagesWithCode(code);
+        return all.empty() ? -1 : static_cast<int>(all.back().payload[0]);
+    };
+    EXPECT_TRUE(vnl::test::eventually([&] { return lastIndex(kEditKeyset) == 0; }));
+    EXPECT_TRUE(vnl::test::eventually([&] { return lastIndex(kEditLayer) == 2; }));
+    // The highlight moves from the control selected in between.
+    const auto lastHighlights = [&] {
+        const auto all = driver.messagesWithCode(kControlState);
+        std::vector<std::uint8_t> last;
+        for (std::size_t i = all.size() >= 2 ? all.size() - 2 : 0; i < all.size(); ++i) {
+            last.insert(last.end(), {all[i].payload[0], all[i].payload[4], all[i].payload[12]});
+        }
+        return last;
+    };
+    EXPECT_TRUE(vnl::test::eventually(
+        [&] { return lastHighlights() == std::vector<std::uint8_t>{8, 5, 0, 0, 3, 1}; }));
+}
+
+TEST_F(UndoableEditsTest, DeletingACopiedActionAndItsUndoKeepEachLayersOwnAction) {
+    selectData(0, 2);
+    app::VNLModelData& model = *controller->modelData();
+    for (std::int64_t layer = 0; layer < 4; ++layer) {
+        app::VNLControl* control = model.controlForKeyset(0, layer, 0, 2);
+        if (layer == 1) {
+            control->setAction(nullptr);
+        } else {
+            const app::VNLButtonSpecialAction action(nullptr, layer);
+            control->setAction(&action);
+        }
+    }
+    UserInfo info;
+    info.setBool(info::VNLCopyToLayers, true);
+    post(notification::VNLDeleteAction, info);
+    ASSERT_TRUE(driver.waitFor(kInsertAction, 4));
+    for (const auto& message : sent(kInsertAction)) {
+        EXPECT_EQ(actionTypeIn(message), kNoAction);
+    }
+    for (std::int64_t layer = 0; layer < 4; ++layer) {
+        EXPECT_EQ(model.controlForKeyset(0, layer, 0, 2)->action(), nullptr);
+    }
+    EXPECT_EQ(controller->undoManager().undoMenuItemTitle(), "Undo Delete Control Action");
+
+    controller->undoManager().undo();
+    ASSERT_TRUE(driver.waitFor(kInsertAction, 8));
+    for (std::int64_t layer = 0; layer < 4; ++layer) {
+        SCOPED_TRACE(layer);
+        const app::VNLAction* action = model.controlForKeyset(0, layer, 0, 2)->action();
+        if (layer == 1) {
+            EXPECT_EQ(action, nullptr);
+            continue;
+        }
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(dynamic_cast<const app::VNLSpecialAction*>(action)->mode(), layer);
+        EXPECT_EQ(action->owningControl(), model.controlForKeyset(0, layer, 0, 2));
+    }
+}
+
+TEST_F(UndoableEditsTest, AnInsertRefreshesTheEditorOnlyOnUndoAndTheModelKeepsItsOwnCopy) {
+    selectData(0, 4);
+    std::vector<bool> refresh;
+    auto watch = notifications.addObserver(notification::VNLRemoteSelectionChange,
+                                           [&](const Notification& n) {
+                                               refresh.push_back(*n.userInfo.boolean(info::VNLBOOL));
+                                           });
+    container.setAction(std::make_unique<app::VNLButtonSpecialAction>(nullptr, 3));
+    post(notification::VNLInsertEditedAction);
+    const app::VNLAction* stored = controller->modelData()->controlForKeyset(0, 0, 0, 4)->action();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_NE(stored, container.action());
+    controller->undoManager().undo();
+    EXPECT_EQ(refresh, (std::vector<bool>{false, true}));
+}
+
+TEST_F(UndoableEditsTest, ADisplayFunctionIsSentAsADisplayActionAndUndone) {
+    controller->handleDisplay(1, 0);
+    driver.clear();
+    auto text = std::make_unique<app::VNLLCDDisplayTextAction>(nullptr, "Hello");
+    container.setAction(std::move(text));
+    post(notification::VNLInsertEditedDisplayAction);
+    const plist::Dict done = waitForSent(kInsertDisplayAction, 1);
+    EXPECT_EQ(actionTypeIn(done), app::ActionType::LCDDisplayText);
+    EXPECT_EQ(done.int64(common::VNL_Key_ControlIndex), 1);
+    controller->undoManager().undo();
+    EXPECT_NE(actionTypeIn(waitForSent(kInsertDisplayAction, 2)), app::ActionType::LCDDisplayText);
+    EXPECT_EQ(controller->undoManager().redoMenuItemTitle(), "Redo Edit Display Function");
+}
+
+TEST(UndoManager, KeepsTheNewestLevelsAndAFreshEditForgetsRedo) {
+    UndoManager undo;
+    int value = 0;
+    std::function<void(int)> set = [&](int next) {
+        const int old = value;
+        value = next;
+        undo.registerUndo([&, old] { set(old); });
+        undo.setActionName("Set");
+    };
+    for (int i = 1; i <= static_cast<int>(UndoManager::kLevels) + 5; ++i) {
+        set(i);
+    }
+    int undone = 0;
+    while (undo.canUndo()) {
+        undo.undo();
+        ++undone;
+    }
+    EXPECT_EQ(undone, static_cast<int>(UndoManager::kLevels));
+    EXPECT_EQ(value, 5);
+    EXPECT_TRUE(undo.canRedo());
+    EXPECT_EQ(undo.redoMenuItemTitle(), "Redo Set");
+    set(42);
+    EXPECT_FALSE(undo.canRedo());
+    EXPECT_EQ(undo.undoMenuItemTitle(), "Undo Set");
+}
+
+}  // namespace
+}  // namespace vnl::shell::test
