@@ -3,16 +3,22 @@
 #include <array>
 
 #include "VNLCommon/VNL_KeyStrings.h"
+#include "VNL_MIDI_Drivers/actions/VNL_Driver4WayMIDIAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver4WayMouseAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver4WaySpecialAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_Driver8BitFaderMIDIAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverButtonMIDIAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverButtonMouseAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverButtonSpecialAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverEncoderMIDIAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverEncoderMouseAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverEncoderSpecialAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverJogMIDIAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverJogMouseAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverJogSpecialAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverPlaceholderAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverPlaceholderDisplayAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverShuttleMIDIAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverShuttleMouseAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverShuttleSpecialAction.h"
 #include "platform/plist/Value.h"
@@ -35,32 +41,32 @@ struct Entry {
 constexpr std::array kFrameworkTable{
     Entry{0x102, &Control::Make<0x102>},        // VNL_DriverButtonKeySequenceAction
     Entry{0x103, Create<VNL_DriverButtonMouseAction>},
-    Entry{0x104, &Control::Make<0x104>},        // VNL_DriverButtonMIDIAction
+    Entry{0x104, Create<VNL_DriverButtonMIDIAction>},
     Entry{0x105, Create<VNL_DriverButtonSpecialAction>},
     Entry{0x106, &Control::Make<0x106>},        // VNL_DriverButtonEmulationAction
     Entry{0x201, &Control::Make<0x208>},        // VNL_DriverEncoderBuiltInProceduralAction
     Entry{0x202, &Control::Make<0x202>},        // VNL_DriverEncoderKeySequenceAction
     Entry{0x203, Create<VNL_DriverEncoderMouseAction>},
-    Entry{0x204, &Control::Make<0x204>},        // VNL_DriverEncoderMIDIAction
+    Entry{0x204, Create<VNL_DriverEncoderMIDIAction>},
     Entry{0x205, Create<VNL_DriverEncoderSpecialAction>},
     Entry{0x206, &Control::Make<0x206>},        // VNL_DriverEncoderEmulationAction
     Entry{0x301, &Control::Make<0x208>},        // VNL_Driver4WayBuiltInProceduralAction
     Entry{0x302, &Control::Make<0x302>},        // VNL_Driver4WayKeySequenceAction
     Entry{0x303, Create<VNL_Driver4WayMouseAction>},
-    Entry{0x304, &Control::Make<0x304>},        // VNL_Driver4WayMIDIAction
+    Entry{0x304, Create<VNL_Driver4WayMIDIAction>},
     Entry{0x305, Create<VNL_Driver4WaySpecialAction>},
     Entry{0x401, &Control::Make<0x208>},        // VNL_DriverShuttleBuiltInProceduralAction
     Entry{0x402, &Control::Make<0x402>},        // VNL_DriverShuttleKeySequenceAction
     Entry{0x403, Create<VNL_DriverShuttleMouseAction>},
-    Entry{0x404, &Control::Make<0x404>},        // VNL_DriverShuttleMIDIAction
+    Entry{0x404, Create<VNL_DriverShuttleMIDIAction>},
     Entry{0x405, Create<VNL_DriverShuttleSpecialAction>},
     Entry{0x502, &Control::Make<0x502>},        // VNL_DriverJogKeySequenceAction
     Entry{0x503, Create<VNL_DriverJogMouseAction>},
-    Entry{0x504, &Control::Make<0x504>},        // VNL_DriverJogMIDIAction
+    Entry{0x504, Create<VNL_DriverJogMIDIAction>},
     Entry{0x505, Create<VNL_DriverJogSpecialAction>},
     Entry{0x506, &Control::Make<0x206>},        // VNL_DriverJogEmulationAction
     Entry{0x606, &Control::Make<0x606>},        // VNL_DriverFaderEmulationAction
-    Entry{0x609, &Control::Make<0x609>},        // VNL_Driver8BitFaderMIDIAction
+    Entry{0x609, Create<VNL_Driver8BitFaderMIDIAction>},
     Entry{0x100001, &Display::Make<0x100001>},  // VNL_DriverLCDTextDisplayAction
     Entry{0x100002, &Display::Make<0x100002>},  // VNL_DriverLCDEncoderNameDisplayAction
     Entry{0x100003, &Display::Make<0x100003>},  // VNL_DriverLCDEmulationDisplayAction

@@ -18,7 +18,9 @@ TesselEtherMIDIDriver::TesselEtherMIDIDriver(vnl::midi::DriverHost& host,
     : VNL_EtherMidiDriverBase(host, std::move(preferences), std::move(power), manualClock) {}
 
 std::unique_ptr<VNL_IOProcessor> TesselEtherMIDIDriver::MakeIOProcessor() {
-    return std::make_unique<TesselIOProcessor>(Context(), Preferences());
+    // The model is built on a thread of its own while the unit is identified.
+    return std::make_unique<TesselIOProcessor>(Context(), TakeStartPreferences(),
+                                               TesselIOProcessor::ModelBuilding::Later);
 }
 
 void TesselEtherMIDIDriver::Connected(bool up) {

@@ -20,6 +20,7 @@
 #include "VNL_MIDI_Drivers/model/Tessel_DriverModelData.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverStandardControls.h"
 #include "platform/events/XTestEventSink.h"
+#include "platform/log/Log.h"
 #include "platform/plist/Value.h"
 #include "platform/prefs/Domain.h"
 #include "platform/runloop/Executor.h"
@@ -33,10 +34,13 @@ constexpr std::uint8_t kAcknowledgement = 0xF8;
 }  // namespace
 
 TesselIOProcessor::TesselIOProcessor(DriverContext& context, const vnl::prefs::Domain* preferences)
+    : TesselIOProcessor(context, preferences ? preferences->dictionary() : vnl::plist::Dict{}) {}
+
+// One reading of the domain serves the flags and the stored model; the
+// model's tree is moved out of it, never copied (it can be very large).
+TesselIOProcessor::TesselIOProcessor(DriverContext& context, vnl::plist::Dict all,
+                                     ModelBuilding building)
     : VNL_IOProcessor(context) {
-    // One reading of the domain serves the flags and the stored model; the
-    // model's tree is moved out of it, never copied (it can be very large).
-    vnl::plist::Dict all = preferences ? preferences->dictionary() : vnl::plist::Dict{};
     // The builder asks for the mode at every message, so a change of mode
     // takes effect with the next one.
     SetDriverConstants(std::make_unique<Tessel_Driver_Constants>([this] { return Mode(); }));
@@ -50,11 +54,13 @@ TesselIOProcessor::TesselIOProcessor(DriverContext& context, const vnl::prefs::D
     }
     SetMessageZone(std::make_unique<VNL_MIDIMessageZone>());
     unit_.ReadFlags(all);
-    std::optional<vnl::plist::Value> storedModel;
     if (vnl::plist::Value* value = all.find(vnl::common::VNL_Key_ModelData)) {
-        storedModel = std::move(*value);
+        pendingModel_ = std::move(*value);
     }
-    SetModel(Tessel_DriverModelData::MakeModelData(Context(), storedModel));
+    modelPending_ = true;
+    if (building == ModelBuilding::Now) {
+        InstallBuiltModel(BuildPendingModel());
+    }
     MakeMessenger();
 }
 
@@ -68,6 +74,19 @@ void TesselIOProcessor::MakeMessenger() {
         Context(), driver->IOExecutor(), Context().MasterTimer()->Clock(),
         vnl::common::VNL_TesselCFMessagePortName, vnl::common::VNL_TesselServerCFMessagePortName));
     Messenger()->SendOnlineMessage();
+}
+
+std::unique_ptr<VNL_DriverModelData> TesselIOProcessor::BuildPendingModel() {
+    std::unique_ptr<VNL_DriverModelData> model =
+        Tessel_DriverModelData::MakeModelData(Context(), pendingModel_);
+    pendingModel_.reset();
+    return model;
+}
+
+void TesselIOProcessor::InstallBuiltModel(std::unique_ptr<VNL_DriverModelData> model) {
+    modelPending_ = false;
+    SetModel(std::move(model));
+    vnl::log::info("the stored model is ready: %u keysets", Model() ? Model()->NumKeysets() : 0);
 }
 
 TesselIOProcessor::~TesselIOProcessor() = default;

@@ -34,6 +34,7 @@
 #include "VNL_MIDI_Drivers/core/StandaloneUnit.h"
 #include "VNL_MIDI_Drivers/core/UnitIdentification.h"
 #include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+#include "platform/plist/Value.h"
 
 namespace vnl::prefs {
 class Domain;
@@ -56,6 +57,12 @@ class TesselIOProcessor : public VNL_IOProcessor {
     // and makes the model, the factories, the message pool and the
     // device-message builder on the driver's context.
     TesselIOProcessor(DriverContext& context, const vnl::prefs::Domain* preferences);
+    // When the stored model is built: at once, or later by BuildPendingModel.
+    enum class ModelBuilding { Now, Later };
+    // The same from the domain's tree, read already; the stored model is moved
+    // out of it.
+    TesselIOProcessor(DriverContext& context, vnl::plist::Dict preferences,
+                      ModelBuilding building = ModelBuilding::Now);
     ~TesselIOProcessor() override;
 
     // Hardware input.
@@ -80,6 +87,9 @@ class TesselIOProcessor : public VNL_IOProcessor {
 
     // Output to the unit.
     void TimerWorkTask(void* information) override;
+    bool ModelPending() const override { return modelPending_; }
+    std::unique_ptr<VNL_DriverModelData> BuildPendingModel() override;
+    void InstallBuiltModel(std::unique_ptr<VNL_DriverModelData> model) override;
     void CustomQueueOutputMessage(const std::uint8_t* bytes, std::size_t length) override;
     void SendHostModeCommand() override;
     void SendIDRequest() override;
@@ -148,4 +158,7 @@ class TesselIOProcessor : public VNL_IOProcessor {
     ApplicationMessageHandler applicationMessages_{Context()};
     bool bankChangeEnabled_ = false;
     bool bankChangePerformed_ = false;
+    // The stored model until BuildPendingModel takes it.
+    std::optional<vnl::plist::Value> pendingModel_;
+    bool modelPending_ = false;
 };

@@ -7,6 +7,7 @@
 #include "VNL_MIDI_Drivers/core/UMIDI.h"
 #include "VNL_MIDI_Drivers/core/VNL_Driver_FrontAppObserver.h"
 #include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 #include "platform/log/Log.h"
 #include "platform/midi/DriverHost.h"
 #include "platform/midi/PacketList.h"
@@ -59,8 +60,19 @@ void VNLMIDIDriverBase::ShutDown() {
     if (power_) {
         power_->setHandler({});
     }
+    // Its result is posted to the executor, which must still run then.
+    if (preferencesReader_.joinable()) {
+        preferencesReader_.join();
+    }
     RunOnExecutor([this] {
         alive_.reset();
+        // The builder works on the processor; a start that was under way may
+        // have set it going just now.
+        if (modelBuilder_.joinable()) {
+            modelBuilder_.join();
+        }
+        // Built on the processor's factories: it goes before them.
+        builtModel_.reset();
         deferredResponseTimer_.cancel();
         ioProcessor_.reset();
         context_.SetFrontAppObserver(nullptr);
@@ -175,6 +187,7 @@ void VNLMIDIDriverBase::CompleteStartup() {
     }
     if (!ioProcessor_) {
         ioProcessor_ = MakeIOProcessor();
+        BuildModelInBackground();
     }
     FindEndpoints();
 }
@@ -187,6 +200,79 @@ void VNLMIDIDriverBase::FindEndpoints() {
     // Entity 0 is "Private", entity 1 the public entity for applications.
     publicSource_ =
         entities.size() > 1 ? firstOf(host_.sources(entities[1])) : vnl::midi::kNoObject;
+}
+
+void VNLMIDIDriverBase::ReadPreferencesInBackground() {
+    if (preferencesReader_.joinable()) {
+        return;
+    }
+    std::weak_ptr<VNLMIDIDriverBase*> alive = alive_;
+    preferencesReader_ = std::thread([this, alive] {
+        vnl::plist::Dict read = preferences_ ? preferences_->dictionary() : vnl::plist::Dict{};
+        {
+            std::lock_guard lock(readMutex_);
+            readPreferences_ = std::move(read);
+        }
+        executor_->post([alive] {
+            if (auto self = alive.lock()) {
+                VNLMIDIDriverBase& driver = **self;
+                {
+                    std::lock_guard lock(driver.readMutex_);
+                    driver.startPreferences_ = std::move(driver.readPreferences_);
+                    driver.readPreferences_.reset();
+                }
+                driver.preferencesWereRead_ = true;
+                driver.PreferencesRead();
+                driver.startPreferences_.reset();
+            }
+        });
+    });
+}
+
+void VNLMIDIDriverBase::BuildModelInBackground() {
+    if (!ioProcessor_ || !ioProcessor_->ModelPending() || modelBuilder_.joinable()) {
+        return;
+    }
+    std::weak_ptr<VNLMIDIDriverBase*> alive = alive_;
+    VNL_IOProcessor* processor = ioProcessor_.get();
+    modelBuilder_ = std::thread([this, alive, processor] {
+        std::unique_ptr<VNL_DriverModelData> model = processor->BuildPendingModel();
+        {
+            std::lock_guard lock(readMutex_);
+            builtModel_ = std::move(model);
+        }
+        executor_->post([alive] {
+            if (auto self = alive.lock()) {
+                VNLMIDIDriverBase& driver = **self;
+                std::unique_ptr<VNL_DriverModelData> built;
+                {
+                    std::lock_guard lock(driver.readMutex_);
+                    built = std::move(driver.builtModel_);
+                }
+                if (driver.ioProcessor_) {
+                    driver.ioProcessor_->InstallBuiltModel(std::move(built));
+                }
+            }
+        });
+    });
+}
+
+void VNLMIDIDriverBase::PreferencesRead() {
+    CompleteStartup();
+}
+
+const vnl::plist::Dict& VNLMIDIDriverBase::StartPreferences() const {
+    static const vnl::plist::Dict kNone;
+    return startPreferences_ ? *startPreferences_ : kNone;
+}
+
+vnl::plist::Dict VNLMIDIDriverBase::TakeStartPreferences() {
+    if (!startPreferences_) {
+        return preferences_ ? preferences_->dictionary() : vnl::plist::Dict{};
+    }
+    vnl::plist::Dict taken = std::move(*startPreferences_);
+    startPreferences_.reset();
+    return taken;
 }
 
 std::unique_ptr<VNL_IOProcessor> VNLMIDIDriverBase::MakeIOProcessor() {

@@ -18,12 +18,16 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "VNLCommon/CCircularBuffer.h"
 #include "VNL_MIDI_Drivers/core/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/VNLMasterTimer.h"
 #include "platform/midi/Types.h"
+#include "platform/plist/Value.h"
 #include "platform/runloop/SteadyClock.h"
 #include "platform/runloop/Timer.h"
 
@@ -106,6 +110,22 @@ class VNLMIDIDriverBase {
     // Runs the work on the driver I/O executor and waits for it (at once when
     // called there).
     void RunOnExecutor(const std::function<void()>& work);
+    // Reads and parses the preference domain once, on a thread of its own, so
+    // that the MIDI server's start() never waits for a large stored model;
+    // PreferencesRead then runs on the executor with the tree.
+    void ReadPreferencesInBackground();
+    // The domain's tree is here: the base completes the start-up.
+    virtual void PreferencesRead();
+    // The tree read at start, moved out for the I/O processor (read now when
+    // it was not read yet).
+    vnl::plist::Dict TakeStartPreferences();
+    // The tree read at start, while PreferencesRead runs.
+    const vnl::plist::Dict& StartPreferences() const;
+    bool PreferencesWereRead() const { return preferencesWereRead_; }
+    // Builds the I/O processor's pending model on a thread of its own and
+    // installs it on the executor.
+    void BuildModelInBackground();
+
     // Ends everything that runs on the driver executor (I/O processor, timers)
     // and stops it. The most derived driver calls it first thing in its
     // destructor: an event that fired while its parts were being destroyed
@@ -140,5 +160,12 @@ class VNLMIDIDriverBase {
     std::unique_ptr<vnl::power::PowerSource> power_;
     // Posted power notices reach the driver only while this lives.
     std::shared_ptr<VNLMIDIDriverBase*> alive_;
+    std::thread preferencesReader_;
+    std::mutex readMutex_;
+    std::optional<vnl::plist::Dict> readPreferences_;  // guarded by readMutex_
+    std::optional<vnl::plist::Dict> startPreferences_;
+    bool preferencesWereRead_ = false;
+    std::thread modelBuilder_;
+    std::unique_ptr<VNL_DriverModelData> builtModel_;  // guarded by readMutex_
     bool shutDown_ = false;
 };

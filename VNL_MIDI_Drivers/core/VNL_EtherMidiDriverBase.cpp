@@ -56,12 +56,7 @@ VNL_EtherMidiDriverBase::VNL_EtherMidiDriverBase(vnl::midi::DriverHost& host,
                                                  std::unique_ptr<vnl::prefs::Domain> preferences,
                                                  std::unique_ptr<vnl::power::PowerSource> power,
                                                  const vnl::runloop::Clock* manualClock)
-    : VNLMIDIDriverBase(host, std::move(preferences), std::move(power), manualClock) {
-    const auto chosen =
-        ChooseAddressAndPort(Preferences() ? Preferences()->dictionary() : vnl::plist::Dict{});
-    address_ = chosen.address;
-    port_ = chosen.port;
-}
+    : VNLMIDIDriverBase(host, std::move(preferences), std::move(power), manualClock) {}
 
 VNL_EtherMidiDriverBase::~VNL_EtherMidiDriverBase() {
     VNL_EtherMidiDriverBase::ShutDown();
@@ -71,7 +66,11 @@ void VNL_EtherMidiDriverBase::ShutDown() {
     if (IsShutDown()) {
         return;
     }
-    RunOnExecutor([this] { transport_.reset(); });
+    // A start still reading its preferences must not dial once they come.
+    RunOnExecutor([this] {
+        running_ = false;
+        transport_.reset();
+    });
     VNLMIDIDriverBase::ShutDown();
 }
 
@@ -101,15 +100,38 @@ int VNL_EtherMidiDriverBase::Start() {
     }
     SetOffline(true);
     transport_.reset();
-    transport_ = std::make_unique<CSocketDevice>(this);
-    if (device_ == vnl::midi::kNoObject) {
+    running_ = true;
+    // The first start waits for nothing: the address comes with the
+    // preferences, read in the background.
+    if (!PreferencesWereRead()) {
+        ReadPreferencesInBackground();
         return 0;
     }
-    CompleteStartup();
+    Connect();
     return 0;
 }
 
+void VNL_EtherMidiDriverBase::PreferencesRead() {
+    const auto chosen = ChooseAddressAndPort(StartPreferences());
+    address_ = chosen.address;
+    port_ = chosen.port;
+    if (running_) {
+        Connect();
+    }
+}
+
+// The connection is asked for before the I/O processor builds the stored
+// model, so the two proceed together.
+void VNL_EtherMidiDriverBase::Connect() {
+    transport_ = std::make_unique<CSocketDevice>(this);
+    if (device_ == vnl::midi::kNoObject) {
+        return;
+    }
+    CompleteStartup();
+}
+
 int VNL_EtherMidiDriverBase::Stop() {
+    running_ = false;
     SetOffline(true);
     transport_.reset();
     return 0;

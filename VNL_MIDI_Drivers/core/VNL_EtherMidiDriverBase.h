@@ -4,10 +4,12 @@
 // device with its private and public entity, owns the TCP transport and marks
 // the device on line while the connection is up.
 //
-// Address and port, read once at construction: the top-level "VNLIPAdr" and
-// "VNLEnetPrt" of the configuration application's preferences; else the pair
-// inside its stored model "VNLModelData"; else 127.0.0.1 port 23, so that an
-// unconfigured driver never sends to an unknown host on the network.
+// Address and port, read once at the first start together with everything
+// else of the configuration application's preferences (in the background, so
+// that the MIDI server's start() returns at once): the top-level "VNLIPAdr"
+// and "VNLEnetPrt"; else the pair inside its stored model "VNLModelData"; else
+// 127.0.0.1 port 23, so that an unconfigured driver never sends to an unknown
+// host on the network.
 
 #include <cstdint>
 #include <memory>
@@ -74,10 +76,15 @@ class VNL_EtherMidiDriverBase : public vnl::midi::Driver, public VNLMIDIDriverBa
 
   protected:
     void SetOffline(bool offline);
+    // The preferences are read: dial the unit, then build the I/O processor.
+    void PreferencesRead() override;
+    void Connect();
     // Closes the connection on the executor before the runtime stops it.
     void ShutDown() override;
 
     std::unique_ptr<CSocketDevice> transport_;
     std::string address_;
     std::uint32_t port_ = 0;
+    // Between Start and Stop.
+    bool running_ = false;
 };

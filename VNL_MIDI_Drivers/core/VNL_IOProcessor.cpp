@@ -56,6 +56,14 @@ void VNL_IOProcessor::SetModel(std::unique_ptr<VNL_DriverModelData> model) {
     context_.SetModelData(model_.get());
 }
 
+std::unique_ptr<VNL_DriverModelData> VNL_IOProcessor::BuildPendingModel() {
+    return nullptr;
+}
+
+void VNL_IOProcessor::InstallBuiltModel(std::unique_ptr<VNL_DriverModelData> model) {
+    SetModel(std::move(model));
+}
+
 void VNL_IOProcessor::SetDriverConstants(std::unique_ptr<VNL_Driver_Constants> constants) {
     constants_ = std::move(constants);
     context_.SetDriverConstants(constants_.get());

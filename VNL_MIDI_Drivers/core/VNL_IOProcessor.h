@@ -289,6 +289,14 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     bool ForwardNextIDReply() const { return forwardNextIDReply_; }
 
     DriverContext& Context() const { return context_; }
+    // A stored model can be built away from the executor while the unit is
+    // dialled and identified: the processor then starts without its model,
+    // BuildPendingModel makes it on another thread (touching only the
+    // model's dictionary and the context's factories) and InstallBuiltModel
+    // hands it over on the executor.
+    virtual bool ModelPending() const { return false; }
+    virtual std::unique_ptr<VNL_DriverModelData> BuildPendingModel();
+    virtual void InstallBuiltModel(std::unique_ptr<VNL_DriverModelData> model);
     // Owned parts; none until the product made them.
     VNL_DriverModelData* Model() const { return model_.get(); }
     VNL_MIDIMessageZone* MessageZone() const { return messageZone_.get(); }

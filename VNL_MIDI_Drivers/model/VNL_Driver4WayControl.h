@@ -2,6 +2,7 @@
 // A trackball. Besides its movement it carries the colour and brightness of
 // its lamp, which it shows whenever it is displayed.
 
+#include <array>
 #include <cstdint>
 
 #include "VNL_MIDI_Drivers/model/VNL_DriverContinuousControl.h"
@@ -29,6 +30,12 @@ class VNL_Driver4WayControl : public VNL_DriverContinuousControl {
     void SetBrightness(std::uint32_t brightness, bool send);
     std::uint32_t GetColor() const { return colour_; }
     std::uint32_t GetBrightness() const { return brightness_; }
+
+    // How long a trackball action waits between two movements of one axis
+    // at a trackball sensitivity (0 to 100; more counts as 100): from a
+    // third of a second down to a sixtieth.
+    static double TimeIntervalFromSensitivity(std::uint32_t sensitivity);
+    static const std::array<double, 101> k4WayControlSensitivityIntervals;
 
   private:
     // The colour's or the brightness's message; capacity in, length out.

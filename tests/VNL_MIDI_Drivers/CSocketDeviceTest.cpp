@@ -111,6 +111,9 @@ TEST_F(CSocketDeviceTest, AnAddressOrPortThatCannotBeDialledIsLoggedAndNotTried)
         log::Capture capture;
         buildDriver();
         start();
+        // The first start dials once the preferences are read.
+        ASSERT_TRUE(
+            eventually([&] { return onLoop([&] { return driver->Transport() != nullptr; }); }));
         onLoop([&] { driver->ResetSocket(bad.address, bad.port); });
         EXPECT_TRUE(capture.contains("cfaddress == NULL!!!")) << bad.address << ":" << bad.port;
         EXPECT_EQ(offline(), 1);

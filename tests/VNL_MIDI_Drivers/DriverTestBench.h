@@ -20,8 +20,10 @@
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/core/TesselEtherMIDIDriver.h"
 #include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+#include "platform/midi/Client.h"
 #include "platform/midi/DriverHost.h"
 #include "platform/midi/LocalSystem.h"
+#include "platform/midi/PacketList.h"
 #include "platform/power/ManualPowerSource.h"
 #include "platform/prefs/MemoryDomain.h"
 #include "platform/runloop/Executor.h"
@@ -88,6 +90,15 @@ class TestDriver : public TesselEtherMIDIDriver {
     RecordingIOProcessor* recorder = nullptr;
 };
 
+// The product's own I/O processor, on the product's model.
+class ProductDriver : public TestDriver {
+  public:
+    using TestDriver::TestDriver;
+    std::unique_ptr<VNL_IOProcessor> MakeIOProcessor() override {
+        return TesselEtherMIDIDriver::MakeIOProcessor();
+    }
+};
+
 inline plist::Dict preferencesFor(std::uint16_t port) {
     plist::Dict prefs;
     prefs.set(common::VNL_Key_IPAddress, "127.0.0.1");
@@ -100,6 +111,7 @@ class DriverBench : public ::testing::Test {
     DriverBench() { executor.start(); }
 
     ~DriverBench() override {
+        client.reset();
         destroyDriver();
         executor.stop();
         executor.join();
@@ -132,6 +144,17 @@ class DriverBench : public ::testing::Test {
         // that then closes "the" connection would close nothing.
         ASSERT_TRUE(eventually([&] { return sim.isConnected(); }))
             << "the simulator never took the connection";
+        waitForModel();
+    }
+    // The stored model is built beside the connection; tests that look at it
+    // wait for it.
+    void waitForModel() {
+        ASSERT_TRUE(eventually([&] {
+            return onLoop([&] {
+                const VNL_IOProcessor* processor = driver->IOProcessor();
+                return processor && !processor->ModelPending();
+            });
+        })) << "the stored model was never built";
     }
 
     void destroyDriver() {
@@ -139,6 +162,39 @@ class DriverBench : public ::testing::Test {
             system.setDriver(kDriverName, nullptr);
             driver.reset();
         }
+    }
+
+    // Started, connected, and the unit identified (the host-mode command sent).
+    void startIdentified() {
+        startConnected();
+        ASSERT_TRUE(eventually([&] {
+            return onLoop([this] { return driver->IOProcessor()->HostModeSent(); });
+        })) << "the unit was never identified";
+    }
+
+    // A client listening to the public entity's source; each delivery is one
+    // packet list.
+    void listenToPublicSource() {
+        client = system.openClient("listener", executor);
+        auto device = client->findDevice("Tessel Ethernet");
+        ASSERT_TRUE(device.ok());
+        const auto* entity = device->findEntity("Tessel");
+        ASSERT_NE(entity, nullptr);
+        auto port = client->createInputPort(
+            "in", [this](const midi::PacketList& packets, midi::EndpointRef) {
+                std::lock_guard lock(deliveriesMutex_);
+                std::vector<Bytes> delivery;
+                for (const auto packet : packets) {
+                    delivery.emplace_back(packet.bytes.begin(), packet.bytes.end());
+                }
+                deliveries_.push_back(std::move(delivery));
+            });
+        ASSERT_TRUE(port.ok());
+        ASSERT_EQ(client->connectSource(port.value(), entity->sources.at(0).ref), midi::Status::Ok);
+    }
+    std::vector<std::vector<Bytes>> deliveriesSoFar() {
+        std::lock_guard lock(deliveriesMutex_);
+        return deliveries_;
     }
 
     std::int64_t output(const Bytes& bytes) {
@@ -163,6 +219,11 @@ class DriverBench : public ::testing::Test {
     UnitSimulator sim;
     std::unique_ptr<TestDriver> driver;
     power::ManualPowerSource* powerSource = nullptr;
+    std::unique_ptr<midi::Client> client;
+
+  private:
+    std::mutex deliveriesMutex_;
+    std::vector<std::vector<Bytes>> deliveries_;
 };
 
 }  // namespace vnl::driver_tests

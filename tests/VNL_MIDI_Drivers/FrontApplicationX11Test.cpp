@@ -44,15 +44,6 @@ std::string ShippedEditorEntry() {
     return text.str();
 }
 
-// The product's own I/O processor, on the product's model.
-class ProductDriver : public TestDriver {
-  public:
-    using TestDriver::TestDriver;
-    std::unique_ptr<VNL_IOProcessor> MakeIOProcessor() override {
-        return TesselEtherMIDIDriver::MakeIOProcessor();
-    }
-};
-
 // A folder of the test's own for message ports.
 class PrivateRuntimeFolder {
   public:
@@ -122,10 +113,7 @@ class FrontApplicationX11Test : public DriverBench {
             host, std::make_unique<prefs::MemoryDomain>("com.varnel.TesselQV", std::move(prefs)),
             nullptr);
         system.setDriver(kDriverName, driver.get());
-        startConnected();
-        ASSERT_TRUE(eventually([&] {
-            return onLoop([this] { return driver->IOProcessor()->HostModeSent(); });
-        })) << "the unit was never identified";
+        startIdentified();
     }
 
     // The configuration application's client, registered with the driver's

@@ -91,6 +91,8 @@ class TesselIOProcessorSimulatorTest : public ::testing::Test {
         ASSERT_TRUE(eventually([&] { return onLoop([&] { return driver->IsConnected(); }); }));
         processor = onLoop([&] { return dynamic_cast<TesselIOProcessor*>(driver->IOProcessor()); });
         ASSERT_NE(processor, nullptr);
+        ASSERT_TRUE(eventually([&] { return onLoop([&] { return !processor->ModelPending(); }); }))
+            << "the stored model was never built";
     }
 
     // The unit answers the stand-alone identity request with this version.

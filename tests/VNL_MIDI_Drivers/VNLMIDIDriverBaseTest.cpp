@@ -4,44 +4,12 @@
 
 #include "VNL_MIDI_Drivers/core/VNLMIDIDriverBase.h"
 
-#include "platform/midi/Client.h"
-#include "platform/midi/PacketList.h"
 #include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
 
 namespace vnl::driver_tests {
 namespace {
 
-class VNLMIDIDriverBaseTest : public DriverBench {
-  protected:
-    // A client listening to the public entity's source; each delivery is one
-    // packet list.
-    void listenToPublicSource() {
-        client = system.openClient("listener", executor);
-        auto device = client->findDevice("Tessel Ethernet");
-        ASSERT_TRUE(device.ok());
-        const auto* entity = device->findEntity("Tessel");
-        ASSERT_NE(entity, nullptr);
-        auto port = client->createInputPort(
-            "in", [this](const midi::PacketList& packets, midi::EndpointRef) {
-                std::lock_guard lock(mutex);
-                std::vector<Bytes> delivery;
-                for (const auto packet : packets) {
-                    delivery.emplace_back(packet.bytes.begin(), packet.bytes.end());
-                }
-                deliveries.push_back(std::move(delivery));
-            });
-        ASSERT_TRUE(port.ok());
-        ASSERT_EQ(client->connectSource(port.value(), entity->sources.at(0).ref), midi::Status::Ok);
-    }
-    std::vector<std::vector<Bytes>> deliveriesSoFar() {
-        std::lock_guard lock(mutex);
-        return deliveries;
-    }
-
-    std::unique_ptr<midi::Client> client;
-    std::mutex mutex;
-    std::vector<std::vector<Bytes>> deliveries;
-};
+using VNLMIDIDriverBaseTest = DriverBench;
 
 TEST_F(VNLMIDIDriverBaseTest, BytesFromTheUnitReachTheIOProcessorInOrder) {
     sim.setIdentityReply({});

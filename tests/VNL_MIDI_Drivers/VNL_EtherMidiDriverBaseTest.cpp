@@ -75,13 +75,13 @@ TEST_F(EtherDriverConstruction, TheDriverDialsWhatItsPreferencesSay) {
     Dict prefs;
     prefs.set(common::VNL_Key_ModelData, Value(preferencesFor(sim.port())));
     buildDriver(prefs);
+    startConnected();
+    EXPECT_TRUE(sim.waitForConnections(1, 2s));
     std::string address;
     std::uint32_t port = 0;
     onLoop([&] { driver->GetAddressAndPort(address, port); });
     EXPECT_EQ(address, "127.0.0.1");
     EXPECT_EQ(port, sim.port());
-    startConnected();
-    EXPECT_TRUE(sim.waitForConnections(1, 2s));
 }
 
 }  // namespace

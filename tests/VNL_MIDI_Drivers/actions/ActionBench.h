@@ -35,9 +35,8 @@ using Kind = Event::Kind;
 using events::Point;
 namespace keys = common;
 
-// Records what goes to the unit; events go through the real poster.
-// Records what goes to the unit, to the relay and to application clients;
-// events go through the real poster.
+// Records what goes to the unit, to applications, to the relay and to
+// application clients; events go through the real poster.
 class ActionIOProcessor : public VNL_IOProcessor {
   public:
     struct RelaySend {
@@ -75,7 +74,12 @@ class ActionIOProcessor : public VNL_IOProcessor {
         reports.push_back({code, client, group, control, axis, value});
     }
 
+    void MIDIToHost(const std::uint8_t* flagged, std::size_t length) override {
+        toHost.emplace_back(flagged, flagged + length);
+    }
+
     std::vector<Bytes> toUnit;
+    std::vector<Bytes> toHost;
     std::vector<RelaySend> toRelay;
     std::vector<ControlReport> reports;
 };

@@ -4,13 +4,9 @@
 // the private entity has no ports.
 
 #include <gtest/gtest.h>
-#include <jack/jack.h>
-#include <jack/midiport.h>
-#include <jack/ringbuffer.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -18,6 +14,7 @@
 
 #include "platform/midi/Client.h"
 #include "platform/runloop/Executor.h"
+#include "tests/platform/midi/JackProbe.h"
 #include "tests/platform/midi/MidiTestSupport.h"
 #include "tests/platform/midi/ServerEnvironment.h"
 
@@ -27,7 +24,10 @@ namespace vnl::midi {
 namespace {
 
 using namespace std::chrono_literals;
+using test::connectPorts;
+using test::contains;
 using test::eventually;
+using test::JackProbe;
 using Bytes = std::vector<std::uint8_t>;
 
 // What a command prints on its standard output.
@@ -53,93 +53,6 @@ std::string outputOf(const char* program) {
     if (spawned == 0)
         waitpid(pid, nullptr, 0);
     return out;
-}
-
-// A JACK application with one MIDI output and one MIDI input.
-class JackProbe {
-  public:
-    JackProbe() {
-        client_ = jack_client_open("vnl-probe", JackNoStartServer, nullptr);
-        if (!client_)
-            return;
-        out_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-        in_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-        received_ = jack_ringbuffer_create(4096);
-        jack_set_process_callback(client_, &JackProbe::process, this);
-        jack_activate(client_);
-    }
-    ~JackProbe() {
-        if (client_)
-            jack_client_close(client_);
-        if (received_)
-            jack_ringbuffer_free(received_);
-    }
-    bool ok() const { return client_ && out_ && in_; }
-    jack_client_t* client() const { return client_; }
-    std::string name(const char* port) const {
-        return std::string(jack_get_client_name(client_)) + ":" + port;
-    }
-
-    // The note goes out in the next process cycle.
-    void sendNote() { sendNote_.store(true); }
-
-    std::vector<Bytes> received() {
-        while (jack_ringbuffer_read_space(received_) > 0) {
-            std::uint8_t length = 0;
-            jack_ringbuffer_read(received_, reinterpret_cast<char*>(&length), 1);
-            Bytes message(length);
-            jack_ringbuffer_read(received_, reinterpret_cast<char*>(message.data()), length);
-            messages_.push_back(message);
-        }
-        return messages_;
-    }
-
-  private:
-    static int process(jack_nframes_t frames, void* arg) {
-        auto* self = static_cast<JackProbe*>(arg);
-        void* out = jack_port_get_buffer(self->out_, frames);
-        jack_midi_clear_buffer(out);
-        if (self->sendNote_.exchange(false)) {
-            const jack_midi_data_t note[] = {0x90, 0x3C, 0x64};
-            jack_midi_event_write(out, 0, note, sizeof note);
-        }
-        void* in = jack_port_get_buffer(self->in_, frames);
-        for (std::uint32_t i = 0; i < jack_midi_get_event_count(in); ++i) {
-            jack_midi_event_t event;
-            if (jack_midi_event_get(&event, in, i) != 0 || event.size > 255)
-                continue;
-            if (jack_ringbuffer_write_space(self->received_) < event.size + 1)
-                continue;
-            auto length = static_cast<std::uint8_t>(event.size);
-            jack_ringbuffer_write(self->received_, reinterpret_cast<const char*>(&length), 1);
-            jack_ringbuffer_write(self->received_, reinterpret_cast<const char*>(event.buffer),
-                                  event.size);
-        }
-        return 0;
-    }
-
-    jack_client_t* client_ = nullptr;
-    jack_port_t* out_ = nullptr;
-    jack_port_t* in_ = nullptr;
-    jack_ringbuffer_t* received_ = nullptr;
-    std::atomic<bool> sendNote_{false};
-    std::vector<Bytes> messages_;
-};
-
-// A bridge client may be registered but not yet active: retry the connection.
-bool connectPorts(jack_client_t* client, const std::string& from, const std::string& to) {
-    return eventually([&] {
-        int result = jack_connect(client, from.c_str(), to.c_str());
-        return result == 0 || result == EEXIST;
-    });
-}
-
-bool contains(const std::vector<Bytes>& messages, const Bytes& wanted) {
-    for (const auto& m : messages) {
-        if (m == wanted)
-            return true;
-    }
-    return false;
 }
 
 TEST(MidiJackBridgeTest, PublicEntityIsBridgedBothWays) {

@@ -1,0 +1,65 @@
+#pragma once
+// A control that sends MIDI to the applications listening to the driver's
+// public source. In native mode the message is the one the control itself
+// sends; in custom mode it is a message of up to four bytes the user stored,
+// in which every placeholder byte F1 takes the event's value. Any other mode
+// sends nothing.
+//
+// Archive keys: "VNLMMode" (1 native, 2 custom) and "VNLMMsg" (the custom
+// message's bytes). A stored message longer than four bytes is refused
+// (logged) and an empty one is none: custom mode then sends nothing.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
+
+class VNL_IOProcessor;
+
+class VNL_DriverMIDIAction : public VNL_DriverAction {
+  public:
+    enum MIDIMode : std::int32_t { kNativeMode = 1, kCustomMode = 2 };
+    static constexpr std::size_t kCustomMessageSize = 4;
+    static constexpr std::uint8_t kValuePlaceholder = 0xF1;
+    // Room for any flagged message an action sends.
+    static constexpr std::uint32_t kFlaggedSize = 64;
+
+    VNL_DriverMIDIAction(const vnl::plist::Dict& dictionary, VNL_DriverControl* owningControl);
+
+    void Execute(std::uint32_t axis, std::int32_t value, VNL_MIDIMessage* message) override;
+
+    std::int32_t Mode() const { return mode_; }
+    // The custom message for an event (kCustomMessageSize bytes of room); its
+    // length, 0 outside custom mode.
+    virtual std::uint32_t GetCustomMessage(std::uint32_t axis, std::int32_t value,
+                                           std::uint8_t* buffer);
+    // The same after a flag byte (the status's code index); the message's
+    // length without the flag.
+    std::uint32_t GetCustomMessageWithFlag(std::uint32_t axis, std::int32_t value,
+                                           std::uint8_t* buffer);
+    // The byte a placeholder takes: the value's low seven bits, so a negative
+    // delta reads as two's complement.
+    virtual std::uint8_t ValueToCustomValue(std::int32_t value);
+
+  protected:
+    struct StoredMessage {
+        std::array<std::uint8_t, kCustomMessageSize> bytes{};
+        std::uint32_t length = 0;
+    };
+
+    static StoredMessage ReadStoredMessage(const vnl::plist::Dict& dictionary,
+                                           std::string_view key);
+    // A stored message with each placeholder replaced; its length.
+    std::uint32_t FillPlaceholders(const StoredMessage& message, std::int32_t value,
+                                   std::uint8_t* buffer);
+    const StoredMessage& CustomMessage() const { return custom_; }
+    VNL_IOProcessor* IOProcessor() const;
+    // The message the unit sends for this control and value, as the control's
+    // own native message; false when the tables have none.
+    bool SendHardwareMessageFor(std::int32_t value);
+
+  private:
+    std::int32_t mode_;
+    StoredMessage custom_;
+};

@@ -1,0 +1,166 @@
+// MIDI actions: the exact flagged bytes each control kind hands the driver's
+// public source, in native and custom mode.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "VNLCommon/ControlGroups.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverMIDIAction.h"
+#include "VNL_MIDI_Drivers/core/VNL_MIDIMessage.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver4WayControl.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
+#include "platform/log/Log.h"
+#include "tests/VNL_MIDI_Drivers/actions/ActionBench.h"
+
+namespace vnl::action_tests {
+namespace {
+
+using common::ControlGroup;
+using common::Index;
+
+plist::Dict MIDIDict(std::int64_t code, std::int32_t mode, const Bytes& message = {},
+                     const Bytes& second = {}) {
+    plist::Dict d;
+    d.set(keys::VNL_Key_ActionType, code);
+    d.set(keys::VNL_Key_MIDIMode, std::int64_t{mode});
+    if (!message.empty()) {
+        d.set(keys::VNL_Key_MIDIMessage, plist::Data{message});
+    }
+    if (!second.empty()) {
+        d.set(keys::VNL_Key_MIDIMessage2, plist::Data{second});
+    }
+    return d;
+}
+
+constexpr std::int32_t kNative = VNL_DriverMIDIAction::kNativeMode;
+constexpr std::int32_t kCustom = VNL_DriverMIDIAction::kCustomMode;
+
+class MIDIActionTest : public ::testing::Test, public ActionBench {
+  protected:
+    void executeWith(VNL_DriverAction* action, std::int32_t value, const Bytes& raw,
+                     std::uint32_t axis = 0) {
+        VNL_MIDIMessage message;
+        message.SetMessage(raw.data(), static_cast<std::uint32_t>(raw.size()));
+        action->Execute(axis, value, &message);
+    }
+    std::vector<Bytes> takeToHost() { return std::exchange(io.toHost, {}); }
+    void advance(double seconds) {
+        clock.advance(std::chrono::duration_cast<runloop::Clock::Duration>(
+            std::chrono::duration<double>(seconds)));
+    }
+};
+
+TEST_F(MIDIActionTest, ACustomButtonSendsItsMessageWithThePressAndTheRelease) {
+    VNL_DriverAction* button = assign(control(Index(ControlGroup::MKeys), 0),
+                                      MIDIDict(0x104, kCustom, {0x90, 0x3C, 0xF1}));
+    button->Execute(0, 1, nullptr);
+    button->Execute(0, 0, nullptr);
+    EXPECT_EQ(takeToHost(),
+              (std::vector<Bytes>{{0x09, 0x90, 0x3C, 0x7F}, {0x09, 0x90, 0x3C, 0x00}}));
+    EXPECT_EQ(button->LastValue(), 0);
+}
+
+TEST_F(MIDIActionTest, NativeActionsSendWhatTheControlSends) {
+    const std::uint32_t m = Index(ControlGroup::MKeys);
+    VNL_DriverAction* button = assign(control(m, 3), MIDIDict(0x104, kNative));
+    button->Execute(0, 1, nullptr);
+    std::uint8_t expected[64];
+    std::uint32_t length = sizeof expected;
+    ASSERT_TRUE(constants.ControlAndGroupToIncomingMIDIMessage(m, 3, 1, expected, length));
+    ASSERT_GT(length, 0u);
+
+    VNL_DriverAction* encoder =
+        assign(control(Index(ControlGroup::LeftEncoders), 0), MIDIDict(0x204, kNative));
+    executeWith(encoder, 1, {0xBF, 0x10, 0x01});
+    encoder->Execute(0, 2, nullptr);  // not from the unit: nothing to pass on
+    EXPECT_EQ(takeToHost(),
+              (std::vector<Bytes>{Bytes(expected, expected + length), {0x0B, 0xBF, 0x10, 0x01}}));
+}
+
+TEST_F(MIDIActionTest, EncoderValuesFillThePlaceholderAsSevenBitNumbers) {
+    VNL_DriverAction* encoder = assign(control(Index(ControlGroup::LeftEncoders), 0),
+                                       MIDIDict(0x204, kCustom, {0xB0, 0x10, 0xF1}));
+    encoder->Execute(0, -1, nullptr);
+    encoder->Execute(0, 3, nullptr);
+    EXPECT_EQ(takeToHost(),
+              (std::vector<Bytes>{{0x0B, 0xB0, 0x10, 0x7F}, {0x0B, 0xB0, 0x10, 0x03}}));
+}
+
+TEST_F(MIDIActionTest, AFaderResolutionSendsOnlyChangedCoarseValues) {
+    plist::Dict fine = MIDIDict(0x204, kCustom, {0xB0, 0x07, 0xF1});
+    fine.set(keys::VNL_Key_FaderResolution, std::int64_t{1});
+    VNL_DriverAction* fader = assign(control(Index(ControlGroup::Faders), 0), fine);
+    for (std::int32_t position : {6, 7, 8}) {
+        fader->Execute(0, position, nullptr);
+    }
+    EXPECT_EQ(takeToHost(),
+              (std::vector<Bytes>{{0x0B, 0xB0, 0x07, 0x03}, {0x0B, 0xB0, 0x07, 0x04}}));
+}
+
+TEST_F(MIDIActionTest, AnEightBitFaderHalvesItsPositionAndItsTopSends7F) {
+    VNL_DriverAction* fader = assign(control(Index(ControlGroup::Faders), 1),
+                                     MIDIDict(0x609, kCustom, {0xB1, 0x07, 0xF1}));
+    for (std::int32_t position : {254, 255, 3}) {
+        fader->Execute(0, position, nullptr);
+    }
+    EXPECT_EQ(takeToHost(),
+              (std::vector<Bytes>{
+                  {0x0B, 0xB1, 0x07, 0x7F}, {0x0B, 0xB1, 0x07, 0x7F}, {0x0B, 0xB1, 0x07, 0x02}}));
+}
+
+TEST_F(MIDIActionTest, ATrackballUsesAMessagePerAxisAndThinsOutEachAxis) {
+    VNL_DriverKeyset* keyset = model->KeysetAt(0);
+    VNL_DriverAction* ball =
+        assign(control(Index(ControlGroup::Trackballs), 0),
+               MIDIDict(0x304, kCustom, {0xB0, 0x20, 0xF1}, {0xB0, 0x21, 0xF1}));
+    const double interval = VNL_Driver4WayControl::TimeIntervalFromSensitivity(
+        static_cast<std::uint32_t>(keyset->GetTrackballSensitivity()));
+    advance(1.0);
+    ball->Execute(0, 2, nullptr);
+    ball->Execute(1, -2, nullptr);
+    advance(interval / 2);
+    ball->Execute(0, 5, nullptr);  // too soon on axis 0: dropped whole
+    ball->Execute(1, 1, nullptr);  // too soon on axis 1 as well
+    ball->Execute(0, 0, nullptr);  // the rest value always goes
+    advance(interval);
+    ball->Execute(0, 4, nullptr);
+    EXPECT_EQ(takeToHost(), (std::vector<Bytes>{{0x0B, 0xB0, 0x20, 0x02},
+                                                {0x0B, 0xB0, 0x21, 0x7E},
+                                                {0x0B, 0xB0, 0x20, 0x00},
+                                                {0x0B, 0xB0, 0x20, 0x04}}));
+    EXPECT_EQ(ball->LastValue(), 4);
+}
+
+TEST_F(MIDIActionTest, OddStoredMessagesSendNothing) {
+    log::Capture capture;
+    struct Case {
+        const char* what;
+        std::int32_t mode;
+        Bytes message;
+    };
+    const Case cases[] = {
+        {"no mode", 0, {0x90, 0x3C, 0xF1}},
+        {"custom without a message", kCustom, {}},
+        {"custom message too long", kCustom, {0x90, 0x3C, 0xF1, 0x00, 0x00}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VNL_DriverAction* button =
+            assign(control(Index(ControlGroup::MKeys), 0), MIDIDict(0x104, c.mode, c.message));
+        button->Execute(0, 1, nullptr);
+        EXPECT_TRUE(takeToHost().empty());
+    }
+    EXPECT_TRUE(capture.contains("refused a stored MIDI message of 5 bytes"));
+}
+
+TEST(FourWaySensitivityIntervals, RunFromAThirdOfASecondToASixtieth) {
+    EXPECT_DOUBLE_EQ(VNL_Driver4WayControl::TimeIntervalFromSensitivity(0), 0.333333);
+    EXPECT_DOUBLE_EQ(VNL_Driver4WayControl::TimeIntervalFromSensitivity(50), 0.0958333);
+    EXPECT_DOUBLE_EQ(VNL_Driver4WayControl::TimeIntervalFromSensitivity(99), 0.0166983);
+    EXPECT_DOUBLE_EQ(VNL_Driver4WayControl::TimeIntervalFromSensitivity(100), 0.0166667);
+    EXPECT_DOUBLE_EQ(VNL_Driver4WayControl::TimeIntervalFromSensitivity(250), 0.0166667);
+}
+
+}  // namespace
+}  // namespace vnl::action_tests
