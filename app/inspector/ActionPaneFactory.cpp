@@ -2,6 +2,7 @@
 
 #include "app/inspector/VNLKeySequenceActionEditorView.h"
 #include "app/inspector/VNLMIDIActionEditorView.h"
+#include "app/inspector/VNLMouseActionEditorView.h"
 #include "app/inspector/VNLSpecialActionEditorView.h"
 #include "app/model/VNLActionTypes.h"
 
@@ -24,6 +25,9 @@ std::vector<ActionPaneFactory::Pane> ActionPaneFactory::panesFor(std::int64_t fa
     panes.push_back({std::make_unique<VNLKeySequenceActionEditorView>(
                          inspector, base | app::ActionKind::KeySequence),
                      QObject::tr("Keys"), identifier(app::EditorTab::KeySequence)});
+    panes.push_back({std::make_unique<VNLMouseActionEditorView>(inspector,
+                                                                base | app::ActionKind::Mouse),
+                     QObject::tr("Mouse"), identifier(app::EditorTab::Mouse)});
     panes.push_back({std::make_unique<VNLMIDIActionEditorView>(inspector,
                                                                base | app::ActionKind::MIDI),
                      QObject::tr("MIDI"), identifier(app::EditorTab::MIDI)});

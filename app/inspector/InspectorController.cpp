@@ -15,6 +15,8 @@
 #include "app/shell/VNLController.h"
 #include "app/shell/VNLNotifications.h"
 #include "app/surface/kit/QtOwnership.h"
+#include "platform/workspace/DesktopEntryIndex.h"
+#include "platform/workspace/WindowUnderPointer.h"
 
 namespace vnl::inspector {
 
@@ -68,6 +70,18 @@ InspectorController* InspectorController::of(QWidget* panel) {
 
 shell::NotificationCenter& InspectorController::notifications() const {
     return controller_.notifications();
+}
+
+workspace::WindowUnderPointer& InspectorController::windowLookup() {
+    if (!windowLookup_) {
+        desktopEntries_ = std::make_unique<workspace::DesktopEntryIndex>();
+        windowLookup_ = std::make_unique<workspace::WindowUnderPointer>(*desktopEntries_);
+    }
+    return *windowLookup_;
+}
+
+void InspectorController::setWindowLookup(std::unique_ptr<workspace::WindowUnderPointer> lookup) {
+    windowLookup_ = std::move(lookup);
 }
 
 // ---- The panel --------------------------------------------------------------------

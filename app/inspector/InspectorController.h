@@ -29,6 +29,10 @@ class VNLControl;
 namespace vnl::shell {
 class VNLController;
 }
+namespace vnl::workspace {
+class DesktopEntryIndex;
+class WindowUnderPointer;
+}  // namespace vnl::workspace
 
 namespace vnl::inspector {
 
@@ -72,6 +76,11 @@ class InspectorController : public QObject {
     QSlider* joystickSensitivitySlider() const { return joystickSensitivitySlider_; }
     QPushButton* deleteActionButton() const { return deleteActionButton_; }
     QCheckBox* allLayersCopyCheckbox() const { return allLayersCopyCheckbox_; }
+
+    // What a mouse-position capture asks about the window under the pointer
+    // (the X display's, made on first use).
+    workspace::WindowUnderPointer& windowLookup();
+    void setWindowLookup(std::unique_ptr<workspace::WindowUnderPointer> lookup);
 
     // ---- What the panes and the panel's widgets call ----------------------
     void actionParameterChanged();
@@ -128,6 +137,8 @@ class InspectorController : public QObject {
     QPointer<QCheckBox> allLayersCopyCheckbox_;
     QPointer<QStackedWidget> editorContainer_;
     std::vector<shell::NotificationCenter::Observation> observations_;
+    std::unique_ptr<workspace::DesktopEntryIndex> desktopEntries_;
+    std::unique_ptr<workspace::WindowUnderPointer> windowLookup_;
 };
 
 }  // namespace vnl::inspector

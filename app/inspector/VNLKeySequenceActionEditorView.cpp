@@ -16,11 +16,6 @@ namespace vnl::inspector {
 
 namespace {
 
-constexpr int kModifierShift = 16;
-// Modifier cells by tag (the flag shifted right by 16), in display order.
-const std::pair<int, const char*> kModifierCells[] = {
-    {2, "Shift"}, {4, "Control"}, {8, "Option"}, {16, "Command"}};
-
 std::size_t directionsOf(std::int64_t type) {
     if (type == app::ActionType::ButtonKeySequence) {
         return 0;
@@ -36,7 +31,6 @@ VNLKeySequenceActionEditorView::VNLKeySequenceActionEditorView(InspectorControll
       type_(type),
       directions_(directionsOf(type)),
       keystrokeField_(new VNLKeystrokeEntryView(inspector.notifications(), *this, this)),
-      modifierChecks_(new QButtonGroup(this)),
       repeatCheck_(new QCheckBox(tr("Repeat"), this)),
       speedSlider_(new QSlider(Qt::Horizontal, this)),
       prevButton_(new QPushButton(tr("Previous"), this)),
@@ -60,13 +54,8 @@ VNLKeySequenceActionEditorView::VNLKeySequenceActionEditorView(InspectorControll
     }
     layout->addWidget(keystrokeField_);
 
-    modifierChecks_->setExclusive(false);
     auto* modifiers = new QHBoxLayout();
-    for (const auto& [tag, title] : kModifierCells) {
-        auto* box = new QCheckBox(tr(title), this);
-        modifierChecks_->addButton(box, tag);
-        modifiers->addWidget(box);
-    }
+    modifierChecks_ = new ModifierChecks(*this, *modifiers);
     connect(modifierChecks_, &QButtonGroup::idClicked, this,
             [this](int) { handleActionParameterChange(kModifierChecksTag); });
     layout->addLayout(modifiers);
@@ -157,12 +146,7 @@ void VNLKeySequenceActionEditorView::updateActionWithDataFromSender(int tag) {
 }
 
 void VNLKeySequenceActionEditorView::handleModifierChecks() {
-    std::uint64_t flags = 0;
-    for (QAbstractButton* box : modifierChecks_->buttons()) {
-        if (box->isChecked()) {
-            flags |= static_cast<std::uint64_t>(modifierChecks_->id(box)) << kModifierShift;
-        }
-    }
+    const std::uint64_t flags = modifierChecks_->flags();
     app::VNLKeystrokeList* list = keystrokeArrayFor(&actionToEdit());
     if (!list) {
         return;
@@ -187,7 +171,7 @@ void VNLKeySequenceActionEditorView::keystrokeEntryWithChar(const std::string& n
     } else {
         app::VNLKeySequenceAction::addKeystroke(name, keyCode, modifiers, *list);
     }
-    setModifierCheckboxes(modifiers);
+    modifierChecks_->setFlags(modifiers);
     applyRepeatAndDelay(edited);
     updateNavigationControls();
     inspector().actionParameterChanged();
@@ -220,7 +204,7 @@ void VNLKeySequenceActionEditorView::handleNavigationControls(int tag) {
     }
     if (currentStep_ >= list->size()) {
         keystrokeField_->setString(std::string());
-        setModifierCheckboxes(0);
+        modifierChecks_->setFlags(0);
     } else {
         updateForKeystroke((*list)[currentStep_]);
     }
@@ -264,14 +248,7 @@ void VNLKeySequenceActionEditorView::updateForNewAction() {
 
 void VNLKeySequenceActionEditorView::updateForKeystroke(const app::VNLKeystrokeElement& element) {
     keystrokeField_->setString(element.character().value_or(""));
-    setModifierCheckboxes(element.modifierFlags());
-}
-
-void VNLKeySequenceActionEditorView::setModifierCheckboxes(std::uint64_t flags) {
-    for (QAbstractButton* box : modifierChecks_->buttons()) {
-        const auto bit = static_cast<std::uint64_t>(modifierChecks_->id(box)) << kModifierShift;
-        box->setChecked((flags & bit) != 0);
-    }
+    modifierChecks_->setFlags(element.modifierFlags());
 }
 
 void VNLKeySequenceActionEditorView::updateNavigationControls() {
@@ -284,7 +261,7 @@ void VNLKeySequenceActionEditorView::updateNavigationControls() {
 
 void VNLKeySequenceActionEditorView::clearDisplay() {
     keystrokeField_->setString(std::string());
-    setModifierCheckboxes(0);
+    modifierChecks_->setFlags(0);
     repeatCheck_->setChecked(false);
     prevButton_->setEnabled(false);
     nextButton_->setEnabled(false);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/inspector/ModifierChecks.h"
 #include "app/inspector/VNLActionEditorView.h"
 #include "app/model/VNLKeystrokeElement.h"
 
@@ -53,7 +54,7 @@ class VNLKeySequenceActionEditorView : public VNLActionEditorView {
     std::size_t currentStep() const { return currentStep_; }
     std::size_t currentAxis() const { return currentAxis_; }
     VNLKeystrokeEntryView* keystrokeField() const { return keystrokeField_; }
-    QButtonGroup* modifierChecks() const { return modifierChecks_; }
+    ModifierChecks* modifierChecks() const { return modifierChecks_; }
     QCheckBox* repeatCheck() const { return repeatCheck_; }
     QSlider* speedSlider() const { return speedSlider_; }
     QPushButton* prevButton() const { return prevButton_; }
@@ -69,7 +70,6 @@ class VNLKeySequenceActionEditorView : public VNLActionEditorView {
     app::VNLAction& actionToEdit();
     void handleModifierChecks();
     void updateForKeystroke(const app::VNLKeystrokeElement& element);
-    void setModifierCheckboxes(std::uint64_t flags);
     void updateNavigationControls();
     void clearDisplay();
     void applyRepeatAndDelay(app::VNLAction& action);
@@ -79,7 +79,7 @@ class VNLKeySequenceActionEditorView : public VNLActionEditorView {
     std::size_t currentStep_ = 0;
     std::size_t currentAxis_ = 0;
     VNLKeystrokeEntryView* keystrokeField_;
-    QButtonGroup* modifierChecks_;
+    ModifierChecks* modifierChecks_;
     QCheckBox* repeatCheck_;
     QSlider* speedSlider_;
     QPushButton* prevButton_;
