@@ -114,14 +114,9 @@ endfunction()
 # tests/fuzz/seeds/NAME/ (inputs that once found a fault are kept there too).
 # Under the fuzz preset it builds fuzz_NAME for scripts/fuzz; under the dev
 # preset the same source is linked to a replay driver and CTest runs it over
-# every seed. Skipped when a library it needs is not built.
+# every seed.
 function(vnl_fuzz_target name)
   cmake_parse_arguments(Z "" "SOURCE;DICTIONARY" "LIBS" ${ARGN})
-  foreach(lib IN LISTS Z_LIBS)
-    if(NOT TARGET ${lib})
-      return()
-    endif()
-  endforeach()
   set(seeds ${CMAKE_SOURCE_DIR}/tests/fuzz/seeds/${name})
   set(dictionary "")
   if(Z_DICTIONARY)

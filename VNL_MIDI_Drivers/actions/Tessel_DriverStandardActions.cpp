@@ -3,17 +3,18 @@
 #include <array>
 
 #include "VNLCommon/ControlGroups.h"
+#include "VNL_MIDI_Drivers/actions/PlaceholderAction.h"
+#include "VNL_MIDI_Drivers/actions/PlaceholderDisplayAction.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverRBButtonSpecialAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver4WayMouseAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverButtonKeySequenceAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverButtonSpecialAction.h"
-#include "VNL_MIDI_Drivers/actions/VNL_DriverPlaceholderAction.h"
-#include "VNL_MIDI_Drivers/actions/VNL_DriverPlaceholderDisplayAction.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 
 namespace {
 
-using Control = VNL_DriverPlaceholderAction;
-using Display = VNL_DriverPlaceholderDisplayAction;
+using Control = PlaceholderAction;
+using Display = PlaceholderDisplayAction;
 using Condition = bool (*)(const vnl::plist::Dict& dictionary, const VNL_DriverControl* control);
 
 using vnl::common::ControlGroup;
@@ -53,8 +54,7 @@ constexpr std::array kProductRules{
     Rule{0x101, &WithoutMode, nullptr},
     // Tessel_DriverButtonBuiltInProceduralAction
     Rule{0x101, &ProcedureMode, &Control::Make<0x108>},
-    // VNL_DriverButtonKeySequenceAction
-    Rule{0x101, &Always, &Control::Make<0x102>},
+    Rule{0x101, &Always, &VNL_DriverStandardActions::Create<VNL_DriverButtonKeySequenceAction>},
     Rule{0x105, &OnRorBButton,
          &VNL_DriverStandardActions::Create<Tessel_DriverRBButtonSpecialAction>},
     Rule{0x105, &Always, &VNL_DriverStandardActions::Create<VNL_DriverButtonSpecialAction>},

@@ -3,21 +3,26 @@
 #include <array>
 
 #include "VNLCommon/VNL_KeyStrings.h"
+#include "VNL_MIDI_Drivers/actions/PlaceholderAction.h"
+#include "VNL_MIDI_Drivers/actions/PlaceholderDisplayAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_Driver4WayKeySequenceAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver4WayMIDIAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver4WayMouseAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver4WaySpecialAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver8BitFaderMIDIAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverButtonKeySequenceAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverButtonMIDIAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverButtonMouseAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverButtonSpecialAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverEncoderKeySequenceAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverEncoderMIDIAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverEncoderMouseAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverEncoderSpecialAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverJogKeySequenceAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverJogMIDIAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverJogMouseAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverJogSpecialAction.h"
-#include "VNL_MIDI_Drivers/actions/VNL_DriverPlaceholderAction.h"
-#include "VNL_MIDI_Drivers/actions/VNL_DriverPlaceholderDisplayAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverShuttleKeySequenceAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverShuttleMIDIAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverShuttleMouseAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverShuttleSpecialAction.h"
@@ -25,8 +30,8 @@
 
 namespace {
 
-using Control = VNL_DriverPlaceholderAction;
-using Display = VNL_DriverPlaceholderDisplayAction;
+using Control = PlaceholderAction;
+using Display = PlaceholderDisplayAction;
 // The creator of a class that is built.
 template <class Action>
 constexpr VNL_DriverStandardActions::Creator Create = &VNL_DriverStandardActions::Create<Action>;
@@ -39,33 +44,33 @@ struct Entry {
 // Archive code -> the class it makes (named beside each row) and the type that
 // class reports. Code 0x101 is not here: it depends on "Mode".
 constexpr std::array kFrameworkTable{
-    Entry{0x102, &Control::Make<0x102>},        // VNL_DriverButtonKeySequenceAction
+    Entry{0x102, Create<VNL_DriverButtonKeySequenceAction>},
     Entry{0x103, Create<VNL_DriverButtonMouseAction>},
     Entry{0x104, Create<VNL_DriverButtonMIDIAction>},
     Entry{0x105, Create<VNL_DriverButtonSpecialAction>},
-    Entry{0x106, &Control::Make<0x106>},        // VNL_DriverButtonEmulationAction
-    Entry{0x201, &Control::Make<0x208>},        // VNL_DriverEncoderBuiltInProceduralAction
-    Entry{0x202, &Control::Make<0x202>},        // VNL_DriverEncoderKeySequenceAction
+    Entry{0x106, &Control::Make<0x106>},  // VNL_DriverButtonEmulationAction
+    Entry{0x201, &Control::Make<0x208>},  // VNL_DriverEncoderBuiltInProceduralAction
+    Entry{0x202, Create<VNL_DriverEncoderKeySequenceAction>},
     Entry{0x203, Create<VNL_DriverEncoderMouseAction>},
     Entry{0x204, Create<VNL_DriverEncoderMIDIAction>},
     Entry{0x205, Create<VNL_DriverEncoderSpecialAction>},
-    Entry{0x206, &Control::Make<0x206>},        // VNL_DriverEncoderEmulationAction
-    Entry{0x301, &Control::Make<0x208>},        // VNL_Driver4WayBuiltInProceduralAction
-    Entry{0x302, &Control::Make<0x302>},        // VNL_Driver4WayKeySequenceAction
+    Entry{0x206, &Control::Make<0x206>},  // VNL_DriverEncoderEmulationAction
+    Entry{0x301, &Control::Make<0x208>},  // VNL_Driver4WayBuiltInProceduralAction
+    Entry{0x302, Create<VNL_Driver4WayKeySequenceAction>},
     Entry{0x303, Create<VNL_Driver4WayMouseAction>},
     Entry{0x304, Create<VNL_Driver4WayMIDIAction>},
     Entry{0x305, Create<VNL_Driver4WaySpecialAction>},
-    Entry{0x401, &Control::Make<0x208>},        // VNL_DriverShuttleBuiltInProceduralAction
-    Entry{0x402, &Control::Make<0x402>},        // VNL_DriverShuttleKeySequenceAction
+    Entry{0x401, &Control::Make<0x208>},  // VNL_DriverShuttleBuiltInProceduralAction
+    Entry{0x402, Create<VNL_DriverShuttleKeySequenceAction>},
     Entry{0x403, Create<VNL_DriverShuttleMouseAction>},
     Entry{0x404, Create<VNL_DriverShuttleMIDIAction>},
     Entry{0x405, Create<VNL_DriverShuttleSpecialAction>},
-    Entry{0x502, &Control::Make<0x502>},        // VNL_DriverJogKeySequenceAction
+    Entry{0x502, Create<VNL_DriverJogKeySequenceAction>},
     Entry{0x503, Create<VNL_DriverJogMouseAction>},
     Entry{0x504, Create<VNL_DriverJogMIDIAction>},
     Entry{0x505, Create<VNL_DriverJogSpecialAction>},
-    Entry{0x506, &Control::Make<0x206>},        // VNL_DriverJogEmulationAction
-    Entry{0x606, &Control::Make<0x606>},        // VNL_DriverFaderEmulationAction
+    Entry{0x506, &Control::Make<0x206>},  // VNL_DriverJogEmulationAction
+    Entry{0x606, &Control::Make<0x606>},  // VNL_DriverFaderEmulationAction
     Entry{0x609, Create<VNL_Driver8BitFaderMIDIAction>},
     Entry{0x100001, &Display::Make<0x100001>},  // VNL_DriverLCDTextDisplayAction
     Entry{0x100002, &Display::Make<0x100002>},  // VNL_DriverLCDEncoderNameDisplayAction
@@ -89,10 +94,9 @@ std::unique_ptr<VNL_DriverAction> VNL_DriverStandardActions::CreateActionFromArc
     }
     if (*code == kBuiltInCommand) {
         // A built-in command that is a plain keystroke (mode 0) plays like a
-        // button key sequence (VNL_DriverButtonKeySequenceAction); procedures
-        // are the product's.
+        // button key sequence; procedures are the product's.
         if (BuiltInCommandMode(dictionary) == 0) {
-            return Control::Make<0x102>(dictionary, owningControl);
+            return Create<VNL_DriverButtonKeySequenceAction>(dictionary, owningControl);
         }
         return nullptr;
     }

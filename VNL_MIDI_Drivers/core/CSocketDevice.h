@@ -1,6 +1,8 @@
 #pragma once
-// The driver's end of the one TCP connection to the unit, which carries plain
-// MIDI bytes both ways with no framing of its own. It connects without
+// The TCP transport: the driver's end of the one TCP connection to the unit,
+// which carries plain MIDI bytes both ways with no framing of its own. (The
+// class keeps its historical name; it is no MIDI device and no socket wrapper
+// of general use.) It connects without
 // blocking to the address the driver holds, hands every block it reads to the
 // driver runtime, and keeps outgoing bytes in a write ring until the socket
 // takes them.

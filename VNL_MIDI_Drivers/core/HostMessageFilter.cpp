@@ -20,7 +20,6 @@ using vnl::common::UnitId;
 constexpr std::uint32_t kMainLCD = vnl::common::Index(vnl::common::DisplayGroup::MainLCD);
 constexpr std::uint32_t kNoDisplay = 0xFFFFFFFF;
 
-constexpr std::uint8_t kMainUnitStatus = 0xBF;
 constexpr std::uint8_t kMiscSwitchController = 0x12;
 
 // Commands of the main unit's system-exclusive messages.

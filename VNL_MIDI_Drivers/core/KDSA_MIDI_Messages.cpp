@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "VNLCommon/ControlGroups.h"
 #include "VNLCommon/UnitIds.h"
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/core/MIDIBytes.h"
@@ -14,7 +15,7 @@ constexpr std::uint8_t kFaderHighController = 0x07;
 constexpr std::uint8_t kFaderLowController = 0x27;
 constexpr std::uint8_t kFirstSwitchController = 0x46;  // mutes; then solos, aux, select, touch
 constexpr std::uint8_t kLastSwitchController = 0x4A;
-constexpr std::uint32_t kStrips = 8;
+constexpr std::uint32_t kStrips = vnl::common::kStripsPerUnit;
 
 struct PendingFader {
     std::uint8_t high = 0;

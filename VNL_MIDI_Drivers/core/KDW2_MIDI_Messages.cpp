@@ -1,5 +1,6 @@
 #include "VNL_MIDI_Drivers/core/KDW2_MIDI_Messages.h"
 
+#include "VNLCommon/ControlGroups.h"
 #include "VNL_MIDI_Drivers/core/KDW_MIDI_Messages.h"
 #include "VNL_MIDI_Drivers/core/MIDIBytes.h"
 
@@ -7,7 +8,7 @@ namespace {
 using vnl::common::ControlGroup;
 constexpr std::uint8_t kEncoderController = 0x4C;
 constexpr std::uint8_t kEncoderSwitchController = 0x4B;
-constexpr std::uint32_t kStrips = 8;
+constexpr std::uint32_t kStrips = vnl::common::kStripsPerUnit;
 }  // namespace
 
 std::optional<ControlEvent> KDW2MessageToControlAndValue(const std::uint8_t* bytes,

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "VNLCommon/ControlGroups.h"
 #include "VNLCommon/UnitIds.h"
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/core/KDSA_MIDI_Messages.h"
@@ -16,8 +17,7 @@ using vnl::common::UnitId;
 
 constexpr std::uint8_t kLCDButtonController = 0x49;
 constexpr std::uint8_t kScreenDataCommand = 0x03;
-constexpr std::uint8_t kMainUnitStatus = 0xBF;
-constexpr std::uint32_t kStrips = 8;
+constexpr std::uint32_t kStrips = vnl::common::kStripsPerUnit;
 
 // Controllers of the attached form on the main unit's channel 16.
 constexpr std::uint8_t kSwitchPressController = 0x00;  // 01 releases

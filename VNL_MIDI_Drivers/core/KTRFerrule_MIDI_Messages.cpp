@@ -3,8 +3,8 @@
 #include <array>
 
 #include "VNL_MIDI_Drivers/core/MIDIBytes.h"
-#include "VNL_MIDI_Drivers/core/Tessel_MessageTables.h"
 #include "VNL_MIDI_Drivers/core/TranslationInfo.h"
+#include "VNL_MIDI_Drivers/core/UnitMessageTables.h"
 
 namespace {
 

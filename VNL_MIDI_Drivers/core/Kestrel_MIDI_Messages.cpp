@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "VNLCommon/ControlGroups.h"
 #include "VNL_MIDI_Drivers/core/MIDIBytes.h"
 #include "VNL_MIDI_Drivers/core/TranslationInfo.h"
 
@@ -10,10 +11,9 @@ namespace {
 using vnl::common::ControlGroup;
 using vnl::common::UnitId;
 
-constexpr std::uint8_t kMainUnitStatus = 0xBF;
 constexpr std::uint32_t kMiscSwitchCount = 62;
 constexpr std::uint32_t kSwitchesPerStripBlock = 32;
-constexpr std::uint32_t kStripsPerBlock = 8;
+constexpr std::uint32_t kStripsPerBlock = vnl::common::kStripsPerUnit;
 
 // Controller numbers of the main unit's channel-16 messages.
 constexpr std::uint8_t kLastChannelSwitchController = 0x03;  // 0 and 2 press, 1 and 3 release

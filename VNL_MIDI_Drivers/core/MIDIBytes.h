@@ -9,6 +9,9 @@
 #include "VNLCommon/UnitIds.h"
 #include "VNLCommon/VNL_Driver_Constants.h"
 
+// The main unit's controllers arrive on MIDI channel 16.
+constexpr std::uint8_t kMainUnitStatus = 0xBF;
+
 // Relative movements arrive as seven-bit two's complement: 01 is +1, 7F is -1.
 constexpr std::int32_t SignedSevenBitValue(std::uint8_t byte) {
     const std::int32_t data = byte & 0x7F;

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "VNL_MIDI_Drivers/core/MIDIServerGlue.h"
 #include "VNL_MIDI_Drivers/core/TesselEtherMIDIDriver.h"
 #include "platform/midi/Driver.h"
 #include "platform/power/LogindPowerSource.h"
@@ -19,9 +20,10 @@ vnl::midi::Driver* NewTesselAmberEtherMIDIDriver(const char* driverTypeId,
     if (!vnl::midi::isDriverTypeId(driverTypeId) || !host) {
         return nullptr;
     }
-    return std::make_unique<TesselEtherMIDIDriver>(
-               *host, vnl::prefs::FileDomain::open(TesselEtherMIDIDriver::kPreferencesDomain),
-               std::make_unique<vnl::power::LogindPowerSource>())
+    return std::make_unique<MIDIServerGlue>(
+               std::make_unique<TesselEtherMIDIDriver>(
+                   *host, vnl::prefs::FileDomain::open(TesselEtherMIDIDriver::kPreferencesDomain),
+                   std::make_unique<vnl::power::LogindPowerSource>()))
         .release();
 }
 }

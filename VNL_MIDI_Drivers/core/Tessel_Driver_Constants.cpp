@@ -7,10 +7,10 @@
 #include "VNL_MIDI_Drivers/core/ControlMessageInfo.h"
 #include "VNL_MIDI_Drivers/core/DeviceMessage.h"
 #include "VNL_MIDI_Drivers/core/MIDIBytes.h"
-#include "VNL_MIDI_Drivers/core/Tessel_DisplayMessages.h"
-#include "VNL_MIDI_Drivers/core/Tessel_MessageTables.h"
-#include "VNL_MIDI_Drivers/core/Tessel_StandaloneRules.h"
+#include "VNL_MIDI_Drivers/core/StandaloneRules.h"
 #include "VNL_MIDI_Drivers/core/ToSevenBitASCII.h"
+#include "VNL_MIDI_Drivers/core/UnitDisplayMessages.h"
+#include "VNL_MIDI_Drivers/core/UnitMessageTables.h"
 
 namespace {
 

@@ -105,11 +105,11 @@ class VNLMIDIDriverBase {
     vnl::prefs::Domain* Preferences() { return preferences_.get(); }
     VNL_IOProcessor* IOProcessor() { return ioProcessor_.get(); }
     vnl::midi::DeviceRef Device() const { return device_; }
-
-  protected:
     // Runs the work on the driver I/O executor and waits for it (at once when
     // called there).
     void RunOnExecutor(const std::function<void()>& work);
+
+  protected:
     // Reads and parses the preference domain once, on a thread of its own, so
     // that the MIDI server's start() never waits for a large stored model;
     // PreferencesRead then runs on the executor with the tree.

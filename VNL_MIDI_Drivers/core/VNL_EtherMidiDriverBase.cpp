@@ -74,26 +74,6 @@ void VNL_EtherMidiDriverBase::ShutDown() {
     VNLMIDIDriverBase::ShutDown();
 }
 
-int VNL_EtherMidiDriverBase::start(const std::vector<vnl::midi::DeviceRef>&) {
-    int result = 0;
-    RunOnExecutor([&] { result = Start(); });
-    return result;
-}
-
-int VNL_EtherMidiDriverBase::stop() {
-    int result = 0;
-    RunOnExecutor([&] { result = Stop(); });
-    return result;
-}
-
-// The server's thread must not wait for the unit: the packets are copied and
-// handed over, and the result is the one every Send gives.
-int VNL_EtherMidiDriverBase::send(const vnl::midi::PacketList& packets,
-                                  vnl::midi::EndpointRef destination) {
-    IOExecutor().post([this, packets, destination] { Send(packets, destination); });
-    return -1;
-}
-
 int VNL_EtherMidiDriverBase::Start() {
     if (!DeviceAlreadyInSetup() && CreateDevice() != vnl::midi::kNoObject) {
         host_.addDeviceToSetup(device_);

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "VNL_MIDI_Drivers/core/VNLMIDIDriverBase.h"
-#include "platform/midi/Driver.h"
+#include "platform/midi/PacketList.h"
 
 namespace vnl::plist {
 class Dict;
@@ -27,7 +27,7 @@ class Dict;
 
 class CSocketDevice;
 
-class VNL_EtherMidiDriverBase : public vnl::midi::Driver, public VNLMIDIDriverBase {
+class VNL_EtherMidiDriverBase : public VNLMIDIDriverBase {
   public:
     static constexpr char kFallbackAddress[] = "127.0.0.1";
     static constexpr std::uint32_t kFallbackPort = 23;
@@ -48,11 +48,8 @@ class VNL_EtherMidiDriverBase : public vnl::midi::Driver, public VNLMIDIDriverBa
                             const vnl::runloop::Clock* manualClock = nullptr);
     ~VNL_EtherMidiDriverBase() override;
 
-    // The MIDI server's driver interface.
-    int start(const std::vector<vnl::midi::DeviceRef>& devices) override;
-    int stop() override;
-    int send(const vnl::midi::PacketList& packets, vnl::midi::EndpointRef destination) override;
-
+    // The MIDI server's calls, on the driver's executor (MIDIServerGlue hands
+    // them over).
     virtual int Start();
     virtual int Stop();
     virtual int Send(const vnl::midi::PacketList& packets, vnl::midi::EndpointRef destination);

@@ -32,8 +32,8 @@
 #include "VNLCommon/CCircularBuffer.h"
 #include "VNL_MIDI_Drivers/core/ControlEvent.h"
 #include "VNL_MIDI_Drivers/core/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/MIDIInputFramer.h"
 #include "VNL_MIDI_Drivers/core/VNLMasterTimerAutoClient.h"
-#include "VNL_MIDI_Drivers/core/VNL_MIDIInputFramer.h"
 #include "VNL_MIDI_Drivers/core/WindowSize.h"
 #include "platform/events/Point.h"
 
@@ -58,7 +58,7 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
   public:
     static constexpr double kTimerInterval = 0.025;
     // Room for any message NextMessageInBuffer frames.
-    static constexpr std::size_t kFrameSize = VNL_MIDIInputFramer::kMaxMessageLength;
+    static constexpr std::size_t kFrameSize = MIDIInputFramer::kMaxMessageLength;
     // The configuration application's client identifier.
     static constexpr std::uint32_t kEditorSignature = 0x5465736C;  // 'Tesl'
     // The message that reports a control to the configuration application.
@@ -378,7 +378,7 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     std::array<std::uint8_t, 4096> pending_{};
     const std::uint8_t* pendingCursor_ = pending_.data();
     const std::uint8_t* pendingEnd_ = pending_.data();
-    VNL_MIDIInputFramer framer_;
+    MIDIInputFramer framer_;
 
     // Destroyed in the order messenger (no message arrives after it),
     // model, pool, action creator, control creator, device-message builder.

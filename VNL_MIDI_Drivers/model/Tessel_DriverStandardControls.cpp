@@ -61,7 +61,7 @@ std::optional<std::uint32_t> StoredType(const vnl::plist::Dict& dictionary) {
 }  // namespace
 
 std::unique_ptr<VNL_DriverControl> Tessel_DriverStandardControls::CreateControlFromType(
-    std::uint32_t type, const VNL_DriverControlName& name, VNL_DriverModelData* model,
+    std::uint32_t type, const ControlName& name, VNL_DriverModelData* model,
     VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index,
     bool respondsToMIDI) {
     if (auto control = MakeProductControl(type, group, index, type, name, model, keyset, layer,
@@ -86,7 +86,7 @@ std::unique_ptr<VNL_DriverControl> Tessel_DriverStandardControls::CreateControlF
 }
 
 std::unique_ptr<VNL_DriverDisplayControl> Tessel_DriverStandardControls::CreateDisplayFromType(
-    std::uint32_t type, const VNL_DriverControlName& name, VNL_DriverModelData* model,
+    std::uint32_t type, const ControlName& name, VNL_DriverModelData* model,
     VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index) {
     if (auto display = MakeProductDisplay(type, type, name, model, keyset, layer, group, index)) {
         return display;

@@ -5,13 +5,13 @@
 // framework's. The product I/O processor makes it and puts it in the driver's
 // context (ControlCreator()).
 
-#include "VNL_MIDI_Drivers/model/VNL_DriverControlName.h"
+#include "VNL_MIDI_Drivers/model/ControlName.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverStandardControls.h"
 
 class Tessel_DriverStandardControls : public VNL_DriverStandardControls {
   public:
     std::unique_ptr<VNL_DriverControl> CreateControlFromType(
-        std::uint32_t type, const VNL_DriverControlName& name, VNL_DriverModelData* model,
+        std::uint32_t type, const ControlName& name, VNL_DriverModelData* model,
         VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index,
         bool respondsToMIDI) override;
     std::unique_ptr<VNL_DriverControl> CreateControlFromArchive(
@@ -19,7 +19,7 @@ class Tessel_DriverStandardControls : public VNL_DriverStandardControls {
         VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index,
         bool respondsToMIDI) override;
     std::unique_ptr<VNL_DriverDisplayControl> CreateDisplayFromType(
-        std::uint32_t type, const VNL_DriverControlName& name, VNL_DriverModelData* model,
+        std::uint32_t type, const ControlName& name, VNL_DriverModelData* model,
         VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
         std::uint32_t index) override;
     std::unique_ptr<VNL_DriverDisplayControl> CreateDisplayFromArchive(

@@ -8,8 +8,8 @@ constexpr std::uint32_t kCharactersPerLine = 7;
 }  // namespace
 
 Tessel_Driver_LCDButtonDisplayControl::Tessel_Driver_LCDButtonDisplayControl(
-    std::uint32_t type, VNL_DriverControlName name, VNL_DriverModelData* model,
-    VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index)
+    std::uint32_t type, ControlName name, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
+    VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index)
     : VNL_Driver_LCDButtonDisplayControl(type, std::move(name), model, keyset, layer, group,
                                          index) {
     defaultText_ = kTwoBlankLines;

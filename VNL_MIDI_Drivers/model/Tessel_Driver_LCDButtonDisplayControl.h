@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
-#include "VNL_MIDI_Drivers/model/VNL_DriverControlName.h"
+#include "VNL_MIDI_Drivers/model/ControlName.h"
 #include "VNL_MIDI_Drivers/model/VNL_Driver_LCDButtonDisplayControl.h"
 
 class Tessel_Driver_LCDButtonDisplayControl : public VNL_Driver_LCDButtonDisplayControl {
   public:
-    Tessel_Driver_LCDButtonDisplayControl(std::uint32_t type, VNL_DriverControlName name,
+    Tessel_Driver_LCDButtonDisplayControl(std::uint32_t type, ControlName name,
                                           VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
                                           VNL_DriverLayer* layer, std::uint32_t group,
                                           std::uint32_t index);

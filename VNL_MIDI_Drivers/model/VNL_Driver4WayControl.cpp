@@ -14,7 +14,7 @@ constexpr std::uint32_t kLampMessageSize = 64;
 
 }  // namespace
 
-VNL_Driver4WayControl::VNL_Driver4WayControl(std::uint32_t type, VNL_DriverControlName name,
+VNL_Driver4WayControl::VNL_Driver4WayControl(std::uint32_t type, ControlName name,
                                              VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
                                              VNL_DriverLayer* layer, std::uint32_t group,
                                              std::uint32_t index, bool respondsToMIDI)

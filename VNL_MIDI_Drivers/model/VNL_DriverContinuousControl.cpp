@@ -3,10 +3,12 @@
 #include "VNL_MIDI_Drivers/core/VNLMasterTimer.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 
-VNL_DriverContinuousControl::VNL_DriverContinuousControl(
-    std::uint32_t type, VNL_DriverControlName name, VNL_DriverModelData* model,
-    VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index,
-    bool respondsToMIDI, bool absolute)
+VNL_DriverContinuousControl::VNL_DriverContinuousControl(std::uint32_t type, ControlName name,
+                                                         VNL_DriverModelData* model,
+                                                         VNL_DriverKeyset* keyset,
+                                                         VNL_DriverLayer* layer,
+                                                         std::uint32_t group, std::uint32_t index,
+                                                         bool respondsToMIDI, bool absolute)
     : VNL_DriverControl(type, std::move(name), model, keyset, layer, group, index, respondsToMIDI),
       VNLMasterTimerTriggeredClient(MasterTimerOf(model), kIdleEndInterval),
       absolute_(absolute) {}

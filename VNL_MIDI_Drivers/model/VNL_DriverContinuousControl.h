@@ -8,17 +8,17 @@
 #include <cstdint>
 
 #include "VNL_MIDI_Drivers/core/VNLMasterTimerTriggeredClient.h"
+#include "VNL_MIDI_Drivers/model/ControlName.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverControlName.h"
 
 class VNL_DriverContinuousControl : public VNL_DriverControl, public VNLMasterTimerTriggeredClient {
   public:
     static constexpr double kIdleEndInterval = 0.4;
 
-    VNL_DriverContinuousControl(std::uint32_t type, VNL_DriverControlName name,
-                                VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
-                                VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index,
-                                bool respondsToMIDI, bool absolute = false);
+    VNL_DriverContinuousControl(std::uint32_t type, ControlName name, VNL_DriverModelData* model,
+                                VNL_DriverKeyset* keyset, VNL_DriverLayer* layer,
+                                std::uint32_t group, std::uint32_t index, bool respondsToMIDI,
+                                bool absolute = false);
     VNL_DriverContinuousControl(const vnl::plist::Dict& dictionary, VNL_DriverModelData* model,
                                 VNL_DriverKeyset* keyset, VNL_DriverLayer* layer,
                                 std::uint32_t group, std::uint32_t index, bool respondsToMIDI,

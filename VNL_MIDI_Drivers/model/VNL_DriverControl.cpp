@@ -20,7 +20,7 @@ constexpr std::uint32_t kFeedbackBufferSize = 64;
 
 }  // namespace
 
-VNL_DriverControl::VNL_DriverControl(std::uint32_t type, VNL_DriverControlName name,
+VNL_DriverControl::VNL_DriverControl(std::uint32_t type, ControlName name,
                                      VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
                                      VNL_DriverLayer* layer, std::uint32_t group,
                                      std::uint32_t index, bool respondsToMIDI)
@@ -36,8 +36,7 @@ VNL_DriverControl::VNL_DriverControl(std::uint32_t type, VNL_DriverControlName n
 VNL_DriverControl::VNL_DriverControl(const vnl::plist::Dict& dictionary, VNL_DriverModelData* model,
                                      VNL_DriverKeyset* keyset, VNL_DriverLayer* layer,
                                      std::uint32_t group, std::uint32_t index, bool respondsToMIDI)
-    : VNL_DriverControl(0, VNL_DriverControlName(), model, keyset, layer, group, index,
-                        respondsToMIDI) {
+    : VNL_DriverControl(0, ControlName(), model, keyset, layer, group, index, respondsToMIDI) {
     namespace keys = vnl::common;
     const auto type = dictionary.int32(keys::VNL_Key_Type);
     if (!type) {
@@ -48,7 +47,7 @@ VNL_DriverControl::VNL_DriverControl(const vnl::plist::Dict& dictionary, VNL_Dri
     if (!name) {
         return;
     }
-    name_ = VNL_DriverControlName(*name);
+    name_ = ControlName(*name);
     auto userName = ReadUserName(dictionary);
     if (!userName) {
         return;

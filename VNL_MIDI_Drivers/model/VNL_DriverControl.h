@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "VNL_MIDI_Drivers/model/VNL_DriverControlName.h"
+#include "VNL_MIDI_Drivers/model/ControlName.h"
 
 namespace vnl::plist {
 class Dict;
@@ -47,7 +47,7 @@ class VNL_DriverControl {
         kTesselKyLCDDisplay = 11,
     };
 
-    VNL_DriverControl(std::uint32_t type, VNL_DriverControlName name, VNL_DriverModelData* model,
+    VNL_DriverControl(std::uint32_t type, ControlName name, VNL_DriverModelData* model,
                       VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
                       std::uint32_t index, bool respondsToMIDI);
     // Reads "VNLType", "VNLName", "VNLUName" and "VNLAction" in that order,
@@ -101,7 +101,7 @@ class VNL_DriverControl {
     std::unique_ptr<VNL_DriverAction> ActionFromArchive(const vnl::plist::Dict& dictionary);
     static std::optional<std::string> ReadUserName(const vnl::plist::Dict& dictionary);
 
-    VNL_DriverControlName name_;
+    ControlName name_;
     std::string userName_;
     std::uint32_t type_;
     VNL_DriverModelData* owner_;

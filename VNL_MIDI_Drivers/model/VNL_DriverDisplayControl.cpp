@@ -16,7 +16,7 @@ constexpr std::uint32_t kMessageBufferSize = 128;
 
 }  // namespace
 
-VNL_DriverDisplayControl::VNL_DriverDisplayControl(std::uint32_t type, VNL_DriverControlName name,
+VNL_DriverDisplayControl::VNL_DriverDisplayControl(std::uint32_t type, ControlName name,
                                                    VNL_DriverModelData* model,
                                                    VNL_DriverKeyset* keyset, VNL_DriverLayer* layer,
                                                    std::uint32_t group, std::uint32_t index)

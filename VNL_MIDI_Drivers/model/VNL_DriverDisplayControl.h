@@ -7,16 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "VNL_MIDI_Drivers/model/ControlName.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverControlName.h"
 
 class VNL_DriverDisplayAction;
 
 class VNL_DriverDisplayControl : public VNL_DriverControl {
   public:
-    VNL_DriverDisplayControl(std::uint32_t type, VNL_DriverControlName name,
-                             VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
-                             VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index);
+    VNL_DriverDisplayControl(std::uint32_t type, ControlName name, VNL_DriverModelData* model,
+                             VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
+                             std::uint32_t index);
     VNL_DriverDisplayControl(const vnl::plist::Dict& dictionary, VNL_DriverModelData* model,
                              VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
                              std::uint32_t index);

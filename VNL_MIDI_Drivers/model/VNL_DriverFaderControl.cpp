@@ -1,6 +1,6 @@
 #include "VNL_MIDI_Drivers/model/VNL_DriverFaderControl.h"
 
-VNL_DriverFaderControl::VNL_DriverFaderControl(std::uint32_t type, VNL_DriverControlName name,
+VNL_DriverFaderControl::VNL_DriverFaderControl(std::uint32_t type, ControlName name,
                                                VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
                                                VNL_DriverLayer* layer, std::uint32_t group,
                                                std::uint32_t index, bool respondsToMIDI)

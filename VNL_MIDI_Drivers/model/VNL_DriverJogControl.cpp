@@ -13,7 +13,7 @@ constexpr std::int32_t kFastest = 127;
 
 }  // namespace
 
-VNL_DriverJogControl::VNL_DriverJogControl(std::uint32_t type, VNL_DriverControlName name,
+VNL_DriverJogControl::VNL_DriverJogControl(std::uint32_t type, ControlName name,
                                            VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
                                            VNL_DriverLayer* layer, std::uint32_t group,
                                            std::uint32_t index, bool respondsToMIDI)

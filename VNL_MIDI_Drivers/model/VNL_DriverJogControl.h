@@ -4,14 +4,14 @@
 
 #include <cstdint>
 
+#include "VNL_MIDI_Drivers/model/ControlName.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverContinuousControl.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverControlName.h"
 
 class VNL_DriverJogControl : public VNL_DriverContinuousControl {
   public:
     static constexpr std::int32_t kDefaultSensitivity = 121;
 
-    VNL_DriverJogControl(std::uint32_t type, VNL_DriverControlName name, VNL_DriverModelData* model,
+    VNL_DriverJogControl(std::uint32_t type, ControlName name, VNL_DriverModelData* model,
                          VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
                          std::uint32_t index, bool respondsToMIDI);
     // Also reads "VNLJogSens".

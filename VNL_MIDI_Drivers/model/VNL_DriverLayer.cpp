@@ -229,8 +229,8 @@ VNL_DriverLayer::ControlList VNL_DriverLayer::CreateGroup(std::uint32_t group) {
     }
     for (std::uint32_t i = 0; i < MaxControlsPerGroup() && HasName(rows, i); ++i) {
         controls.push_back(creator->CreateControlFromType(
-            rows[i].kind, VNL_DriverControlName::FromTable(rows[i].name), model_, keyset_, this,
-            group, i, rows[i].respondsToMIDI != 0));
+            rows[i].kind, ControlName::FromTable(rows[i].name), model_, keyset_, this, group, i,
+            rows[i].respondsToMIDI != 0));
     }
     return controls;
 }
@@ -244,8 +244,7 @@ VNL_DriverLayer::DisplayList VNL_DriverLayer::CreateDisplayGroup(std::uint32_t g
     }
     for (std::uint32_t i = 0; i < MaxDisplaysPerGroup() && HasName(rows, i); ++i) {
         displays.push_back(creator->CreateDisplayFromType(
-            rows[i].kind, VNL_DriverControlName::FromTable(rows[i].name), model_, keyset_, this,
-            group, i));
+            rows[i].kind, ControlName::FromTable(rows[i].name), model_, keyset_, this, group, i));
     }
     return displays;
 }
@@ -278,9 +277,9 @@ VNL_DriverLayer::ControlList VNL_DriverLayer::CreateGroupFromArchive(const vnl::
                 "VNL_DriverLayer: layer %u control (%u, %u) is unreadable; it is "
                 "built from the defaults",
                 layerIndex_, group, i);
-            control = creator->CreateControlFromType(rows[i].kind,
-                                                     VNL_DriverControlName::FromTable(rows[i].name),
-                                                     model_, keyset_, this, group, i, responds);
+            control =
+                creator->CreateControlFromType(rows[i].kind, ControlName::FromTable(rows[i].name),
+                                               model_, keyset_, this, group, i, responds);
         }
         controls.push_back(std::move(control));
     }
@@ -294,8 +293,8 @@ VNL_DriverLayer::ControlList VNL_DriverLayer::CreateGroupFromArchive(const vnl::
         DeviceMaximum(&VNL_Driver_Constants::MaxControlsPerGroup, maximum);
     for (; i < deviceMaximum && i < maximum && HasName(rows, i); ++i) {
         controls.push_back(creator->CreateControlFromType(
-            rows[i].kind, VNL_DriverControlName::FromTable(rows[i].name), model_, keyset_, this,
-            group, i, rows[i].respondsToMIDI != 0));
+            rows[i].kind, ControlName::FromTable(rows[i].name), model_, keyset_, this, group, i,
+            rows[i].respondsToMIDI != 0));
     }
     return controls;
 }
@@ -323,9 +322,9 @@ VNL_DriverLayer::DisplayList VNL_DriverLayer::CreateDisplayGroupFromArchive(
                 "VNL_DriverLayer: layer %u display (%u, %u) is unreadable; it is "
                 "built from the defaults",
                 layerIndex_, group, i);
-            display = creator->CreateDisplayFromType(rows[i].kind,
-                                                     VNL_DriverControlName::FromTable(rows[i].name),
-                                                     model_, keyset_, this, group, i);
+            display =
+                creator->CreateDisplayFromType(rows[i].kind, ControlName::FromTable(rows[i].name),
+                                               model_, keyset_, this, group, i);
         }
         displays.push_back(std::move(display));
     }
@@ -339,8 +338,7 @@ VNL_DriverLayer::DisplayList VNL_DriverLayer::CreateDisplayGroupFromArchive(
         DeviceMaximum(&VNL_Driver_Constants::MaxDisplaysPerGroup, maximum);
     for (; i < deviceMaximum && i < maximum && HasName(rows, i); ++i) {
         displays.push_back(creator->CreateDisplayFromType(
-            rows[i].kind, VNL_DriverControlName::FromTable(rows[i].name), model_, keyset_, this,
-            group, i));
+            rows[i].kind, ControlName::FromTable(rows[i].name), model_, keyset_, this, group, i));
     }
     return displays;
 }

@@ -59,7 +59,7 @@ std::unique_ptr<VNL_DriverDisplayControl> MakeDisplay(std::uint32_t type, const 
 VNL_DriverStandardControls::~VNL_DriverStandardControls() = default;
 
 std::unique_ptr<VNL_DriverControl> VNL_DriverStandardControls::CreateControlFromType(
-    std::uint32_t type, const VNL_DriverControlName& name, VNL_DriverModelData* model,
+    std::uint32_t type, const ControlName& name, VNL_DriverModelData* model,
     VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index,
     bool respondsToMIDI) {
     return MakeControl(type, type, name, model, keyset, layer, group, index, respondsToMIDI);
@@ -81,7 +81,7 @@ std::unique_ptr<VNL_DriverControl> VNL_DriverStandardControls::CreateControlFrom
 }
 
 std::unique_ptr<VNL_DriverDisplayControl> VNL_DriverStandardControls::CreateDisplayFromType(
-    std::uint32_t type, const VNL_DriverControlName& name, VNL_DriverModelData* model,
+    std::uint32_t type, const ControlName& name, VNL_DriverModelData* model,
     VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index) {
     return MakeDisplay(type, type, name, model, keyset, layer, group, index);
 }

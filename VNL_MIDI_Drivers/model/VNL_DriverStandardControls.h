@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "VNL_MIDI_Drivers/model/ControlName.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverControlName.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverDisplayControl.h"
 
 class VNL_DriverStandardControls {
@@ -21,7 +21,7 @@ class VNL_DriverStandardControls {
     VNL_DriverStandardControls& operator=(const VNL_DriverStandardControls&) = delete;
 
     virtual std::unique_ptr<VNL_DriverControl> CreateControlFromType(
-        std::uint32_t type, const VNL_DriverControlName& name, VNL_DriverModelData* model,
+        std::uint32_t type, const ControlName& name, VNL_DriverModelData* model,
         VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index,
         bool respondsToMIDI);
     // Reads "VNLType"; an unknown type is logged and gives none.
@@ -29,7 +29,7 @@ class VNL_DriverStandardControls {
         const vnl::plist::Dict& dictionary, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
         VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index, bool respondsToMIDI);
     virtual std::unique_ptr<VNL_DriverDisplayControl> CreateDisplayFromType(
-        std::uint32_t type, const VNL_DriverControlName& name, VNL_DriverModelData* model,
+        std::uint32_t type, const ControlName& name, VNL_DriverModelData* model,
         VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index);
     virtual std::unique_ptr<VNL_DriverDisplayControl> CreateDisplayFromArchive(
         const vnl::plist::Dict& dictionary, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,

@@ -8,8 +8,8 @@ constexpr std::uint32_t kTimecodeWidth = 20;
 }  // namespace
 
 VNL_DriverTimecodeDisplayControl::VNL_DriverTimecodeDisplayControl(
-    std::uint32_t type, VNL_DriverControlName name, VNL_DriverModelData* model,
-    VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index)
+    std::uint32_t type, ControlName name, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
+    VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index)
     : VNL_DriverDisplayControl(type, std::move(name), model, keyset, layer, group, index) {
     defaultText_ = kDefaultTimecode;
 }

@@ -3,8 +3,7 @@
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "platform/plist/Value.h"
 
-VNL_Driver_JoystickControl::VNL_Driver_JoystickControl(std::uint32_t type,
-                                                       VNL_DriverControlName name,
+VNL_Driver_JoystickControl::VNL_Driver_JoystickControl(std::uint32_t type, ControlName name,
                                                        VNL_DriverModelData* model,
                                                        VNL_DriverKeyset* keyset,
                                                        VNL_DriverLayer* layer, std::uint32_t group,

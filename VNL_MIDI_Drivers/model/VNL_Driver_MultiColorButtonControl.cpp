@@ -5,9 +5,8 @@
 #include "platform/plist/Value.h"
 
 VNL_Driver_MultiColorButtonControl::VNL_Driver_MultiColorButtonControl(
-    std::uint32_t type, VNL_DriverControlName name, VNL_DriverModelData* model,
-    VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index,
-    bool respondsToMIDI)
+    std::uint32_t type, ControlName name, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
+    VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index, bool respondsToMIDI)
     : VNL_DriverButtonControl(type, std::move(name), model, keyset, layer, group, index,
                               respondsToMIDI),
       productKeyset_(dynamic_cast<Tessel_DriverKeyset*>(keyset)) {}

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "VNL_MIDI_Drivers/model/ControlName.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverButtonControl.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverControlName.h"
 
 class Tessel_DriverKeyset;
 
@@ -15,7 +15,7 @@ class VNL_Driver_MultiColorButtonControl : public VNL_DriverButtonControl {
     static constexpr std::int32_t kNoButtonGroup = -1;
     static constexpr std::uint32_t kDefaultColor = 7;
 
-    VNL_Driver_MultiColorButtonControl(std::uint32_t type, VNL_DriverControlName name,
+    VNL_Driver_MultiColorButtonControl(std::uint32_t type, ControlName name,
                                        VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
                                        VNL_DriverLayer* layer, std::uint32_t group,
                                        std::uint32_t index, bool respondsToMIDI);

@@ -142,6 +142,9 @@ void MainMenu::build(QMenuBar& bar, TesselController& controller) {
                controller)
         ->setShortcut(QKeySequence::Preferences);
     application->addSeparator();
+    addCommand(*application, QObject::tr("Install…"), MenuAction::handleInstall, 0, controller);
+    addCommand(*application, QObject::tr("Uninstall…"), MenuAction::handleUninstall, 0, controller);
+    application->addSeparator();
     QAction* quit = application->addAction(QObject::tr("Quit TesselQV"));
     quit->setShortcut(QKeySequence::Quit);
     QObject::connect(quit, &QAction::triggered, qApp, &QApplication::quit);

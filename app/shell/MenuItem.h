@@ -35,6 +35,8 @@ enum class MenuAction {
     handleImportKeyset,
     undo,
     redo,
+    handleInstall,
+    handleUninstall,
     // The product's commands.
     reverseRBButtons,
     showExpander,

@@ -77,12 +77,12 @@ std::unique_ptr<app::VNLModelData> TesselController::makeModelDataWithArchive(
 ProductNames TesselController::controllerNames() const {
     return {"tesselEthernet",
             "Tessel Ethernet",
-            "TesselEthernetMIDIDriver.plugin",
-            "com.varnel.TesselQV.background.app",
-            "com.varnel.TesselQV.background",
-            "TesselLauncher.app",
+            "TesselEthernetMIDIDriver.so",
+            "TesselBackground",
+            "TesselBackground",
             "TesselLauncher",
-            "Tessel uninstaller.app"};
+            "TesselLauncher",
+            "Tessel uninstaller"};
 }
 
 std::unique_ptr<QWidget> TesselController::makeKeysetSummaryController() {

@@ -1,5 +1,9 @@
 #include "app/shell/VNLController.h"
 
+#include "app/shell/install/InstallLocations.h"
+#include "app/shell/install/VNLInstallerController.h"
+#include "app/shell/install/VNLUninstallerController.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -208,10 +212,49 @@ void VNLController::installIfNeeded() {
 }
 
 void VNLController::startInstall(const ProductNames& names, bool setup) {
-    log::info("installation check: driver %s, agent %s (%s), login item %s (%s)%s",
-              names.driverName.c_str(), names.backgroundAppName.c_str(),
-              names.backgroundAppID.c_str(), names.launcherAppName.c_str(),
-              names.launcherAppID.c_str(), setup ? ", with the setup pages" : "");
+    log::info("installation check: driver %s, agent %s, login item %s%s", names.driverName.c_str(),
+              names.backgroundAppName.c_str(), names.launcherAppName.c_str(),
+              setup ? ", with the setup pages" : "");
+    // Each start makes a new installer; the one before goes. The controller
+    // owns it: it has no parent window that would delete it too.
+    installer_ = std::make_unique<VNLInstallerController>(names, setup, InstallLocations::forUser(),
+                                                          context_.defaults);
+    connect(installer_.get(), &QDialog::finished, this, &VNLController::installerDidEnd);
+    installer_->startInstall();
+}
+
+void VNLController::installerDidEnd(int code) {
+    showMainWindow();
+    if (code != VNLInstallerController::kFinished) {
+        return;
+    }
+    // The setup page wrote the unit's address and port past the model in
+    // memory; without this the next write of the model would put the old
+    // ones back.
+    if (installer_ && installer_->setupApplied()) {
+        getGlobalDefaults();
+        modelDidChange();
+    }
+    if (messenger_) {
+        messenger_->restartRemotePort();
+    }
+    checkConnection();
+}
+
+void VNLController::startUninstall(const ProductNames& names) {
+    if (!uninstaller_) {
+        uninstaller_ =
+            std::make_unique<VNLUninstallerController>(names, InstallLocations::forUser());
+    }
+    uninstaller_->startUninstall();
+}
+
+void VNLController::handleInstall() {
+    startInstall(controllerNames(), needsSetup());
+}
+
+void VNLController::handleUninstall() {
+    startUninstall(controllerNames());
 }
 
 // ---- Driver connection ------------------------------------------------------

@@ -43,6 +43,7 @@
 #include "app/shell/MenuItem.h"
 #include "app/shell/NotificationCenter.h"
 #include "app/shell/PreferencesSheet.h"
+#include "app/shell/ProductNames.h"
 #include "app/shell/ShellContext.h"
 #include "app/shell/UndoManager.h"
 #include "platform/log/RateLimiter.h"
@@ -60,17 +61,8 @@ class VNLModelData;
 
 namespace vnl::shell {
 
-// What the installer and uninstaller are told about the product.
-struct ProductNames {
-    std::string controllerName;
-    std::string applicationName;
-    std::string driverName;
-    std::string backgroundAppName;
-    std::string backgroundAppID;
-    std::string launcherAppName;
-    std::string launcherAppID;
-    std::string uninstallerName;
-};
+class VNLInstallerController;
+class VNLUninstallerController;
 
 class VNLController : public QObject, public app::VNLMessengerDelegate {
     Q_OBJECT
@@ -94,6 +86,11 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     void windowIsAwake();
     virtual void windowDidBecomeKey(QWidget* window);
     void installIfNeeded();
+    // The "Install" and "Uninstall" commands.
+    void handleInstall();
+    void handleUninstall();
+    VNLInstallerController* installer() const { return installer_.get(); }
+    VNLUninstallerController* uninstaller() const { return uninstaller_.get(); }
 
     bool amIAwake() const { return amIAwake_; }
     bool installDone() const { return installDone_; }
@@ -361,8 +358,12 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     virtual void getGlobalDefaults() {}
     // The product's top-level keys, added to what writeDataToDefaults writes.
     virtual void saveGlobalDefaults(plist::Dict& /*values*/) const {}
-    // Hands the installation check to the installer.
+    // Hands the installation check to the installer, which shows its window
+    // only when something must be installed.
     virtual void startInstall(const ProductNames& names, bool setup);
+    virtual void startUninstall(const ProductNames& names);
+    // The installer's window closed with `code`.
+    void installerDidEnd(int code);
     // An image of the application's resources; a null one when there is none.
     virtual QPixmap imageNamed(const QString& name) const;
 
@@ -473,6 +474,8 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     std::unique_ptr<QWidget> inspector_;
     std::unique_ptr<QWidget> summaryController_;
     std::unique_ptr<QWidget> aboutBoxController_;
+    std::unique_ptr<VNLInstallerController> installer_;
+    std::unique_ptr<VNLUninstallerController> uninstaller_;
 
     runloop::Timer connectionTimer_;
     runloop::Timer writeTimer_;

@@ -171,6 +171,12 @@ void VNLController::runMenuAction(MenuAction action, std::int64_t tag) {
         case MenuAction::showAboutBox:
             showAboutBox();
             break;
+        case MenuAction::handleInstall:
+            handleInstall();
+            break;
+        case MenuAction::handleUninstall:
+            handleUninstall();
+            break;
         case MenuAction::showPreferencePanel:
             showPreferencePanel();
             break;

@@ -31,7 +31,9 @@ struct SpawnSetup {
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
-int prepare(SpawnSetup& setup) {
+constexpr mode_t kOutputMode = 0644;
+
+int prepare(SpawnSetup& setup, const std::filesystem::path* output) {
     sigset_t none, all;
     sigemptyset(&none);
     sigfillset(&all);
@@ -47,6 +49,15 @@ int prepare(SpawnSetup& setup) {
     if (int error = posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null",
                                                      O_RDONLY, 0))
         return error;
+    if (output) {
+        if (int error =
+                posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, output->c_str(),
+                                                 O_WRONLY | O_CREAT | O_APPEND, kOutputMode))
+            return error;
+        if (int error =
+                posix_spawn_file_actions_adddup2(&setup.actions, STDOUT_FILENO, STDERR_FILENO))
+            return error;
+    }
     return posix_spawn_file_actions_addclosefrom_np(&setup.actions, kFirstUnsharedDescriptor);
 }
 
@@ -58,9 +69,19 @@ bool ProcessLauncher::isRunnable(const std::filesystem::path& path) {
 }
 
 ProcessLauncher::Launched ProcessLauncher::launchDetached(const std::filesystem::path& program) {
+    return spawn(program, nullptr);
+}
+
+ProcessLauncher::Launched ProcessLauncher::launchDetached(const std::filesystem::path& program,
+                                                          const std::filesystem::path& output) {
+    return spawn(program, &output);
+}
+
+ProcessLauncher::Launched ProcessLauncher::spawn(const std::filesystem::path& program,
+                                                 const std::filesystem::path* output) {
     Launched launched;
     SpawnSetup setup;
-    int error = prepare(setup);
+    int error = prepare(setup, output);
     std::string path = program.string();
     char* argv[] = {path.data(), nullptr};
     if (error == 0)

@@ -1,7 +1,7 @@
 #pragma once
 // Starts one of our own programs, by its exact path, detached from whoever
 // started it: in a session of its own (setsid), with standard input from
-// /dev/null, standard output and error inherited, no other descriptor of
+// /dev/null, standard output and error inherited (or sent to a file), no other descriptor of
 // ours, default signal handling, and not waited for.
 
 #include <sys/types.h>
@@ -22,6 +22,13 @@ class ProcessLauncher {
     static bool isRunnable(const std::filesystem::path& path);
 
     static Launched launchDetached(const std::filesystem::path& program);
+    // The same, with standard output and error appended to `output`.
+    static Launched launchDetached(const std::filesystem::path& program,
+                                   const std::filesystem::path& output);
+
+  private:
+    static Launched spawn(const std::filesystem::path& program,
+                          const std::filesystem::path* output);
 };
 
 }  // namespace vnl::workspace

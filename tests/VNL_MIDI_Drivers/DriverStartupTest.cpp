@@ -95,10 +95,7 @@ class DriverStartupTest : public DriverBench {
         prefs.set(keys::VNL_Key_ModelData, std::move(model));
         return prefs;
     }
-    void install(std::unique_ptr<TestDriver> made) {
-        driver = std::move(made);
-        system.setDriver(kDriverName, driver.get());
-    }
+    void install(std::unique_ptr<TestDriver> made) { adopt(std::move(made)); }
     // Once the preferences are read.
     template <typename F>
     auto onProcessor(F f) {

@@ -1,6 +1,6 @@
 #pragma once
 // A driver attached to the in-process MIDI system, talking to the unit
-// simulator on loopback. The driver's entry points (start, stop, send) are
+// simulator on loopback. The glue's entry points (start, stop, send) are
 // called from the test thread, as midi-server calls them from its own; every
 // other call goes through onLoop(), which runs it on the driver I/O executor
 // and waits.
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "VNLCommon/VNL_KeyStrings.h"
+#include "VNL_MIDI_Drivers/core/MIDIServerGlue.h"
 #include "VNL_MIDI_Drivers/core/TesselEtherMIDIDriver.h"
 #include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
 #include "platform/midi/Client.h"
@@ -129,14 +130,20 @@ class DriverBench : public ::testing::Test {
     void buildDriver(plist::Dict prefs) {
         auto power = std::make_unique<power::ManualPowerSource>();
         powerSource = power.get();
-        driver = std::make_unique<TestDriver>(
+        adopt(std::make_unique<TestDriver>(
             host, std::make_unique<prefs::MemoryDomain>("com.varnel.TesselQV", std::move(prefs)),
-            std::move(power));
-        system.setDriver(kDriverName, driver.get());
+            std::move(power)));
+    }
+    // The driver goes to the MIDI system behind its glue, as the plug-in's
+    // factory hands it over.
+    void adopt(std::unique_ptr<TestDriver> made) {
+        driver = made.get();
+        glue = std::make_unique<MIDIServerGlue>(std::move(made));
+        system.setDriver(kDriverName, glue.get());
     }
     void buildDriver() { buildDriver(preferencesFor(sim.port())); }
 
-    void start() { driver->start(host.driverDevices()); }
+    void start() { glue->start(host.driverDevices()); }
     void startConnected() {
         start();
         ASSERT_TRUE(eventually([&] { return offline() == 0; })) << "the driver never came on line";
@@ -158,9 +165,10 @@ class DriverBench : public ::testing::Test {
     }
 
     void destroyDriver() {
-        if (driver) {
+        if (glue) {
             system.setDriver(kDriverName, nullptr);
-            driver.reset();
+            glue.reset();
+            driver = nullptr;
         }
     }
 
@@ -217,7 +225,9 @@ class DriverBench : public ::testing::Test {
     midi::LocalSystem system{executor};
     midi::DriverHost& host = system.addDriver(kDriverName);
     UnitSimulator sim;
-    std::unique_ptr<TestDriver> driver;
+    // What the MIDI server would hold; it owns the driver.
+    std::unique_ptr<MIDIServerGlue> glue;
+    TestDriver* driver = nullptr;
     power::ManualPowerSource* powerSource = nullptr;
     std::unique_ptr<midi::Client> client;
 

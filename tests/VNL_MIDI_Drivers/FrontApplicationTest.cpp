@@ -423,8 +423,7 @@ class PeriodicWorkTest : public vnl::driver_tests::DriverBench {
                 "com.varnel.TesselQV", vnl::driver_tests::preferencesFor(sim.port())),
             nullptr, &manualClock);
         pacingDriver = made.get();
-        driver = std::move(made);
-        system.setDriver(vnl::driver_tests::kDriverName, driver.get());
+        adopt(std::move(made));
     }
     std::array<int, 3> runs(int count) {
         return onLoop([this, count] {

@@ -109,10 +109,9 @@ class FrontApplicationX11Test : public DriverBench {
                                archive::KeysetEntry("Viewer", "????", "org.example.Viewer")});
         plist::Dict prefs = preferencesFor(sim.port());
         prefs.set(keys::VNL_Key_ModelData, std::move(model));
-        driver = std::make_unique<ProductDriver>(
+        adopt(std::make_unique<ProductDriver>(
             host, std::make_unique<prefs::MemoryDomain>("com.varnel.TesselQV", std::move(prefs)),
-            nullptr);
-        system.setDriver(kDriverName, driver.get());
+            nullptr));
         startIdentified();
     }
 

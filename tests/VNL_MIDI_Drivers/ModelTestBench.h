@@ -34,6 +34,7 @@ using Bytes = std::vector<std::uint8_t>;
 // `events` keeps the calls in order, shared with the test's own records.
 class OutputRecordingIOProcessor : public VNL_IOProcessor {
   public:
+    using VNL_IOProcessor::SetEventPoster;
     using VNL_IOProcessor::VNL_IOProcessor;
 
     void CustomQueueOutputMessage(const std::uint8_t* bytes, std::size_t length) override {

@@ -106,9 +106,6 @@ TEST_F(Plugin, ADriverFromTheFactoryDialsTheAddressInThePreferenceFile) {
 // loads the installed plug-in, whose driver comes on line with the simulator;
 // a client sees the device, and quitting the server stops the driver.
 TEST_F(Plugin, MidiServerLoadsThePluginAndTheDeviceComesOnLine) {
-#ifndef VNL_MIDI_SERVER
-    GTEST_SKIP() << "midi-server is not part of this build";
-#else
     namespace fs = std::filesystem;
     fs::create_directories(root / "run");
     chmod((root / "run").c_str(), 0700);
@@ -152,7 +149,6 @@ TEST_F(Plugin, MidiServerLoadsThePluginAndTheDeviceComesOnLine) {
 
     EXPECT_EQ(midi::ServerControl::quit(5000ms), midi::Status::Ok);
     EXPECT_TRUE(sim.waitForDisconnect(5s));
-#endif
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST_F(TesselEtherMIDIDriverTest, OfflineFollowsTheConnectionAndStopKeepsTheDevi
     ASSERT_TRUE(sim.acceptConnections());
     EXPECT_TRUE(eventually([&] { return offline() == 0; }, 5000ms));
 
-    driver->stop();
+    glue->stop();
     EXPECT_EQ(offline(), 1);
     EXPECT_TRUE(sim.waitForDisconnect(2s));
     EXPECT_EQ(devices().size(), 1u);
@@ -135,7 +135,7 @@ TEST_F(TesselEtherMIDIDriverTest, ASecondStartReusesTheIOProcessor) {
     ASSERT_NE(first, nullptr);
     const auto clients = onLoop([&] { return driver->Context().MasterTimer()->ClientCount(); });
 
-    driver->stop();
+    glue->stop();
     startConnected();
     EXPECT_EQ(onLoop([&] { return driver->IOProcessor(); }), first);
     EXPECT_EQ(onLoop([&] { return driver->Context().MasterTimer()->ClientCount(); }), clients);

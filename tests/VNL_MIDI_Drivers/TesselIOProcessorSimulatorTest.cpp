@@ -17,6 +17,7 @@
 
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNLCommon/VNL_KeyStrings.h"
+#include "VNL_MIDI_Drivers/core/MIDIServerGlue.h"
 #include "VNL_MIDI_Drivers/core/TesselEtherMIDIDriver.h"
 #include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/core/VNLMasterTimer.h"
@@ -68,10 +69,7 @@ class TesselIOProcessorSimulatorTest : public ::testing::Test {
     TesselIOProcessorSimulatorTest() { executor.start(); }
 
     ~TesselIOProcessorSimulatorTest() override {
-        if (driver) {
-            system.setDriver(kDriverName, nullptr);
-            driver.reset();
-        }
+        destroyDriver();
         executor.stop();
         executor.join();
     }
@@ -83,11 +81,13 @@ class TesselIOProcessorSimulatorTest : public ::testing::Test {
             prefs.set(standaloneKey, std::int32_t{1});
         }
         // The driver's master timer reads the test's clock and is ticked by hand.
-        driver = std::make_unique<TesselEtherMIDIDriver>(
+        auto made = std::make_unique<TesselEtherMIDIDriver>(
             host, std::make_unique<prefs::MemoryDomain>("com.varnel.TesselQV", std::move(prefs)),
             std::make_unique<power::ManualPowerSource>(), &clock);
-        system.setDriver(kDriverName, driver.get());
-        driver->start(host.driverDevices());
+        driver = made.get();
+        glue = std::make_unique<MIDIServerGlue>(std::move(made));
+        system.setDriver(kDriverName, glue.get());
+        glue->start(host.driverDevices());
         ASSERT_TRUE(eventually([&] { return onLoop([&] { return driver->IsConnected(); }); }));
         processor = onLoop([&] { return dynamic_cast<TesselIOProcessor*>(driver->IOProcessor()); });
         ASSERT_NE(processor, nullptr);
@@ -162,7 +162,16 @@ class TesselIOProcessorSimulatorTest : public ::testing::Test {
     midi::DriverHost& host = system.addDriver(kDriverName);
     UnitSimulator sim;
     runloop::ManualClock clock;
-    std::unique_ptr<TesselEtherMIDIDriver> driver;
+    void destroyDriver() {
+        if (glue) {
+            system.setDriver(kDriverName, nullptr);
+            glue.reset();
+            driver = nullptr;
+        }
+    }
+
+    std::unique_ptr<MIDIServerGlue> glue;
+    TesselEtherMIDIDriver* driver = nullptr;
     TesselIOProcessor* processor = nullptr;
 };
 
@@ -286,8 +295,7 @@ TEST_F(TesselIOProcessorSimulatorTest, HeldScreenDataLeavesAfter40msWithoutAnAck
         EXPECT_EQ(received(), ScreenData(2, 'C'));
         EXPECT_EQ(held(), 0u);
 
-        system.setDriver(kDriverName, nullptr);
-        driver.reset();
+        destroyDriver();
         sim.closeConnection();
     }
 }

@@ -41,7 +41,7 @@ class Noting : public Base {
 class NotingControls : public Tessel_DriverStandardControls {
   public:
     std::unique_ptr<VNL_DriverControl> CreateControlFromType(
-        std::uint32_t type, const VNL_DriverControlName& name, VNL_DriverModelData* model,
+        std::uint32_t type, const ControlName& name, VNL_DriverModelData* model,
         VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index,
         bool respondsToMIDI) override {
         if (type == VNL_DriverControl::kMultiColorButton) {
@@ -56,7 +56,7 @@ class NotingControls : public Tessel_DriverStandardControls {
             type, name, model, keyset, layer, group, index, respondsToMIDI);
     }
     std::unique_ptr<VNL_DriverDisplayControl> CreateDisplayFromType(
-        std::uint32_t type, const VNL_DriverControlName& name, VNL_DriverModelData* model,
+        std::uint32_t type, const ControlName& name, VNL_DriverModelData* model,
         VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
         std::uint32_t index) override {
         if (type == VNL_DriverControl::kLCDButtonDisplay) {
@@ -80,10 +80,10 @@ std::set<Address> Range(std::uint32_t group, std::uint32_t first, std::uint32_t 
 
 using Tessel_DriverLayerTest = vnl::driver_tests::ModelBench;
 
-// The groups as the unit's layout gives them: count, kind, responds to MIDI,
-// first and last name.
+// The groups as the unit's layout gives them: kind, responds to MIDI, first and
+// last name. Their sizes are checked against the configuration application's
+// layout (tests/compat), not written out a second time here.
 struct GroupRow {
-    std::uint32_t count;
     std::uint32_t kind;
     bool midi;
     const char* first;
@@ -91,45 +91,45 @@ struct GroupRow {
 };
 
 const GroupRow kControlGroups[31] = {
-    {5, 0, true, "M1", "M5"},
-    {7, 0, true, "Rewind", "Shuttle"},
-    {7, 0, false, "W1", "W7"},
-    {6, 1, false, "Left Encoder 1", "Left Encoder 6"},
-    {6, 1, false, "Right Encoder 1", "Right Encoder 6"},
-    {8, 0, true, "F1", "F8"},
-    {8, 0, true, "Left Page 1", "Left Page 8"},
-    {4, 0, true, "Bank 1", "Bank 4"},
-    {8, 0, true, "Right Page 1", "Right Page 8"},
-    {3, 0, true, "R1", "R3"},
-    {3, 0, true, "B1", "B3"},
-    {3, 2, true, "Trackball 1", "Trackball 3"},
-    {3, 1, true, "Trackball Ring 1", "Trackball Ring 3"},
-    {16, 0, false, "0", "Last"},
-    {5, 0, false, "Up", "Center"},
-    {2, 0, true, "Shift", "Assign/Utility"},
-    {32, 0, true, "Mute 1", "Mute 32"},
-    {32, 0, true, "Solo 1", "Solo 32"},
-    {32, 0, true, "Aux 1", "Aux 32"},
-    {32, 0, true, "Select 1", "Select 32"},
-    {32, 0, false, "Fader Touch 1", "Fader Touch 32"},
-    {32, 7, true, "Fader 1", "Fader 32"},
-    {6, 0, false, "Encoder Reset 1", "Encoder Reset 6"},
-    {16, 9, true, "Select 1", "Select 16"},
-    {240, 9, true, "TesselKy LCD Button 1 - Bank 1", "TesselKy LCD Button 24 - Bank 10"},
-    {10, 0, true, "TesselKy Bank 1", "TesselKy Bank 10"},
-    {8, 0, true, "TesselKy F1", "TesselKy F8"},
-    {40, 0, false, "TesselKy Parameter 1 (F1)", "TesselKy Parameter 5 (F8)"},
-    {160, 0, false, "TesselKy Left Arrow  F1-P1", "TesselKy Enter  F8-P5"},
-    {32, 1, false, "KDW2 Encoder 1", "KDW2 Encoder 32"},
-    {32, 0, false, "KDW2 Encoder Switch 1", "KDW2 Encoder Switch 32"},
+    {0, true, "M1", "M5"},
+    {0, true, "Rewind", "Shuttle"},
+    {0, false, "W1", "W7"},
+    {1, false, "Left Encoder 1", "Left Encoder 6"},
+    {1, false, "Right Encoder 1", "Right Encoder 6"},
+    {0, true, "F1", "F8"},
+    {0, true, "Left Page 1", "Left Page 8"},
+    {0, true, "Bank 1", "Bank 4"},
+    {0, true, "Right Page 1", "Right Page 8"},
+    {0, true, "R1", "R3"},
+    {0, true, "B1", "B3"},
+    {2, true, "Trackball 1", "Trackball 3"},
+    {1, true, "Trackball Ring 1", "Trackball Ring 3"},
+    {0, false, "0", "Last"},
+    {0, false, "Up", "Center"},
+    {0, true, "Shift", "Assign/Utility"},
+    {0, true, "Mute 1", "Mute 32"},
+    {0, true, "Solo 1", "Solo 32"},
+    {0, true, "Aux 1", "Aux 32"},
+    {0, true, "Select 1", "Select 32"},
+    {0, false, "Fader Touch 1", "Fader Touch 32"},
+    {7, true, "Fader 1", "Fader 32"},
+    {0, false, "Encoder Reset 1", "Encoder Reset 6"},
+    {9, true, "Select 1", "Select 16"},
+    {9, true, "TesselKy LCD Button 1 - Bank 1", "TesselKy LCD Button 24 - Bank 10"},
+    {0, true, "TesselKy Bank 1", "TesselKy Bank 10"},
+    {0, true, "TesselKy F1", "TesselKy F8"},
+    {0, false, "TesselKy Parameter 1 (F1)", "TesselKy Parameter 5 (F8)"},
+    {0, false, "TesselKy Left Arrow  F1-P1", "TesselKy Enter  F8-P5"},
+    {1, false, "KDW2 Encoder 1", "KDW2 Encoder 32"},
+    {0, false, "KDW2 Encoder Switch 1", "KDW2 Encoder Switch 32"},
 };
 
 const GroupRow kDisplayGroups[5] = {
-    {6, 5, true, "Right Display Line 1", "Center Display Line 2"},
-    {1, 6, true, "Timecode Display", "Timecode Display"},
-    {8, 10, true, "KDW Button Display 1", "KDW Button Display 8"},
-    {2, 11, true, "TesselKy Line 1", "TesselKy Line 2"},
-    {240, 10, true, "TesselKy Button Display 1 - Bank 1", "TesselKy Button Display 24 - Bank 10"},
+    {5, true, "Right Display Line 1", "Center Display Line 2"},
+    {6, true, "Timecode Display", "Timecode Display"},
+    {10, true, "KDW Button Display 1", "KDW Button Display 8"},
+    {11, true, "TesselKy Line 1", "TesselKy Line 2"},
+    {10, true, "TesselKy Button Display 1 - Bank 1", "TesselKy Button Display 24 - Bank 10"},
 };
 
 TEST_F(Tessel_DriverLayerTest, DefaultLayerHoldsTheUnitsGroupsAsTheLayoutGivesThem) {
@@ -140,10 +140,11 @@ TEST_F(Tessel_DriverLayerTest, DefaultLayerHoldsTheUnitsGroupsAsTheLayoutGivesTh
     for (std::uint32_t g = 0; g < 31; ++g) {
         SCOPED_TRACE("control group " + std::to_string(g));
         const GroupRow& row = kControlGroups[g];
-        ASSERT_EQ(layer.ControlCountInGroup(g), row.count);
+        const std::uint32_t count = layer.ControlCountInGroup(g);
+        ASSERT_GT(count, 0u);
         EXPECT_EQ(layer.ControlAt(g, 0)->Name(), row.first);
-        EXPECT_EQ(layer.ControlAt(g, row.count - 1)->Name(), row.last);
-        for (std::uint32_t i = 0; i < row.count; ++i) {
+        EXPECT_EQ(layer.ControlAt(g, count - 1)->Name(), row.last);
+        for (std::uint32_t i = 0; i < count; ++i) {
             const VNL_DriverControl* control = layer.ControlAt(g, i);
             ASSERT_NE(control, nullptr);
             if (g != 1 || i < 5) {
@@ -157,9 +158,10 @@ TEST_F(Tessel_DriverLayerTest, DefaultLayerHoldsTheUnitsGroupsAsTheLayoutGivesTh
     for (std::uint32_t g = 0; g < 5; ++g) {
         SCOPED_TRACE("display group " + std::to_string(g));
         const GroupRow& row = kDisplayGroups[g];
-        ASSERT_EQ(layer.DisplayCountInGroup(g), row.count);
+        const std::uint32_t count = layer.DisplayCountInGroup(g);
+        ASSERT_GT(count, 0u);
         EXPECT_EQ(layer.DisplayAt(g, 0)->Name(), row.first);
-        EXPECT_EQ(layer.DisplayAt(g, row.count - 1)->Name(), row.last);
+        EXPECT_EQ(layer.DisplayAt(g, count - 1)->Name(), row.last);
         EXPECT_EQ(layer.DisplayAt(g, 0)->ControlType(), row.kind);
     }
 }

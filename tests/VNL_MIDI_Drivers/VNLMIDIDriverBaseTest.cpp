@@ -71,7 +71,7 @@ TEST_F(VNLMIDIDriverBaseTest, ApplicationMIDIBeforeStartIsDropped) {
     buildDriver();
     midi::PacketList packets;
     packets.add(0, {0x90, 0x3C, 0x7F});
-    EXPECT_EQ(driver->send(packets, 1), -1);
+    EXPECT_EQ(glue->send(packets, 1), -1);
     EXPECT_EQ(onLoop([&] { return driver->IOProcessor(); }), nullptr);
 }
 

@@ -305,17 +305,17 @@ TEST_F(VNL_DriverControlTest, ExternalDisplayMessageBecomesTheDefaultText) {
 
 // A name from a table row is shared; any other is an independent copy, and a
 // copy that reads as a row turns into a reference to it.
-TEST(VNL_DriverControlName, SharesTableTextAndCopiesTheRest) {
+TEST(ControlName, SharesTableTextAndCopiesTheRest) {
     static constexpr char kRow[] = "Left Encoder 6";
-    const auto shared = VNL_DriverControlName::FromTable(kRow);
+    const auto shared = ControlName::FromTable(kRow);
     EXPECT_EQ(shared.View().data(), kRow);
-    EXPECT_EQ(VNL_DriverControlName(shared).View().data(), kRow);
+    EXPECT_EQ(ControlName(shared).View().data(), kRow);
 
     std::string text = "Left Encoder 6";
-    VNL_DriverControlName copied(text);
+    ControlName copied(text);
     text[0] = 'X';
     EXPECT_EQ(copied.View(), "Left Encoder 6");
-    VNL_DriverControlName second(copied);
+    ControlName second(copied);
     EXPECT_NE(second.View().data(), copied.View().data());
 
     copied.ShareIfSame("Left Encoder 7");

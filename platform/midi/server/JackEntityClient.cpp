@@ -48,7 +48,7 @@ std::unique_ptr<JackEntityClient> JackEntityClient::open(const Spec& spec, bool&
     if (!self->registerPorts())
         return nullptr;
     jack_set_process_callback(self->client_.get(), &JackEntityClient::process, self.get());
-    jack_on_shutdown(self->client_.get(), &JackEntityClient::shutdown, self.get());
+    jack_on_shutdown(self->client_.get(), &JackEntityClient::serverShutDown, self.get());
     if (jack_activate(self->client_.get()) != 0) {
         log::error("JACK bridge: cannot activate client \"%s\"", name.c_str());
         return nullptr;
@@ -179,7 +179,7 @@ void JackEntityClient::processDestinations(jack_nframes_t frames) {
     }
 }
 
-void JackEntityClient::shutdown(void* self) {
+void JackEntityClient::serverShutDown(void* self) {
     static_cast<JackEntityClient*>(self)->shutDown_.store(true, std::memory_order_release);
 }
 

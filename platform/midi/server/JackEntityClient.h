@@ -53,7 +53,7 @@ class JackEntityClient {
     void push(EndpointRef source, std::span<const std::uint8_t> bytes);
     // Executor side: what JACK applications sent to the destinations.
     void drain(const MessageSink& sink);
-    // True once the JACK server has shut this client down.
+    // True once the JACK server has shut this client down (serverShutDown).
     bool shutDown() const { return shutDown_.load(std::memory_order_acquire); }
 
   private:
@@ -70,7 +70,7 @@ class JackEntityClient {
 
     bool registerPorts();
     static int process(jack_nframes_t frames, void* self);
-    static void shutdown(void* self);
+    static void serverShutDown(void* self);
     void processSources(jack_nframes_t frames);
     void processDestinations(jack_nframes_t frames);
 

@@ -26,12 +26,11 @@ namespace keys = common;
 class ActionsThroughTheDriverTest : public DriverBench {
   protected:
     void startDriver() {
-        driver =
+        adopt(
             std::make_unique<ProductDriver>(host,
                                             std::make_unique<prefs::MemoryDomain>(
                                                 "com.varnel.TesselQV", preferencesFor(sim.port())),
-                                            nullptr);
-        system.setDriver(kDriverName, driver.get());
+                                            nullptr));
         startIdentified();
     }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "VNLCommon/ControlGroups.h"
 #include "app/model/Tessel_Constant_Server.h"
 
 namespace vnl::app {
@@ -163,49 +164,49 @@ TEST_F(TesselConstantServerTest, RefusesDataAddressesWithoutAControl) {
 }
 
 struct GroupRow {
-    Index controls;
     std::string_view name;
     std::string_view icon;
 };
 
-TEST_F(TesselConstantServerTest, DataGroupsHaveTheirSizesNamesAndIcons) {
+// The group sizes are checked against the driver's layer (tests/compat).
+TEST_F(TesselConstantServerTest, DataGroupsHaveTheirNamesAndIcons) {
     const std::vector<GroupRow> groups{
-        {5, "M", "tsl_btn"},
-        {7, "Transport", "xport"},
-        {7, "W", "tsl_btn"},
-        {6, "Left Encoders", "encoder"},
-        {5, "Right Encoders", "encoder"},
-        {8, "F", "rect_btn"},
-        {8, "Left Page", "rect_btn"},
-        {4, "Bank", "rect_btn"},
-        {8, "Right Page", "rect_btn"},
-        {3, "R", "tsl_btn"},
-        {3, "B", "tsl_btn"},
-        {3, "Trackballs", "tball"},
-        {3, "TrackballRings", "tb_ring"},
-        {16, "Keypad", "keypad"},
-        {5, "Cursor", "vstick"},
-        {2, "Misc", "rect_btn"},
-        {32, "Mutes", "rect_btn"},
-        {32, "Solos", "rect_btn"},
-        {32, "Aux", "rect_btn"},
-        {32, "Select", "rect_btn"},
-        {32, "Touch", "mini_fader_touch"},
-        {32, "Faders", "minifdr"},
-        {6, "Resets", "tessel_mini_reset"},
-        {8, "KDW(2) LCD Buttons", "kdw_mini_lcd"},
-        {240, "TesselKy LCD Buttons", "kdw_mini_lcd"},
-        {10, "TesselKy Bank Buttons", "tessellightedsquare"},
-        {8, "TesselKy F Buttons", "tessellightedsquare"},
-        {40, "TesselKy Param Buttons ", "rect_btn"},
-        {160, "TesselKy Action Buttons", "rect_btn"},
-        {32, "KDW2 Encoders", "kestrelencoder"},
-        {32, "KDW2 Encoder Switches", "mini_fader_touch"},
+        {"M", "tsl_btn"},
+        {"Transport", "xport"},
+        {"W", "tsl_btn"},
+        {"Left Encoders", "encoder"},
+        {"Right Encoders", "encoder"},
+        {"F", "rect_btn"},
+        {"Left Page", "rect_btn"},
+        {"Bank", "rect_btn"},
+        {"Right Page", "rect_btn"},
+        {"R", "tsl_btn"},
+        {"B", "tsl_btn"},
+        {"Trackballs", "tball"},
+        {"TrackballRings", "tb_ring"},
+        {"Keypad", "keypad"},
+        {"Cursor", "vstick"},
+        {"Misc", "rect_btn"},
+        {"Mutes", "rect_btn"},
+        {"Solos", "rect_btn"},
+        {"Aux", "rect_btn"},
+        {"Select", "rect_btn"},
+        {"Touch", "mini_fader_touch"},
+        {"Faders", "minifdr"},
+        {"Resets", "tessel_mini_reset"},
+        {"KDW(2) LCD Buttons", "kdw_mini_lcd"},
+        {"TesselKy LCD Buttons", "kdw_mini_lcd"},
+        {"TesselKy Bank Buttons", "tessellightedsquare"},
+        {"TesselKy F Buttons", "tessellightedsquare"},
+        {"TesselKy Param Buttons ", "rect_btn"},
+        {"TesselKy Action Buttons", "rect_btn"},
+        {"KDW2 Encoders", "kestrelencoder"},
+        {"KDW2 Encoder Switches", "mini_fader_touch"},
     };
+    ASSERT_EQ(groups.size(), vnl::common::kControlGroupCount);
     for (Index group = 0; group < static_cast<Index>(groups.size()); ++group) {
         SCOPED_TRACE(::testing::Message() << "data group " << group);
         const auto& row = groups[static_cast<std::size_t>(group)];
-        EXPECT_EQ(server.numberOfControlsInGroup(group), row.controls);
         EXPECT_EQ(server.dataModelGroupNameForGroup(group), row.name);
         EXPECT_EQ(server.groupIconNameForGroup(group), row.icon);
     }
@@ -216,11 +217,7 @@ TEST_F(TesselConstantServerTest, DataGroupsHaveTheirSizesNamesAndIcons) {
     }
 }
 
-TEST_F(TesselConstantServerTest, DisplayGroupsHaveTheirSizes) {
-    const std::vector<Index> displays{6, 1, 8, 2, 240};
-    for (Index group = 0; group < 5; ++group) {
-        EXPECT_EQ(server.numberOfDisplaysInGroup(group), displays[static_cast<std::size_t>(group)]);
-    }
+TEST_F(TesselConstantServerTest, NoDisplayGroupsOutsideTheFive) {
     EXPECT_EQ(server.numberOfDisplaysInGroup(-1), 0);
     EXPECT_EQ(server.numberOfDisplaysInGroup(5), 0);
 }

@@ -8,16 +8,16 @@
 
 #include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
 
-class VNL_DriverPlaceholderAction : public VNL_DriverAction {
+class PlaceholderAction : public VNL_DriverAction {
   public:
-    VNL_DriverPlaceholderAction(const vnl::plist::Dict& dictionary,
-                                VNL_DriverControl* owningControl, std::uint32_t reportedType);
+    PlaceholderAction(const vnl::plist::Dict& dictionary, VNL_DriverControl* owningControl,
+                      std::uint32_t reportedType);
 
     // The factories' creator for one reported type.
     template <std::uint32_t Reported>
     static std::unique_ptr<VNL_DriverAction> Make(const vnl::plist::Dict& dictionary,
                                                   VNL_DriverControl* owningControl) {
-        return std::make_unique<VNL_DriverPlaceholderAction>(dictionary, owningControl, Reported);
+        return std::make_unique<PlaceholderAction>(dictionary, owningControl, Reported);
     }
 
     std::uint32_t ActionType() const override { return reportedType_; }

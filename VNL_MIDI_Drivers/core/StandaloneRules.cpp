@@ -1,8 +1,8 @@
-#include "VNL_MIDI_Drivers/core/Tessel_StandaloneRules.h"
+#include "VNL_MIDI_Drivers/core/StandaloneRules.h"
 
 #include "VNL_MIDI_Drivers/core/MIDIBytes.h"
 #include "VNL_MIDI_Drivers/core/TesselKy_MIDI_Messages.h"
-#include "VNL_MIDI_Drivers/core/Tessel_MessageTables.h"
+#include "VNL_MIDI_Drivers/core/UnitMessageTables.h"
 
 namespace {
 

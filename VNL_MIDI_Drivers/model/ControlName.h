@@ -9,21 +9,20 @@
 #include <string>
 #include <string_view>
 
-class VNL_DriverControlName {
+class ControlName {
   public:
-    VNL_DriverControlName() = default;
-    VNL_DriverControlName(const char* text) : VNL_DriverControlName(std::string_view(text)) {}
-    VNL_DriverControlName(const std::string& text)
-        : VNL_DriverControlName(std::string_view(text)) {}
-    VNL_DriverControlName(std::string_view text);
+    ControlName() = default;
+    ControlName(const char* text) : ControlName(std::string_view(text)) {}
+    ControlName(const std::string& text) : ControlName(std::string_view(text)) {}
+    ControlName(std::string_view text);
     // Refers to text that lives as long as the program (an init-table row).
-    static VNL_DriverControlName FromTable(const char* tableText);
+    static ControlName FromTable(const char* tableText);
 
-    VNL_DriverControlName(const VNL_DriverControlName& other);
-    VNL_DriverControlName& operator=(const VNL_DriverControlName& other);
-    VNL_DriverControlName(VNL_DriverControlName&&) noexcept = default;
-    VNL_DriverControlName& operator=(VNL_DriverControlName&&) noexcept = default;
-    ~VNL_DriverControlName() = default;
+    ControlName(const ControlName& other);
+    ControlName& operator=(const ControlName& other);
+    ControlName(ControlName&&) noexcept = default;
+    ControlName& operator=(ControlName&&) noexcept = default;
+    ~ControlName() = default;
 
     std::string_view View() const { return text_; }
     // Whether the text is a table row's rather than a copy.

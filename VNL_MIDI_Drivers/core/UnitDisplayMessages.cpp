@@ -1,11 +1,11 @@
-#include "VNL_MIDI_Drivers/core/Tessel_DisplayMessages.h"
+#include "VNL_MIDI_Drivers/core/UnitDisplayMessages.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "VNL_MIDI_Drivers/core/DeviceMessage.h"
 #include "VNL_MIDI_Drivers/core/MIDIBytes.h"
-#include "VNL_MIDI_Drivers/core/Tessel_MessageTables.h"
+#include "VNL_MIDI_Drivers/core/UnitMessageTables.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "VNL_MIDI_Drivers/core/Tessel_MessageTables.h"
+#include "VNL_MIDI_Drivers/core/UnitMessageTables.h"
 
 namespace {
 

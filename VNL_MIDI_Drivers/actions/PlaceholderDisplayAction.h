@@ -8,18 +8,16 @@
 
 #include "VNL_MIDI_Drivers/actions/VNL_DriverDisplayAction.h"
 
-class VNL_DriverPlaceholderDisplayAction : public VNL_DriverDisplayAction {
+class PlaceholderDisplayAction : public VNL_DriverDisplayAction {
   public:
-    VNL_DriverPlaceholderDisplayAction(const vnl::plist::Dict& dictionary,
-                                       VNL_DriverControl* owningControl,
-                                       std::uint32_t reportedType);
+    PlaceholderDisplayAction(const vnl::plist::Dict& dictionary, VNL_DriverControl* owningControl,
+                             std::uint32_t reportedType);
 
     // The factories' creator for one reported type.
     template <std::uint32_t Reported>
     static std::unique_ptr<VNL_DriverAction> Make(const vnl::plist::Dict& dictionary,
                                                   VNL_DriverControl* owningControl) {
-        return std::make_unique<VNL_DriverPlaceholderDisplayAction>(dictionary, owningControl,
-                                                                    Reported);
+        return std::make_unique<PlaceholderDisplayAction>(dictionary, owningControl, Reported);
     }
 
     std::uint32_t ActionType() const override { return reportedType_; }

@@ -1,4 +1,4 @@
-#include "VNL_MIDI_Drivers/core/VNL_MIDIInputFramer.h"
+#include "VNL_MIDI_Drivers/core/MIDIInputFramer.h"
 
 #include <cstring>
 
@@ -12,8 +12,8 @@ constexpr std::uint8_t kFirstRealTime = 0xF8;
 
 }  // namespace
 
-std::uint32_t VNL_MIDIInputFramer::TakeBytes(const std::uint8_t*& cursor, const std::uint8_t* end,
-                                             std::uint8_t* frame) {
+std::uint32_t MIDIInputFramer::TakeBytes(const std::uint8_t*& cursor, const std::uint8_t* end,
+                                         std::uint8_t* frame) {
     if (cursor == end) {
         return 0;
     }
@@ -27,8 +27,8 @@ std::uint32_t VNL_MIDIInputFramer::TakeBytes(const std::uint8_t*& cursor, const 
     return TakeByteByByte(cursor, end, frame);
 }
 
-std::uint32_t VNL_MIDIInputFramer::TakeByteByByte(const std::uint8_t*& cursor,
-                                                  const std::uint8_t* end, std::uint8_t* frame) {
+std::uint32_t MIDIInputFramer::TakeByteByByte(const std::uint8_t*& cursor, const std::uint8_t* end,
+                                              std::uint8_t* frame) {
     const std::uint8_t* p = cursor;
     while (p != end) {
         if (state_ == State::Sysex) {
@@ -55,8 +55,8 @@ std::uint32_t VNL_MIDIInputFramer::TakeByteByByte(const std::uint8_t*& cursor,
 
 // A system-exclusive message that lies whole at the cursor, F0 to F7 with
 // only data bytes between, goes to the frame in one copy.
-std::uint32_t VNL_MIDIInputFramer::TakeWholeSysex(const std::uint8_t*& cursor,
-                                                  const std::uint8_t* end, std::uint8_t* frame) {
+std::uint32_t MIDIInputFramer::TakeWholeSysex(const std::uint8_t*& cursor, const std::uint8_t* end,
+                                              std::uint8_t* frame) {
     if (state_ != State::Idle || *cursor != kSysexStart) {
         return 0;
     }
@@ -77,7 +77,7 @@ std::uint32_t VNL_MIDIInputFramer::TakeWholeSysex(const std::uint8_t*& cursor,
     return length;
 }
 
-std::uint32_t VNL_MIDIInputFramer::TakeDataByte(std::uint8_t byte, std::uint8_t* frame) {
+std::uint32_t MIDIInputFramer::TakeDataByte(std::uint8_t byte, std::uint8_t* frame) {
     if (state_ == State::Idle) {
         if (runningStatus_ == kNone) {
             return 0;  // nothing to belong to: dropped
@@ -97,7 +97,7 @@ std::uint32_t VNL_MIDIInputFramer::TakeDataByte(std::uint8_t byte, std::uint8_t*
     return count_;
 }
 
-std::uint32_t VNL_MIDIInputFramer::TakeStatusByte(std::uint8_t status, std::uint8_t* frame) {
+std::uint32_t MIDIInputFramer::TakeStatusByte(std::uint8_t status, std::uint8_t* frame) {
     if (status >= kFirstRealTime) {
         frame[0] = status;
         return 1;
@@ -116,7 +116,7 @@ std::uint32_t VNL_MIDIInputFramer::TakeStatusByte(std::uint8_t status, std::uint
     return TakeSystemStatus(status, frame);
 }
 
-std::uint32_t VNL_MIDIInputFramer::TakeSystemStatus(std::uint8_t status, std::uint8_t* frame) {
+std::uint32_t MIDIInputFramer::TakeSystemStatus(std::uint8_t status, std::uint8_t* frame) {
     runningStatus_ = kNone;
     state_ = State::Idle;
     switch (status) {
@@ -140,7 +140,7 @@ std::uint32_t VNL_MIDIInputFramer::TakeSystemStatus(std::uint8_t status, std::ui
     }
 }
 
-void VNL_MIDIInputFramer::AppendSysexData(const std::uint8_t* data, std::size_t count) {
+void MIDIInputFramer::AppendSysexData(const std::uint8_t* data, std::size_t count) {
     // Room is kept for the closing F7.
     const std::size_t room = kMaxMessageLength - 1 - count_;
     if (count > room) {
@@ -151,11 +151,11 @@ void VNL_MIDIInputFramer::AppendSysexData(const std::uint8_t* data, std::size_t 
     count_ += static_cast<std::uint32_t>(count);
 }
 
-std::uint32_t VNL_MIDIInputFramer::FinishSysex(std::uint8_t* frame) {
+std::uint32_t MIDIInputFramer::FinishSysex(std::uint8_t* frame) {
     state_ = State::Idle;
     if (overflow_) {
         vnl::log::info(
-            "VNL_MIDIInputFramer: dropped a system-exclusive message of more than %zu bytes "
+            "MIDIInputFramer: dropped a system-exclusive message of more than %zu bytes "
             "from the unit",
             kMaxMessageLength);
         return 0;
@@ -165,14 +165,14 @@ std::uint32_t VNL_MIDIInputFramer::FinishSysex(std::uint8_t* frame) {
     return count_;
 }
 
-void VNL_MIDIInputFramer::AbandonSysex() {
+void MIDIInputFramer::AbandonSysex() {
     vnl::log::info(
-        "VNL_MIDIInputFramer: dropped a system-exclusive message from the unit that a status "
+        "MIDIInputFramer: dropped a system-exclusive message from the unit that a status "
         "byte interrupted before its F7");
     state_ = State::Idle;
 }
 
-void VNL_MIDIInputFramer::Begin(std::uint8_t status, std::uint32_t length) {
+void MIDIInputFramer::Begin(std::uint8_t status, std::uint32_t length) {
     state_ = State::Message;
     message_[0] = status;
     count_ = 1;

@@ -20,7 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 
-class VNL_MIDIInputFramer {
+class MIDIInputFramer {
   public:
     // The longest message framed: a system-exclusive message, F0 and F7 included.
     static constexpr std::size_t kMaxMessageLength = 64;
@@ -73,8 +73,8 @@ class VNL_MIDIInputFramer {
     bool overflow_ = false;
 };
 
-inline std::uint32_t VNL_MIDIInputFramer::Next(const std::uint8_t*& cursor, const std::uint8_t* end,
-                                               std::uint8_t* frame) {
+inline std::uint32_t MIDIInputFramer::Next(const std::uint8_t*& cursor, const std::uint8_t* end,
+                                           std::uint8_t* frame) {
     if (state_ == State::Idle && end - cursor >= 3) {
         if (const std::uint32_t length = TakeWholeChannelMessage(cursor, frame)) {
             return length;
@@ -87,8 +87,8 @@ inline std::uint32_t VNL_MIDIInputFramer::Next(const std::uint8_t*& cursor, cons
 // kinds: a status byte or the running status, then its data bytes; anything
 // else (a real-time or system byte among them, no running status) is left to
 // TakeBytes.
-inline std::uint32_t VNL_MIDIInputFramer::TakeWholeChannelMessage(const std::uint8_t*& cursor,
-                                                                  std::uint8_t* frame) {
+inline std::uint32_t MIDIInputFramer::TakeWholeChannelMessage(const std::uint8_t*& cursor,
+                                                              std::uint8_t* frame) {
     // Masks in place of conditions: whether a status byte leads is as likely
     // as not, and a mispredicted branch would cost more than the whole step.
     const std::uint32_t first = cursor[0];

@@ -1,0 +1,44 @@
+#pragma once
+// Where the installer takes the components from and where it puts them.
+//
+// The application carries the components in its "Helpers" folder, beside the
+// program: the driver plug-in with its information dictionary, the support
+// folder "Varnel" (the background agent and its launcher), the login item's
+// desktop-entry template and the MIDI server. They go to the user's folders:
+// the plug-in to "$XDG_DATA_HOME/vnl/MIDI Drivers/", the support folder to
+// "$XDG_DATA_HOME/Varnel/", the login item to "$XDG_CONFIG_HOME/autostart/";
+// the MIDI server started by the installer logs to "$XDG_STATE_HOME/vnl/".
+
+#include <filesystem>
+#include <string>
+
+namespace vnl::shell {
+
+struct InstallLocations {
+    static constexpr char kSupportFolderName[] = "Varnel";
+    static constexpr char kLoginItemTemplate[] = "TesselLauncher.desktop.in";
+    static constexpr char kLoginItemEntry[] = "TesselLauncher.desktop";
+    static constexpr char kMidiServerProgram[] = "midi-server";
+
+    std::filesystem::path helpers;
+    std::filesystem::path driversFolder;
+    // The folder that holds the support folder.
+    std::filesystem::path supportParent;
+    std::filesystem::path autostartFolder;
+    std::filesystem::path logFolder;
+
+    // The application's own Helpers folder and the user's folders as the XDG
+    // variables name them now.
+    static InstallLocations forUser();
+    static InstallLocations forUser(std::filesystem::path helpers);
+
+    // Every folder is an absolute path (there is a home folder to install into).
+    bool usable() const;
+    std::filesystem::path supportFolder() const { return supportParent / kSupportFolderName; }
+    std::filesystem::path loginItemEntry() const { return autostartFolder / kLoginItemEntry; }
+    // The information dictionary of a component: "<name without extension>.plist"
+    // beside it.
+    static std::filesystem::path infoDictionaryOf(const std::filesystem::path& component);
+};
+
+}  // namespace vnl::shell

@@ -1,0 +1,41 @@
+#pragma once
+// Whether the installed components are usable: the driver plug-in is there
+// and not older than the application's copy, the support folder exists, and
+// the background agent installed in it runs. Processes are read from /proc:
+// the agent counts only when a process of this user runs exactly the
+// installed program.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/shell/install/InstallLocations.h"
+
+namespace vnl::shell {
+
+class InstallationCheck {
+  public:
+    InstallationCheck(InstallLocations locations, std::string driver, std::string bgApp);
+
+    bool validInstallation() const;
+    // `name` in `folder`: for a folder, being there is enough; for a file, its
+    // version must not be older than the version of the application's copy
+    // in Helpers (a component without a version counts as the same).
+    bool testComponent(const std::string& name, const std::filesystem::path& folder,
+                       bool isDirectory) const;
+    bool testBackgroundApp() const;
+    static bool isMIDIServerRunning();
+
+    // "CFBundleVersion" of the component's information dictionary, when it
+    // has one.
+    static std::optional<std::string> bundleVersion(const std::filesystem::path& component);
+
+    const InstallLocations& locations() const { return locations_; }
+
+  private:
+    InstallLocations locations_;
+    std::string driver_;
+    std::string bgApp_;
+};
+
+}  // namespace vnl::shell

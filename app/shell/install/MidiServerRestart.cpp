@@ -1,0 +1,96 @@
+#include "app/shell/install/MidiServerRestart.h"
+
+#include <fstream>
+
+#include "platform/log/Log.h"
+#include "platform/midi/ServerControl.h"
+#include "platform/workspace/ProcessLauncher.h"
+
+namespace vnl::shell {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kLogFile[] = "midi-server.log";
+constexpr char kPidFile[] = "midi-server.pid";
+
+}  // namespace
+
+MidiServerRestart::MidiServerRestart(InstallLocations locations, QObject* parent)
+    : QObject(parent), locations_(std::move(locations)) {
+    poll_.setInterval(kPollInterval);
+    connect(&poll_, &QTimer::timeout, this, [this] { check(); });
+}
+
+MidiServerRestart::~MidiServerRestart() {
+    poll_.stop();
+    if (quitting_.valid()) {
+        quitting_.wait();
+    }
+}
+
+std::optional<fs::path> MidiServerRestart::serverProgram() const {
+    const fs::path own = locations_.helpers / InstallLocations::kMidiServerProgram;
+    if (workspace::ProcessLauncher::isRunnable(own)) {
+        return own;
+    }
+    if (auto found = midi::ServerControl::findProgram()) {
+        return fs::path(*found);
+    }
+    return std::nullopt;
+}
+
+void MidiServerRestart::begin(std::chrono::milliseconds limit, Done done) {
+    done_ = std::move(done);
+    if (!midi::ServerControl::running()) {
+        QMetaObject::invokeMethod(
+            this, [this] { finish(Outcome::NotRunning); }, Qt::QueuedConnection);
+        return;
+    }
+    log::info("asking the MIDI server to quit, so that it loads the installed driver");
+    quitting_ =
+        std::async(std::launch::async, [limit] { return midi::ServerControl::quit(limit); });
+    poll_.start();
+}
+
+void MidiServerRestart::check() {
+    if (quitting_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        return;
+    }
+    poll_.stop();
+    if (quitting_.get() != midi::Status::Ok) {
+        log::error("the MIDI server did not quit in time");
+        finish(Outcome::StillRunning);
+        return;
+    }
+    finish(startServer());
+}
+
+MidiServerRestart::Outcome MidiServerRestart::startServer() {
+    const auto program = serverProgram();
+    if (!program) {
+        log::error("no %s to start again", InstallLocations::kMidiServerProgram);
+        return Outcome::NotStarted;
+    }
+    std::error_code error;
+    fs::create_directories(locations_.logFolder, error);
+    const auto launched =
+        workspace::ProcessLauncher::launchDetached(*program, locations_.logFolder / kLogFile);
+    if (launched.error) {
+        log::error("cannot start %s: %s", program->c_str(), launched.error.message().c_str());
+        return Outcome::NotStarted;
+    }
+    std::ofstream(locations_.logFolder / kPidFile, std::ios::trunc) << launched.pid << '\n';
+    log::info("started the MIDI server %s (process %d), log %s", program->c_str(), launched.pid,
+              (locations_.logFolder / kLogFile).c_str());
+    return Outcome::Restarted;
+}
+
+void MidiServerRestart::finish(Outcome outcome) {
+    if (Done done = std::exchange(done_, nullptr)) {
+        done(outcome);
+    }
+}
+
+}  // namespace vnl::shell

@@ -1,0 +1,54 @@
+#pragma once
+// Restarts the MIDI server without holding up the window: the running server
+// is asked to quit on a helper thread, the main thread looks every 0.1 s
+// whether it has, and once it has, the server is started again as the
+// suite's scripts run it (in its own session, its output in
+// "midi-server.log" and its process id in "midi-server.pid" of the log
+// folder), so it loads the drivers installed now.
+
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <future>
+
+#include "app/shell/install/InstallLocations.h"
+#include "platform/midi/Types.h"
+
+namespace vnl::shell {
+
+class MidiServerRestart : public QObject {
+  public:
+    static constexpr std::chrono::milliseconds kPollInterval{100};
+
+    enum class Outcome {
+        NotRunning,    // no server ran; nothing to restart
+        Restarted,     // the server quit and a new one was started
+        StillRunning,  // the server did not quit in time
+        NotStarted,    // the server quit, but no new one could be started
+    };
+    using Done = std::function<void(Outcome)>;
+
+    explicit MidiServerRestart(InstallLocations locations, QObject* parent = nullptr);
+    ~MidiServerRestart() override;
+
+    // `done` runs once, on the main thread, after `begin` has returned.
+    void begin(std::chrono::milliseconds limit, Done done);
+    bool waiting() const { return poll_.isActive(); }
+
+    // The program a restart starts: the application's own copy, else the one
+    // the MIDI clients would start.
+    std::optional<std::filesystem::path> serverProgram() const;
+
+  private:
+    void check();
+    Outcome startServer();
+    void finish(Outcome outcome);
+
+    InstallLocations locations_;
+    QTimer poll_;
+    std::future<midi::Status> quitting_;
+    Done done_;
+};
+
+}  // namespace vnl::shell

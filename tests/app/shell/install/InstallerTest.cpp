@@ -1,0 +1,210 @@
+// The installer: nothing shown for a usable installation, the version rule,
+// an installation from scratch with the agent started through the login
+// item's launcher, installing over an older installation, a copy that fails
+// half-way, cancelling, and the setup page at the end.
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include "VNLCommon/VNL_KeyStrings.h"
+#include "app/shell/install/InstallationCheck.h"
+#include "app/shell/install/VNLInstallerController.h"
+#include "app/shell/setup/tesselEthernetSetupViewController.h"
+#include "tests/app/shell/install/InstallFixture.h"
+
+namespace vnl::shell::test {
+namespace {
+
+using Installer = VNLInstallerController;
+
+class InstallerTest : public InstallFixture {
+  protected:
+    std::unique_ptr<Installer> makeInstaller(bool needsSetup = true) {
+        return std::make_unique<Installer>(productNames(), needsSetup, locations, *defaults);
+    }
+
+    // "Install", then the stages until "Finish" shows.
+    void install(Installer& installer) {
+        installer.continueButton()->click();
+        ASSERT_TRUE(processUntil([&] { return installer.installStage() == Installer::kInstalled; },
+                                 std::chrono::seconds(10)))
+            << installer.messageField()->text().toStdString();
+        EXPECT_TRUE(installer.continueButton()->isVisible());
+        EXPECT_EQ(installer.continueButton()->text(), "Finish");
+    }
+};
+
+TEST_F(InstallerTest, NothingShownForAUsableInstallation) {
+    installByHand("2.0");
+    startAgent();
+    auto installer = makeInstaller();
+    EXPECT_FALSE(installer->startInstall());
+    EXPECT_FALSE(installer->isVisible());
+    EXPECT_FALSE(fs::exists(locations.loginItemEntry())) << "nothing registered";
+}
+
+TEST_F(InstallerTest, UsableOnlyWithEveryComponentAtItsVersionAndTheAgentRunning) {
+    const InstallationCheck check(locations, kDriver, "TesselBackground");
+    EXPECT_FALSE(check.validInstallation()) << "nothing installed";
+    installByHand("2.0");
+    EXPECT_FALSE(check.validInstallation()) << "the agent does not run";
+    startAgent();
+    EXPECT_TRUE(check.validInstallation());
+
+    struct Case {
+        const char* installed;
+        bool usable;
+    };
+    for (const Case& c :
+         {Case{"1.0b2", false}, {"1.9", false}, {"2.0", true}, {"2.0.1", true}, {"10.0", true}}) {
+        writeFile(locations.driversFolder / kDriverInfo, infoWithVersion(c.installed));
+        EXPECT_EQ(check.testComponent(kDriver, locations.driversFolder, false), c.usable)
+            << "installed " << c.installed << ", carried 2.0";
+    }
+    fs::remove(locations.driversFolder / kDriverInfo);
+    EXPECT_TRUE(check.testComponent(kDriver, locations.driversFolder, false))
+        << "no version counts as the same";
+    writeFile(locations.supportParent / "Other", "");
+    EXPECT_TRUE(check.testComponent("Other", locations.supportParent, true));
+    fs::remove(locations.helpers / kDriver);
+    EXPECT_FALSE(check.testComponent(kDriver, locations.driversFolder, false))
+        << "the application carries no driver";
+}
+
+TEST_F(InstallerTest, InstallsFromScratchAndStartsTheAgentThroughTheLauncher) {
+    auto installer = makeInstaller();
+    ASSERT_TRUE(installer->startInstall());
+    EXPECT_TRUE(installer->isVisible());
+    EXPECT_TRUE(installer->messageField()->text().startsWith("Additional software components"));
+    EXPECT_TRUE(installer->quitMIDIWarningField()->isVisible());
+    install(*installer);
+
+    EXPECT_EQ(installer->messageField()->text().toStdString(),
+              "installing midi driver\n________\ninstalling application support\n________\n"
+              "installing background application\n    background application installed\n"
+              "________\n*** Click Finish to continue ***");
+    EXPECT_EQ(readFile(locations.driversFolder / kDriver), "driver 2.0");
+    EXPECT_EQ(InstallationCheck::bundleVersion(locations.driversFolder / kDriver), "2.0");
+    for (const char* entry : {"TesselBackground", "TesselLauncher", "en.plist"}) {
+        EXPECT_TRUE(fs::exists(locations.supportFolder() / entry)) << entry;
+    }
+    const std::string loginItem = readFile(locations.loginItemEntry());
+    EXPECT_NE(loginItem.find("Exec=\"" + (locations.supportFolder() / "TesselLauncher").string() +
+                             "\"\n"),
+              std::string::npos)
+        << loginItem;
+    EXPECT_EQ(SupportApplications::processesRunning(installedAgent()).size(), 1u);
+    EXPECT_TRUE(installer->check().validInstallation());
+    for (const auto& entry : fs::directory_iterator(locations.driversFolder)) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+    }
+
+    // No MIDI server runs: the setup page comes with both buttons enabled.
+    installer->continueButton()->click();
+    EXPECT_EQ(installer->installStage(), Installer::kSetupShown);
+    auto* page = dynamic_cast<tesselEthernetSetupViewController*>(installer->setupViewController());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(installer->cancelButton()->text(), "Setup Later");
+    EXPECT_EQ(installer->continueButton()->text(), "Apply");
+    EXPECT_TRUE(installer->cancelButton()->isEnabled());
+    EXPECT_TRUE(installer->continueButton()->isEnabled());
+
+    QSignalSpy finished(installer.get(), &QDialog::finished);
+    page->portField()->setText("4000");
+    installer->continueButton()->click();
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.front().front().toInt(), Installer::kFinished);
+    EXPECT_TRUE(installer->setupApplied());
+    EXPECT_EQ(defaults->value(common::VNL_Key_EthernetPort)->int64(), 4000);
+}
+
+TEST_F(InstallerTest, InstallsOverAnOlderInstallationKeepingTheUsersFiles) {
+    installByHand("1.0");
+    writeFile(locations.supportFolder() / "mine.txt", "the user's");
+    writeFile(locations.supportFolder() / "en.plist", "old strings");
+    auto installer = makeInstaller(false);
+    ASSERT_TRUE(installer->startInstall());
+    install(*installer);
+    EXPECT_EQ(readFile(locations.driversFolder / kDriver), "driver 2.0");
+    EXPECT_EQ(readFile(locations.supportFolder() / "mine.txt"), "the user's");
+    EXPECT_NE(readFile(locations.supportFolder() / "en.plist"), "old strings");
+
+    // Without a setup page and without a MIDI server, "Finish" closes at once.
+    QSignalSpy finished(installer.get(), &QDialog::finished);
+    installer->continueButton()->click();
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.front().front().toInt(), Installer::kFinished);
+}
+
+TEST_F(InstallerTest, ACopyThatFailsLeavesTheOldPluginAndSaysSo) {
+    installByHand("1.0");
+    // The new plug-in is bigger than the files this process may write.
+    writeFile(locations.helpers / kDriver, std::string(2 * 1024 * 1024, 'x'));
+    auto installer = makeInstaller();
+    ASSERT_TRUE(installer->startInstall());
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 1024 * 1024;
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    installer->continueButton()->click();  // the copies run before the click returns
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(readFile(locations.driversFolder / kDriver), "driver 1.0");
+    EXPECT_EQ(InstallationCheck::bundleVersion(locations.driversFolder / kDriver), "1.0")
+        << "the version stays with its plug-in";
+    EXPECT_TRUE(installer->messageField()->text().contains(
+        QString::fromStdString("cannot install " + (locations.driversFolder / kDriver).string())))
+        << installer->messageField()->text().toStdString();
+    for (const auto& entry : fs::directory_iterator(locations.driversFolder)) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+    }
+    EXPECT_TRUE(processUntil([&] { return installer->installStage() == Installer::kInstalled; },
+                             std::chrono::seconds(10)))
+        << "the installation goes on to Finish";
+}
+
+TEST_F(InstallerTest, CancelAtTheStartDoesNothing) {
+    auto installer = makeInstaller();
+    ASSERT_TRUE(installer->startInstall());
+    QSignalSpy finished(installer.get(), &QDialog::finished);
+    installer->cancelButton()->click();
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.front().front().toInt(), Installer::kCancelled);
+    EXPECT_FALSE(fs::exists(locations.driversFolder / kDriver));
+    EXPECT_FALSE(fs::exists(locations.supportFolder()));
+    EXPECT_FALSE(fs::exists(locations.loginItemEntry()));
+}
+
+TEST_F(InstallerTest, SetupLaterStoresNothingAndRefusedEntriesKeepTheWindowOpen) {
+    auto installer = makeInstaller();
+    ASSERT_TRUE(installer->startInstall());
+    install(*installer);
+    installer->continueButton()->click();
+    auto* page = dynamic_cast<tesselEthernetSetupViewController*>(installer->setupViewController());
+    ASSERT_NE(page, nullptr);
+
+    QSignalSpy finished(installer.get(), &QDialog::finished);
+    page->ipFields()[0]->setText("300");
+    installer->continueButton()->click();
+    EXPECT_TRUE(finished.isEmpty());
+    EXPECT_EQ(installer->installStage(), Installer::kSetupShown);
+    EXPECT_TRUE(page->messageLabel()->text().contains("0 to 255"));
+
+    installer->cancelButton()->click();
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.front().front().toInt(), Installer::kFinished);
+    EXPECT_FALSE(installer->setupApplied());
+    EXPECT_FALSE(defaults->value(common::VNL_Key_IPAddress).has_value());
+}
+
+}  // namespace
+}  // namespace vnl::shell::test

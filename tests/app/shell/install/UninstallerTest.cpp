@@ -1,0 +1,84 @@
+// The uninstaller: with the agent running the whole support folder goes,
+// without it only the agent; the login item goes first; "Cancel" removes
+// nothing.
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include "app/shell/install/LoginItem.h"
+#include "app/shell/install/VNLUninstallerController.h"
+#include "tests/app/shell/install/InstallFixture.h"
+
+namespace vnl::shell::test {
+namespace {
+
+using Uninstaller = VNLUninstallerController;
+
+class UninstallerTest : public InstallFixture {
+  protected:
+    void SetUp() override {
+        installByHand("2.0");
+        writeFile(locations.supportFolder() / "mine.txt", "the user's");
+        ASSERT_FALSE(LoginItem::enable(locations.helpers / "TesselLauncher.desktop.in",
+                                       locations.supportFolder() / "TesselLauncher",
+                                       locations.loginItemEntry()));
+        uninstaller.startUninstall();
+    }
+
+    Uninstaller uninstaller{productNames(), locations};
+};
+
+TEST_F(UninstallerTest, WithTheAgentRunningTheWholeSupportFolderGoes) {
+    startAgent();
+    EXPECT_EQ(uninstaller.messageField()->text(),
+              "Do you want to uninstall the Tessel Ethernet software components?");
+    uninstaller.okayButton()->click();
+    EXPECT_FALSE(fs::exists(locations.loginItemEntry()));
+    EXPECT_FALSE(fs::exists(locations.driversFolder / kDriver));
+    EXPECT_FALSE(fs::exists(locations.driversFolder / kDriverInfo));
+    EXPECT_FALSE(fs::exists(locations.supportFolder()));
+    EXPECT_TRUE(processUntil([&] { return programsUnderRoot().empty(); }))
+        << "the agent was asked to quit";
+
+    // No MIDI server runs: done at once.
+    EXPECT_EQ(uninstaller.uninstallStage(), Uninstaller::kDone);
+    EXPECT_EQ(uninstaller.messageField()->text(), "Uninstall Complete!");
+    EXPECT_FALSE(uninstaller.cancelButton()->isVisible());
+    EXPECT_EQ(uninstaller.okayButton()->text(), "Finish");
+    EXPECT_TRUE(uninstaller.okayButton()->isEnabled());
+    QSignalSpy finished(&uninstaller, &QDialog::finished);
+    uninstaller.okayButton()->click();
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.front().front().toInt(), Uninstaller::kStopResponse);
+}
+
+TEST_F(UninstallerTest, WithoutTheAgentOnlyTheAgentGoes) {
+    uninstaller.okayButton()->click();
+    EXPECT_FALSE(fs::exists(locations.loginItemEntry()));
+    EXPECT_FALSE(fs::exists(locations.driversFolder / kDriver));
+    EXPECT_FALSE(fs::exists(installedAgent()));
+    EXPECT_TRUE(fs::exists(locations.supportFolder() / "mine.txt"));
+    EXPECT_TRUE(fs::exists(locations.supportFolder() / "TesselLauncher"));
+    EXPECT_EQ(uninstaller.messageField()->text(), "Uninstall Complete!");
+    EXPECT_TRUE(uninstaller.notRemoved().empty());
+}
+
+TEST_F(UninstallerTest, CancelRemovesNothing) {
+    startAgent();
+    QSignalSpy finished(&uninstaller, &QDialog::finished);
+    uninstaller.cancelButton()->click();
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(uninstaller.uninstallStage(), Uninstaller::kCancelled);
+    EXPECT_TRUE(fs::exists(locations.loginItemEntry()));
+    EXPECT_TRUE(fs::exists(locations.driversFolder / kDriver));
+    EXPECT_TRUE(fs::exists(installedAgent()));
+    EXPECT_EQ(SupportApplications::processesRunning(installedAgent()).size(), 1u);
+
+    uninstaller.startUninstall();
+    EXPECT_EQ(uninstaller.uninstallStage(), Uninstaller::kWaiting);
+    EXPECT_EQ(uninstaller.okayButton()->text(), "Uninstall");
+}
+
+}  // namespace
+}  // namespace vnl::shell::test
