@@ -6,10 +6,11 @@
 #include <cstring>
 
 #include "app/inspector/InspectorController.h"
+#include "app/resources/AppInfo.h"
 #include "app/shell/NotificationCenter.h"
 #include "app/shell/QtRunLoop.h"
-#include "app/shell/ShellMainWindow.h"
-#include "app/shell/TesselController.h"
+#include "app/windows/TesselMainWindow.h"
+#include "app/windows/TesselSurfaceController.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/FileDomain.h"
 #include "platform/runloop/SignalWatch.h"
@@ -33,17 +34,21 @@ int main(int argc, char* argv[]) {
     }
     shell::QtRunLoop loop(&application);
     shell::NotificationCenter notifications;
-    shell::TesselController controller(shell::ShellContext{loop, loop, *defaults, notifications});
+    surface::TesselSurfaceController controller(
+        shell::ShellContext{loop, loop, *defaults, notifications}, app::AppInfo::dictionary());
     controller.setInspectorFactory(&inspector::InspectorController::makeInspector);
-    shell::ShellMainWindow window(controller);
+    surface::TesselMainWindow window(controller, controller.surface());
     const auto signalWatch = runloop::SignalWatch::create(loop, terminations, [](int signal) {
         log::info("%s: storing the model and quitting", strsignal(signal));
         QApplication::quit();
     });
 
-    controller.awakeFromNib();
-    window.show();
-    controller.windowIsAwake();
+    // Loading the window wakes the controller and tells it the window is
+    // awake, as the main interface file does.
+    if (!window.load()) {
+        return 1;
+    }
+    window.window()->show();
     QTimer::singleShot(0, &controller,
                        [&controller] { controller.applicationDidFinishLaunching(); });
     const int status = QApplication::exec();

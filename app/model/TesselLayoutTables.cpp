@@ -213,6 +213,13 @@ std::span<const VNLLayoutEntry> controlTable(std::int64_t group) {
     return tableOf(controlTables(), group);
 }
 
+std::string controlName(std::int64_t group, std::int64_t index) {
+    const auto table = controlTable(group);
+    return index >= 0 && static_cast<std::size_t>(index) < table.size()
+               ? std::string(table[static_cast<std::size_t>(index)].name)
+               : std::string();
+}
+
 std::span<const VNLLayoutEntry> displayTable(std::int64_t group) {
     return tableOf(displayTables(), group);
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "app/model/VNLLayer.h"
 
@@ -14,6 +15,8 @@ namespace vnl::app::tessel {
 // Entries of a group in index order; empty outside the product's groups.
 std::span<const VNLLayoutEntry> controlTable(std::int64_t group);
 std::span<const VNLLayoutEntry> displayTable(std::int64_t group);
+// The built-in name of a control; empty outside the tables.
+std::string controlName(std::int64_t group, std::int64_t index);
 
 // Emulated control kinds of the control emulation table.
 namespace EmulatedKind {

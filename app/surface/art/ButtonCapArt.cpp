@@ -32,7 +32,7 @@ constexpr QColor kYellow{250, 222, 40};
 constexpr QColor kGreen{56, 214, 84};
 constexpr QColor kBlue{48, 140, 255};
 
-constexpr std::array<CapStyle, 18> kStyles = {{
+constexpr std::array<CapStyle, 19> kStyles = {{
     {"tsl_btn", 40, 28, Shape::Cap, 4, kAmber, Glyph::None},
     {"rect_btn", 36, 22, Shape::Cap, 3, kAmber, Glyph::None},
     {"rect_btn_mute", 36, 22, Shape::Cap, 3, kRed, Glyph::None},
@@ -47,6 +47,7 @@ constexpr std::array<CapStyle, 18> kStyles = {{
     {"key", 36, 30, Shape::Cap, 4, kAmber, Glyph::None},
     {"lighted_square", 30, 30, Shape::Cap, 3, kAmber, Glyph::None},
     {"small_rect", 30, 16, Shape::Cap, 2, kAmber, Glyph::None},
+    {"wide_btn", 92, 28, Shape::Cap, 4, kAmber, Glyph::None},
     {"encoder", 40, 40, Shape::Knob, 0, kAmber, Glyph::None},
     {"reset", 20, 20, Shape::Reset, 0, kAmber, Glyph::None},
     {"touch", 32, 14, Shape::Strip, 7, kAmber, Glyph::None},

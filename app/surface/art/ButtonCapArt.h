@@ -2,7 +2,7 @@
 // Button caps of the control-group matrices, "<style>_off" and "<style>_on" in
 // both finishes: backlit caps (main buttons, rectangular keys and their
 // mute / solo / aux / select tints, transport keys with their symbols, keypad
-// keys, small and square keys), encoder knobs, reset switches, fader touch
+// keys, small, square and wide keys), encoder knobs, reset switches, fader touch
 // strips and fader caps. Each picture has a transparent margin: the gaps
 // between buttons belong to the pictures, as matrices have no spacing.
 

@@ -1,26 +1,69 @@
 #include "app/surface/art/UnitBodyArt.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
 #include "app/surface/art/FinishColors.h"
+#include "app/surface/kit/FontCatalog.h"
 #include "app/surface/kit/ImageName.h"
+#include "app/surface/layout/ViewClass.h"
 
 namespace vnl::surface {
 
 namespace {
 
 constexpr qreal kCornerRadius = 22;
-constexpr qreal kBezelGrowth = 3;
-constexpr qreal kBezelRadius = 5;
+constexpr qreal kGlassGrowth = 4;
+constexpr qreal kGlassRadius = 3;
+constexpr QColor kGlass{6, 8, 18};
+constexpr qreal kWellGrowth = 4;
+constexpr qreal kRecessGrowth = 3;
+constexpr qreal kRecessRadius = 5;
 
-void collectBezels(const std::vector<ViewSpec>& views, std::vector<LayoutRect>& bezels) {
-    for (const ViewSpec& view : views) {
-        if (view.frame.size.width > 0 && view.frame.size.height > 0) {
-            bezels.push_back(view.frame);
-        }
-        collectBezels(view.views, bezels);
+// The timecode window: black glass with every segment of its digits faintly
+// visible, as an unlit LED display shows them.
+constexpr qreal kLedGrowth = 3;
+constexpr QColor kLedGlass{4, 2, 2};
+constexpr QColor kUnlitSegments{58, 16, 14};
+constexpr qreal kLedTextShare = 0.6;
+const QString kUnlitTimecode = QStringLiteral("88:88:88:88");
+
+constexpr int kPrintPixelSize = 9;
+constexpr qreal kPrintGap = 2;
+
+QRectF rectOf(const LayoutRect& frame) {
+    return {static_cast<qreal>(frame.origin.x), static_cast<qreal>(frame.origin.y),
+            static_cast<qreal>(frame.size.width), static_cast<qreal>(frame.size.height)};
+}
+
+QRectF cellRect(const ViewSpec& view, std::size_t index) {
+    const QRectF frame = rectOf(view.frame);
+    const qreal width = frame.width() / view.grid.columns;
+    const qreal height = frame.height() / view.grid.rows;
+    const int row = static_cast<int>(index) / view.grid.columns;
+    const int column = static_cast<int>(index) % view.grid.columns;
+    return {frame.left() + column * width, frame.top() + row * height, width, height};
+}
+
+bool hasCells(const ViewClass* viewClass) {
+    if (!viewClass) {
+        return false;
     }
+    switch (viewClass->widget) {
+        case KitWidget::CellMatrix:
+        case KitWidget::BankSelectMatrix:
+        case KitWidget::BankTextMatrix:
+        case KitWidget::LayerSelectMatrix:
+        case KitWidget::ColorCellMatrix:
+            return true;
+        default:
+            return false;
+    }
+}
+
+QRectF grown(const QRectF& rect, qreal by) {
+    return rect.adjusted(-by, -by, by, by);
 }
 
 }  // namespace
@@ -32,8 +75,47 @@ UnitBodyArt::UnitBodyArt(const std::vector<WindowLayout>& layouts) {
         }
         Body body;
         body.size = QSize(layout.contentSize.width, layout.contentSize.height);
-        collectBezels(layout.views, body.bezels);
+        collect(layout.views, body);
         bodies_.emplace(ImageName::parse(layout.background->image).base, std::move(body));
+    }
+}
+
+void UnitBodyArt::collect(const std::vector<ViewSpec>& views, Body& body) {
+    for (const ViewSpec& view : views) {
+        const ViewClass* viewClass = findViewClass(view.className);
+        const QRectF frame = rectOf(view.frame);
+        if (viewClass && !frame.isEmpty()) {
+            switch (viewClass->widget) {
+                case KitWidget::DisplayView:
+                    (viewClass->displaySource == DisplaySource::Timecode ? body.timecodes
+                                                                         : body.glass)
+                        .push_back(frame);
+                    break;
+                case KitWidget::Label:
+                case KitWidget::TextField:
+                    body.glass.push_back(frame);
+                    break;
+                case KitWidget::PictureButton:
+                    body.wells.push_back(frame);
+                    break;
+                case KitWidget::ImageView:
+                    body.recesses.push_back(frame);
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (!view.caption.empty()) {
+            body.prints.push_back({frame, QString::fromStdString(view.caption), true});
+        }
+        const bool cells = hasCells(viewClass);
+        for (std::size_t i = 0; i < view.legends.size(); ++i) {
+            if (!view.legends[i].empty()) {
+                body.prints.push_back(
+                    {cells ? cellRect(view, i) : frame, QString::fromStdString(view.legends[i])});
+            }
+        }
+        collect(view.views, body);
     }
 }
 
@@ -54,6 +136,36 @@ QSize UnitBodyArt::size(std::string_view base) const {
     return found == bodies_.end() ? QSize() : found->second.size;
 }
 
+void UnitBodyArt::paintTimecode(QPainter& painter, const QRectF& window) {
+    const QRectF glass = grown(window, kLedGrowth);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kLedGlass);
+    painter.drawRoundedRect(glass, kGlassRadius, kGlassRadius);
+    QFont digits = FontCatalog::font("Monaco", static_cast<int>(window.height() * kLedTextShare));
+    digits.setBold(true);
+    // Narrow windows get smaller digits rather than cut ones.
+    const qreal wide = QFontMetricsF(digits).horizontalAdvance(kUnlitTimecode);
+    if (wide > window.width()) {
+        digits.setPixelSize(
+            std::max(1, static_cast<int>(digits.pixelSize() * window.width() / wide)));
+    }
+    painter.setFont(digits);
+    painter.setPen(kUnlitSegments);
+    painter.drawText(window, Qt::AlignCenter, kUnlitTimecode);
+}
+
+void UnitBodyArt::paintPrint(QPainter& painter, const Print& print, HardwareFinish finish) {
+    const QFont font = FontCatalog::font("Helvetica-Bold", kPrintPixelSize);
+    const QFontMetricsF metrics(font);
+    const qreal width = metrics.horizontalAdvance(print.text);
+    const qreal top = print.above ? print.under.top() - kPrintGap - metrics.height()
+                                  : print.under.bottom() + kPrintGap;
+    const QRectF room(print.under.center().x() - width / 2, top, width, metrics.height());
+    painter.setFont(font);
+    painter.setPen(FinishColors::of(finish).legend);
+    painter.drawText(room, Qt::AlignCenter, print.text);
+}
+
 void UnitBodyArt::paint(QPainter& painter, std::string_view base, HardwareFinish finish) const {
     const auto found = bodies_.find(base);
     if (found == bodies_.end()) {
@@ -67,13 +179,29 @@ void UnitBodyArt::paint(QPainter& painter, std::string_view base, HardwareFinish
     painter.fillPath(outline, colors.bodyGradient(plate));
     painter.setPen(QPen(colors.bodyEdge, 1));
     painter.drawPath(outline);
-    for (const LayoutRect& frame : body.bezels) {
-        const QRectF bezel =
-            QRectF(frame.origin.x, frame.origin.y, frame.size.width, frame.size.height)
-                .adjusted(-kBezelGrowth, -kBezelGrowth, kBezelGrowth, kBezelGrowth);
+
+    // Lines that sit together share one piece of glass.
+    QPainterPath glass;
+    glass.setFillRule(Qt::WindingFill);
+    for (const QRectF& frame : body.glass) {
+        glass.addRoundedRect(grown(frame, kGlassGrowth), kGlassRadius, kGlassRadius);
+    }
+    painter.fillPath(glass.simplified(), kGlass);
+    for (const QRectF& frame : body.wells) {
+        QPainterPath well;
+        well.addEllipse(grown(frame, kWellGrowth));
+        painter.fillPath(well, colors.bezel);
+    }
+    for (const QRectF& frame : body.recesses) {
         QPainterPath recess;
-        recess.addRoundedRect(bezel, kBezelRadius, kBezelRadius);
+        recess.addRoundedRect(grown(frame, kRecessGrowth), kRecessRadius, kRecessRadius);
         painter.fillPath(recess, colors.bezel);
+    }
+    for (const QRectF& frame : body.timecodes) {
+        paintTimecode(painter, frame);
+    }
+    for (const Print& print : body.prints) {
+        paintPrint(painter, print, finish);
     }
 }
 

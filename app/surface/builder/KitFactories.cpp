@@ -7,6 +7,7 @@
 #include "app/surface/kit/BankTextMatrix.h"
 #include "app/surface/kit/ColorCellMatrix.h"
 #include "app/surface/kit/DisplayView.h"
+#include "app/surface/kit/FontCatalog.h"
 #include "app/surface/kit/GroupSelectorButton.h"
 #include "app/surface/kit/ImageCatalog.h"
 #include "app/surface/kit/LayerSelectMatrix.h"
@@ -18,6 +19,8 @@
 namespace vnl::surface {
 
 namespace {
+
+constexpr int kLabelPixelSize = 12;
 
 QString qString(const std::string& text) {
     return QString::fromStdString(text);
@@ -78,6 +81,7 @@ BuiltView makeColorCells(const ViewSpec& spec, const ViewClass& viewClass,
 void setUpButton(ImageStateButton& button, const ViewSpec& spec, const ViewClass& viewClass) {
     button.setTag(spec.tagOrZero());
     button.setManaged(viewClass.managed);
+    button.setFollowsFinish(viewClass.finishPictures);
     place(button, spec);
     if (!spec.titles.empty()) {
         button.setText(qString(spec.titles.front()));
@@ -155,10 +159,16 @@ BuiltView makeRadioController(const ViewSpec&, const ViewClass&, const SurfaceCo
     return {controller, controller, nullptr};
 }
 
+// Labels sit on the dark glass the body draws under them, lit like the displays.
 BuiltView makeLabel(const ViewSpec& spec, const ViewClass&, const SurfaceContext&,
                     QWidget& parent) {
     auto* label = adoptChild(&parent, std::make_unique<QLabel>());
     place(*label, spec);
+    label->setFont(FontCatalog::font("Helvetica-Bold", kLabelPixelSize));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, DisplayView::lightBlue());
+    label->setPalette(palette);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     if (!spec.titles.empty()) {
         label->setText(qString(spec.titles.front()));
     }

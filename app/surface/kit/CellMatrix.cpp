@@ -3,7 +3,6 @@
 #include <QResizeEvent>
 
 #include "app/surface/kit/ImageCatalog.h"
-#include "app/surface/kit/ImageName.h"
 #include "app/surface/kit/QtOwnership.h"
 
 namespace vnl::surface {
@@ -11,7 +10,6 @@ namespace vnl::surface {
 namespace {
 
 const QString kLeadingSpace = QStringLiteral(" ");
-constexpr std::string_view kPngExtension = ".png";
 
 }  // namespace
 
@@ -181,15 +179,9 @@ void CellMatrix::applyFinish(HardwareFinish finish) {
         return;
     }
     for (std::size_t i = 0; i < cells_.size() && i < offImageNames_.size(); ++i) {
-        const std::string off =
-            ImageName::widgetName(offImageNames_[i], finish) + std::string(kPngExtension);
-        const std::string on =
-            ImageName::widgetName(onImageNames_[i], finish) + std::string(kPngExtension);
-        if (offImageNames_[i].empty() || onImageNames_[i].empty() || !images_.contains(off) ||
-            !images_.contains(on)) {
-            continue;
+        if (const auto pair = images_.finishPair(offImageNames_[i], onImageNames_[i], finish)) {
+            setCellImages(*cells_[i], pair->first, pair->second);
         }
-        setCellImages(*cells_[i], off, on);
     }
 }
 

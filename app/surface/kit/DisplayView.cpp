@@ -35,6 +35,10 @@ void DisplayView::setTextSource(TextSource source) {
     update();
 }
 
+std::optional<QString> DisplayView::text() const {
+    return textSource_ ? textSource_() : std::nullopt;
+}
+
 bool DisplayView::isAt(std::int64_t group, std::int64_t index) const {
     return group == displayGroup_ && index == displayIndex_;
 }
@@ -65,14 +69,14 @@ void DisplayView::paintEvent(QPaintEvent*) {
         return;
     }
     painter.fillRect(rect(), selected_ ? lightBlue() : darkBlue());
-    const std::optional<QString> text = textSource_ ? textSource_() : std::nullopt;
-    if (!text || text->isEmpty()) {
+    const std::optional<QString> shown = text();
+    if (!shown || shown->isEmpty()) {
         return;
     }
     const QFontMetricsF metrics(font());
     const qreal top = (height() - metrics.height()) / 2;
     painter.setPen(selected_ ? darkBlue() : lightBlue());
-    painter.drawText(QPointF(kTextInset, top + metrics.ascent()), *text);
+    painter.drawText(QPointF(kTextInset, top + metrics.ascent()), *shown);
 }
 
 void DisplayView::mousePressEvent(QMouseEvent* event) {

@@ -38,6 +38,8 @@ class DisplayView : public QWidget, public SurfaceView {
     void setSelected(bool selected);
 
     void setTextSource(TextSource source);
+    // The text shown now; none without a source or when it gives none.
+    std::optional<QString> text() const;
     void setDelegate(Delegate delegate) { delegate_ = std::move(delegate); }
 
     // Any control selection unselects; a display selection unselects every view

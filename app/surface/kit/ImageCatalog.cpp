@@ -77,6 +77,20 @@ QImage ImageCatalog::render(std::string_view name, qreal devicePixelRatio) const
     return canvas;
 }
 
+std::optional<std::pair<std::string, std::string>> ImageCatalog::finishPair(
+    const std::string& off, const std::string& on, HardwareFinish finish) const {
+    if (off.empty() || on.empty()) {
+        return std::nullopt;
+    }
+    const std::string extension(kPngExtension);
+    std::string offName = ImageName::widgetName(off, finish) + extension;
+    std::string onName = ImageName::widgetName(on, finish) + extension;
+    if (!contains(offName) || !contains(onName)) {
+        return std::nullopt;
+    }
+    return std::pair(std::move(offName), std::move(onName));
+}
+
 QPixmap ImageCatalog::image(std::string_view name) const {
     if (const auto cached = cache_.find(name); cached != cache_.end()) {
         return cached->second;

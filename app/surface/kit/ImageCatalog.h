@@ -8,11 +8,14 @@
 #include <QPixmap>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/surface/kit/ArtPainter.h"
+#include "app/surface/kit/HardwareFinish.h"
 
 namespace vnl::surface {
 
@@ -29,6 +32,13 @@ class ImageCatalog {
     bool contains(std::string_view name) const;
     QPixmap image(std::string_view name) const;
     QImage render(std::string_view name, qreal devicePixelRatio) const;
+
+    // Finish switching of an off / on pair recorded when a view was loaded:
+    // "<name>.png" on silver, "<name>_Slt.png" on the dark finish. None unless
+    // both pictures of that finish exist.
+    std::optional<std::pair<std::string, std::string>> finishPair(const std::string& off,
+                                                                  const std::string& on,
+                                                                  HardwareFinish finish) const;
 
     // Bases of every painted picture, family by family.
     std::vector<std::string> paintedNames(bool genericOnly) const;

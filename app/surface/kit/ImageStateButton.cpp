@@ -42,6 +42,21 @@ const std::string& ImageStateButton::shownImageName() const {
     return state() ? alternateImageName_ : imageName_;
 }
 
+void ImageStateButton::awakeFromLayout() {
+    loadedImageName_ = imageName_;
+    loadedAlternateImageName_ = alternateImageName_;
+}
+
+void ImageStateButton::applyFinish(HardwareFinish finish) {
+    if (!followsFinish_) {
+        return;
+    }
+    if (const auto pair = images_.finishPair(loadedImageName_, loadedAlternateImageName_, finish)) {
+        setImage(pair->first);
+        setAlternateImage(pair->second);
+    }
+}
+
 void ImageStateButton::setTitleColor(const QColor& color) {
     titleColor_ = color;
     update();

@@ -43,14 +43,21 @@ class ImageStateButton : public QAbstractButton, public SurfaceView {
     const std::string& alternateImageName() const { return alternateImageName_; }
     const std::string& shownImageName() const;
 
+    // Buttons that follow the finish record their picture names when their
+    // layout is loaded and switch to the pictures of a finish where both exist.
+    void setFollowsFinish(bool follows) { followsFinish_ = follows; }
+    void awakeFromLayout() override;
+    void applyFinish(HardwareFinish finish) override;
+
     void setTitleColor(const QColor& color);
     QColor titleColor() const { return titleColor_; }
 
     // A selection anywhere: on for its own address, off (when on) for any other.
     void followSelection(std::int64_t group, std::int64_t control);
 
-  protected:
     const ImageCatalog& images() const { return images_; }
+
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void drawTitle(QPainter& painter) const;
 
@@ -58,6 +65,9 @@ class ImageStateButton : public QAbstractButton, public SurfaceView {
     const ImageCatalog& images_;
     std::int64_t tag_ = 0;
     bool managed_ = false;
+    bool followsFinish_ = false;
+    std::string loadedImageName_;
+    std::string loadedAlternateImageName_;
     std::string imageName_;
     std::string alternateImageName_;
     QPixmap image_;

@@ -22,9 +22,9 @@ constexpr int kControlBits = 8;
 constexpr std::size_t kMaxLayoutBytes = 1024 * 1024;
 
 constexpr auto kViewKeys = std::to_array<std::string_view>(
-    {"Class", "Tag", "Group", "Control", "Frame", "Grid", "CellTags", "Titles", "Title", "Image",
-     "AlternateImage", "CellImages", "Transparent", "Action", "Outlet", "Delegate", "Repeat",
-     "SelectedCellTag", "Views"});
+    {"Class",  "Tag",      "Group",  "Control",         "Frame",      "Grid",        "CellTags",
+     "Titles", "Title",    "Image",  "AlternateImage",  "CellImages", "Transparent", "Action",
+     "Outlet", "Delegate", "Repeat", "SelectedCellTag", "Caption",    "Legends",     "Views"});
 constexpr auto kWindowKeys =
     std::to_array<std::string_view>({"WindowClass", "ContentSize", "Background", "Views"});
 constexpr auto kBackgroundKeys = std::to_array<std::string_view>({"Outlet", "Image"});
@@ -211,6 +211,18 @@ bool Reader::readCells(const Dict& dict, ViewSpec& view) {
             view.titles.push_back(*title.string());
         }
     }
+    if (const Value* legends = dict.find("Legends")) {
+        const Array* list = legends->array();
+        if (!list || list->size() > cells) {
+            return failView(view, "Legends must be an array of at most one legend per cell");
+        }
+        for (const Value& legend : *list) {
+            if (!legend.string()) {
+                return failView(view, "Legends holds a value that is not a string");
+            }
+            view.legends.push_back(*legend.string());
+        }
+    }
     if (const Value* images = dict.find("CellImages")) {
         const Array* list = images->array();
         if (!list || list->size() != cells) {
@@ -262,7 +274,8 @@ bool Reader::readView(const Dict& dict, ViewSpec& view, std::optional<LayoutRepe
         !readString(dict, "AlternateImage", view.alternateImage, view) ||
         !readString(dict, "Action", view.action, view) ||
         !readString(dict, "Outlet", view.outlet, view) ||
-        !readString(dict, "Delegate", view.delegate, view)) {
+        !readString(dict, "Delegate", view.delegate, view) ||
+        !readString(dict, "Caption", view.caption, view)) {
         return false;
     }
     if (const Value* transparent = dict.find("Transparent")) {

@@ -50,6 +50,12 @@ constexpr ViewClass button(std::string_view name, ViewRole role, bool managed) {
     return c;
 }
 
+constexpr ViewClass lcdKeys(ViewClass c, bool kyBank) {
+    c.lcdColours = true;
+    c.kyBank = kyBank;
+    return c;
+}
+
 constexpr ViewClass picture(std::string_view name, std::string_view infoKey) {
     ViewClass c = base(name, R::PictureButton, W::PictureButton);
     c.infoKey = infoKey;
@@ -88,15 +94,19 @@ constexpr auto kClasses = std::to_array<ViewClass>({
     controlMatrix("VNLChannelMatrix", CellRule::Mod8),
     controlMatrix("VNLLCDButtonControlMatrix", CellRule::Mod8),
     with(controlMatrix("TesselChannelMatrix", CellRule::Mod8), &ViewClass::finishPictures),
-    withoutSetUp(controlMatrix("TesselLCDButtonChannelMatrix", CellRule::Mod8)),
-    withoutSetUp(controlMatrix("TesselKyLCDButtonMatrix", CellRule::Mod24)),
+    lcdKeys(withoutSetUp(controlMatrix("TesselLCDButtonChannelMatrix", CellRule::Mod8)), true),
+    lcdKeys(withoutSetUp(controlMatrix("TesselKyLCDButtonMatrix", CellRule::Mod24)), true),
     controlMatrix("TesselKyParamButtonMatrix", CellRule::Mod5),
     controlMatrix("TesselKyActionButtonMatrix", CellRule::Mod4),
 
     // Matrices that pick layers, banks, colours or nothing addressable.
     with(selector("VNLWhiteTextMatrix", W::CellMatrix), &ViewClass::whiteTitles),
-    selector("VNLLayerSelectMatrix", W::LayerSelectMatrix),
-    with(selector("VNLWhiteTextLayerSelectMatrix", W::LayerSelectMatrix), &ViewClass::whiteTitles),
+    // The layer selectors and the plain buttons take the finish's pictures too,
+    // so that no silver key is left on a dark unit.
+    with(selector("VNLLayerSelectMatrix", W::LayerSelectMatrix), &ViewClass::finishPictures),
+    with(with(selector("VNLWhiteTextLayerSelectMatrix", W::LayerSelectMatrix),
+              &ViewClass::whiteTitles),
+         &ViewClass::finishPictures),
     selector("VNLBankSelectMatrix", W::BankSelectMatrix),
     selector("VNLBankTextMatrix", W::BankTextMatrix),
     selector("ColorCellMatrix", W::ColorCellMatrix),
@@ -104,18 +114,27 @@ constexpr auto kClasses = std::to_array<ViewClass>({
     // Display matrices.
     with(displayMatrix("VNLDisplayMatrix"), &ViewClass::leadingSpace),
     with(displayMatrix("VNLWhiteTextDisplayMatrix"), &ViewClass::whiteTitles),
-    with(displayMatrix("VNL_Lantern_TesselKy_LCD_Display"), &ViewClass::leadingSpace),
-    displayMatrix("TesselButtonDisplayMatrix"),
+    [] {
+        ViewClass c = with(displayMatrix("VNL_Lantern_TesselKy_LCD_Display"),
+                           &ViewClass::leadingSpace);
+        c.displayType = ViewClass::kTesselKyLcdDisplayType;
+        return c;
+    }(),
+    [] {
+        ViewClass c = displayMatrix("TesselButtonDisplayMatrix");
+        c.displayType = ViewClass::kLcdButtonDisplayType;
+        return c;
+    }(),
 
     // Single buttons. Only direct kinds of the plain button are switched by a
     // radio controller; the LCD and display buttons follow notifications.
-    button("VNL_RadioControl", R::ControlButton, true),
-    button("TesselLCDChannelRadioButton", R::ControlButton, false),
-    button("TesselKyLCDButtonRadioButton", R::ControlButton, false),
+    with(button("VNL_RadioControl", R::ControlButton, true), &ViewClass::finishPictures),
+    lcdKeys(button("TesselLCDChannelRadioButton", R::ControlButton, false), false),
+    lcdKeys(button("TesselKyLCDButtonRadioButton", R::ControlButton, false), true),
     button("TesselButtonDisplayRadioControl", R::DisplayButton, false),
     button("TesselKyButtonDisplayRadioControl", R::DisplayButton, false),
     with(plain("VNLWhiteTextButton", W::ImageStateButton, true), &ViewClass::whiteTitles),
-    plain("Button", W::ImageStateButton, true),
+    with(plain("Button", W::ImageStateButton, true), &ViewClass::finishPictures),
     plain("GroupSelectorButton", W::GroupSelectorButton, true),
 
     // Picture buttons.

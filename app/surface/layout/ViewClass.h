@@ -58,12 +58,24 @@ struct ViewClass {
     bool standardSetUp = false;
     bool whiteTitles = false;
     bool leadingSpace = false;  // display matrices: " " before the text
+    // Pictures follow the hardware finish (matrices, buttons, picture buttons).
     bool finishPictures = false;
     bool hideOnSilver = false;
     bool hasLineCount = false;
 
     // Buttons switched by their radio controller's value.
     bool managed = false;
+
+    // LCD buttons showing their on and off colours; in banks of 24 on the
+    // 24-channel unit.
+    bool lcdColours = false;
+    bool kyBank = false;
+
+    // Display matrices: the control type of the displays they show.
+    std::int64_t displayType = kLcdDisplayType;
+    static constexpr std::int64_t kLcdDisplayType = 5;
+    static constexpr std::int64_t kTesselKyLcdDisplayType = 11;
+    static constexpr std::int64_t kLcdButtonDisplayType = 10;
 
     // Picture buttons: description key, colour lists of rings (0: none),
     // trackball of a ring (-1: not a ring).

@@ -31,6 +31,10 @@ struct ViewSpec {
     std::string outlet;
     std::string delegate;
     std::optional<std::int64_t> selectedCellTag;
+    // Silkscreen printed on the unit's body: a caption above the view and a
+    // legend under each cell (under the view for views without cells).
+    std::string caption;
+    std::vector<std::string> legends;
     std::vector<ViewSpec> views;  // a radio controller's buttons
 
     // Where it came from, for messages: 1-based position in the file's view

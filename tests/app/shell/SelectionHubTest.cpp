@@ -48,15 +48,6 @@ class SelectionHubTest : public ShellFixture {
         driver.clear();
     }
 
-    // The 'VCtl' payloads sent since the test began.
-    std::vector<ByteString> highlights() {
-        std::vector<ByteString> payloads;
-        for (const auto& message : driver.messagesWithCode(kControlState)) {
-            payloads.push_back(message.payload);
-        }
-        return payloads;
-    }
-
     bool pushFromDriver(std::uint32_t code, const ByteString& payload) {
         return driver.push(common::kEditorClientID, code, payload);
     }
@@ -69,7 +60,7 @@ class SelectionHubTest : public ShellFixture {
 TEST_F(SelectionHubTest, PickingAControlLightsItAfterDarkeningTheOldOne) {
     controller->handleVNLControl(2, 0);  // M3
     ASSERT_TRUE(driver.waitFor(kControlState, 2));
-    EXPECT_EQ(highlights(),
+    EXPECT_EQ(driver.payloadsWithCode(kControlState),
               (std::vector<ByteString>{controlState(0, 0, 0), controlState(0, 2, 1)}));
     EXPECT_EQ(posted, (std::vector<std::string>{notification::VNLSelectionChange}));
     EXPECT_EQ(last.integer(info::VNLGroupID), 0);
@@ -85,7 +76,7 @@ TEST_F(SelectionHubTest, PickingTheSelectedControlOrOneWithoutDataChangesNothing
     controller->handleVNLControl(9, 0);  // M has five buttons
     processFor(50ms);
     EXPECT_TRUE(posted.empty());
-    EXPECT_TRUE(highlights().empty());
+    EXPECT_TRUE(driver.payloadsWithCode(kControlState).empty());
     EXPECT_EQ(controller->selectedControl(), 9);
     EXPECT_EQ(controller->modelData()->selectedControlIndex(), 0);
 }
@@ -95,7 +86,7 @@ TEST_F(SelectionHubTest, APictureButtonsEmptyAreaPicksOnlyItsGroup) {
     processFor(50ms);
     EXPECT_EQ(posted, (std::vector<std::string>{notification::VNLSelectedGroupChange}));
     EXPECT_EQ(controller->selectedGroup(), 16);
-    EXPECT_TRUE(highlights().empty());
+    EXPECT_TRUE(driver.payloadsWithCode(kControlState).empty());
 }
 
 TEST_F(SelectionHubTest, ChoosingALayerTellsTheDriverUnlessItIsTheCurrentOne) {
@@ -114,7 +105,7 @@ TEST_F(SelectionHubTest, ChoosingALayerTellsTheDriverUnlessItIsTheCurrentOne) {
 TEST_F(SelectionHubTest, AControlTouchedOnTheUnitIsSelectedAndLitInItsPlace) {
     ASSERT_TRUE(pushFromDriver(kControlState, controlState(8, 3, 1)));  // Right Page 4
     ASSERT_TRUE(processUntil([&] { return driver.count(kControlState) == 2; }));
-    EXPECT_EQ(highlights(),
+    EXPECT_EQ(driver.payloadsWithCode(kControlState),
               (std::vector<ByteString>{controlState(0, 0, 0), controlState(8, 3, 1)}));
     EXPECT_EQ(controller->selectedGroup(), 12);
     EXPECT_EQ(controller->selectedControl(), 3);
@@ -137,7 +128,7 @@ TEST_F(SelectionHubTest, ReleasesRepeatsAndControlsOutsideTheModelChangeNothing)
     EXPECT_TRUE(log.contains("): not in the model"));
     processFor(200ms);
     EXPECT_TRUE(posted.empty());
-    EXPECT_TRUE(highlights().empty());
+    EXPECT_TRUE(driver.payloadsWithCode(kControlState).empty());
     EXPECT_EQ(controller->selectedGroup(), 0);
 }
 

@@ -13,10 +13,10 @@
 
 #include "app/shell/NotificationCenter.h"
 #include "app/shell/QtRunLoop.h"
-#include "app/shell/ShellMainWindow.h"
 #include "app/shell/TesselController.h"
 #include "platform/prefs/FileDomain.h"
 #include "platform/runloop/ManualScheduler.h"
+#include "tests/app/shell/ShellMainWindow.h"
 #include "tests/fixtures/Eventually.h"
 #include "tests/fixtures/fake_driver/FakeDriverPort.h"
 #include "tests/support/PrivateXdgFolders.h"

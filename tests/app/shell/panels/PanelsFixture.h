@@ -15,6 +15,7 @@
 #include "platform/prefs/FileDomain.h"
 #include "platform/runloop/ManualScheduler.h"
 #include "tests/app/surface/kit/ScreenReference.h"
+#include "tests/app/surface/kit/SurfaceTestSupport.h"
 #include "tests/support/PrivateXdgFolders.h"
 
 namespace vnl::shell::test {

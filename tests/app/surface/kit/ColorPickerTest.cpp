@@ -12,6 +12,7 @@
 #include "app/surface/kit/cpkr_ColorPickerView.h"
 #include "app/surface/kit/cpkr_SwatchView.h"
 #include "tests/app/surface/kit/ScreenReference.h"
+#include "tests/app/surface/kit/SurfaceTestSupport.h"
 
 namespace vnl::surface::test {
 namespace {

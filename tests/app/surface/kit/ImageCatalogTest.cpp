@@ -9,6 +9,7 @@
 #include "app/surface/art/RomIconArt.h"
 #include "app/surface/kit/ImageCatalog.h"
 #include "app/surface/kit/ImageName.h"
+#include "app/surface/kit/PictureButton.h"
 #include "tests/app/surface/kit/SurfaceTestSupport.h"
 
 namespace vnl::surface {
@@ -58,8 +59,9 @@ TEST_F(ImageCatalogTest, EveryNameTheSurfaceFormatsResolves) {
     for (int slot = 1; slot <= 8; ++slot) {
         names.push_back("group_selector_on_" + std::to_string(slot) + ".png");
     }
-    for (const char* style : {"tsl_btn", "rect_btn", "rect_btn_mute", "xport_rec", "key", "encoder",
-                              "reset", "touch", "fader", "lighted_square", "small_rect"}) {
+    for (const char* style :
+         {"tsl_btn", "rect_btn", "rect_btn_mute", "xport_rec", "key", "encoder", "reset", "touch",
+          "fader", "lighted_square", "small_rect", "wide_btn"}) {
         for (const char* state : {"_off", "_on"}) {
             names.push_back(std::string(style) + state + ".png");
             names.push_back(std::string(style) + state + "_Slt.png");
@@ -101,6 +103,60 @@ TEST_F(ImageCatalogTest, PicturesFollowTheFinishAndTheirFamilyGeometry) {
     // Picture-button states are as large as their outlines.
     EXPECT_EQ(images.render("jog_shuttle_1", 1.0).size(), QSize(155, 155));
     EXPECT_EQ(images.render("tsl_btn_on", 2.0).size(), QSize(80, 56));
+}
+
+// A point well inside `part` that hits it first (so it is in no part tested
+// before it).
+std::optional<QPointF> pointOnlyIn(const PictureButton& button, std::size_t part) {
+    constexpr int kStep = 4;
+    constexpr qreal kMargin = 6;
+    for (int y = 0; y < button.height(); y += kStep) {
+        for (int x = 0; x < button.width(); x += kStep) {
+            const QPointF p(x, y);
+            bool inside = true;
+            for (const QPointF d : {QPointF(0, 0), QPointF(kMargin, 0), QPointF(-kMargin, 0),
+                                    QPointF(0, kMargin), QPointF(0, -kMargin)}) {
+                inside = inside && button.partAt(p + d) == part;
+            }
+            if (inside) {
+                return p;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+TEST_F(ImageCatalogTest, PictureButtonStatesLightExactlyTheirPartsOutline) {
+    for (const char* key :
+         {"JogShuttleControlInfo", "VStickControlInfo", "TrackballRingControlInfo"}) {
+        const auto description = PictureButtonDescription::read(fixture.resources.info(), key);
+        ASSERT_TRUE(description) << key;
+        PictureButton button(images, *description, {});
+        button.resize(160, 160);
+        const auto& names = description->imageLists.front();
+        const QImage unlit = images.render(names[0], 1.0);
+        for (std::size_t lit = 1; lit < names.size(); ++lit) {
+            const QImage picture = images.render(names[lit], 1.0);
+            for (std::size_t part = 1; part < names.size(); ++part) {
+                const auto point = pointOnlyIn(button, part);
+                ASSERT_TRUE(point) << key << " part " << part;
+                const QPoint at = point->toPoint();
+                EXPECT_EQ(picture.pixel(at) != unlit.pixel(at), part == lit)
+                    << names[lit] << " at part " << part;
+            }
+        }
+    }
+}
+
+TEST_F(ImageCatalogTest, BodiesAreDrawnFromTheirLayouts) {
+    // The kit sheet's views: display lines on glass, the timecode's LED
+    // window, a well round the picture button.
+    const QImage body = images.render("KitSheet.png", 1.0);
+    EXPECT_EQ(body.size(), QSize(520, 300));
+    EXPECT_EQ(body.pixelColor(21, 180), QColor(6, 8, 18));
+    EXPECT_EQ(body.pixelColor(354, 190), QColor(4, 2, 2));
+    EXPECT_EQ(body.pixelColor(436, 22), QColor(138, 140, 146));
+    EXPECT_NE(body.pixelColor(300, 22), QColor(138, 140, 146));
 }
 
 TEST_F(ImageCatalogTest, ResourceFileOfTheNameComesFirst) {

@@ -118,6 +118,13 @@ TEST_F(LayoutBuilderTest, FinishReachesEveryViewThatFollowsIt) {
     EXPECT_EQ(owner.outlet<CellMatrix>("mButtons").cellWithTag(0)->imageName(),
               "tsl_btn_off_Slt.png");
     EXPECT_EQ(owner.outlet<PictureView>("hardwareImage").imageName(), "KitSheet_Slate.png");
+    // Single buttons and layer selectors take the finish's pictures as well.
+    EXPECT_EQ(owner.outlet<ImageStateButton>("shiftButton").alternateImageName(),
+              "rect_btn_on_Slt.png");
+    EXPECT_EQ(owner.outlet<CellMatrix>("layerSelectorMatrix").cellWithTag(3)->imageName(),
+              "small_rect_off_Slt.png");
+    static_cast<PictureWindow&>(*window).applyFinish(HardwareFinish::Silver);
+    EXPECT_EQ(owner.outlet<ImageStateButton>("shiftButton").imageName(), "rect_btn_off.png");
 }
 
 TEST_F(LayoutBuilderTest, FormsLoadByNameAndUnknownNamesFail) {

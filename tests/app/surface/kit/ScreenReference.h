@@ -9,17 +9,33 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
-#include "tests/app/surface/kit/SurfaceTestSupport.h"
+#include "tests/support/SourcePaths.h"
 
 namespace vnl::surface::test {
+
+using test_support::binaryPath;
+using test_support::sourcePath;
 
 enum class Tolerance { Exact, Text };
 
 inline constexpr int kTextChannelTolerance = 8;
 inline constexpr double kTextPixelShare = 0.001;
+
+// Silver above dark: one sheet for both finishes of a window.
+inline QImage stacked(const QImage& top, const QImage& bottom) {
+    QImage sheet(std::max(top.width(), bottom.width()), top.height() + bottom.height(),
+                 QImage::Format_ARGB32);
+    sheet.fill(Qt::transparent);
+    QPainter painter(&sheet);
+    painter.drawImage(0, 0, top);
+    painter.drawImage(0, top.height(), bottom);
+    return sheet;
+}
 
 // Empty when the picture matches, else what differs and where to look.
 inline std::string differenceFromReference(const QImage& picture, const std::string& name,

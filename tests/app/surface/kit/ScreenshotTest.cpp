@@ -14,6 +14,7 @@
 #include "app/surface/kit/RadioController.h"
 #include "app/surface/shot/ArtSheet.h"
 #include "tests/app/surface/kit/ScreenReference.h"
+#include "tests/app/surface/kit/SurfaceTestSupport.h"
 
 namespace vnl::surface {
 namespace {
@@ -61,14 +62,8 @@ TEST(ScreenshotTest, KitSheet) {
     const QImage silver = window.grab().toImage();
     window.applyFinish(HardwareFinish::Dark);
     const QImage dark = window.grab().toImage();
-    QImage sheet(silver.width(), silver.height() + dark.height(), QImage::Format_ARGB32);
-    sheet.fill(Qt::transparent);
-    QPainter painter(&sheet);
-    painter.drawImage(0, 0, silver);
-    painter.drawImage(0, silver.height(), dark);
-    painter.end();
-    const std::string difference =
-        test::differenceFromReference(sheet, "kit-sheet", test::Tolerance::Text);
+    const std::string difference = test::differenceFromReference(
+        test::stacked(silver, dark), "kit-sheet", test::Tolerance::Text);
     EXPECT_TRUE(difference.empty()) << difference;
 }
 

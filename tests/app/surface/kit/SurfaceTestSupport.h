@@ -4,7 +4,6 @@
 // of surface resources that also finds the fixture layouts.
 
 #include <QString>
-#include <cstdlib>
 #include <string>
 
 #include "app/model/TesselLayoutTables.h"
@@ -13,18 +12,12 @@
 #include "app/surface/builder/SurfaceContext.h"
 #include "app/surface/builder/SurfaceResources.h"
 #include "tests/app/surface/kit/QtTestEnvironment.h"
+#include "tests/support/SourcePaths.h"
 
 namespace vnl::surface::test {
 
-inline std::string sourcePath(const std::string& relative) {
-    const char* root = std::getenv("VNL_SOURCE_DIR");
-    return std::string(root ? root : ".") + "/" + relative;
-}
-
-inline std::string binaryPath(const std::string& relative) {
-    const char* root = std::getenv("VNL_BINARY_DIR");
-    return std::string(root ? root : ".") + "/" + relative;
-}
+using test_support::binaryPath;
+using test_support::sourcePath;
 
 inline plist::Dict kitSheetInfo() {
     plist::Dict info = app::AppInfo::dictionary();
@@ -37,10 +30,7 @@ inline plist::Dict kitSheetInfo() {
 }
 
 inline std::string tesselControlName(app::DataAddress address) {
-    const auto table = app::tessel::controlTable(address.group);
-    return address.index >= 0 && static_cast<std::size_t>(address.index) < table.size()
-               ? table[static_cast<std::size_t>(address.index)].name
-               : std::string();
+    return app::tessel::controlName(address.group, address.index);
 }
 
 // The resources, the layout service and a context over them.

@@ -49,6 +49,8 @@ TEST(LayoutReaderTest, ReadsAViewWithAllItsKeys) {
                            "<key>CellImages</key><array><string>a_off a_on</string>"
                            "<string>b_off b_on</string></array>"
                            "<key>Transparent</key><true/>"
+                           "<key>Caption</key><string>W</string>"
+                           "<key>Legends</key><array><string>1</string><string>7</string></array>"
                            "<key>Action</key><string>handleVNLControl:</string>"
                            "<key>Outlet</key><string>w</string>"
                            "<key>SelectedCellTag</key><integer>6</integer></dict>"));
@@ -62,6 +64,8 @@ TEST(LayoutReaderTest, ReadsAViewWithAllItsKeys) {
     EXPECT_EQ(view.titles, std::vector<std::string>{"W1"});
     EXPECT_EQ(view.cellImages[1], (std::pair<std::string, std::string>{"b_off", "b_on"}));
     EXPECT_TRUE(view.transparent);
+    EXPECT_EQ(view.caption, "W");
+    EXPECT_EQ(view.legends, (std::vector<std::string>{"1", "7"}));
     EXPECT_EQ(view.action, "handleVNLControl:");
     EXPECT_EQ(view.selectedCellTag, 6);
     EXPECT_EQ(result.layout->contentSize, (LayoutSize{400, 300}));
@@ -122,6 +126,9 @@ TEST(LayoutReaderTest, RefusesWhatTheBuilderCouldNotHonour) {
          "<key>Group</key><integer>8</integer><key>Control</key><integer>250</integer>"
          "<key>Repeat</key><string>{8, {1, 0}}</string></dict>",
          "Repeat runs the control past 255"},
+        {"<dict><key>Class</key><string>VNL_RadioControl</string>"
+         "<key>Legends</key><array><string>a</string><string>b</string></array></dict>",
+         "at most one legend per cell"},
         {"<dict><key>Tag</key><integer>1</integer></dict>", "view 1: Class is missing"},
         {"<string>x</string>", "view 1: not a dictionary"},
         {"<dict><key>Class</key><string>VNLMatrix</string><key>Grid</key><string>{40, "

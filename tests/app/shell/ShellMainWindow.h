@@ -1,5 +1,5 @@
 #pragma once
-// The main window while the surface has no picture: the main menu, the
+// A plain main window for the controller's tests: the main menu, the
 // connection state, and the selected keyset, layer and control or display,
 // in plain text. It follows the controller's notifications; it changes
 // nothing itself.

@@ -1,4 +1,4 @@
-#include "app/shell/ShellMainWindow.h"
+#include "tests/app/shell/ShellMainWindow.h"
 
 #include <QEvent>
 #include <QFormLayout>

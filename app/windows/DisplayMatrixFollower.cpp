@@ -1,0 +1,101 @@
+#include "app/windows/DisplayMatrixFollower.h"
+
+#include "app/model/VNLControl.h"
+#include "app/model/VNLModelData.h"
+#include "app/shell/VNLNotifications.h"
+
+namespace vnl::surface {
+
+namespace note = shell::notification;
+namespace key = shell::info;
+
+DisplayMatrixFollower::DisplayMatrixFollower(const FollowContext& context, CellMatrix& matrix,
+                                             std::int64_t displayType)
+    : Follower(context), matrix_(matrix), displayType_(displayType) {
+    observe(
+        {note::VNLSelectedGroupChange, note::VNLSelectionChange, note::VNLRemoteSelectionChange},
+        [this](const shell::UserInfo&) {
+            const app::VNLModelData* data = model().model();
+            if (isOtherKind(data ? data->selectedControl() : nullptr)) {
+                matrix_.deselectCurrentCell();
+            }
+        });
+    observe({note::VNLDisplaySelectionChange},
+            [this](const shell::UserInfo& info) { followDisplaySelection(info); });
+    observe({note::VNLRemoteDisplaySelectionChange},
+            [this](const shell::UserInfo& info) { showRemoteEdit(info); });
+    observe({note::VNLSelectedLayerChange, note::VNLSelectedKeysetChange},
+            [this](const shell::UserInfo&) { showAllTexts(); });
+    observe({note::VNLShowUserNameChange},
+            [this](const shell::UserInfo& info) { showUserName(info); });
+}
+
+std::optional<app::DataAddress> DisplayMatrixFollower::addressOf(const MatrixCell& cell) const {
+    return model().layout().onscreenDisplayGroupToDataDisplayGroup(matrix_.tag(), cell.tag());
+}
+
+bool DisplayMatrixFollower::isOtherKind(const app::VNLControl* control) const {
+    return !control || control->vnlControlType() != displayType_;
+}
+
+void DisplayMatrixFollower::followDisplaySelection(const shell::UserInfo& info) {
+    if (isOtherKind(info.control(key::VNLControlObject))) {
+        matrix_.deselectCurrentCell();
+    }
+    const MatrixCell* selected = matrix_.selectedCell();
+    if (!selected) {
+        return;
+    }
+    const auto address = addressOf(*selected);
+    const app::DataAddress chosen{info.integer(key::VNLGroupID).value_or(-1),
+                                  info.integer(key::VNLControlIndex).value_or(-1)};
+    if (!address || *address != chosen) {
+        matrix_.deselectCurrentCell();
+    }
+}
+
+void DisplayMatrixFollower::showRemoteEdit(const shell::UserInfo& info) {
+    const auto group = info.integer(key::VNLGroupID);
+    const auto index = info.integer(key::VNLControlIndex);
+    if (!group || !index) {
+        return;
+    }
+    const auto onscreen =
+        model().layout().modelDataDisplayGroupIDToOnscreenDisplayGroup(*group, *index);
+    if (!onscreen || onscreen->group != matrix_.tag()) {
+        return;
+    }
+    if (MatrixCell* cell = matrix_.cellWithTag(onscreen->control)) {
+        showText(*cell);
+    }
+}
+
+void DisplayMatrixFollower::showText(MatrixCell& cell) {
+    if (const auto address = addressOf(cell)) {
+        matrix_.setDisplayText(QString::fromStdString(model().displayMatrixText(*address)), cell);
+    }
+}
+
+void DisplayMatrixFollower::showAllTexts() {
+    for (std::size_t i = 0; i < matrix_.cellCount(); ++i) {
+        showText(*matrix_.cellAtIndex(i));
+    }
+}
+
+void DisplayMatrixFollower::showUserName(const shell::UserInfo& info) {
+    const app::VNLControl* changed = info.control(key::VNLControlObject);
+    if (!changed) {
+        return;
+    }
+    for (std::size_t i = 0; i < matrix_.cellCount(); ++i) {
+        MatrixCell& cell = *matrix_.cellAtIndex(i);
+        const auto address = addressOf(cell);
+        const auto text =
+            address ? model().userNameTextForMatrixCell(*changed, *address) : std::nullopt;
+        if (text) {
+            matrix_.setDisplayText(QString::fromStdString(*text), cell);
+        }
+    }
+}
+
+}  // namespace vnl::surface

@@ -1,0 +1,34 @@
+#pragma once
+// A matrix of displays (cell titles carry their texts) following the
+// application: a selected control or display of another kind, or another
+// display, unselects its cell; a remote edit of one of its displays, a layer
+// or keyset change and a user-name change of a control a cell names refresh
+// the texts. The matrix tag is the on-screen display group, the cell tags the
+// on-screen displays.
+
+#include "app/surface/kit/CellMatrix.h"
+#include "app/windows/Follower.h"
+
+namespace vnl::surface {
+
+class DisplayMatrixFollower : public Follower {
+  public:
+    // `displayType`: the control type of the displays it shows.
+    DisplayMatrixFollower(const FollowContext& context, CellMatrix& matrix,
+                          std::int64_t displayType);
+
+  private:
+    std::optional<app::DataAddress> addressOf(const MatrixCell& cell) const;
+    bool isOtherKind(const app::VNLControl* control) const;
+    void followDisplaySelection(const shell::UserInfo& info);
+    void showRemoteEdit(const shell::UserInfo& info);
+    // A cell without a data address keeps its text.
+    void showText(MatrixCell& cell);
+    void showAllTexts();
+    void showUserName(const shell::UserInfo& info);
+
+    CellMatrix& matrix_;
+    std::int64_t displayType_;
+};
+
+}  // namespace vnl::surface

@@ -1,0 +1,42 @@
+#pragma once
+// The notifications one widget follows. A follower is made the widget's child,
+// so it stops observing when the widget goes away.
+
+#include <QObject>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <vector>
+
+#include "app/shell/NotificationCenter.h"
+#include "app/windows/FollowContext.h"
+
+namespace vnl::surface {
+
+class Follower : public QObject {
+  public:
+    explicit Follower(const FollowContext& context);
+
+    // The 24-channel unit shows its LCD buttons in banks of 24.
+    static constexpr std::int64_t kLcdButtonsPerBank = 24;
+
+  protected:
+    using Handler = std::function<void(const shell::UserInfo& info)>;
+
+    // One handler for each of `names`.
+    void observe(std::initializer_list<const char*> names, const Handler& handler);
+
+    const SurfaceModel& model() const { return context_.model; }
+    std::int64_t selectedGroup() const;
+    std::int64_t selectedControl() const;
+    // The bank of a bank change; none when it is missing or no bank of the
+    // 24-channel unit.
+    static std::optional<std::int64_t> lcdBankOf(const shell::UserInfo& info);
+
+  private:
+    const FollowContext& context_;
+    std::vector<shell::NotificationCenter::Observation> observations_;
+};
+
+}  // namespace vnl::surface
