@@ -9,6 +9,7 @@
 #include "VNLCommon/MessageCodes.h"
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/core/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/VNL_Messenger.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverModelData.h"
 #include "VNL_MIDI_Drivers/model/VNL_Driver4WayControl.h"
@@ -172,8 +173,14 @@ void ApplicationMessageHandler::HandleReverseRBButtons(std::uint32_t keysetIndex
 
 void ApplicationMessageHandler::HandleChangeAppEthernetPort(std::uint32_t keysetIndex,
                                                             std::int32_t port) {
-    if (Tessel_DriverModelData* model = Model()) {
-        model->SetEthernetPortForKeysetAt(keysetIndex, port);
+    Tessel_DriverModelData* model = Model();
+    if (model == nullptr) {
+        return;
+    }
+    model->SetEthernetPortForKeysetAt(keysetIndex, port);
+    const VNL_DriverKeyset* keyset = model->KeysetAt(keysetIndex);
+    if (keyset && context_.Messenger()) {
+        context_.Messenger()->SendAppPortMessageToServer(keyset->TargetID(), port);
     }
 }
 

@@ -43,7 +43,9 @@ MessengerPorts::MessengerPorts(vnl::runloop::FdWatcher& loop, const vnl::runloop
     auto created = vnl::ports::LocalPort::create(
         localName, loop, [this](std::uint32_t code, std::span<const std::uint8_t> payload) {
             return Receive(code, payload);
-        });
+        },
+        // A keyset's dictionary from the application runs past the ports' default cap.
+        vnl::ports::PortOptions{.maxPayload = vnl::common::kMaxPropertyListPayload});
     if (created.status == Status::Ok) {
         local_ = std::move(created.port);
         vnl::log::info("Listening for the configuration application and the agent on port '%.*s'",

@@ -202,8 +202,12 @@ bool VNL_EtherMidiDriverBase::OkayToWrite() {
 }
 
 void VNL_EtherMidiDriverBase::ResetSocket(std::string_view address, std::uint32_t port) {
-    address_ = std::string(address.substr(0, kMaxAddressLength));
+    if (!address.empty()) {
+        address_ = std::string(address.substr(0, kMaxAddressLength));
+    }
     port_ = port;
+    vnl::log::info("The unit's address is now %s port %u; connecting there", address_.c_str(),
+                   port_);
     if (transport_) {
         transport_->Reset();
     }

@@ -66,7 +66,7 @@ class VNL_EtherMidiDriverBase : public VNLMIDIDriverBase {
     void UnitIdentified();
     // The ready flag alone: the sleep state is Output's business.
     bool OkayToWrite() override;
-    // A new address and port; the transport reconnects to them.
+    // A new address (none: the same) and port; the transport reconnects to them.
     virtual void ResetSocket(std::string_view address, std::uint32_t port);
     virtual void SetImage(vnl::midi::DeviceRef device);
     virtual bool DeviceAlreadyInSetup();

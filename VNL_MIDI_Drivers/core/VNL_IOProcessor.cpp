@@ -29,6 +29,11 @@ VNL_IOProcessor::VNL_IOProcessor(DriverContext& context)
 
 // What this processor put in the context leaves it before the parts go.
 VNL_IOProcessor::~VNL_IOProcessor() {
+    if (messenger_ && context_.Messenger() == messenger_.get()) {
+        context_.SetMessenger(nullptr);
+    }
+    // First, so that no message reaches the parts below while they go.
+    messenger_.reset();
     if (context_.IOProcessor() == this) {
         context_.SetIOProcessor(nullptr);
     }
@@ -76,6 +81,15 @@ void VNL_IOProcessor::SetActionCreator(std::unique_ptr<VNL_DriverStandardActions
 void VNL_IOProcessor::SetControlCreator(std::unique_ptr<VNL_DriverStandardControls> creator) {
     controlCreator_ = std::move(creator);
     context_.SetControlCreator(controlCreator_.get());
+}
+
+VNL_Messenger* VNL_IOProcessor::Messenger() const {
+    return context_.Messenger();
+}
+
+void VNL_IOProcessor::SetMessenger(std::unique_ptr<VNL_Messenger> messenger) {
+    messenger_ = std::move(messenger);
+    context_.SetMessenger(messenger_.get());
 }
 
 // Nothing goes out before the connection has come up once; then the unit is
@@ -289,7 +303,51 @@ void VNL_IOProcessor::CustomQueueOutputMessage(const std::uint8_t* bytes, std::s
 }
 
 // Without a messenger there are no application clients to tell.
-void VNL_IOProcessor::SendConnectStateMessage() {}
+void VNL_IOProcessor::SendConnectStateMessage() {
+    if (VNL_Messenger* messenger = Messenger()) {
+        messenger->SendConnectStateMessage(EditorSignature(), HandleConnectStatusRequest());
+    }
+}
+
+bool VNL_IOProcessor::HandleConnectStatusRequest() {
+    VNLMIDIDriverBase* driver = context_.Driver();
+    return driver != nullptr && driver->IsConnected();
+}
+
+void VNL_IOProcessor::SendControlStateMessage(std::uint32_t code, std::uint32_t client,
+                                              std::uint32_t group, std::uint32_t control,
+                                              std::uint32_t axis, std::int32_t value) {
+    if (VNL_Messenger* messenger = Messenger()) {
+        vnl::common::SControlSpec record(group, control, value, axis);
+        messenger->SendCFMessage(code, client, record);
+    }
+}
+
+bool VNL_IOProcessor::SendServerMessage(std::uint32_t targetID, const std::uint8_t* bytes,
+                                        std::uint32_t length) {
+    return Messenger() &&
+           Messenger()->SendServerMessage(targetID, {bytes, length}) == vnl::ports::Status::Ok;
+}
+
+void VNL_IOProcessor::SendRawDataMessage(std::uint32_t signature, const std::uint8_t* bytes,
+                                         std::uint32_t length) {
+    if (VNL_Messenger* messenger = Messenger()) {
+        messenger->SendRawDataMessage(signature, {bytes, length});
+    }
+}
+
+void VNL_IOProcessor::RequestActivateFCPX(bool reset, bool observeTimecode,
+                                          bool observeClipSelection) {
+    if (VNL_Messenger* messenger = Messenger()) {
+        messenger->RequestActivateFCPX(reset, observeTimecode, observeClipSelection);
+    }
+}
+
+void VNL_IOProcessor::RequestStopObserving() {
+    if (VNL_Messenger* messenger = Messenger()) {
+        messenger->RequestStopObserving();
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Front application, keyset choice, termination queue
