@@ -25,8 +25,8 @@ std::string lowerAscii(std::string_view text) {
     return out;
 }
 
-// XDG locations must be absolute; a relative setting is ignored as the
-// specification asks.
+// XDG locations must be absolute; a relative setting is ignored, as the
+// XDG base-directory rules require.
 std::string absoluteSetting(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && value[0] == '/' ? value : "";
