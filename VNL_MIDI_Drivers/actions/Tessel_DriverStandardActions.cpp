@@ -5,6 +5,8 @@
 #include "VNLCommon/ControlGroups.h"
 #include "VNL_MIDI_Drivers/actions/PlaceholderAction.h"
 #include "VNL_MIDI_Drivers/actions/PlaceholderDisplayAction.h"
+#include "VNL_MIDI_Drivers/actions/Tessel_DriverButtonBuiltInProceduralAction.h"
+#include "VNL_MIDI_Drivers/actions/Tessel_DriverEncoderBuiltInProceduralAction.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverRBButtonSpecialAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver4WayMouseAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverButtonKeySequenceAction.h"
@@ -52,8 +54,8 @@ struct Rule {
 // class it makes. Codes without a rule go to the framework table.
 constexpr std::array kProductRules{
     Rule{0x101, &WithoutMode, nullptr},
-    // Tessel_DriverButtonBuiltInProceduralAction
-    Rule{0x101, &ProcedureMode, &Control::Make<0x108>},
+    Rule{0x101, &ProcedureMode,
+         &VNL_DriverStandardActions::Create<Tessel_DriverButtonBuiltInProceduralAction>},
     Rule{0x101, &Always, &VNL_DriverStandardActions::Create<VNL_DriverButtonKeySequenceAction>},
     Rule{0x105, &OnRorBButton,
          &VNL_DriverStandardActions::Create<Tessel_DriverRBButtonSpecialAction>},
@@ -62,8 +64,8 @@ constexpr std::array kProductRules{
     Rule{0x106, &OnTesselKyLCDButton, &Control::Make<0x106>},
     // VNL_DriverButtonEmulationAction
     Rule{0x106, &Always, &Control::Make<0x106>},
-    // Tessel_DriverEncoderBuiltInProceduralAction
-    Rule{0x201, &Always, &Control::Make<0x208>},
+    Rule{0x201, &Always,
+         &VNL_DriverStandardActions::Create<Tessel_DriverEncoderBuiltInProceduralAction>},
     Rule{0x303, &Always, &VNL_DriverStandardActions::Create<VNL_Driver4WayMouseAction>},
     // Tessel_HiResButtonDisplayTextAction
     Rule{0x100701, &Always, &Display::Make<0x100701>},

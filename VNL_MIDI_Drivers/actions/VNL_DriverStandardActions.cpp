@@ -5,6 +5,7 @@
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/actions/PlaceholderAction.h"
 #include "VNL_MIDI_Drivers/actions/PlaceholderDisplayAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_Driver4WayBuiltInProceduralAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver4WayKeySequenceAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver4WayMIDIAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver4WayMouseAction.h"
@@ -14,6 +15,7 @@
 #include "VNL_MIDI_Drivers/actions/VNL_DriverButtonMIDIAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverButtonMouseAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverButtonSpecialAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverEncoderBuiltInProceduralAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverEncoderKeySequenceAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverEncoderMIDIAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverEncoderMouseAction.h"
@@ -22,6 +24,7 @@
 #include "VNL_MIDI_Drivers/actions/VNL_DriverJogMIDIAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverJogMouseAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverJogSpecialAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverShuttleBuiltInProceduralAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverShuttleKeySequenceAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverShuttleMIDIAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverShuttleMouseAction.h"
@@ -49,22 +52,25 @@ constexpr std::array kFrameworkTable{
     Entry{0x104, Create<VNL_DriverButtonMIDIAction>},
     Entry{0x105, Create<VNL_DriverButtonSpecialAction>},
     Entry{0x106, &Control::Make<0x106>},  // VNL_DriverButtonEmulationAction
-    Entry{0x201, &Control::Make<0x208>},  // VNL_DriverEncoderBuiltInProceduralAction
+    Entry{0x201, Create<VNL_DriverEncoderBuiltInProceduralAction>},
     Entry{0x202, Create<VNL_DriverEncoderKeySequenceAction>},
     Entry{0x203, Create<VNL_DriverEncoderMouseAction>},
     Entry{0x204, Create<VNL_DriverEncoderMIDIAction>},
     Entry{0x205, Create<VNL_DriverEncoderSpecialAction>},
     Entry{0x206, &Control::Make<0x206>},  // VNL_DriverEncoderEmulationAction
-    Entry{0x301, &Control::Make<0x208>},  // VNL_Driver4WayBuiltInProceduralAction
+    Entry{0x301, Create<VNL_Driver4WayBuiltInProceduralAction>},
     Entry{0x302, Create<VNL_Driver4WayKeySequenceAction>},
     Entry{0x303, Create<VNL_Driver4WayMouseAction>},
     Entry{0x304, Create<VNL_Driver4WayMIDIAction>},
     Entry{0x305, Create<VNL_Driver4WaySpecialAction>},
-    Entry{0x401, &Control::Make<0x208>},  // VNL_DriverShuttleBuiltInProceduralAction
+    Entry{0x401, Create<VNL_DriverShuttleBuiltInProceduralAction>},
     Entry{0x402, Create<VNL_DriverShuttleKeySequenceAction>},
     Entry{0x403, Create<VNL_DriverShuttleMouseAction>},
     Entry{0x404, Create<VNL_DriverShuttleMIDIAction>},
     Entry{0x405, Create<VNL_DriverShuttleSpecialAction>},
+    // The jog wheel's built-in commands are the ring's procedures (the Pro
+    // Tools keypad jog among them).
+    Entry{0x501, Create<VNL_DriverShuttleBuiltInProceduralAction>},
     Entry{0x502, Create<VNL_DriverJogKeySequenceAction>},
     Entry{0x503, Create<VNL_DriverJogMouseAction>},
     Entry{0x504, Create<VNL_DriverJogMIDIAction>},

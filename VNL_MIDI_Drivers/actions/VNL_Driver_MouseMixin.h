@@ -67,6 +67,8 @@ class VNL_Driver_MouseMixin : public VNL_NeedsTermination {
     bool HoldsGestureSlot() const { return CurrentlyActiveMouseAction() == this; }
     void SetCurrentPoint(Point point) { current_ = point; }
     void SetStarted(bool started) { started_ = started; }
+    // Whether a start presses the left button.
+    void SetClick(bool click) { click_ = click; }
 
   private:
     void EndGestureInProgress();

@@ -12,6 +12,7 @@
 #include "VNL_MIDI_Drivers/core/VNL_MIDIMessage.h"
 #include "VNL_MIDI_Drivers/core/VNL_MIDIMessageZone.h"
 #include "VNL_MIDI_Drivers/core/VNL_Messenger.h"
+#include "VNL_MIDI_Drivers/actions/VNL_Driver_FCPX_ColorBoardPointCalculator.h"
 #include "VNL_MIDI_Drivers/core/VNL_NeedsTermination.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "VNLCommon/CCircularBuffer.h"
+#include "VNLCommon/VNL_Driver_TargetWindowInfo.h"
 #include "VNL_MIDI_Drivers/core/ControlEvent.h"
 #include "VNL_MIDI_Drivers/core/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/InputTrace.h"
@@ -47,6 +48,7 @@ class Dict;
 
 class VNL_DriverModelData;
 class VNL_Driver_Constants;
+class VNL_Driver_FCPX_ColorBoardPointCalculator;
 class VNL_DriverStandardActions;
 class VNL_DriverStandardControls;
 class VNL_Driver_MouseMixin;
@@ -107,6 +109,10 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     void SetCurrentlyActiveMouseAction(VNL_Driver_MouseMixin* mixin) {
         activeMouseAction_ = mixin;
     }
+    // Whether a built-in procedure had the agent look up the editor's colour
+    // board since the last deactivation of one.
+    bool BuiltInProceduresActivated() const { return builtInProceduresActivated_; }
+    void SetBuiltInProceduresActivated(bool activated) { builtInProceduresActivated_ = activated; }
 
     // ---- Requests to the background agent, through the context's messenger --
     // False, with the out values unchanged, when the agent is not there or
@@ -114,6 +120,25 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     virtual bool RequestGlobalMouse(vnl::events::Point& point);
     virtual bool RequestPositionAndSizeForWindowName(std::string_view windowName, bool partial,
                                                      vnl::events::Point& point, WindowSize& size);
+    // The first window that matches one of the targets: the index of that
+    // target and the frame of the window the agent reports for it.
+    virtual bool RequestPositionAndSizeForTargetWindow(
+        std::span<const vnl::common::VNL_Driver_TargetWindowInfo> targets, std::uint32_t& index,
+        vnl::events::Point& point, WindowSize& size);
+    // Elements of the front application by number (its identifier "_NS:<n>").
+    virtual bool RequestValueOfElementWithID(std::uint32_t element, std::int32_t& value);
+    virtual bool RequestValueOfRadioGroupWithID(std::uint32_t element, std::uint32_t& index);
+    virtual bool RequestPositionOfElementWithID(std::uint32_t element, vnl::events::Point& point);
+    virtual bool RequestParentPositionOfElementWithID(std::uint32_t element,
+                                                      vnl::events::Point& point);
+    // One-way: true when the message went to the agent.
+    virtual bool SetIntValueAsStringOfElementWithID(std::uint32_t element, std::int32_t value);
+    virtual bool RequestSetValueOfRadioGroupWithID(std::uint32_t element, std::uint32_t index);
+    virtual bool RequestPressAXButtonWithID(std::uint32_t element);
+    virtual bool BuildPathToElementWithID(std::uint32_t element);
+    // The Final Cut Pro X colour board as the agent finds it; made at the
+    // first use and kept for the life of the processor.
+    VNL_Driver_FCPX_ColorBoardPointCalculator& ColorBoardCalculator();
 
     // Updates of single controls from the configuration application, by
     // keyset, layer, group and control (the product's).
@@ -322,6 +347,7 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     void SetIdentityConfirmed(bool confirmed) { identityConfirmed_ = confirmed; }
     void SetHostModeSent(bool sent) { hostModeSent_ = sent; }
     void SetForwardNextIDReply(bool forward) { forwardNextIDReply_ = forward; }
+    void SetFCPXVersion(std::uint32_t version) { fcpxVersion_ = version; }
     // The poster synthetic events go through; the product makes one on the X
     // display, tests one that records.
     void SetEventPoster(std::unique_ptr<VNL_EventPoster> poster);
@@ -360,6 +386,8 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // actions end when they go.
     std::unique_ptr<VNL_EventPoster> eventPoster_;
     VNL_Driver_MouseMixin* activeMouseAction_ = nullptr;
+    bool builtInProceduresActivated_ = false;
+    std::unique_ptr<VNL_Driver_FCPX_ColorBoardPointCalculator> colorBoard_;
     bool editMode_ = false;
     bool forwardNextIDReply_ = false;
     bool huiMode_ = false;

@@ -2,6 +2,7 @@
 // poster and requests to the background agent through the driver's messenger.
 // Actions reach both only through these operations.
 
+#include "VNL_MIDI_Drivers/actions/VNL_Driver_FCPX_ColorBoardPointCalculator.h"
 #include "VNL_MIDI_Drivers/core/VNL_EventPoster.h"
 #include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/core/VNL_Messenger.h"
@@ -60,4 +61,62 @@ bool VNL_IOProcessor::RequestPositionAndSizeForWindowName(std::string_view windo
     VNL_Messenger* messenger = context_.Messenger();
     return messenger &&
            messenger->RequestPositionAndSizeForWindowName(windowName, partial, point, size);
+}
+
+bool VNL_IOProcessor::RequestPositionAndSizeForTargetWindow(
+    std::span<const vnl::common::VNL_Driver_TargetWindowInfo> targets, std::uint32_t& index,
+    vnl::events::Point& point, WindowSize& size) {
+    VNL_Messenger* messenger = context_.Messenger();
+    return messenger && messenger->RequestPositionAndSizeForTargetWindow(targets, index, point, size);
+}
+
+bool VNL_IOProcessor::RequestValueOfElementWithID(std::uint32_t element, std::int32_t& value) {
+    VNL_Messenger* messenger = context_.Messenger();
+    return messenger && messenger->RequestValueOfElementWithID(element, value);
+}
+
+bool VNL_IOProcessor::RequestValueOfRadioGroupWithID(std::uint32_t element, std::uint32_t& index) {
+    VNL_Messenger* messenger = context_.Messenger();
+    return messenger && messenger->RequestValueOfRadioGroupWithID(element, index);
+}
+
+bool VNL_IOProcessor::RequestPositionOfElementWithID(std::uint32_t element,
+                                                     vnl::events::Point& point) {
+    VNL_Messenger* messenger = context_.Messenger();
+    return messenger && messenger->RequestPositionOfElementWithID(element, point);
+}
+
+bool VNL_IOProcessor::RequestParentPositionOfElementWithID(std::uint32_t element,
+                                                           vnl::events::Point& point) {
+    VNL_Messenger* messenger = context_.Messenger();
+    return messenger && messenger->RequestParentPositionOfElementWithID(element, point);
+}
+
+bool VNL_IOProcessor::SetIntValueAsStringOfElementWithID(std::uint32_t element,
+                                                         std::int32_t value) {
+    VNL_Messenger* messenger = context_.Messenger();
+    return messenger && messenger->SetIntValueAsStringOfElementWithID(element, value);
+}
+
+bool VNL_IOProcessor::RequestSetValueOfRadioGroupWithID(std::uint32_t element,
+                                                        std::uint32_t index) {
+    VNL_Messenger* messenger = context_.Messenger();
+    return messenger && messenger->RequestSetValueOfRadioGroupWithID(element, index);
+}
+
+bool VNL_IOProcessor::RequestPressAXButtonWithID(std::uint32_t element) {
+    VNL_Messenger* messenger = context_.Messenger();
+    return messenger && messenger->RequestPressAXButtonWithID(element);
+}
+
+bool VNL_IOProcessor::BuildPathToElementWithID(std::uint32_t element) {
+    VNL_Messenger* messenger = context_.Messenger();
+    return messenger && messenger->BuildPathToElementWithID(element);
+}
+
+VNL_Driver_FCPX_ColorBoardPointCalculator& VNL_IOProcessor::ColorBoardCalculator() {
+    if (!colorBoard_) {
+        colorBoard_ = std::make_unique<VNL_Driver_FCPX_ColorBoardPointCalculator>(*this);
+    }
+    return *colorBoard_;
 }

@@ -63,7 +63,7 @@ const Case kCases[] = {
     {"four-way procedure", 0x301, {}, kButton, 11, 0x208, 0x208, false},
     {"shuttle procedure", 0x401, {}, kButton, 1, 0x208, 0x208, false},
     {"four-way mouse", 0x303, {}, kButton, 11, 0x303, 0x303, false},
-    {"jog built-in", 0x501, {}, kButton, 1, std::nullopt, std::nullopt, false},
+    {"jog built-in (the ring's procedures)", 0x501, {}, kButton, 1, 0x208, 0x208, false},
     {"jog emulation", 0x506, {}, kButton, 1, 0x206, 0x206, false},
     {"fader code 0x600", 0x600, {}, kButton, 21, std::nullopt, std::nullopt, false},
     {"fader emulation", 0x606, {}, kButton, 21, 0x606, 0x606, false},

@@ -1,0 +1,136 @@
+#include "VNL_MIDI_Drivers/actions/VNL_DriverBuiltInProceduralAction.h"
+
+#include <cmath>
+
+#include "VNLCommon/VNL_KeyStrings.h"
+#include "VNL_MIDI_Drivers/actions/VNL_Driver_FCPX_ColorBoardPointCalculator.h"
+#include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
+#include "platform/plist/Value.h"
+
+namespace {
+
+DriverContext* ContextOf(const VNL_DriverControl* control) {
+    return control ? control->Context() : nullptr;
+}
+
+std::uint32_t ReadProcedure(const vnl::plist::Dict& dictionary) {
+    return static_cast<std::uint32_t>(
+        dictionary.int32(vnl::common::VNL_Key_BuiltInCommandProc).value_or(0));
+}
+
+}  // namespace
+
+VNL_DriverBuiltInProceduralAction::VNL_DriverBuiltInProceduralAction(
+    const vnl::plist::Dict& dictionary, VNL_DriverControl* owningControl)
+    : VNL_DriverAction(dictionary, owningControl),
+      VNL_Driver_MouseMixin(ContextOf(owningControl), 0, true),
+      procedure_(ReadProcedure(dictionary)) {}
+
+void VNL_DriverBuiltInProceduralAction::Execute(std::uint32_t axis, std::int32_t value,
+                                                VNL_MIDIMessage* message) {
+    ExecuteSub(axis, value);
+    VNL_DriverAction::Execute(axis, value, message);
+}
+
+void VNL_DriverBuiltInProceduralAction::Activate() {
+    VNL_IOProcessor* processor = IOProcessor();
+    if (!processor || processor->BuiltInProceduresActivated() || !colorBoard_ ||
+        !ProcedureIn(kFirstColorBoardProcedure, kTimecodeFieldProcedure)) {
+        return;
+    }
+    colorBoard_->ResetFCPXPaths();
+    processor->SetBuiltInProceduresActivated(true);
+}
+
+void VNL_DriverBuiltInProceduralAction::Deactivate() {
+    if (VNL_IOProcessor* processor = IOProcessor()) {
+        ClassDeactivate(*processor);
+    }
+}
+
+void VNL_DriverBuiltInProceduralAction::ClassDeactivate(VNL_IOProcessor& processor) {
+    if (processor.BuiltInProceduresActivated()) {
+        processor.SetBuiltInProceduresActivated(false);
+        processor.RequestStopObserving();
+    }
+}
+
+bool VNL_DriverBuiltInProceduralAction::SetupCursorLocation(Point& point) {
+    point = {};
+    Point position;
+    WindowSize size;
+    if (!GetPosAndSizeForTargetWindow(position, size)) {
+        return false;
+    }
+    Point local;
+    GetLocalDestCoords(size, local);
+    point = {position.x + local.x, position.y + local.y};
+    return true;
+}
+
+bool VNL_DriverBuiltInProceduralAction::GetPosAndSizeForTargetWindow(Point& position,
+                                                                     WindowSize& size) {
+    std::string name;
+    VNL_IOProcessor* processor = IOProcessor();
+    return processor && GetDestinationWindowName(name) &&
+           processor->RequestPositionAndSizeForWindowName(name, true, position, size);
+}
+
+void VNL_DriverBuiltInProceduralAction::GetLocalDestCoords(WindowSize size, Point& point) {
+    point = {};
+    if (calculator_) {
+        calculator_->GetPointOfInterestForWindowSize(size, pointIndex_, point);
+    }
+}
+
+void VNL_DriverBuiltInProceduralAction::UseColorBoard() {
+    if (VNL_IOProcessor* processor = IOProcessor()) {
+        colorBoard_ = &processor->ColorBoardCalculator();
+        calculator_ = colorBoard_;
+    }
+}
+
+VNL_DriverKeyset* VNL_DriverBuiltInProceduralAction::OwningKeyset() const {
+    return owningControl_ ? owningControl_->Keyset() : nullptr;
+}
+
+std::uint32_t VNL_DriverBuiltInProceduralAction::FCPXVersion() const {
+    VNL_IOProcessor* processor = IOProcessor();
+    return processor ? processor->FCPXVersion() : VNL_IOProcessor::kFCPXOtherVersion;
+}
+
+double VNL_DriverBuiltInProceduralAction::Now() const {
+    VNL_IOProcessor* processor = IOProcessor();
+    return processor ? processor->Context().Now() : 0;
+}
+
+bool VNL_DriverBuiltInProceduralAction::StartFromPointer(std::uint32_t axis, std::int32_t value) {
+    VNL_IOProcessor* processor = IOProcessor();
+    Point pointer;
+    if (!processor || !processor->RequestGlobalMouse(pointer)) {
+        return false;
+    }
+    savedPointer_ = pointer;
+    if (!VNL_Driver_MouseMixin::StartAction(axis, value)) {
+        return false;
+    }
+    const Point start = CurrentPoint();
+    SetCurrentPoint({std::trunc(start.x), std::trunc(start.y)});
+    return true;
+}
+
+void VNL_DriverBuiltInProceduralAction::EndAtSavedPointer(std::uint32_t axis, std::int32_t value) {
+    if (HoldsGestureSlot()) {
+        SetCurrentPoint(savedPointer_);
+    }
+    VNL_Driver_MouseMixin::EndAction(axis, value);
+}
+
+void VNL_DriverBuiltInProceduralAction::ShowPuckText(std::string_view text) const {
+    if (VNL_DriverKeyset* keyset = OwningKeyset()) {
+        keyset->OverrideDisplayWithText(VNL_Driver_FCPX_ColorBoardPointCalculator::kPuckValueDisplay,
+                                        text);
+    }
+}
