@@ -122,8 +122,13 @@ bool VNL_DriverBuiltInProceduralAction::StartFromPointer(std::uint32_t axis, std
 }
 
 void VNL_DriverBuiltInProceduralAction::EndAtSavedPointer(std::uint32_t axis, std::int32_t value) {
-    if (HoldsGestureSlot()) {
+    VNL_IOProcessor* processor = IOProcessor();
+    if (processor && HoldsGestureSlot()) {
         SetCurrentPoint(savedPointer_);
+        // Without the button there is no release to carry the pointer back.
+        if (!Click()) {
+            processor->PostMouseStartEvent(savedPointer_, ModifierBits(), false);
+        }
     }
     VNL_Driver_MouseMixin::EndAction(axis, value);
 }

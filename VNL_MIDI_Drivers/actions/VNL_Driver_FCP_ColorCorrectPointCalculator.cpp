@@ -148,8 +148,7 @@ std::optional<std::size_t> Calculator::GetLayoutsForWindowSize(WindowSize size) 
     const std::size_t first = size.height >= kTallHeight ? kFirstTallLayout : 0;
     for (std::size_t layout = first; layout < kLayoutCount; ++layout) {
         const LayoutKey& key = kLayoutKeys[layout];
-        if (spans_[layout] && key.width.Contains(size.width) &&
-            key.height.Contains(size.height)) {
+        if (key.width.Contains(size.width) && key.height.Contains(size.height)) {
             return layout;
         }
     }
@@ -159,7 +158,7 @@ std::optional<std::size_t> Calculator::GetLayoutsForWindowSize(WindowSize size) 
 bool Calculator::GetPointOfInterestForWindowSize(WindowSize size, std::uint32_t index,
                                                  Point& point) const {
     const std::optional<std::size_t> layout = GetLayoutsForWindowSize(size);
-    if (!layout || index >= kPointCount) {
+    if (!layout || !spans_[*layout] || index >= kPointCount) {
         return false;
     }
     const Spans& spans = *spans_[*layout];

@@ -6,9 +6,9 @@
 // at both (D); a size inside the range is interpolated between them, first
 // along the width on the top and bottom edges, then along the height.
 //
-// Heights from 383 use layouts 44 to 83 only. A layout whose corners have not
-// been measured yet covers nothing: a size in its range has no point, as a
-// size outside every range has none.
+// Heights from 383 use layouts 44 to 83 only. A size in the range of a layout
+// whose corners have not been measured yet has no point, as a size outside
+// every range has none.
 
 #include <array>
 #include <cstddef>
@@ -47,7 +47,7 @@ class VNL_Driver_FCP_ColorCorrectPointCalculator : public VNL_Driver_PointCalcul
 
     bool GetPointOfInterestForWindowSize(WindowSize size, std::uint32_t index,
                                          Point& point) const override;
-    // The index of the layout covering the size, or none.
+    // The index of the layout covering the size (measured or not), or none.
     std::optional<std::size_t> GetLayoutsForWindowSize(WindowSize size) const;
 
     static const std::array<LayoutKey, kLayoutCount>& LayoutKeys();

@@ -33,7 +33,7 @@ std::optional<std::size_t> Calculator::GetLayoutsForWindowSize(WindowSize size) 
         const Layout& l = kLayouts[layout];
         if (l.smallest.width <= size.width && size.width <= l.largest.width &&
             l.smallest.height <= size.height && size.height <= l.largest.height) {
-            return l.atSmallest ? std::optional(layout) : std::nullopt;
+            return layout;
         }
     }
     return std::nullopt;
@@ -42,7 +42,7 @@ std::optional<std::size_t> Calculator::GetLayoutsForWindowSize(WindowSize size) 
 bool Calculator::GetPointOfInterestForWindowSize(WindowSize size, std::uint32_t index,
                                                  Point& point) const {
     const std::optional<std::size_t> found = GetLayoutsForWindowSize(size);
-    if (!found || index >= kPointCount) {
+    if (!found || !kLayouts[*found].atSmallest || index >= kPointCount) {
         return false;
     }
     const Layout& layout = kLayouts[*found];

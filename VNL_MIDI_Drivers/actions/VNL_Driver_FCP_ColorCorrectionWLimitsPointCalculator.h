@@ -3,8 +3,8 @@
 // "Viewer:" window (indices 0 to 19), in three height bands: each layout
 // holds the 20 points at its smallest and at its largest size, and a size in
 // between is interpolated along each axis on its own. A height on the border
-// of two bands belongs to the lower one. A layout not measured yet covers
-// nothing.
+// of two bands belongs to the lower one. A size in a layout not measured yet
+// has no point.
 
 #include <array>
 #include <cstddef>
@@ -30,7 +30,7 @@ class VNL_Driver_FCP_ColorCorrectionWLimitsPointCalculator : public VNL_Driver_P
 
     bool GetPointOfInterestForWindowSize(WindowSize size, std::uint32_t index,
                                          Point& point) const override;
-    // The index of the layout covering the size, or none.
+    // The index of the layout covering the size (measured or not), or none.
     std::optional<std::size_t> GetLayoutsForWindowSize(WindowSize size) const;
 
     static const std::array<Layout, kLayoutCount> kLayouts;

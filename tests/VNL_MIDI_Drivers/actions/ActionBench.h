@@ -58,6 +58,7 @@ class ActionIOProcessor : public VNL_IOProcessor {
 
     using VNL_IOProcessor::SetEditMode;
     using VNL_IOProcessor::SetEventPoster;
+    using VNL_IOProcessor::SetFCPXVersion;
     using VNL_IOProcessor::VNL_IOProcessor;
 
     void CustomQueueOutputMessage(const std::uint8_t* bytes, std::size_t length) override {
