@@ -11,6 +11,8 @@
 #include "VNL_MIDI_Drivers/actions/VNL_Driver4WayMouseAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver4WaySpecialAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver8BitFaderMIDIAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverBuiltInLCDDisplayAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverBuiltInTimecodeDisplayAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverButtonKeySequenceAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverButtonMIDIAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverButtonMouseAction.h"
@@ -81,9 +83,9 @@ constexpr std::array kFrameworkTable{
     Entry{0x100001, &Display::Make<0x100001>},  // VNL_DriverLCDTextDisplayAction
     Entry{0x100002, &Display::Make<0x100002>},  // VNL_DriverLCDEncoderNameDisplayAction
     Entry{0x100003, &Display::Make<0x100003>},  // VNL_DriverLCDEmulationDisplayAction
-    Entry{0x100008, &Display::Make<0x100008>},  // VNL_DriverBuiltInLCDDisplayAction
+    Entry{0x100008, Create<VNL_DriverBuiltInLCDDisplayAction>},
     Entry{0x100203, &Display::Make<0x100003>},  // VNL_DriverTimecodeEmulationDisplayAction
-    Entry{0x100208, &Display::Make<0x100208>},  // VNL_DriverBuiltInTimecodeDisplayAction
+    Entry{0x100208, Create<VNL_DriverBuiltInTimecodeDisplayAction>},
 };
 
 constexpr std::uint32_t kBuiltInCommand = 0x101;

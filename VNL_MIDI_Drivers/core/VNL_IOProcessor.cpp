@@ -376,12 +376,14 @@ void VNL_IOProcessor::CheckForProcessChange() {
         keysetCheckForced_ = false;
         return;
     }
+    // What the surface holds (keys, a drag) was meant for the application
+    // that went to the back, even when the new one shares its keyset.
+    RunTerminator();
     const std::optional<std::uint32_t> next = KeysetOfFrontApplication(signature, bundleIdentifier);
     if (!next) {
         return;
     }
     if (keysetCheckForced_ || *next != model_->SelectedKeysetIndex() || wasEdit) {
-        RunTerminator();
         model_->SetSelectedKeysetIndex(*next);
         const VNL_DriverKeyset* keyset = model_->KeysetAt(*next);
         vnl::log::info("front application \"%s\" (%s): keyset %u \"%s\"", bundleIdentifier.c_str(),

@@ -266,8 +266,10 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // 'ChEK', 'ChEL', 'VCtl' and 'VDat' with their whole payload.
     virtual void HandleExternalMessage(std::uint32_t /*code*/,
                                        std::span<const std::uint8_t> /*payload*/) {}
-    virtual void HandleFCPXClipChange(std::string_view /*clipName*/) {}
-    virtual void HandleFCPXTimelineTimecodeChange(std::string_view /*timecode*/) {}
+    // The clip name / playhead timecode the agent observed: shown on every
+    // display of the model that follows it.
+    virtual void HandleFCPXClipChange(std::string_view clipName);
+    virtual void HandleFCPXTimelineTimecodeChange(std::string_view timecode);
     // 'Cnct': whether the unit is connected.
     virtual bool HandleConnectStatusRequest();
 

@@ -1,7 +1,10 @@
 // The I/O processor's roads to the desktop: synthetic events through its event
-// poster and requests to the background agent through the driver's messenger.
-// Actions reach both only through these operations.
+// poster, requests to the background agent through the driver's messenger,
+// and what the agent observes in the video editor. Actions reach them only
+// through these operations.
 
+#include "VNL_MIDI_Drivers/actions/VNL_DriverBuiltInLCDDisplayAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverBuiltInTimecodeDisplayAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver_FCPX_ColorBoardPointCalculator.h"
 #include "VNL_MIDI_Drivers/core/VNL_EventPoster.h"
 #include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
@@ -119,4 +122,16 @@ VNL_Driver_FCPX_ColorBoardPointCalculator& VNL_IOProcessor::ColorBoardCalculator
         colorBoard_ = std::make_unique<VNL_Driver_FCPX_ColorBoardPointCalculator>(*this);
     }
     return *colorBoard_;
+}
+
+void VNL_IOProcessor::HandleFCPXClipChange(std::string_view clipName) {
+    if (model_) {
+        VNL_DriverBuiltInLCDDisplayAction::SelectedClipChanged(*model_, clipName);
+    }
+}
+
+void VNL_IOProcessor::HandleFCPXTimelineTimecodeChange(std::string_view timecode) {
+    if (model_) {
+        VNL_DriverBuiltInTimecodeDisplayAction::TimecodeChanged(*model_, timecode);
+    }
 }

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "VNL_MIDI_Drivers/actions/EditorDisplayRegistry.h"
 #include "VNL_MIDI_Drivers/core/DriverContext.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "platform/plist/Value.h"
@@ -120,6 +121,11 @@ class VNL_DriverModelData {
     // Whether the owner keyset keeps the unit while index is selected.
     bool OwnerLockHolds(std::uint32_t index) const;
 
+    // The displays of the model's keysets that show the clip name and the
+    // playhead timecode the agent observes in the video editor.
+    EditorDisplayRegistry& ClipNameDisplays() { return clipNameDisplays_; }
+    EditorDisplayRegistry& TimecodeDisplays() { return timecodeDisplays_; }
+
   protected:
     // Keeps the model from ever holding no keyset.
     void EnsureDefaultKeyset();
@@ -134,5 +140,8 @@ class VNL_DriverModelData {
     bool hasOwnerKeyset_ = false;
     std::string ownerBundleID_;
     std::uint32_t ownerSignature_ = 0;
+    // Before the keysets, so that their displays leave the registries whole.
+    EditorDisplayRegistry clipNameDisplays_;
+    EditorDisplayRegistry timecodeDisplays_;
     std::vector<std::unique_ptr<VNL_DriverKeyset>> keysets_;
 };

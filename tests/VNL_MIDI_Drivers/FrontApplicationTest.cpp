@@ -321,6 +321,18 @@ TEST_F(FrontApplicationTest, AKeyHeldOnOneKeysetIsReleasedWhenTheFrontApplicatio
     EXPECT_FALSE(shift.NeedsTermination());
 }
 
+TEST_F(FrontApplicationTest, AKeyHeldIsReleasedWhenTheNewApplicationSharesTheKeyset) {
+    start(App("org.example.First"));
+    io->CheckForProcessChange();
+    ASSERT_EQ(selected(), 0u);
+    HeldKey key(&context, *poster, 7);
+    key.press();
+    bringToFront(App("org.example.Second"));
+    EXPECT_EQ(selected(), 0u);
+    EXPECT_FALSE(key.NeedsTermination());
+    EXPECT_EQ(keyEvents().back(), Event::key(false, 7, 0));
+}
+
 TEST_F(FrontApplicationTest, EveryKeysetAndLayerSwitchReleasesWhatIsHeld) {
     start(App("org.example.Editor", "EdIt"));
     io->CheckForProcessChange();

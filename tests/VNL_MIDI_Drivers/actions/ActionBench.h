@@ -78,11 +78,21 @@ class ActionIOProcessor : public VNL_IOProcessor {
     void MIDIToHost(const std::uint8_t* flagged, std::size_t length) override {
         toHost.emplace_back(flagged, flagged + length);
     }
+    // The video editor's observation asked of the agent at a keyset's
+    // activation.
+    struct Observation {
+        bool reset, timecode, clipSelection;
+        bool operator==(const Observation&) const = default;
+    };
+    void RequestActivateFCPX(bool reset, bool timecode, bool clipSelection) override {
+        observations.push_back({reset, timecode, clipSelection});
+    }
 
     std::vector<Bytes> toUnit;
     std::vector<Bytes> toHost;
     std::vector<RelaySend> toRelay;
     std::vector<ControlReport> reports;
+    std::vector<Observation> observations;
 };
 
 class ActionBench {
