@@ -30,9 +30,9 @@ class BuiltInEditorDisplayAction : public VNL_DriverDisplayAction {
   protected:
     using RegistryOf = EditorDisplayRegistry& (*)(VNL_DriverModelData& model);
 
-    BuiltInEditorDisplayAction(const vnl::plist::Dict& dictionary,
-                               VNL_DriverControl* owningControl, std::string_view initialText,
-                               std::uint32_t registeringProcedure, RegistryOf registryOf);
+    BuiltInEditorDisplayAction(const vnl::plist::Dict& dictionary, VNL_DriverControl* owningControl,
+                               std::string_view initialText, std::uint32_t registeringProcedure,
+                               RegistryOf registryOf);
 
   private:
     std::uint32_t procedure_;

@@ -135,7 +135,7 @@ void VNL_DriverBuiltInProceduralAction::EndAtSavedPointer(std::uint32_t axis, st
 
 void VNL_DriverBuiltInProceduralAction::ShowPuckText(std::string_view text) const {
     if (VNL_DriverKeyset* keyset = OwningKeyset()) {
-        keyset->OverrideDisplayWithText(VNL_Driver_FCPX_ColorBoardPointCalculator::kPuckValueDisplay,
-                                        text);
+        keyset->OverrideDisplayWithText(
+            VNL_Driver_FCPX_ColorBoardPointCalculator::kPuckValueDisplay, text);
     }
 }

@@ -15,8 +15,8 @@
 // that window's size (none: the window's corner). Without the window, or
 // without the agent's answer, the procedure does not start.
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 

@@ -98,10 +98,10 @@ bool Action::IsButtonProcedure(std::uint32_t procedure) {
 Action::VNL_DriverButtonBuiltInProceduralAction(const vnl::plist::Dict& dictionary,
                                                 VNL_DriverControl* owningControl)
     : VNL_DriverBuiltInProceduralAction(dictionary, owningControl),
-      VNLMasterTimerAutoClient(
-          owningControl && owningControl->Context() ? owningControl->Context()->MasterTimer()
-                                                    : nullptr,
-          kTimerInterval) {
+      VNLMasterTimerAutoClient(owningControl && owningControl->Context()
+                                   ? owningControl->Context()->MasterTimer()
+                                   : nullptr,
+                               kTimerInterval) {
     if (!IsButtonProcedure(ProcedureNumber())) {
         vnl::log::warning("button built-in procedure %u is not known; the button does nothing",
                           ProcedureNumber());

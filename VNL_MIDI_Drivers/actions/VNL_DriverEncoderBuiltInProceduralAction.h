@@ -31,7 +31,8 @@ class VNL_DriverEncoderBuiltInProceduralAction : public VNL_DriverBuiltInProcedu
     static constexpr char kTrackballRingName[] = "Trackball Ring";
     static constexpr std::size_t kMaxStepSpeed = 10;
     // Scroll amount by turning speed (|value| up to 10), knob and ring.
-    static const std::array<std::array<std::int32_t, kMaxStepSpeed + 1>, 2> kFerruleFCPLevelValueMap;
+    static const std::array<std::array<std::int32_t, kMaxStepSpeed + 1>, 2>
+        kFerruleFCPLevelValueMap;
 
     VNL_DriverEncoderBuiltInProceduralAction(const vnl::plist::Dict& dictionary,
                                              VNL_DriverControl* owningControl);

@@ -66,8 +66,8 @@ const std::array<Target, 4> Action::kFcpShuttleTargets{
     MakeTarget("Log", "Log", 400, 70, Target::kAnchorLeft, false),
 };
 
-const std::array<std::int32_t, Action::kMaxRingValue + 1> Action::kValMap{
-    0, 1, 1, 2, 2, 3, 3, 4, 4, 4, 5, 5, 5};
+const std::array<std::int32_t, Action::kMaxRingValue + 1> Action::kValMap{0, 1, 1, 2, 2, 3, 3,
+                                                                          4, 4, 4, 5, 5, 5};
 
 const std::array<std::int32_t, 2 * Action::kMaxRingValue + 1> Action::kSValueToIndex{
     -5, -4, -4, -3, -3, -3, -2, -2, -2, -1, -1, -1, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 5};
@@ -159,7 +159,7 @@ std::uint32_t Action::KeypadIndex(std::int32_t value) const {
         return kShuttleRestIndex;
     }
     const std::int32_t magnitude = std::abs(value);
-    const std::uint32_t fromRest = magnitude >= kFastest ? 4
+    const std::uint32_t fromRest = magnitude >= kFastest  ? 4
                                    : magnitude >= kFaster ? 3
                                    : magnitude >= kFast   ? 2
                                                           : 1;
@@ -263,8 +263,8 @@ void Action::TimerWorkTask(void*) {
 
 void Action::ContinueAction(std::uint32_t, std::int32_t step) {
     const auto steps = static_cast<float>(step - lastValue_);
-    const float distance =
-        step >= lastValue_ ? steps * kPixelsPerStep + kStepNudge : steps * kPixelsPerStep - kStepNudge;
+    const float distance = step >= lastValue_ ? steps * kPixelsPerStep + kStepNudge
+                                              : steps * kPixelsPerStep - kStepNudge;
     Point point = CurrentPoint();
     point.x += distance;
     SetCurrentPoint(point);
@@ -296,9 +296,8 @@ bool Action::GetDestinationWindowName(std::string&) const {
 bool Action::GetPosAndSizeForTargetWindow(Point& position, WindowSize& size) {
     VNL_IOProcessor* processor = IOProcessor();
     std::uint32_t index = 0;
-    if (!processor ||
-        !processor->RequestPositionAndSizeForTargetWindow(targets_.Targets(), index, position,
-                                                          size)) {
+    if (!processor || !processor->RequestPositionAndSizeForTargetWindow(targets_.Targets(), index,
+                                                                        position, size)) {
         return false;
     }
     matchedTarget_ = targets_.TargetAt(index);

@@ -62,9 +62,9 @@ double Calculator::TabX(double width, std::uint32_t index) {
         const TabRow& upper = kTabHPosInfo[row];
         if (width <= upper.width) {
             const TabRow& lower = kTabHPosInfo[row - 1];
-            return width == upper.width ? upper.x[column]
-                                        : Between(width, lower.width, lower.x[column],
-                                                  upper.width, upper.x[column]);
+            return width == upper.width
+                       ? upper.x[column]
+                       : Between(width, lower.width, lower.x[column], upper.width, upper.x[column]);
         }
     }
     return kTabHPosInfo.back().x[column];

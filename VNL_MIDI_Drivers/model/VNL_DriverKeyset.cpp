@@ -227,9 +227,9 @@ void VNL_DriverKeyset::ActivateFCPXIfNeeded() {
         return;
     }
     if (VNL_IOProcessor* processor = IOProcessor()) {
-        processor->RequestActivateFCPX(
-            true, model_ && model_->TimecodeDisplays().HasDisplayOf(this),
-            model_ && model_->ClipNameDisplays().HasDisplayOf(this));
+        processor->RequestActivateFCPX(true,
+                                       model_ && model_->TimecodeDisplays().HasDisplayOf(this),
+                                       model_ && model_->ClipNameDisplays().HasDisplayOf(this));
     }
     observingFCPX_ = true;
 }

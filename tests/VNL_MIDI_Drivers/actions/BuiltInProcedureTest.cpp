@@ -121,10 +121,9 @@ class BuiltInProcedureTest : public driver_tests::MessengerFixture, public Actio
                           {"Viewer: Clip 1", 100, 200, 322, 268},
                           {"Color: Clip 1", 0, 22, 682, 718}});
         messenger = onLoop([this] {
-            return std::make_unique<VNL_Messenger>(ActionBench::context, executor,
-                                                   MessengerFixture::clock,
-                                                   common::VNL_TesselCFMessagePortName,
-                                                   common::VNL_TesselServerCFMessagePortName);
+            return std::make_unique<VNL_Messenger>(
+                ActionBench::context, executor, MessengerFixture::clock,
+                common::VNL_TesselCFMessagePortName, common::VNL_TesselServerCFMessagePortName);
         });
         ActionBench::context.SetMessenger(messenger.get());
     }
@@ -177,20 +176,22 @@ class BuiltInProcedureTest : public driver_tests::MessengerFixture, public Actio
             message::kSetElementIntAsString, message::kSetRadioGroupValue, message::kPressButton,
             message::kBuildElementPath, message::kStopObserving};
         std::vector<Sent> sent;
-        test::eventually([&] {
-            sent.clear();
-            for (const FakeAgent::Message& m : agent.received()) {
-                if (!kOneWay.contains(m.code)) {
-                    continue;
+        test::eventually(
+            [&] {
+                sent.clear();
+                for (const FakeAgent::Message& m : agent.received()) {
+                    if (!kOneWay.contains(m.code)) {
+                        continue;
+                    }
+                    std::vector<std::uint32_t> fields(m.payload.size() / 4);
+                    if (!fields.empty()) {
+                        std::memcpy(fields.data(), m.payload.data(), fields.size() * 4);
+                    }
+                    sent.emplace_back(m.code, fields);
                 }
-                std::vector<std::uint32_t> fields(m.payload.size() / 4);
-                if (!fields.empty()) {
-                    std::memcpy(fields.data(), m.payload.data(), fields.size() * 4);
-                }
-                sent.emplace_back(m.code, fields);
-            }
-            return sent.size() >= count;
-        }, std::chrono::milliseconds(count == 0 ? 50 : 3000));
+                return sent.size() >= count;
+            },
+            std::chrono::milliseconds(count == 0 ? 50 : 3000));
         return sent;
     }
     bool unitReceivedText(const std::string& text) const {
@@ -218,27 +219,56 @@ struct PressCase {
 
 TEST_F(BuiltInProcedureTest, AButtonClicksWhereItsProcedureSays) {
     const PressCase cases[] = {
-        {"viewer control without a point: the window's corner", 4, 0, 1, {},
-         Click({100, 200}), {Up({100, 200})}},
+        {"viewer control without a point: the window's corner",
+         4,
+         0,
+         1,
+         {},
+         Click({100, 200}),
+         {Up({100, 200})}},
         {"colour-correction point", 11, 0, 1, {}, Click({191, 375}), {Up({191, 375})}},
-        {"secondaries on their page", 256, 0, 2, {},
-         Click({682.0 * 0.2422f, 70}), {Up({682.0 * 0.2422f, 70})}},
+        {"secondaries on their page",
+         256,
+         0,
+         2,
+         {},
+         Click({682.0 * 0.2422f, 70}),
+         {Up({682.0 * 0.2422f, 70})}},
         {"secondaries off their page", 256, 0, 3, {}, {}, {}},
-        {"secondaries point chosen by the page", 292, 0, 5, {},
-         Click({682.0 * 0.89f, 472}), {Up({682.0 * 0.89f, 472})}},
+        {"secondaries point chosen by the page",
+         292,
+         0,
+         5,
+         {},
+         Click({682.0 * 0.89f, 472}),
+         {Up({682.0 * 0.89f, 472})}},
         {"no point on the page", 292, 0, 3, {}, {}, {}},
-        {"puck dragged home", 529, 0, 1,
+        {"puck dragged home",
+         529,
+         0,
+         1,
          [](FakeAgent& a) {
              BoardVersion0(a, 2);
              a.setElement(493, At(500, 550));
          },
          Click({517, 567}),
-         {Drag({kBoardOrigin.x + 268.79, kCentreLine}), Up({kBoardOrigin.x + 268.79, kCentreLine})}},
+         {Drag({kBoardOrigin.x + 268.79, kCentreLine}),
+          Up({kBoardOrigin.x + 268.79, kCentreLine})}},
         {"puck of another tab", 529, 0, 1, [](FakeAgent& a) { BoardVersion0(a, 0); }, {}, {}},
-        {"board reset button", 531, 1, 1, [](FakeAgent& a) { BoardVersion1(a, 0); },
-         Click({665, 489}), {Up({665, 489})}},
-        {"timecode field from 10.3", 0x2C0, 2, 1,
-         [](FakeAgent& a) { a.setElement(31, At(700, 50)); }, Click({757, 63}), {Up({757, 63})}},
+        {"board reset button",
+         531,
+         1,
+         1,
+         [](FakeAgent& a) { BoardVersion1(a, 0); },
+         Click({665, 489}),
+         {Up({665, 489})}},
+        {"timecode field from 10.3",
+         0x2C0,
+         2,
+         1,
+         [](FakeAgent& a) { a.setElement(31, At(700, 50)); },
+         Click({757, 63}),
+         {Up({757, 63})}},
         {"unknown number", 100, 0, 1, {}, {}, {}},
     };
     for (const PressCase& c : cases) {
@@ -267,14 +297,24 @@ struct AgentCase {
 
 TEST_F(BuiltInProcedureTest, ButtonsThatWorkThroughTheAgentPostNothing) {
     const AgentCase cases[] = {
-        {"tab 1 from 10.3: the radio group", 521, 2, {}, {{message::kSetRadioGroupValue, {128, 1}}}},
+        {"tab 1 from 10.3: the radio group",
+         521,
+         2,
+         {},
+         {{message::kSetRadioGroupValue, {128, 1}}}},
         {"tab 1 of 10.2: its element pressed", 521, 1, {}, {{message::kPressButton, {79}}}},
         {"timecode field before 10.3: pressed", 0x2C0, 1, {}, {{message::kPressButton, {318}}}},
-        {"puck home from 10.3: its fields set at the release", 524, 2,
+        {"puck home from 10.3: its fields set at the release",
+         524,
+         2,
          [](FakeAgent& a) { BoardVersion2(a, 0); },
-         {{message::kSetElementIntAsString, {84, 0}}, {message::kSetElementIntAsString, {110, 215}}}},
-        {"puck home from 10.3 on tab 2: the edit field only", 528, 2,
-         [](FakeAgent& a) { BoardVersion2(a, 2); }, {{message::kSetElementIntAsString, {28, 0}}}},
+         {{message::kSetElementIntAsString, {84, 0}},
+          {message::kSetElementIntAsString, {110, 215}}}},
+        {"puck home from 10.3 on tab 2: the edit field only",
+         528,
+         2,
+         [](FakeAgent& a) { BoardVersion2(a, 2); },
+         {{message::kSetElementIntAsString, {28, 0}}}},
     };
     for (const AgentCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -348,25 +388,50 @@ struct KnobCase {
 TEST_F(BuiltInProcedureTest, AKnobScrollsOrDragsByItsTurns) {
     const double twoPositionX = std::trunc(682.0 * 0.3369f);
     const KnobCase cases[] = {
-        {"scroll, faster turns further", ControlGroup::LeftEncoders, 5, 1, {},
+        {"scroll, faster turns further",
+         ControlGroup::LeftEncoders,
+         5,
+         1,
+         {},
          {{0, 3, {Move({260, 340})}},
           {0.06, 3, {Scroll(-5)}},
           {0.02, 3, {}},  // within the step interval: dropped
           {0.06, -12, {Scroll(55)}},
           {0, 0, {Move(kPointer)}}}},
-        {"scroll on a trackball ring", ControlGroup::TrackballRings, 5, 1, {},
+        {"scroll on a trackball ring",
+         ControlGroup::TrackballRings,
+         5,
+         1,
+         {},
          {{0, 3, {Move({260, 340})}}, {0.02, 3, {Scroll(-9)}}, {0, 0, {Move(kPointer)}}}},
-        {"reversed secondaries on page 2", ControlGroup::LeftEncoders, 277, 2, {},
-         {{0, 4, {Move({682.0 * 0.9224f, 333})}}, {0.06, 4, {Scroll(9)}}, {0, 0, {Move(kPointer)}}}},
-        {"reversed secondaries on page 3", ControlGroup::LeftEncoders, 277, 3, {},
+        {"reversed secondaries on page 2",
+         ControlGroup::LeftEncoders,
+         277,
+         2,
+         {},
+         {{0, 4, {Move({682.0 * 0.9224f, 333})}},
+          {0.06, 4, {Scroll(9)}},
+          {0, 0, {Move(kPointer)}}}},
+        {"reversed secondaries on page 3",
+         ControlGroup::LeftEncoders,
+         277,
+         3,
+         {},
          {{0, 4, {}}, {0.06, 4, {}}, {0, 0, {}}}},
-        {"two positions", ControlGroup::LeftEncoders, 257, 1, {},
+        {"two positions",
+         ControlGroup::LeftEncoders,
+         257,
+         1,
+         {},
          {{0, 1, Click({682.0 * 0.3369f, 70})},
           {0.06, 1, {Drag({twoPositionX, 94})}},
           {0.06, 1, {}},
           {0.06, -1, {Drag({twoPositionX, 80})}},
           {0, 0, {Up(kPointer)}}}},
-        {"colour-board puck", ControlGroup::LeftEncoders, 518, 1,
+        {"colour-board puck",
+         ControlGroup::LeftEncoders,
+         518,
+         1,
          [](FakeAgent& a) {
              BoardVersion0(a, 1);
              a.setElement(621, At(400, 560));
@@ -405,18 +470,44 @@ TEST_F(BuiltInProcedureTest, TheRingPlaysByKeysInTheEditorsThatHaveThem) {
         std::vector<std::pair<std::int32_t, Events>> steps;
     };
     const Case cases[] = {
-        {"Final Cut Pro X", "????", "com.apple.FinalCut", kTransportShuttle, 0x401, 0,
-         {{1, Tap(kL)}, {3, Tap(kL)}, {5, Tap(kL)}, {7, Tap(kL)}, {5, Tap(kK)}, {0, Tap(kK)},
+        {"Final Cut Pro X",
+         "????",
+         "com.apple.FinalCut",
+         kTransportShuttle,
+         0x401,
+         0,
+         {{1, Tap(kL)},
+          {3, Tap(kL)},
+          {5, Tap(kL)},
+          {7, Tap(kL)},
+          {5, Tap(kK)},
+          {0, Tap(kK)},
           {0, {}}}},
-        {"Avid", "ATve", "", kTransportShuttle, 0x401, 0, {{-10, Tap(kJ)}, {-12, {}}, {-1, Tap(kK)}}},
-        {"Pro Tools keypad shuttle", "PTul", "", kTransportShuttle, 0x401, 0x500,
+        {"Avid",
+         "ATve",
+         "",
+         kTransportShuttle,
+         0x401,
+         0,
+         {{-10, Tap(kJ)}, {-12, {}}, {-1, Tap(kK)}}},
+        {"Pro Tools keypad shuttle",
+         "PTul",
+         "",
+         kTransportShuttle,
+         0x401,
+         0x500,
          {{3, {KeyDown(kKeypad2), KeyDown(kKeypad3)}},
           {4, {}},
           {10, {KeyUp(kKeypad2), KeyUp(kKeypad3), KeyDown(kKeypad6)}},
           {0, {KeyUp(kKeypad6)}}}},
-        {"Pro Tools keypad jog on the jog wheel", "????", "com.digidesign.ProTools", kTransportJog,
-         0x501, 0x501,
-         {{5, {KeyDown(kKeypad2)}}, {-5, {KeyUp(kKeypad2), KeyDown(kKeypad1)}},
+        {"Pro Tools keypad jog on the jog wheel",
+         "????",
+         "com.digidesign.ProTools",
+         kTransportJog,
+         0x501,
+         0x501,
+         {{5, {KeyDown(kKeypad2)}},
+          {-5, {KeyUp(kKeypad2), KeyDown(kKeypad1)}},
           {0, {KeyUp(kKeypad1)}}}},
     };
     for (const Case& c : cases) {
@@ -433,8 +524,8 @@ TEST_F(BuiltInProcedureTest, TheRingPlaysByKeysInTheEditorsThatHaveThem) {
 
 TEST_F(BuiltInProcedureTest, HeldKeypadKeysAreLetGoWhenTheApplicationChanges) {
     const std::uint32_t keyset = addKeyset("PTul", "");
-    VNL_DriverAction* ring = on(ControlGroup::Transport, kTransportShuttle, BuiltIn(0x401, 0x500),
-                                keyset);
+    VNL_DriverAction* ring =
+        on(ControlGroup::Transport, kTransportShuttle, BuiltIn(0x401, 0x500), keyset);
     execute(ring, -20);
     EXPECT_EQ(takeEvents(), Events{KeyDown(0x59)});
     onLoop([this] {
@@ -462,8 +553,8 @@ TEST_F(BuiltInProcedureTest, TheRingDragsTheShuttleSliderOfTheFirstEditorWindow)
     EXPECT_EQ(takeEvents(), Events{Up(kPointer)});
 
     // A match on "Timeline" reports the Canvas window, measured from its right.
-    agent.setWindows({{"Timeline: Sequence 1", 0, 0, 900, 300},
-                      {"Canvas: Sequence 1", 500, 100, 600, 400}});
+    agent.setWindows(
+        {{"Timeline: Sequence 1", 0, 0, 900, 300}, {"Canvas: Sequence 1", 500, 100, 600, 400}});
     execute(ring, 12);
     const float fromRight = (600.0f - 407.0f) / 3433.0f * 858.0f + 63.0f;
     EXPECT_EQ(takeEvents(), Click({500 + 600 - static_cast<double>(fromRight), 457}));

@@ -73,8 +73,10 @@ class EditorDisplayTest : public ::testing::Test, public ActionBench {
 TEST_F(EditorDisplayTest, DisplaysShowTheirInitialTextUntilTheAgentSendsOne) {
     BuiltInEditorDisplayAction* timecode = show(DisplayGroup::Timecode, 0, TimecodeDisplay());
     BuiltInEditorDisplayAction* clip = show(DisplayGroup::MainLCD, 2, ClipNameDisplay());
-    BuiltInEditorDisplayAction* wrongNumber = show(DisplayGroup::MainLCD, 3, ClipNameDisplay(kTimecode));
-    BuiltInEditorDisplayAction* noNumber = show(DisplayGroup::MainLCD, 4, ClipNameDisplay(std::nullopt));
+    BuiltInEditorDisplayAction* wrongNumber =
+        show(DisplayGroup::MainLCD, 3, ClipNameDisplay(kTimecode));
+    BuiltInEditorDisplayAction* noNumber =
+        show(DisplayGroup::MainLCD, 4, ClipNameDisplay(std::nullopt));
     ASSERT_TRUE(timecode && clip && wrongNumber && noNumber);
     EXPECT_EQ(timecode->ActionType(), 0x100208u);
     EXPECT_EQ(clip->ActionType(), 0x100008u);

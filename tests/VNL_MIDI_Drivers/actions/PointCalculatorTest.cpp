@@ -23,7 +23,8 @@ struct PointCase {
 };
 
 const auto& kColorCorrect = VNL_Driver_FCP_ColorCorrectPointCalculator::DefaultPointCalculator();
-const auto& kAdjusted = VNL_Driver_FCP_ColorCorrectAdjustedPointCalculator::DefaultPointCalculator();
+const auto& kAdjusted =
+    VNL_Driver_FCP_ColorCorrectAdjustedPointCalculator::DefaultPointCalculator();
 const auto& kWithLimits =
     VNL_Driver_FCP_ColorCorrectionWLimitsPointCalculator::DefaultPointCalculator();
 const auto& kJogShuttle = VNL_Driver_FCP_JogShuttle_PointCalculator::DefaultPointCalculator();
@@ -89,10 +90,10 @@ TEST(PointCalculatorTest, LayoutsAreChosenByWidthAndHeightBands) {
         std::optional<std::size_t> layout;
     };
     const Case cases[] = {
-        {{322, 268}, 0},     {{405, 320}, 0},     {{322, 321}, 1},     {{322, 382}, 1},
-        {{322, 383}, 44},    {{406, 382}, 3},     {{589, 399}, 48},    {{589, 400}, 49},
-        {{822, 484}, 54},    {{822, 485}, 63},    {{1442, 692}, 72},   {{1921, 1201}, 83},
-        {{1921, 1202}, {}},  {{322, 267}, {}},
+        {{322, 268}, 0},    {{405, 320}, 0},  {{322, 321}, 1},   {{322, 382}, 1},
+        {{322, 383}, 44},   {{406, 382}, 3},  {{589, 399}, 48},  {{589, 400}, 49},
+        {{822, 484}, 54},   {{822, 485}, 63}, {{1442, 692}, 72}, {{1921, 1201}, 83},
+        {{1921, 1202}, {}}, {{322, 267}, {}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(kColorCorrect.GetLayoutsForWindowSize(c.size), c.layout)
@@ -118,11 +119,11 @@ TEST(PointCalculatorTest, FooterHeightsComeOffTheWindow) {
         double adjusted;
     };
     const Case cases[] = {
-        {478, 363},    // fixed footer below the rows
-        {600, 444},    // 136 + 21 * 58 / 62 = 155.6...
+        {478, 363},      // fixed footer below the rows
+        {600, 444},      // 136 + 21 * 58 / 62 = 155.6...
         {541.5, 541.5},  // between two rows: unchanged
-        {693, 506},    // last row's end
-        {694, 507},    // fixed footer above the rows
+        {693, 506},      // last row's end
+        {694, 507},      // fixed footer above the rows
     };
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(
