@@ -250,7 +250,8 @@ TEST_F(FrontApplicationTest, NothingToMatchSelectsNothingAndTheFirstRealCheckSti
 
     key.press();
     bringToFront(App("org.example.Viewer", "????", "", 200));  // same keyset, another process
-    EXPECT_EQ(keyEvents().back(), Event::key(true, 40, 0)) << "the same keyset: nothing released";
+    EXPECT_EQ(keyEvents().back(), Event::key(false, 40, 0))
+        << "another process in front: released on the same keyset too";
 }
 
 TEST_F(FrontApplicationTest, FinalCutProXVersionComesFromItsShortVersion) {

@@ -83,8 +83,8 @@ TEST_F(EditorDisplayTest, DisplaysShowTheirInitialTextUntilTheAgentSendsOne) {
     EXPECT_EQ(TextOf(*timecode), "01:00:00:00");
     EXPECT_EQ(TextOf(*clip), "----");
 
-    io.HandleFCPXTimelineTimecodeChange("00:59:58:12");
-    io.HandleFCPXClipChange("Interview take 3");
+    VNL_DriverBuiltInTimecodeDisplayAction::TimecodeChanged(*model, "00:59:58:12");
+    VNL_DriverBuiltInLCDDisplayAction::SelectedClipChanged(*model, "Interview take 3");
     EXPECT_EQ(TextOf(*timecode), "00:59:58:12");
     EXPECT_EQ(TextOf(*clip), "Interview take 3");
     EXPECT_TRUE(unitReceivedText("Interview take 3")) << "redrawn at once";
@@ -97,7 +97,7 @@ TEST_F(EditorDisplayTest, EveryFollowingDisplayTakesTheTextCutTo63Characters) {
     BuiltInEditorDisplayAction* first = show(DisplayGroup::MainLCD, 0, ClipNameDisplay());
     BuiltInEditorDisplayAction* second = show(DisplayGroup::MainLCD, 0, ClipNameDisplay(), other);
     const std::string longName(100, 'n');
-    io.HandleFCPXClipChange(longName);
+    VNL_DriverBuiltInLCDDisplayAction::SelectedClipChanged(*model, longName);
     EXPECT_EQ(TextOf(*first), longName.substr(0, 63));
     EXPECT_EQ(TextOf(*second), longName.substr(0, 63));
 
@@ -113,7 +113,7 @@ TEST_F(EditorDisplayTest, AReplacedDisplayNoLongerFollows) {
     EXPECT_EQ(registry.Size(), 2u);
     show(DisplayGroup::MainLCD, 0, TimecodeDisplay());
     EXPECT_EQ(registry.Size(), 1u);
-    io.HandleFCPXClipChange("after");  // reaches only the one that is left
+    VNL_DriverBuiltInLCDDisplayAction::SelectedClipChanged(*model, "after");  // the one left
     model.reset();
 }
 
