@@ -104,7 +104,7 @@ const std::vector<Reported> kDriverReports = {
     {0x403, {}, 0x403},
     {0x404, {}, 0x404},
     {0x405, {}, 0x405},
-    {0x501, {}, std::nullopt},  // the driver has no jog built-in
+    {0x501, {}, 0x208},  // the ring's built-in class serves the jog wheel
     {0x502, {}, 0x502},
     {0x503, {}, 0x503},
     {0x504, {}, 0x504},
