@@ -19,9 +19,8 @@
 #include "VNL_MIDI_Drivers/actions/VNL_Driver_FCPX_ColorBoardPointCalculator.h"
 #include "VNL_MIDI_Drivers/core/VNL_Messenger.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
-#include "tests/VNL_MIDI_Drivers/MessengerFixture.h"
 #include "tests/VNL_MIDI_Drivers/ModelArchive.h"
-#include "tests/VNL_MIDI_Drivers/actions/ActionBench.h"
+#include "tests/VNL_MIDI_Drivers/actions/AgentActionFixture.h"
 #include "tests/fixtures/Eventually.h"
 #include "tests/fixtures/fake_agent/FakeAgent.h"
 
@@ -113,38 +112,19 @@ void BoardVersion2(FakeAgent& agent, std::uint32_t shown) {
     agent.setElement(VNL_Driver_FCPX_ColorBoardPointCalculator::kTabRadioGroup, group);
 }
 
-class BuiltInProcedureTest : public driver_tests::MessengerFixture, public ActionBench {
+class BuiltInProcedureTest : public AgentActionFixture {
   protected:
     void SetUp() override {
         agent.setPointer({640, 360});
         agent.setWindows({{"Browser", 0, 22, 300, 200},
                           {"Viewer: Clip 1", 100, 200, 322, 268},
                           {"Color: Clip 1", 0, 22, 682, 718}});
-        messenger = onLoop([this] {
-            return std::make_unique<VNL_Messenger>(
-                ActionBench::context, executor, MessengerFixture::clock,
-                common::VNL_TesselCFMessagePortName, common::VNL_TesselServerCFMessagePortName);
-        });
-        ActionBench::context.SetMessenger(messenger.get());
-    }
-    void TearDown() override {
-        ActionBench::context.SetMessenger(nullptr);
-        onLoop([this] {
-            model.reset();
-            messenger.reset();
-            return 0;
-        });
+        AgentActionFixture::SetUp();
     }
 
     VNL_DriverAction* on(ControlGroup group, std::uint32_t index, const plist::Dict& action,
                          std::uint32_t keyset = 0) {
         return onLoop([&] { return assign(control(Index(group), index, 0, keyset), action); });
-    }
-    void execute(VNL_DriverAction* action, std::int32_t value, std::uint32_t axis = 0) {
-        onLoop([&] {
-            action->Execute(axis, value, nullptr);
-            return 0;
-        });
     }
     // Lets the driver's clock run on (a little over the time asked, so that
     // an interval of exactly that time has passed), then runs the master
@@ -202,9 +182,6 @@ class BuiltInProcedureTest : public driver_tests::MessengerFixture, public Actio
         }
         return false;
     }
-
-    FakeAgent agent;
-    std::unique_ptr<VNL_Messenger> messenger;
 };
 
 struct PressCase {

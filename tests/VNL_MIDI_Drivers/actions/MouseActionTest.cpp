@@ -13,9 +13,7 @@
 #include "VNL_MIDI_Drivers/actions/VNL_DriverMouseAction.h"
 #include "VNL_MIDI_Drivers/core/VNL_Messenger.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
-#include "tests/VNL_MIDI_Drivers/MessengerFixture.h"
-#include "tests/VNL_MIDI_Drivers/actions/ActionBench.h"
-#include "tests/fixtures/fake_agent/FakeAgent.h"
+#include "tests/VNL_MIDI_Drivers/actions/AgentActionFixture.h"
 
 namespace vnl::action_tests {
 namespace {
@@ -61,41 +59,17 @@ Event ShiftUp() {
     return Event::key(false, kShiftKey, 0);
 }
 
-class MouseActionTest : public driver_tests::MessengerFixture, public ActionBench {
+class MouseActionTest : public AgentActionFixture {
   protected:
     void SetUp() override {
         agent.setPointer({640, 360});
         agent.setWindows({{"Browser", 0, 22, 400, 300}, {"Viewer: Clip 1", 100, 200, 800, 600}});
-        messenger = onLoop([this] {
-            return std::make_unique<VNL_Messenger>(ActionBench::context, executor,
-                                                   MessengerFixture::clock,
-                                                   common::VNL_TesselCFMessagePortName,
-                                                   common::VNL_TesselServerCFMessagePortName);
-        });
-        ActionBench::context.SetMessenger(messenger.get());
-    }
-    void TearDown() override {
-        ActionBench::context.SetMessenger(nullptr);
-        onLoop([this] {
-            model.reset();
-            messenger.reset();
-            return 0;
-        });
+        AgentActionFixture::SetUp();
     }
 
-    // Runs one event of a control's action on the driver's loop.
-    void execute(VNL_DriverAction* action, std::int32_t value, std::uint32_t axis = 0) {
-        onLoop([&] {
-            action->Execute(axis, value, nullptr);
-            return 0;
-        });
-    }
     VNL_DriverAction* button(std::uint32_t index, const plist::Dict& action) {
         return assign(control(Index(ControlGroup::MKeys), index), action);
     }
-
-    fixtures::FakeAgent agent;
-    std::unique_ptr<VNL_Messenger> messenger;
 };
 
 struct LocationCase {

@@ -1,0 +1,48 @@
+#pragma once
+// Actions that ask the background agent: the action bench with the driver's
+// messenger on the fixture's executor and the fake agent answering on real
+// ports. Actions run on that executor, as in the driver.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "VNL_MIDI_Drivers/core/VNL_Messenger.h"
+#include "tests/VNL_MIDI_Drivers/MessengerFixture.h"
+#include "tests/VNL_MIDI_Drivers/actions/ActionBench.h"
+#include "tests/fixtures/fake_agent/FakeAgent.h"
+
+namespace vnl::action_tests {
+
+class AgentActionFixture : public driver_tests::MessengerFixture, public ActionBench {
+  protected:
+    void SetUp() override {
+        messenger = onLoop([this] {
+            return std::make_unique<VNL_Messenger>(
+                ActionBench::context, executor, MessengerFixture::clock,
+                common::VNL_TesselCFMessagePortName, common::VNL_TesselServerCFMessagePortName);
+        });
+        ActionBench::context.SetMessenger(messenger.get());
+    }
+    void TearDown() override {
+        ActionBench::context.SetMessenger(nullptr);
+        onLoop([this] {
+            model.reset();
+            messenger.reset();
+            return 0;
+        });
+    }
+
+    // Runs one event of a control's action on the driver's loop.
+    void execute(VNL_DriverAction* action, std::int32_t value, std::uint32_t axis = 0) {
+        onLoop([&] {
+            action->Execute(axis, value, nullptr);
+            return 0;
+        });
+    }
+
+    fixtures::FakeAgent agent;
+    std::unique_ptr<VNL_Messenger> messenger;
+};
+
+}  // namespace vnl::action_tests
