@@ -1,5 +1,7 @@
 #include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
 
+#include "platform/log/Log.h"
+
 #include <memory>
 #include <optional>
 #include <utility>
@@ -166,9 +168,14 @@ bool TesselIOProcessor::MessageIsIDReply(const std::uint8_t* bytes, std::uint32_
 
 void TesselIOProcessor::HandleIdentityReply(float version) {
     identity_.ReplyArrived();
+    if (VNL_EtherMidiDriverBase* driver = EthernetDriver()) {
+        driver->UnitIdentified();
+    }
     if (IdentityConfirmed()) {
         return;
     }
+    vnl::log::info("unit identified: %s, firmware %.2f", UnitName(Mode()),
+                   static_cast<double>(version));
     SetIdentityConfirmed(true);
     output_.SetAcknowledgementMode(identity_.StartFlowControl(version));
     SendConnectStateMessage();

@@ -49,6 +49,7 @@ VNL_EtherMidiDriverBase::AddressAndPort VNL_EtherMidiDriverBase::ChooseAddressAn
             return *pair;
         }
     }
+    vnl::log::info("no unit address configured: using %s port %u", kFallbackAddress, kFallbackPort);
     return {kFallbackAddress, kFallbackPort};
 }
 
@@ -187,6 +188,12 @@ void VNL_EtherMidiDriverBase::Connected(bool up) {
         RequestVNLDeviceID();
     } else if (IOProcessor()) {
         IOProcessor()->SendConnectStateMessage();
+    }
+}
+
+void VNL_EtherMidiDriverBase::UnitIdentified() {
+    if (transport_) {
+        transport_->UnitIdentified();
     }
 }
 

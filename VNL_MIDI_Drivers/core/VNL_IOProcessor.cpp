@@ -129,7 +129,8 @@ void VNL_IOProcessor::ProcessInput(const std::uint8_t* bytes, std::size_t length
         const std::size_t taken = AppendToInputRing(bytes + done, length - done);
         DispatchFramedMessages();
         if (taken == 0 && done < length) {
-            vnl::log::error(
+            VNL_LOG_LIMITED(
+                LOG_ERR,
                 "VNL_IOProcessor: input ring full or busy: %zu bytes from the unit dropped",
                 length - done);
             break;
@@ -194,14 +195,17 @@ std::optional<ControlEvent> VNL_IOProcessor::ParseMessage(const std::uint8_t*, s
 void VNL_IOProcessor::DispatchInputMessage(const std::uint8_t* message, std::uint32_t length) {
     const std::optional<ControlEvent> event = ParseMessage(message, length);
     if (!event) {
+        trace_.Unrecognised(message, length);
         HandleUnknownInputMessage(message, length);
         return;
     }
     if (!event->CarriesControl()) {
         return;
     }
+    trace_.Decoded(*event);
     RecordCurrentControl(*event);
     if (editMode_) {
+        trace_.ToEditor();
         SendControlStateMessage(kControlStateMessage, EditorSignature(),
                                 vnl::common::Index(event->group), event->control, event->axis,
                                 event->value);
@@ -223,12 +227,18 @@ void VNL_IOProcessor::RecordCurrentControl(const ControlEvent& event) {
 void VNL_IOProcessor::ExecuteControl(const VNL_DriverModelData& model, const ControlEvent& event,
                                      const std::uint8_t* message, std::uint32_t length) {
     VNL_DriverControl* target = model.ControlAt(vnl::common::Index(event.group), event.control);
-    if (!target || !messageZone_) {
+    if (!target) {
+        trace_.NoControl();
         return;
     }
+    if (!messageZone_) {
+        return;
+    }
+    trace_.Runs(*target);
     VNL_MIDIMessage* pooled = messageZone_->UseNextFree();
     if (!pooled) {
-        vnl::log::debug("VNL_IOProcessor: no free message; group %u control %u not executed",
+        VNL_LOG_LIMITED(LOG_DEBUG,
+                        "VNL_IOProcessor: no free message; group %u control %u not executed",
                         vnl::common::Index(event.group), event.control);
         return;
     }

@@ -34,6 +34,7 @@
 #include "VNL_MIDI_Drivers/core/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/ExternalUpdates.h"
 #include "VNL_MIDI_Drivers/core/HostMIDIPreprocessor.h"
+#include "VNL_MIDI_Drivers/core/InputTrace.h"
 #include "VNL_MIDI_Drivers/core/MIDIInputFramer.h"
 #include "VNL_MIDI_Drivers/core/VNLMasterTimerAutoClient.h"
 #include "VNL_MIDI_Drivers/core/WindowSize.h"
@@ -417,6 +418,7 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     std::unique_ptr<VNL_DriverStandardControls> controlCreator_;
     std::unique_ptr<VNL_DriverStandardActions> actionCreator_;
     std::unique_ptr<VNL_MIDIMessageZone> messageZone_;
+    InputTrace trace_;
     std::unique_ptr<VNL_DriverModelData> model_;
     std::unique_ptr<VNL_Messenger> messenger_;
 };
