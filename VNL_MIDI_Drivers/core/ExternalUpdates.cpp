@@ -1,5 +1,6 @@
 #include "VNL_MIDI_Drivers/core/ExternalUpdates.h"
 
+#include "VNLCommon/ControlGroups.h"
 #include "VNLCommon/MessageCodes.h"
 #include "VNLCommon/SServerSpec.h"
 #include "VNLCommon/VNL_RemoteMessaging.h"
@@ -96,6 +97,13 @@ void ExternalUpdates::HandleExternalMessage(std::uint32_t code,
 void ExternalUpdates::HandleControlChange(std::span<const std::uint8_t> payload) {
     vnl::common::SControlSpec control;
     if (!control.Deserialize(payload)) {
+        return;
+    }
+    if (control.group >= vnl::common::kControlGroupCount ||
+        control.control >= vnl::common::kMaxPerGroup) {
+        VNL_LOG_LIMITED(LOG_WARNING,
+                        "The editor selected control %u of group %u, which no unit has; ignored",
+                        control.control, control.group);
         return;
     }
     processor_.SetCurrentControl(control.group, control.control);
