@@ -5,13 +5,14 @@
 # namespace of its own, so that nothing the command started (a midi-server a
 # crashed test never stopped) outlives it: the kernel ends every process in
 # the namespace when this script, its first process, ends, and --kill-child
-# ends the script when the runner kills unshare.
+# ends the script when the runner kills unshare. /proc is mounted afresh to
+# match the namespace (LeakSanitizer finds its threads there).
 # Exit 77 (skipped) when jackd is not installed.
 set -euo pipefail
 
 if [ -z "${WITH_JACK_INNER:-}" ]; then
   command -v jackd >/dev/null || { echo "with_jack: jackd not installed; skipped"; exit 77; }
-  exec unshare --mount --pid --kill-child --propagation private env WITH_JACK_INNER=1 "$0" "$@"
+  exec unshare --mount --pid --mount-proc --kill-child --propagation private env WITH_JACK_INNER=1 "$0" "$@"
 fi
 
 mount -t tmpfs -o size=256m,mode=1777 tmpfs /dev/shm
