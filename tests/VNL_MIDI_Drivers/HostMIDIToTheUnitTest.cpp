@@ -11,6 +11,8 @@
 #include <future>
 
 #include "VNLCommon/ControlGroups.h"
+#include "VNLCommon/MessageCodes.h"
+#include "VNLCommon/SServerSpec.h"
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverMIDIAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverStandardActions.h"
@@ -153,6 +155,18 @@ TEST_F(HostMIDIToTheUnitTest, WhatTheUnitMustNotSeeStaysBehind) {
     send({{0x90, 0x3C, 0x7F}, {0xF7}});
     EXPECT_EQ(receivedUpToMarker(), Bytes{});
     EXPECT_TRUE(log.contains("longer than 256 bytes")) << log.all();
+}
+
+TEST_F(HostMIDIToTheUnitTest, RelayedBytesReachTheUnitAsWholeMessagesOnly) {
+    startDriver();
+    const Bytes relayed{kLampStatus, kLampA, 0x7F, kLampStatus, kLampB, 0x00,
+                        0xF0,        MFR,    0x25, 0x43,        0x00};
+    onLoop([&] {
+        common::SServerSpec data(0, relayed);
+        driver->IOProcessor()->HandleExternalMessage(common::message::kServerData,
+                                                     data.Serialize());
+    });
+    EXPECT_EQ(receivedUpToMarker(), (Bytes{kLampStatus, kLampA, 0x7F, kLampStatus, kLampB, 0x00}));
 }
 
 TEST_F(HostMIDIToTheUnitTest, LeavingHUIModeSendsTheHostModeCommandAgain) {
