@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "VNLCommon/CCircularBuffer.h"
+#include "VNLCommon/VNL_Driver_TargetWindowInfo.h"
 #include "VNL_MIDI_Drivers/core/ControlEvent.h"
 #include "VNL_MIDI_Drivers/core/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/ExternalUpdates.h"
@@ -118,6 +119,27 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     virtual bool RequestGlobalMouse(vnl::events::Point& point);
     virtual bool RequestPositionAndSizeForWindowName(std::string_view windowName, bool partial,
                                                      vnl::events::Point& point, WindowSize& size);
+    virtual bool RequestPositionAndSizeForTargetWindow(
+        std::span<const vnl::common::VNL_Driver_TargetWindowInfo> targets, std::uint32_t& index,
+        vnl::events::Point& point, WindowSize& size);
+    virtual bool RequestValueOfElementWithID(std::uint32_t element, std::int32_t& value);
+    virtual bool RequestStringValueAsIntOfElementWithID(std::uint32_t element,
+                                                        std::int32_t& value);
+    virtual bool SetValueOfElementWithID(std::uint32_t element, std::int32_t value);
+    virtual bool SetIntValueAsStringOfElementWithID(std::uint32_t element, std::int32_t value);
+    virtual bool RequestValueOfRadioGroupWithID(std::uint32_t element, std::uint32_t& index);
+    virtual bool RequestSetValueOfRadioGroupWithID(std::uint32_t element, std::uint32_t index);
+    virtual bool RequestPositionOfElementWithID(std::uint32_t element, vnl::events::Point& point);
+    virtual bool RequestParentPositionOfElementWithID(std::uint32_t element,
+                                                      vnl::events::Point& point);
+    virtual bool RequestPressAXButtonWithID(std::uint32_t element);
+    virtual bool RequestStringValueOfElementAtPath(std::uint32_t element, std::uint32_t depth,
+                                                   std::span<const std::string> path,
+                                                   std::string& text);
+    virtual void RequestResetFCPXPaths();
+    virtual void BuildPathToElementWithID(std::uint32_t element);
+    virtual void RequestObserveFCPXClipSelection();
+    virtual void RequestObserveFCPXTimelineTimecode();
 
     // Updates of single controls from the configuration application, by
     // keyset, layer, group and control (the product's).
