@@ -66,7 +66,8 @@ bool VNL_IOProcessor::RequestPositionAndSizeForTargetWindow(
     std::span<const vnl::common::VNL_Driver_TargetWindowInfo> targets, std::uint32_t& index,
     vnl::events::Point& point, WindowSize& size) {
     VNL_Messenger* messenger = context_.Messenger();
-    return messenger && messenger->RequestPositionAndSizeForTargetWindow(targets, index, point, size);
+    return messenger &&
+           messenger->RequestPositionAndSizeForTargetWindow(targets, index, point, size);
 }
 
 bool VNL_IOProcessor::RequestValueOfElementWithID(std::uint32_t element, std::int32_t& value) {

@@ -15,11 +15,11 @@ class VNL_DriverEncoderControl : public VNL_DriverContinuousControl {
     static constexpr char kTrackballSensShortName[] = "Tb Sens";
 
     VNL_DriverEncoderControl(std::uint32_t type, ControlName name, VNL_DriverModelData* model,
-                             VNL_DriverKeyset* keyset, VNL_DriverLayer* layer,
-                             std::uint32_t group, std::uint32_t index, bool respondsToMIDI);
+                             VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
+                             std::uint32_t index, bool respondsToMIDI);
     VNL_DriverEncoderControl(const vnl::plist::Dict& dictionary, VNL_DriverModelData* model,
-                             VNL_DriverKeyset* keyset, VNL_DriverLayer* layer,
-                             std::uint32_t group, std::uint32_t index, bool respondsToMIDI);
+                             VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
+                             std::uint32_t index, bool respondsToMIDI);
 
     void SetUserName(std::string_view name) override;
 };

@@ -48,11 +48,11 @@ Bytes MainLCDText(std::size_t characters) {
 class HostMIDIToTheUnitTest : public DriverBench {
   protected:
     void startDriver() {
-        adopt(std::make_unique<ProductDriver>(
-            host,
-            std::make_unique<prefs::MemoryDomain>("com.varnel.TesselQV",
-                                                  preferencesFor(sim.port())),
-            nullptr));
+        adopt(
+            std::make_unique<ProductDriver>(host,
+                                            std::make_unique<prefs::MemoryDomain>(
+                                                "com.varnel.TesselQV", preferencesFor(sim.port())),
+                                            nullptr));
         startIdentified();
         sender = system.openClient("sender", executor);
         auto device = sender->findDevice("Tessel Ethernet");

@@ -102,7 +102,7 @@ class DispatchRecorder : public VNL_IOProcessor {
             {code, client, group, control, axis, static_cast<std::uint32_t>(value)});
     }
     bool SendServerMessage(std::uint32_t target, const std::uint8_t* bytes,
-                                   std::uint32_t length) override {
+                           std::uint32_t length) override {
         relayed.push_back({target, Bytes(bytes, bytes + length)});
         return true;
     }
