@@ -1,6 +1,5 @@
 #pragma once
-// The action editor panes of one action family (the control kinds that share
-// action type codes), in tab order.
+// The action editor panes of one control type's editor view, in tab order.
 
 #include <QString>
 #include <cstdint>
@@ -23,8 +22,15 @@ class ActionPaneFactory {
         QString identifier;  // the tab identifier of the pane's actions
     };
 
-    // `family` is the high byte of the type codes (1 button ... 5 jog).
-    static std::vector<Pane> panesFor(std::int64_t family, InspectorController& inspector);
+    static std::vector<Pane> panesFor(std::int64_t controlType, InspectorController& inspector);
+
+  private:
+    // The panes of the control kinds with key, mouse, MIDI, special and
+    // built-in actions; `family` is the high byte of their type codes.
+    static void addActionPanes(std::vector<Pane>& panes, std::int64_t family,
+                               InspectorController& inspector);
+    static void addBuiltInPane(std::vector<Pane>& panes, std::int64_t type,
+                               InspectorController& inspector);
 };
 
 }  // namespace vnl::inspector
