@@ -54,15 +54,15 @@ void ActionPaneFactory::addActionPanes(std::vector<Pane>& panes, std::int64_t fa
     panes.push_back({std::make_unique<VNLKeySequenceActionEditorView>(
                          inspector, base | app::ActionKind::KeySequence),
                      QObject::tr("Keys"), identifier(app::EditorTab::KeySequence)});
-    panes.push_back({std::make_unique<VNLMouseActionEditorView>(inspector,
-                                                                base | app::ActionKind::Mouse),
-                     QObject::tr("Mouse"), identifier(app::EditorTab::Mouse)});
-    panes.push_back({std::make_unique<VNLMIDIActionEditorView>(inspector,
-                                                               base | app::ActionKind::MIDI),
-                     QObject::tr("MIDI"), identifier(app::EditorTab::MIDI)});
-    panes.push_back({std::make_unique<VNLSpecialActionEditorView>(
-                         inspector, base | app::ActionKind::Special),
-                     QObject::tr("Special"), identifier(app::EditorTab::Special)});
+    panes.push_back(
+        {std::make_unique<VNLMouseActionEditorView>(inspector, base | app::ActionKind::Mouse),
+         QObject::tr("Mouse"), identifier(app::EditorTab::Mouse)});
+    panes.push_back(
+        {std::make_unique<VNLMIDIActionEditorView>(inspector, base | app::ActionKind::MIDI),
+         QObject::tr("MIDI"), identifier(app::EditorTab::MIDI)});
+    panes.push_back(
+        {std::make_unique<VNLSpecialActionEditorView>(inspector, base | app::ActionKind::Special),
+         QObject::tr("Special"), identifier(app::EditorTab::Special)});
     addBuiltInPane(panes, base | app::ActionKind::BuiltIn, inspector);
 }
 

@@ -161,23 +161,26 @@ const app::VNLBuiltInAction* VNLBuiltInActionEditorView::shownAction() const {
     return dynamic_cast<const app::VNLBuiltInAction*>(held);
 }
 
-std::unique_ptr<app::VNLAction> VNLBuiltInActionEditorView::makeNewBuiltInAction(
-    const app::VNLBuiltInCommand& command) const {
+// A control's built-in action as the panes make it: no control, no delay, no
+// repeat.
+template <typename Action>
+std::unique_ptr<app::VNLAction> controlBuiltIn(const app::VNLBuiltInCommand& command) {
     constexpr std::uint64_t kNoDelay = 0;
     constexpr bool kNoRepeat = false;
+    return std::make_unique<Action>(nullptr, kNoDelay, kNoRepeat, command);
+}
+
+std::unique_ptr<app::VNLAction> VNLBuiltInActionEditorView::makeNewBuiltInAction(
+    const app::VNLBuiltInCommand& command) const {
     switch (madeType_) {
         case app::ActionType::ButtonBuiltIn:
-            return std::make_unique<app::VNLButtonBuiltInAction>(nullptr, kNoDelay, kNoRepeat,
-                                                                 command);
+            return controlBuiltIn<app::VNLButtonBuiltInAction>(command);
         case app::ActionType::EncoderBuiltIn:
-            return std::make_unique<app::VNLEncoderBuiltInAction>(nullptr, kNoDelay, kNoRepeat,
-                                                                  command);
+            return controlBuiltIn<app::VNLEncoderBuiltInAction>(command);
         case app::ActionType::FourWayBuiltIn:
-            return std::make_unique<app::VNL4WayBuiltInAction>(nullptr, kNoDelay, kNoRepeat,
-                                                               command);
+            return controlBuiltIn<app::VNL4WayBuiltInAction>(command);
         case app::ActionType::ShuttleBuiltIn:
-            return std::make_unique<app::VNLShuttleBuiltInAction>(nullptr, kNoDelay, kNoRepeat,
-                                                                  command);
+            return controlBuiltIn<app::VNLShuttleBuiltInAction>(command);
         case app::ActionType::BuiltInLCDDisplay:
             return std::make_unique<app::VNLBuiltInLCDDisplayAction>(nullptr, command);
         case app::ActionType::BuiltInTimecodeDisplay:
@@ -190,8 +193,8 @@ std::unique_ptr<app::VNLAction> VNLBuiltInActionEditorView::makeNewBuiltInAction
 void VNLBuiltInActionEditorView::updateActionWithDataFromSender(int tag) {
     int groupRow = 0;
     int commandRow = 0;
-    const app::BuiltInCommand* command = tag == kBrowserTag ? selectedCommand(groupRow, commandRow)
-                                                            : nullptr;
+    const app::BuiltInCommand* command =
+        tag == kBrowserTag ? selectedCommand(groupRow, commandRow) : nullptr;
     if (!command) {
         return;
     }

@@ -62,7 +62,8 @@ class VNLBuiltInActionEditorView : public VNLActionEditorView {
     // The held built-in action this pane shows: its own type, or the jog's
     // type for the jog pane (stored by earlier versions).
     const app::VNLBuiltInAction* shownAction() const;
-    std::unique_ptr<app::VNLAction> makeNewBuiltInAction(const app::VNLBuiltInCommand& command) const;
+    std::unique_ptr<app::VNLAction> makeNewBuiltInAction(
+        const app::VNLBuiltInCommand& command) const;
 
     const std::int64_t type_;
     const std::int64_t madeType_;

@@ -1,10 +1,10 @@
 #include "app/model/BuiltInCommandList.h"
 
+#include <syslog.h>
 #include <charconv>
 #include <fstream>
 #include <limits>
 #include <optional>
-#include <syslog.h>
 
 #include "app/model/VNLKeyset.h"
 #include "app/model/VNLKeystrokeElement.h"
@@ -64,13 +64,13 @@ std::optional<std::int64_t> wholeNumber(const plist::Value* value) {
     return number;
 }
 
-void leaveOut(const std::string& key, std::size_t group, std::size_t command,
-              const char* problem) {
+void leaveOut(const std::string& key, std::size_t group, std::size_t command, const char* problem) {
     if (command == 0) {
-        VNL_LOG_LIMITED(LOG_WARNING, "built-in commands of %s: group %zu left out: %s",
-                        key.c_str(), group, problem);
+        VNL_LOG_LIMITED(LOG_WARNING, "built-in commands of %s: group %zu left out: %s", key.c_str(),
+                        group, problem);
     } else {
-        VNL_LOG_LIMITED(LOG_WARNING, "built-in commands of %s: command %zu of group %zu left out: %s",
+        VNL_LOG_LIMITED(LOG_WARNING,
+                        "built-in commands of %s: command %zu of group %zu left out: %s",
                         key.c_str(), command, group, problem);
     }
 }
@@ -129,8 +129,9 @@ BuiltInCommandList::BuiltInCommandList(std::string_view document, const std::str
     const plist::Dict* root = result.value().dict();
     const plist::Value* application = root ? root->find(key) : nullptr;
     if (!root || (application && !application->array())) {
-        VNL_LOG_LIMITED(LOG_WARNING, "built-in commands: %s", root ? "the entry of an application is not a list"
-                                                                   : "the list is not a dictionary");
+        VNL_LOG_LIMITED(
+            LOG_WARNING, "built-in commands: %s",
+            root ? "the entry of an application is not a list" : "the list is not a dictionary");
         return;
     }
     if (!application) {

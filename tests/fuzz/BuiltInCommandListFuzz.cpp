@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     for (const char* application : {"com.apple.FinalCut", "app"}) {
         const BuiltInCommandList list(text, application);
-        for (const char* usage : {"button", "encoder", "trackball", "ring", "wheel", "lcd", "led"}) {
+        for (const char* usage :
+             {"button", "encoder", "trackball", "ring", "wheel", "lcd", "led"}) {
             for (const auto& group : list.groupsFor(usage)) {
                 vnl::fuzz::require(!group.isSeparator() ||
                                    group.name == BuiltInCommandList::kSeparatorName);

@@ -32,9 +32,8 @@ std::string proc(int number) {
 }
 
 std::string key(int code, const char* modifiers) {
-    return "<key>Mode</key><integer>0</integer><key>KeyCode</key><integer>" +
-           std::to_string(code) + "</integer><key>Modifiers</key><string>" + modifiers +
-           "</string>";
+    return "<key>Mode</key><integer>0</integer><key>KeyCode</key><integer>" + std::to_string(code) +
+           "</integer><key>Modifiers</key><string>" + modifiers + "</string>";
 }
 
 std::string group(const char* name, const std::string& commands) {
@@ -51,15 +50,14 @@ class BuiltInPaneTest : public InspectorFixture {
         std::ofstream(file)
             << R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>)"
                "<key>org.example.editor</key><array>"
-            << group("Colour", command("Reset", "button", proc(12)) +
-                                   command("Hue", "encoder", proc(5)))
+            << group("Colour",
+                     command("Reset", "button", proc(12)) + command("Hue", "encoder", proc(5)))
             << group("Knobs only", command("Level", "encoder", proc(7)))
             << "<dict><key>GroupName</key><string>_______</string></dict>"
             << group("A|B", command("C|D", "button", key(11, "cmd")) +
                                 command("C", "button", key(6, "shiftcmd")))
             << group("Transport", command("Shuttle", "wheel", proc(0x500)))
-            << group("Displays", command("Clip", "lcd", proc(0x300)))
-            << "</array></dict></plist>";
+            << group("Displays", command("Clip", "lcd", proc(0x300))) << "</array></dict></plist>";
         useApplication("org.example.editor");
     }
 
@@ -89,7 +87,8 @@ class BuiltInPaneTest : public InspectorFixture {
     // A double click on a command, as the user makes it.
     void doubleClick(int groupRow, int commandRow) {
         pane()->browser()->selectPath({groupRow, commandRow});
-        QListView* commands = pane()->browser()->columnView(VNLBuiltInActionEditorView::kCommandColumn);
+        QListView* commands =
+            pane()->browser()->columnView(VNLBuiltInActionEditorView::kCommandColumn);
         emit commands->doubleClicked(commands->currentIndex());
     }
 

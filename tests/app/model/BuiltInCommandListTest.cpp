@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <syslog.h>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
-#include <syslog.h>
 
 #include "app/model/BuiltInCommandList.h"
 #include "app/model/TesselKeyset.h"
@@ -28,13 +28,15 @@ std::string command(const std::string& name, const std::string& usage, const std
 }
 
 std::string group(const std::string& name, const std::string& commands) {
-    return "<dict><key>GroupName</key><string>" + name +
-           "</string><key>Commands</key><array>" + commands + "</array></dict>";
+    return "<dict><key>GroupName</key><string>" + name + "</string><key>Commands</key><array>" +
+           commands + "</array></dict>";
 }
 
-const std::string kProc12 = "<key>Mode</key><integer>1</integer><key>Proc</key><integer>12</integer>";
-const std::string kKeyB = "<key>Mode</key><integer>0</integer><key>KeyCode</key><integer>11</integer>"
-                          "<key>Modifiers</key><string>cmd</string>";
+const std::string kProc12 =
+    "<key>Mode</key><integer>1</integer><key>Proc</key><integer>12</integer>";
+const std::string kKeyB =
+    "<key>Mode</key><integer>0</integer><key>KeyCode</key><integer>11</integer>"
+    "<key>Modifiers</key><string>cmd</string>";
 
 std::vector<std::string> names(const std::vector<BuiltInCommandGroup>& groups) {
     std::vector<std::string> out;
@@ -67,8 +69,7 @@ TEST(BuiltInCommandList, KeepsTheGroupsAndCommandsOfOneKindInFileOrder) {
     EXPECT_EQ(buttons[0].commands[1].modifiers, 0x100000u);
     EXPECT_EQ(names(list.groupsFor("encoder")),
               (std::vector<std::string>{"Colour:1", "Knobs only:1", "_______", "_______:1"}));
-    EXPECT_EQ(names(list.groupsFor("Button")),
-              (std::vector<std::string>{"_______", "_______"}))
+    EXPECT_EQ(names(list.groupsFor("Button")), (std::vector<std::string>{"_______", "_______"}))
         << "the usage word is compared exactly";
     EXPECT_TRUE(BuiltInCommandList(file, "missing.app").groupsFor("button").empty());
 }
@@ -77,23 +78,24 @@ TEST(BuiltInCommandList, MalformedEntriesAreLeftOutOneByOneWithALogLine) {
     const std::string file = document(
         "<key>app</key><array>"
         "<string>not a group</string>" +
-        group("Good", command("Digits", "button",
-                              "<key>Mode</key><string>1</string><key>Proc</key><string> 42 </string>") +
-                          "<integer>3</integer>" +
-                          command("Mode as text", "button", "<key>Mode</key><string>one</string>") +
-                          command("No proc", "button", "<key>Mode</key><integer>2</integer>") +
-                          command("Huge proc", "button",
-                                  "<key>Mode</key><integer>1</integer><key>Proc</key>"
-                                  "<integer>99999999999</integer>") +
-                          command("Bad modifiers", "button",
-                                  "<key>Mode</key><integer>0</integer><key>KeyCode</key>"
-                                  "<integer>1</integer><key>Modifiers</key><integer>3</integer>") +
-                          command("Wide key", "button",
-                                  "<key>Mode</key><integer>0</integer><key>KeyCode</key>"
-                                  "<integer>65547</integer>") +
-                          "<dict><key>CommandName</key><integer>5</integer><key>Usage</key>"
-                          "<string>button</string><key>Mode</key><integer>1</integer>"
-                          "<key>Proc</key><integer>1</integer></dict>") +
+        group("Good",
+              command("Digits", "button",
+                      "<key>Mode</key><string>1</string><key>Proc</key><string> 42 </string>") +
+                  "<integer>3</integer>" +
+                  command("Mode as text", "button", "<key>Mode</key><string>one</string>") +
+                  command("No proc", "button", "<key>Mode</key><integer>2</integer>") +
+                  command("Huge proc", "button",
+                          "<key>Mode</key><integer>1</integer><key>Proc</key>"
+                          "<integer>99999999999</integer>") +
+                  command("Bad modifiers", "button",
+                          "<key>Mode</key><integer>0</integer><key>KeyCode</key>"
+                          "<integer>1</integer><key>Modifiers</key><integer>3</integer>") +
+                  command("Wide key", "button",
+                          "<key>Mode</key><integer>0</integer><key>KeyCode</key>"
+                          "<integer>65547</integer>") +
+                  "<dict><key>CommandName</key><integer>5</integer><key>Usage</key>"
+                  "<string>button</string><key>Mode</key><integer>1</integer>"
+                  "<key>Proc</key><integer>1</integer></dict>") +
         "<dict><key>GroupName</key><array/><key>Commands</key><array/></dict>"
         "<dict><key>GroupName</key><string>Commands not a list</string><key>Commands</key>"
         "<string>x</string></dict>" +
@@ -109,9 +111,9 @@ TEST(BuiltInCommandList, MalformedEntriesAreLeftOutOneByOneWithALogLine) {
     EXPECT_EQ(groups[0].commands[1].modifiers, 0u) << "no modifiers without a string";
     // Each bad entry is named (the log's rate limit may fold later lines of
     // one kind into a count).
-    for (const char* line : {"group 1 left out", "command 2 of group 2 left out",
-                             "command 3 of group 2 left out", "group 3 left out",
-                             "group 4 left out"}) {
+    for (const char* line :
+         {"group 1 left out", "command 2 of group 2 left out", "command 3 of group 2 left out",
+          "group 3 left out", "group 4 left out"}) {
         EXPECT_TRUE(capture.contains(line)) << line << "\n" << capture.all();
     }
 }
@@ -122,7 +124,8 @@ TEST(BuiltInCommandList, AnUnusableDocumentGivesAnEmptyList) {
           document("<key>app</key><string>x</string>")}) {
         EXPECT_TRUE(BuiltInCommandList(file, "app").groupsFor("button").empty()) << file;
     }
-    EXPECT_TRUE(BuiltInCommandList::read("/nonexistent/list.xml", "app").groupsFor("button").empty());
+    EXPECT_TRUE(
+        BuiltInCommandList::read("/nonexistent/list.xml", "app").groupsFor("button").empty());
 }
 
 TEST(BuiltInCommandList, ModifierStrings) {
@@ -130,8 +133,8 @@ TEST(BuiltInCommandList, ModifierStrings) {
         const char* text;
         std::uint64_t flags;
     } cases[] = {
-        {"cmdshift", 0x120000}, {"shiftcmd", 0x120000}, {"cmd shift", 0},   {"Cmd", 0},
-        {"ctrlopt", 0xC0000},   {"cmdshiftoptctrl", 0x1E0000},              {"", 0},
+        {"cmdshift", 0x120000}, {"shiftcmd", 0x120000},        {"cmd shift", 0}, {"Cmd", 0},
+        {"ctrlopt", 0xC0000},   {"cmdshiftoptctrl", 0x1E0000}, {"", 0},
     };
     for (const auto& c : cases) {
         const std::string text = c.text;
@@ -160,21 +163,27 @@ TEST(BuiltInCommandList, TheShippedListOffersOnlyProceduresTheDriverRuns) {
     std::set<std::int64_t> button{11, 12, 13, 21, 22, 23, 34, 35, 39, 40, 44, 45, 0x2C0, 0x400};
     std::set<std::int64_t> encoder{10, 20, 37, 42, 47, 49, 50, 257};
     std::set<std::int64_t> trackball{4, 5, 6, 14, 15, 16, 512, 513, 514, 515};
-    for (std::int64_t p = 51; p <= 61; ++p) button.insert(p);
-    for (std::int64_t p : {256, 271, 272, 273, 274, 275, 279, 280, 284, 292, 295, 296}) button.insert(p);
-    for (std::int64_t p = 258; p <= 265; ++p) button.insert(p);
-    for (std::int64_t p = 520; p <= 531; ++p) button.insert(p);
-    for (std::int64_t p = 4; p <= 9; ++p) encoder.insert(p);
-    for (std::int64_t p = 14; p <= 19; ++p) encoder.insert(p);
-    for (std::int64_t p : {276, 277, 278, 287, 288, 289, 516, 517, 518, 519}) encoder.insert(p);
+    for (std::int64_t p = 51; p <= 61; ++p)
+        button.insert(p);
+    for (std::int64_t p : {256, 271, 272, 273, 274, 275, 279, 280, 284, 292, 295, 296})
+        button.insert(p);
+    for (std::int64_t p = 258; p <= 265; ++p)
+        button.insert(p);
+    for (std::int64_t p = 520; p <= 531; ++p)
+        button.insert(p);
+    for (std::int64_t p = 4; p <= 9; ++p)
+        encoder.insert(p);
+    for (std::int64_t p = 14; p <= 19; ++p)
+        encoder.insert(p);
+    for (std::int64_t p : {276, 277, 278, 287, 288, 289, 516, 517, 518, 519})
+        encoder.insert(p);
     // The shuttle runs by application; only the Pro Tools keypad has numbers.
     const std::set<std::int64_t> ring{0, 0x500, 0x501};
     const struct {
         const char* usage;
         const std::set<std::int64_t>& procedures;
-    } kinds[] = {{"button", button}, {"encoder", encoder}, {"trackball", trackball},
-                 {"ring", ring},     {"wheel", ring},      {"lcd", {0x300}},
-                 {"led", {0x301}}};
+    } kinds[] = {{"button", button}, {"encoder", encoder}, {"trackball", trackball}, {"ring", ring},
+                 {"wheel", ring},    {"lcd", {0x300}},     {"led", {0x301}}};
 
     log::Capture capture;
     std::size_t commands = 0;
