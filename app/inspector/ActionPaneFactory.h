@@ -23,14 +23,6 @@ class ActionPaneFactory {
     };
 
     static std::vector<Pane> panesFor(std::int64_t controlType, InspectorController& inspector);
-
-  private:
-    // The panes of the control kinds with key, mouse, MIDI, special and
-    // built-in actions; `family` is the high byte of their type codes.
-    static void addActionPanes(std::vector<Pane>& panes, std::int64_t family,
-                               InspectorController& inspector);
-    static void addBuiltInPane(std::vector<Pane>& panes, std::int64_t type,
-                               InspectorController& inspector);
 };
 
 }  // namespace vnl::inspector
