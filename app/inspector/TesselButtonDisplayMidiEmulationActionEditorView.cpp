@@ -6,9 +6,6 @@
 #include "app/inspector/InspectorController.h"
 #include "app/model/TesselButtonDisplayMidiEmulationAction.h"
 #include "app/model/VNLActionTypes.h"
-#include "app/model/VNLKeyset.h"
-#include "app/model/VNLModelData.h"
-#include "app/shell/VNLController.h"
 #include "app/shell/VNLNotifications.h"
 
 namespace vnl::inspector {
@@ -45,13 +42,6 @@ TesselButtonDisplayMidiEmulationActionEditorView::TesselButtonDisplayMidiEmulati
 
 std::int64_t TesselButtonDisplayMidiEmulationActionEditorView::actionType() const {
     return app::ActionType::ButtonDisplayMidiEmulation;
-}
-
-std::uint64_t TesselButtonDisplayMidiEmulationActionEditorView::selectedKeysetEmulationMode()
-    const {
-    const app::VNLModelData* model = inspector().controller().modelData();
-    const app::VNLKeyset* keyset = model ? model->selectedKeyset() : nullptr;
-    return keyset ? keyset->emulationMode() : 0;
 }
 
 void TesselButtonDisplayMidiEmulationActionEditorView::showEmulatedHostCell(bool shown) {

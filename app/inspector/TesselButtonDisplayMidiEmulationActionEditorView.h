@@ -31,7 +31,6 @@ class TesselButtonDisplayMidiEmulationActionEditorView : public VNLActionEditorV
     std::uint64_t mode() const { return mode_; }
 
   private:
-    std::uint64_t selectedKeysetEmulationMode() const;
     void showEmulatedHostCell(bool shown);
     void selectCell(std::uint64_t mode);
 

@@ -9,8 +9,6 @@
 #include "app/model/VNLActionTypes.h"
 #include "app/model/VNLButtonEmulationAction.h"
 #include "app/model/VNLEncoderEmulationAction.h"
-#include "app/model/VNLKeyset.h"
-#include "app/model/VNLModelData.h"
 #include "app/shell/VNLController.h"
 
 namespace vnl::inspector {
@@ -176,9 +174,7 @@ void VNLEmulationActionEditorView::setGroupMenuForEmulationMode() {
     if (type_ != app::ActionType::ButtonEmulation) {
         return;
     }
-    const app::VNLModelData* model = inspector().controller().modelData();
-    const app::VNLKeyset* keyset = model ? model->selectedKeyset() : nullptr;
-    const std::uint64_t mode = keyset ? keyset->emulationMode() : 0;
+    const std::uint64_t mode = selectedKeysetEmulationMode();
     if (mode == kEmulationC) {
         fillGroupMenu(kButtonGroupsC);
     } else if (mode != 0) {

@@ -7,9 +7,6 @@
 #include "app/inspector/InspectorController.h"
 #include "app/model/VNLActionTypes.h"
 #include "app/model/VNLJogEmulationAction.h"
-#include "app/model/VNLKeyset.h"
-#include "app/model/VNLModelData.h"
-#include "app/shell/VNLController.h"
 #include "app/shell/VNLNotifications.h"
 
 namespace vnl::inspector {
@@ -57,9 +54,7 @@ std::int64_t VNLEmulationJogActionEditorView::actionType() const {
 }
 
 bool VNLEmulationJogActionEditorView::emulatesModeC() const {
-    const app::VNLModelData* model = inspector().controller().modelData();
-    const app::VNLKeyset* keyset = model ? model->selectedKeyset() : nullptr;
-    return keyset && keyset->emulationMode() == kEmulationC;
+    return selectedKeysetEmulationMode() == kEmulationC;
 }
 
 std::unique_ptr<app::VNLAction> VNLEmulationJogActionEditorView::makeNewEmulationAction() const {

@@ -2,12 +2,8 @@
 
 #include <QVBoxLayout>
 
-#include "app/inspector/InspectorController.h"
 #include "app/model/VNLActionTypes.h"
-#include "app/model/VNLKeyset.h"
-#include "app/model/VNLModelData.h"
 #include "app/model/VNLTimecodeDisplayEmulationAction.h"
-#include "app/shell/VNLController.h"
 
 namespace vnl::inspector {
 
@@ -42,9 +38,7 @@ void VNLTimecodeDisplayEmulationActionEditorView::updateActionWithDataFromSender
 }
 
 void VNLTimecodeDisplayEmulationActionEditorView::updateForNewAction() {
-    const app::VNLModelData* model = inspector().controller().modelData();
-    const app::VNLKeyset* keyset = model ? model->selectedKeyset() : nullptr;
-    const bool modeA = keyset && keyset->emulationMode() == kEmulationA;
+    const bool modeA = selectedKeysetEmulationMode() == kEmulationA;
     emulationCheckBox_->setText(
         QString("Emulation Mode %1 Timecode Display").arg(modeA ? "A" : "B"));
     emulationCheckBox_->setChecked(actionOfPaneType() != nullptr);
