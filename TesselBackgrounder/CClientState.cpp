@@ -75,7 +75,8 @@ std::error_code CClientState::ClientSendPending() {
         const std::vector<std::uint8_t>& buffer = pending_.front();
         auto result = connection_->writeSome(buffer.data() + sent_, buffer.size() - sent_);
         if (result.error) {
-            vnl::log::error("ClientSendPending: Client %p killed because of send error (%d).",
+            VNL_LOG_LIMITED(LOG_ERR,
+                            "ClientSendPending: Client %p killed because of send error (%d).",
                             static_cast<void*>(this), result.error.value());
             return result.error;
         }

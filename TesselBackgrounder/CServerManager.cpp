@@ -69,7 +69,8 @@ void CServerManager::RemoteSetPortForServerID(std::uint32_t targetID, std::int32
     std::string bundleID = old ? old->BundleID() : StoredBundleID(targetID);
     RemoveServerWithID(targetID);
     if (port == vnl::common::SServerPortSpec::kClosePort) {
-        vnl::log::info("relay '%s' closed", vnl::plist::fourCCToString(targetID).c_str());
+        VNL_LOG_LIMITED(LOG_INFO, "relay '%s' closed",
+                        vnl::plist::fourCCToString(targetID).c_str());
         return;
     }
     AddServer(targetID, std::move(bundleID), port);

@@ -22,7 +22,8 @@ CSocketServer::~CSocketServer() {
     client_.reset();
     listener_.reset();
     if (error_)
-        vnl::log::warning("CFLocalServer: Failed with error %ld.", static_cast<long>(error_.value()));
+        VNL_LOG_LIMITED(LOG_WARNING, "CFLocalServer: Failed with error %ld.",
+                        static_cast<long>(error_.value()));
 }
 
 void CSocketServer::Listen() {
@@ -73,7 +74,7 @@ void CSocketServer::ClientCreate(vnl::runloop::AcceptedSocket socket) {
          [this] { ClientTerminate(); }},
         error);
     if (!client_) {
-        vnl::log::error("  CSocketServer::ClientCreate: Error %.8x creating client.",
+        VNL_LOG_LIMITED(LOG_ERR, "  CSocketServer::ClientCreate: Error %.8x creating client.",
                         static_cast<unsigned>(error.value()));
     }
 }

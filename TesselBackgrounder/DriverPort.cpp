@@ -31,10 +31,10 @@ RemotePort* DriverPort::reachable() {
     if (valid())
         return port_.get();
     if (auto held = missingLog_.admit()) {
-        vnl::log::error(
-            "SendMessage no remote port (%p) or remote port invalid (%llu similar "
-            "lines suppressed)",
-            static_cast<void*>(port_.get()), *held);
+        VNL_LOG_LIMITED(LOG_ERR,
+                        "SendMessage no remote port (%p) or remote port invalid (%llu similar "
+                        "lines suppressed)",
+                        static_cast<void*>(port_.get()), *held);
     }
     return nullptr;
 }

@@ -30,7 +30,9 @@ bool CCircularBuffer::AddBytes(const std::uint8_t* bytes, std::size_t n) {
     const std::size_t room = kMaxHeld - held();
     if (n > room) {
         release();
-        log::error("CCircularBuffer %u: refused %zu bytes, room for %zu", debugID_, n, room);
+        ++refused_;
+        VNL_LOG_LIMITED(LOG_ERR, "CCircularBuffer %u: refused %zu bytes, room for %zu", debugID_, n,
+                        room);
         return false;
     }
     const std::size_t first = std::min(n, kCapacity - in_);

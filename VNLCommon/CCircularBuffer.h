@@ -55,6 +55,8 @@ class CCircularBuffer {
 
     // Names the ring in log lines (the transport's write ring is 1234).
     void SetDebugID(std::uint32_t id) { debugID_ = id; }
+    // Calls of AddBytes refused for want of room so far.
+    std::uint64_t RefusedCount() const { return refused_; }
 
   private:
     bool acquire() { return !busy_.exchange(true, std::memory_order_acquire); }
@@ -66,6 +68,7 @@ class CCircularBuffer {
     std::uint64_t out_ = 0;
     std::atomic<bool> busy_{false};
     std::uint32_t debugID_ = 0;
+    std::uint64_t refused_ = 0;
 };
 
 }  // namespace vnl::common

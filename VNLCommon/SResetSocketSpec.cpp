@@ -44,7 +44,8 @@ bool SResetSocketSpec::Deserialize(std::span<const std::uint8_t> payload) {
     }
     address_ = std::move(address);
     port_ = port;
-    SetSerialSize(static_cast<std::uint32_t>(payload.size() - in.Remaining()));
+    // A port-only payload is sent on as an empty address and the port.
+    SetSerialSize(static_cast<std::uint32_t>(address_.size() + 1 + kPortOnlySize));
     return true;
 }
 

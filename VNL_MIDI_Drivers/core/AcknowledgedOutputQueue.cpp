@@ -89,8 +89,9 @@ void AcknowledgedOutputQueue::FlowControlledWrite(const std::uint8_t* bytes, std
 
 void AcknowledgedOutputQueue::Hold(const std::uint8_t* bytes, std::uint32_t length) {
     if (length > SQueuedMIDIMessage::kCapacity) {
-        vnl::log::info("output to the unit: a message of %u bytes is too long to hold; dropped",
-                       length);
+        VNL_LOG_LIMITED(LOG_INFO,
+                        "output to the unit: a message of %u bytes is too long to hold; dropped",
+                        length);
         return;
     }
     if (held_.size() >= kMaxHeldMessages) {
@@ -100,7 +101,8 @@ void AcknowledgedOutputQueue::Hold(const std::uint8_t* bytes, std::uint32_t leng
         if (oldest == held_.end()) {
             oldest = held_.begin();
         }
-        vnl::log::info(
+        VNL_LOG_LIMITED(
+            LOG_INFO,
             "output to the unit: %zu messages wait for an acknowledgement; the oldest screen data "
             "(%u bytes) is dropped",
             held_.size(), oldest->length);

@@ -9,6 +9,7 @@
 #include "VNLCommon/MessageCodes.h"
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/core/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/VNL_Messenger.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverModelData.h"
 #include "VNL_MIDI_Drivers/model/VNL_Driver4WayControl.h"
@@ -42,13 +43,13 @@ std::optional<vnl::plist::Dict> PayloadDictionary(std::span<const std::uint8_t> 
     auto parsed = vnl::plist::readXml(
         std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
     if (!parsed.ok()) {
-        vnl::log::info("%s: the payload is no property list (line %d: %s)", handler,
-                       parsed.error().line, parsed.error().reason.c_str());
+        VNL_LOG_LIMITED(LOG_INFO, "%s: the payload is no property list (line %d: %s)", handler,
+                        parsed.error().line, parsed.error().reason.c_str());
         return std::nullopt;
     }
     const vnl::plist::Dict* dictionary = parsed.value().dict();
     if (!dictionary) {
-        vnl::log::info("%s: the payload is no dictionary", handler);
+        VNL_LOG_LIMITED(LOG_INFO, "%s: the payload is no dictionary", handler);
         return std::nullopt;
     }
     return *dictionary;
@@ -90,7 +91,8 @@ void ApplicationMessageHandler::HandleUpdateTesselKyGroups(std::span<const std::
     if (!dictionary || !model) {
         return;
     }
-    vnl::log::debug("%s CFDictionaryGetValueIfPresent (VNL_Key_KeysetIndex)\n", kHandler);
+    VNL_LOG_LIMITED(LOG_DEBUG, "%s CFDictionaryGetValueIfPresent (VNL_Key_KeysetIndex)\n",
+                    kHandler);
     const auto index = dictionary->int32(vnl::common::VNL_Key_KeysetIndex);
     if (!index) {
         return;
@@ -98,10 +100,11 @@ void ApplicationMessageHandler::HandleUpdateTesselKyGroups(std::span<const std::
     auto* keyset =
         dynamic_cast<Tessel_DriverKeyset*>(model->KeysetAt(static_cast<std::uint32_t>(*index)));
     if (!keyset) {
-        vnl::log::info("%s: there is no keyset %d", kHandler, *index);
+        VNL_LOG_LIMITED(LOG_INFO, "%s: there is no keyset %d", kHandler, *index);
         return;
     }
-    vnl::log::debug("%s CFDictionaryGetValueIfPresent (VNL_Key_TesselKyButtonGroups)\n", kHandler);
+    VNL_LOG_LIMITED(LOG_DEBUG, "%s CFDictionaryGetValueIfPresent (VNL_Key_TesselKyButtonGroups)\n",
+                    kHandler);
     const vnl::plist::Array* groups = dictionary->array(vnl::common::VNL_Key_TesselKyButtonGroups);
     if (groups && !groups->empty()) {
         keyset->UpdateTesselKyGroupsFromArchive(*groups);
@@ -116,13 +119,16 @@ void ApplicationMessageHandler::HandleUpdateTesselLCDButtonsAndDisplays(
     if (!dictionary || !model) {
         return;
     }
-    vnl::log::debug("%s CFDictionaryGetValueIfPresent (VNL_Key_KeysetIndex)\n", kHandler);
+    VNL_LOG_LIMITED(LOG_DEBUG, "%s CFDictionaryGetValueIfPresent (VNL_Key_KeysetIndex)\n",
+                    kHandler);
     const auto keysetIndex = dictionary->int32(vnl::common::VNL_Key_KeysetIndex);
-    vnl::log::debug("%s CFDictionaryGetValueIfPresent (VNL_Key_LayerIndex)\n", kHandler);
+    VNL_LOG_LIMITED(LOG_DEBUG, "%s CFDictionaryGetValueIfPresent (VNL_Key_LayerIndex)\n", kHandler);
     const auto layerIndex = dictionary->int32(vnl::common::VNL_Key_LayerIndex);
-    vnl::log::debug("%s CFDictionaryGetValueIfPresent (NL_Key_TesselKyLCDButtonList)\n", kHandler);
+    VNL_LOG_LIMITED(LOG_DEBUG, "%s CFDictionaryGetValueIfPresent (NL_Key_TesselKyLCDButtonList)\n",
+                    kHandler);
     const vnl::plist::Dict* buttons = dictionary->dict(vnl::common::NL_Key_TesselKyLCDButtonList);
-    vnl::log::debug("%s CFDictionaryGetValueIfPresent (NL_Key_TesselKyLCDButtonDisplayList)\n",
+    VNL_LOG_LIMITED(LOG_DEBUG,
+                    "%s CFDictionaryGetValueIfPresent (NL_Key_TesselKyLCDButtonDisplayList)\n",
                     kHandler);
     const vnl::plist::Dict* displays =
         dictionary->dict(vnl::common::NL_Key_TesselKyLCDButtonDisplayList);
@@ -133,14 +139,15 @@ void ApplicationMessageHandler::HandleUpdateTesselLCDButtonsAndDisplays(
     VNL_DriverLayer* layer =
         keyset ? keyset->LayerAt(static_cast<std::uint32_t>(*layerIndex)) : nullptr;
     if (!layer) {
-        vnl::log::info("%s: there is no layer %d of keyset %d", kHandler, *layerIndex,
-                       *keysetIndex);
+        VNL_LOG_LIMITED(LOG_INFO, "%s: there is no layer %d of keyset %d", kHandler, *layerIndex,
+                        *keysetIndex);
         return;
     }
     for (const auto& [key, value] : *buttons) {
         const auto button = DecimalIndex(key);
         if (!button || *button >= vnl::common::kMaxPerGroup) {
-            vnl::log::info("%s: \"%s\" is no LCD button number; ignored", kHandler, key.c_str());
+            VNL_LOG_LIMITED(LOG_INFO, "%s: \"%s\" is no LCD button number; ignored", kHandler,
+                            key.c_str());
             continue;
         }
         const vnl::plist::Dict* controlDictionary = value.dict();
@@ -166,8 +173,14 @@ void ApplicationMessageHandler::HandleReverseRBButtons(std::uint32_t keysetIndex
 
 void ApplicationMessageHandler::HandleChangeAppEthernetPort(std::uint32_t keysetIndex,
                                                             std::int32_t port) {
-    if (Tessel_DriverModelData* model = Model()) {
-        model->SetEthernetPortForKeysetAt(keysetIndex, port);
+    Tessel_DriverModelData* model = Model();
+    if (model == nullptr) {
+        return;
+    }
+    model->SetEthernetPortForKeysetAt(keysetIndex, port);
+    const VNL_DriverKeyset* keyset = model->KeysetAt(keysetIndex);
+    if (keyset && context_.Messenger()) {
+        context_.Messenger()->SendAppPortMessageToServer(keyset->TargetID(), port);
     }
 }
 

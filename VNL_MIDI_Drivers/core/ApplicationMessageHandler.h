@@ -23,6 +23,7 @@ class ApplicationMessageHandler {
     void HandleUpdateTesselKyGroups(std::span<const std::uint8_t> data);
     void HandleUpdateTesselLCDButtonsAndDisplays(std::span<const std::uint8_t> data);
     void HandleReverseRBButtons(std::uint32_t keysetIndex, bool reversed);
+    // Stores the keyset's relay port and tells the agent ('VStP').
     void HandleChangeAppEthernetPort(std::uint32_t keysetIndex, std::int32_t port);
 
     void UpdateControlColor(std::uint32_t colour, std::uint32_t keyset, std::uint32_t layer,

@@ -1,6 +1,9 @@
 #include "VNL_MIDI_Drivers/core/CSocketDevice.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "VNL_MIDI_Drivers/core/VNL_EtherMidiDriverBase.h"
@@ -9,6 +12,19 @@
 #include "platform/runloop/TcpConnection.h"
 
 namespace {
+
+bool IsIPv4Address(const std::string& address) {
+    in_addr parsed{};
+    return inet_pton(AF_INET, address.c_str(), &parsed) == 1;
+}
+
+// A system message as a clause of a log line: "connection refused".
+std::string Clause(std::string text) {
+    if (!text.empty()) {
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    }
+    return text;
+}
 
 double secondsNow() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
@@ -54,8 +70,17 @@ void CSocketDevice::ConnectTimerCallback() {
     }
     if (!socket_) {
         vnl::log::error("  cfaddress == NULL!!!");
+        if (!IsIPv4Address(address)) {
+            vnl::log::error("'%s' in VNLIPAdr is not an IPv4 address: the driver will not connect",
+                            address.c_str());
+        } else {
+            vnl::log::error("VNLEnetPrt %u is not a port (1\u201365535): the driver will not connect",
+                            port);
+        }
         return;
     }
+    peer_ = address + ":" + std::to_string(port);
+    identified_ = false;
     vnl::log::info("CFSocketConnectToAddress %s port %u succeeded!", address.c_str(), port);
 }
 
@@ -64,20 +89,25 @@ void CSocketDevice::HandleConnect(std::error_code error) {
         vnl::log::error("HandleConnect-  error %.8x", static_cast<unsigned>(error.value()));
         connected_ = false;
         socket_.reset();
-        ScheduleRetry();
+        ScheduleRetry("cannot connect to " + peer_ + ": " + Clause(error.message()));
         return;
     }
+    vnl::log::info("connected to the unit at %s", peer_.c_str());
     socket_->setSendBufferSize(kSendBufferSize);
     connected_ = true;
-    retryDelay_ = kFirstRetryDelay;
     driver_->Connected(true);
     PrivateWriteData();
 }
 
-void CSocketDevice::ScheduleRetry() {
+void CSocketDevice::UnitIdentified() {
+    identified_ = true;
+    retryDelay_ = kFirstRetryDelay;
+}
+
+void CSocketDevice::ScheduleRetry(const std::string& why) {
     const auto delay = retryDelay_;
     retryDelay_ = std::min(retryDelay_ * 2, kLongestRetryDelay);
-    vnl::log::info("CSocketDevice: next connection attempt in %.0f s",
+    vnl::log::info("%s, retrying in %.0f s", why.c_str(),
                    std::chrono::duration<double>(delay).count());
     connectTimer_ = driver_->IOExecutor().startOneShot(delay, [this] { ConnectTimerCallback(); });
 }
@@ -89,7 +119,19 @@ void CSocketDevice::ReadData(const std::uint8_t* bytes, std::size_t n) {
 void CSocketDevice::HandleClosed(std::error_code error) {
     vnl::log::info("%.3f - ReadData err = %.8x", secondsNow(),
                    static_cast<unsigned>(error.value()));
-    Reset();
+    const std::string how = error ? Clause(error.message()) : std::string("closed");
+    if (identified_) {
+        vnl::log::info("the connection to the unit at %s ended (%s); connecting again",
+                       peer_.c_str(), how.c_str());
+        Reset();
+        return;
+    }
+    // A unit that accepts and closes before it is identified is restarting
+    // or is not a unit: it is not hammered with connections.
+    const std::string peer = peer_;
+    DestroySocket();
+    ScheduleRetry("the connection to " + peer + " ended before the unit was identified (" + how +
+                  ")");
 }
 
 std::int64_t CSocketDevice::Write(const std::uint8_t* bytes, std::size_t n) {

@@ -7,15 +7,20 @@
 // driver runtime, and keeps outgoing bytes in a write ring until the socket
 // takes them.
 //
-// Reconnection: a connection that the unit closes (or that fails) is opened
-// again at once; an attempt that fails is repeated after 1 s, then after twice
-// the previous wait, up to 30 s; Reset() starts over at once with the driver's
-// current address. Everything runs on the driver I/O executor.
+// Reconnection: a connection that the unit closes after identifying itself is
+// opened again at once; an attempt that fails, and a connection that ends
+// before the unit was identified (a unit in a restart loop accepts and closes
+// at once), is repeated after 1 s, then after twice the previous wait, up to
+// 30 s; an identified unit starts the waits over. Reset() starts over at once
+// with the driver's current address. Everything runs on the driver I/O
+// executor. Each step is logged in plain words (what it connects to, what
+// failed, when it tries again).
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <system_error>
 
 #include "VNLCommon/CCircularBuffer.h"
@@ -51,6 +56,11 @@ class CSocketDevice {
     // Closes the connection and reports it down.
     void DestroySocket();
 
+    // The unit answered the identity request on this connection: a good
+    // session, which starts the waits between attempts over.
+    void UnitIdentified();
+    // Writes refused whole because the write ring was full.
+    std::uint64_t RefusedWrites() const { return writeRing_.RefusedCount(); }
     // The wait that will follow the next failed attempt.
     Delay RetryDelay() const { return retryDelay_; }
 
@@ -61,11 +71,15 @@ class CSocketDevice {
     void ReadData(const std::uint8_t* bytes, std::size_t n);
     void HandleClosed(std::error_code error);
     std::int64_t PrivateWriteData();
-    void ScheduleRetry();
+    // Logs why, with the wait, and tries again after it.
+    void ScheduleRetry(const std::string& why);
 
     VNL_EtherMidiDriverBase* driver_;
     std::unique_ptr<vnl::runloop::TcpConnection> socket_;
     bool connected_ = false;
+    bool identified_ = false;
+    // "address:port" of the connection being made or held, for the log.
+    std::string peer_;
     vnl::common::CCircularBuffer writeRing_;
     vnl::runloop::Timer connectTimer_;
     Delay retryDelay_ = kFirstRetryDelay;

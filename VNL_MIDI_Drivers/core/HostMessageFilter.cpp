@@ -102,8 +102,9 @@ std::uint32_t HostMessageFilter::Filter(const std::uint8_t* bytes, std::uint32_t
         return 0;
     }
     if (length > capacity) {
-        vnl::log::info("relayed data: a message of %u bytes does not fit the %u left; dropped",
-                       length, capacity);
+        VNL_LOG_LIMITED(LOG_INFO,
+                        "relayed data: a message of %u bytes does not fit the %u left; dropped",
+                        length, capacity);
         return 0;
     }
     CopySevenBit(bytes, length, out);

@@ -154,7 +154,8 @@ void MIDIInputFramer::AppendSysexData(const std::uint8_t* data, std::size_t coun
 std::uint32_t MIDIInputFramer::FinishSysex(std::uint8_t* frame) {
     state_ = State::Idle;
     if (overflow_) {
-        vnl::log::info(
+        VNL_LOG_LIMITED(
+            LOG_INFO,
             "MIDIInputFramer: dropped a system-exclusive message of more than %zu bytes "
             "from the unit",
             kMaxMessageLength);
@@ -166,7 +167,8 @@ std::uint32_t MIDIInputFramer::FinishSysex(std::uint8_t* frame) {
 }
 
 void MIDIInputFramer::AbandonSysex() {
-    vnl::log::info(
+    VNL_LOG_LIMITED(
+        LOG_INFO,
         "MIDIInputFramer: dropped a system-exclusive message from the unit that a status "
         "byte interrupted before its F7");
     state_ = State::Idle;

@@ -21,9 +21,9 @@ int MIDIServerGlue::stop() {
     return result;
 }
 
-int MIDIServerGlue::send(const vnl::midi::PacketList& packets,
-                         vnl::midi::EndpointRef destination) {
+int MIDIServerGlue::send(const vnl::midi::PacketList& packets, vnl::midi::EndpointRef destination) {
     VNL_EtherMidiDriverBase* driver = driver_.get();
-    driver->IOExecutor().post([driver, packets, destination] { driver->Send(packets, destination); });
+    driver->IOExecutor().post(
+        [driver, packets, destination] { driver->Send(packets, destination); });
     return -1;
 }

@@ -21,7 +21,7 @@ std::string CodeText(std::uint32_t code) {
 const MessageInfo* DriverMessage(std::uint32_t code, Program to) {
     const MessageInfo* info = FindMessage(code, Program::Driver);
     if (info == nullptr || info->to != to) {
-        vnl::log::error("The driver has no message '%s' for that peer; not sent",
+        VNL_LOG_LIMITED(LOG_ERR, "The driver has no message '%s' for that peer; not sent",
                         CodeText(code).c_str());
         return nullptr;
     }
@@ -43,7 +43,9 @@ MessengerPorts::MessengerPorts(vnl::runloop::FdWatcher& loop, const vnl::runloop
     auto created = vnl::ports::LocalPort::create(
         localName, loop, [this](std::uint32_t code, std::span<const std::uint8_t> payload) {
             return Receive(code, payload);
-        });
+        },
+        // A keyset's dictionary from the application runs past the ports' default cap.
+        vnl::ports::PortOptions{.maxPayload = vnl::common::kMaxPropertyListPayload});
     if (created.status == Status::Ok) {
         local_ = std::move(created.port);
         vnl::log::info("Listening for the configuration application and the agent on port '%.*s'",
@@ -74,13 +76,14 @@ std::optional<vnl::ports::Bytes> MessengerPorts::Receive(std::uint32_t code,
 bool MessengerPorts::RegisterClient(std::uint32_t clientID) {
     const std::optional<std::string> name = vnl::common::ClientPortName(clientID);
     if (!name) {
-        vnl::log::warning("Refused a client with the identifier %08X: no port can carry that name",
-                          clientID);
+        VNL_LOG_LIMITED(LOG_WARNING,
+                        "Refused a client with the identifier %08X: no port can carry that name",
+                        clientID);
         return false;
     }
     if (!clients_.contains(clientID) && clients_.size() >= kMaxClients) {
-        vnl::log::warning("Refused the client '%s': %zu clients are registered already",
-                          CodeText(clientID).c_str(), kMaxClients);
+        VNL_LOG_LIMITED(LOG_WARNING, "Refused the client '%s': %zu clients are registered already",
+                        CodeText(clientID).c_str(), kMaxClients);
         return false;
     }
     auto found = vnl::ports::RemotePort::lookup(*name);
@@ -88,9 +91,9 @@ bool MessengerPorts::RegisterClient(std::uint32_t clientID) {
         vnl::log::info("Client '%s' registered; its port is %s", CodeText(clientID).c_str(),
                        name->c_str());
     } else {
-        vnl::log::warning("Client '%s' registered, but its port %s is not there (%s)",
-                          CodeText(clientID).c_str(), name->c_str(),
-                          vnl::ports::toString(found.status));
+        VNL_LOG_LIMITED(LOG_WARNING, "Client '%s' registered, but its port %s is not there (%s)",
+                        CodeText(clientID).c_str(), name->c_str(),
+                        vnl::ports::toString(found.status));
     }
     clients_[clientID] = std::move(found.port);
     return true;

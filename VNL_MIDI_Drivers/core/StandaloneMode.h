@@ -14,6 +14,23 @@ enum class StandaloneMode : std::uint8_t {
     Ky,  // TesselKy
 };
 
+// The unit's name in log lines.
+constexpr const char* UnitName(StandaloneMode mode) {
+    switch (mode) {
+        case StandaloneMode::None:
+            return "Tessel main unit";
+        case StandaloneMode::KD:
+            return "KD channel-strip unit";
+        case StandaloneMode::KDW:
+            return "KDW LCD-button unit";
+        case StandaloneMode::KDW2:
+            return "KDW2 encoder unit";
+        case StandaloneMode::Ky:
+            return "TesselKy 24-channel unit";
+    }
+    return "unit";
+}
+
 // The units with LCD buttons, which acknowledge screen data.
 constexpr bool IsKDWFamily(StandaloneMode mode) {
     return mode == StandaloneMode::KDW || mode == StandaloneMode::KDW2;

@@ -23,7 +23,7 @@ void StandaloneUnit::ReadFlags(const vnl::plist::Dict& preferences) {
         if (const auto value = preferences.int32(entry.key)) {
             entry.flag = *value != 0;
         } else if (model) {
-            vnl::log::debug("  (%s) num keys = %d\n", entry.keyName,
+            VNL_LOG_LIMITED(LOG_DEBUG, "  (%s) num keys = %d\n", entry.keyName,
                             static_cast<int>(model->size()));
             const auto inModel = model->int32(entry.key);
             entry.flag = inModel && *inModel != 0;

@@ -1,14 +1,20 @@
 #include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
 
+#include "platform/log/Log.h"
+
 #include <memory>
 #include <optional>
 #include <utility>
 
+#include "VNLCommon/MessageCodes.h"
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverStandardActions.h"
 #include "VNL_MIDI_Drivers/core/Kestrel_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/TesselMessenger.h"
 #include "VNL_MIDI_Drivers/core/Tessel_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/core/UnitInputDecoding.h"
+#include "VNL_MIDI_Drivers/core/VNLMIDIDriverBase.h"
+#include "VNL_MIDI_Drivers/core/VNLMasterTimer.h"
 #include "VNL_MIDI_Drivers/core/VNL_EtherMidiDriverBase.h"
 #include "VNL_MIDI_Drivers/core/VNL_EventPoster.h"
 #include "VNL_MIDI_Drivers/core/VNL_MIDIMessageZone.h"
@@ -19,6 +25,7 @@
 #include "platform/log/Log.h"
 #include "platform/plist/Value.h"
 #include "platform/prefs/Domain.h"
+#include "platform/runloop/Executor.h"
 
 namespace {
 
@@ -56,6 +63,19 @@ TesselIOProcessor::TesselIOProcessor(DriverContext& context, vnl::plist::Dict al
     if (building == ModelBuilding::Now) {
         InstallBuiltModel(BuildPendingModel());
     }
+    MakeMessenger();
+}
+
+// Only a processor that runs in a driver has a loop to serve its port on.
+void TesselIOProcessor::MakeMessenger() {
+    VNLMIDIDriverBase* driver = Context().Driver();
+    if (driver == nullptr || Context().MasterTimer() == nullptr) {
+        return;
+    }
+    SetMessenger(std::make_unique<TesselMessenger>(
+        Context(), driver->IOExecutor(), Context().MasterTimer()->Clock(),
+        vnl::common::VNL_TesselCFMessagePortName, vnl::common::VNL_TesselServerCFMessagePortName));
+    Messenger()->SendOnlineMessage();
 }
 
 std::unique_ptr<VNL_DriverModelData> TesselIOProcessor::BuildPendingModel() {
@@ -148,9 +168,14 @@ bool TesselIOProcessor::MessageIsIDReply(const std::uint8_t* bytes, std::uint32_
 
 void TesselIOProcessor::HandleIdentityReply(float version) {
     identity_.ReplyArrived();
+    if (VNL_EtherMidiDriverBase* driver = EthernetDriver()) {
+        driver->UnitIdentified();
+    }
     if (IdentityConfirmed()) {
         return;
     }
+    vnl::log::info("unit identified: %s, firmware %.2f", UnitName(Mode()),
+                   static_cast<double>(version));
     SetIdentityConfirmed(true);
     output_.SetAcknowledgementMode(identity_.StartFlowControl(version));
     SendConnectStateMessage();

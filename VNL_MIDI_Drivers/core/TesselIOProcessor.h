@@ -141,6 +141,7 @@ class TesselIOProcessor : public VNL_IOProcessor {
     bool IsAwaitingIdentity() const { return identity_.IsAwaitingIdentity(); }
 
   private:
+    void MakeMessenger();
     void HandleIdentityReply(float version);
     // The application connected another unit (or the main unit again); with
     // forgetWait an acknowledgement still awaited is given up.

@@ -109,7 +109,8 @@ void VNLMIDIDriverBase::MIDIToHost(const std::uint8_t* flagged, std::size_t leng
             break;
         }
         if (p + 1 + n > length) {
-            vnl::log::info("MIDIToHost: a unit of %zu bytes runs past the end; dropped", n);
+            VNL_LOG_LIMITED(LOG_INFO, "MIDIToHost: a unit of %zu bytes runs past the end; dropped",
+                            n);
             break;
         }
         packets.add(now, {flagged + p + 1, n});

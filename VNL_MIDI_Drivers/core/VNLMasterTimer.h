@@ -40,6 +40,7 @@ class VNLMasterTimer {
 
     // Seconds of the timer's clock; what clients measure their intervals in.
     double Now() const;
+    const vnl::runloop::Clock& Clock() const { return clock_; }
 
     std::size_t ClientCount() const { return clients_.size(); }
 

@@ -49,6 +49,7 @@ VNL_EtherMidiDriverBase::AddressAndPort VNL_EtherMidiDriverBase::ChooseAddressAn
             return *pair;
         }
     }
+    vnl::log::info("no unit address configured: using %s port %u", kFallbackAddress, kFallbackPort);
     return {kFallbackAddress, kFallbackPort};
 }
 
@@ -190,13 +191,23 @@ void VNL_EtherMidiDriverBase::Connected(bool up) {
     }
 }
 
+void VNL_EtherMidiDriverBase::UnitIdentified() {
+    if (transport_) {
+        transport_->UnitIdentified();
+    }
+}
+
 bool VNL_EtherMidiDriverBase::OkayToWrite() {
     return ready_;
 }
 
 void VNL_EtherMidiDriverBase::ResetSocket(std::string_view address, std::uint32_t port) {
-    address_ = std::string(address.substr(0, kMaxAddressLength));
+    if (!address.empty()) {
+        address_ = std::string(address.substr(0, kMaxAddressLength));
+    }
     port_ = port;
+    vnl::log::info("The unit's address is now %s port %u; connecting there", address_.c_str(),
+                   port_);
     if (transport_) {
         transport_->Reset();
     }

@@ -62,9 +62,11 @@ class VNL_EtherMidiDriverBase : public VNLMIDIDriverBase {
     virtual void GetAddressAndPort(std::string& address, std::uint32_t& port);
     // The transport reports the connection up or down.
     virtual void Connected(bool up);
+    // The unit on the connection answered the identity request.
+    void UnitIdentified();
     // The ready flag alone: the sleep state is Output's business.
     bool OkayToWrite() override;
-    // A new address and port; the transport reconnects to them.
+    // A new address (none: the same) and port; the transport reconnects to them.
     virtual void ResetSocket(std::string_view address, std::uint32_t port);
     virtual void SetImage(vnl::midi::DeviceRef device);
     virtual bool DeviceAlreadyInSetup();

@@ -29,6 +29,11 @@ VNL_IOProcessor::VNL_IOProcessor(DriverContext& context)
 
 // What this processor put in the context leaves it before the parts go.
 VNL_IOProcessor::~VNL_IOProcessor() {
+    if (messenger_ && context_.Messenger() == messenger_.get()) {
+        context_.SetMessenger(nullptr);
+    }
+    // First, so that no message reaches the parts below while they go.
+    messenger_.reset();
     if (context_.IOProcessor() == this) {
         context_.SetIOProcessor(nullptr);
     }
@@ -78,6 +83,15 @@ void VNL_IOProcessor::SetControlCreator(std::unique_ptr<VNL_DriverStandardContro
     context_.SetControlCreator(controlCreator_.get());
 }
 
+VNL_Messenger* VNL_IOProcessor::Messenger() const {
+    return context_.Messenger();
+}
+
+void VNL_IOProcessor::SetMessenger(std::unique_ptr<VNL_Messenger> messenger) {
+    messenger_ = std::move(messenger);
+    context_.SetMessenger(messenger_.get());
+}
+
 // Nothing goes out before the connection has come up once; then the unit is
 // asked who it is until it answers, told once to enter host mode, and from
 // then on the application in front is looked at every sixth run.
@@ -113,7 +127,8 @@ void VNL_IOProcessor::ProcessInput(const std::uint8_t* bytes, std::size_t length
         const std::size_t taken = AppendToInputRing(bytes + done, length - done);
         DispatchFramedMessages();
         if (taken == 0 && done < length) {
-            vnl::log::error(
+            VNL_LOG_LIMITED(
+                LOG_ERR,
                 "VNL_IOProcessor: input ring full or busy: %zu bytes from the unit dropped",
                 length - done);
             break;
@@ -178,14 +193,17 @@ std::optional<ControlEvent> VNL_IOProcessor::ParseMessage(const std::uint8_t*, s
 void VNL_IOProcessor::DispatchInputMessage(const std::uint8_t* message, std::uint32_t length) {
     const std::optional<ControlEvent> event = ParseMessage(message, length);
     if (!event) {
+        trace_.Unrecognised(message, length);
         HandleUnknownInputMessage(message, length);
         return;
     }
     if (!event->CarriesControl()) {
         return;
     }
+    trace_.Decoded(*event);
     RecordCurrentControl(*event);
     if (editMode_) {
+        trace_.ToEditor();
         SendControlStateMessage(kControlStateMessage, EditorSignature(),
                                 vnl::common::Index(event->group), event->control, event->axis,
                                 event->value);
@@ -207,12 +225,18 @@ void VNL_IOProcessor::RecordCurrentControl(const ControlEvent& event) {
 void VNL_IOProcessor::ExecuteControl(const VNL_DriverModelData& model, const ControlEvent& event,
                                      const std::uint8_t* message, std::uint32_t length) {
     VNL_DriverControl* target = model.ControlAt(vnl::common::Index(event.group), event.control);
-    if (!target || !messageZone_) {
+    if (!target) {
+        trace_.NoControl();
         return;
     }
+    if (!messageZone_) {
+        return;
+    }
+    trace_.Runs(*target);
     VNL_MIDIMessage* pooled = messageZone_->UseNextFree();
     if (!pooled) {
-        vnl::log::debug("VNL_IOProcessor: no free message; group %u control %u not executed",
+        VNL_LOG_LIMITED(LOG_DEBUG,
+                        "VNL_IOProcessor: no free message; group %u control %u not executed",
                         vnl::common::Index(event.group), event.control);
         return;
     }
@@ -279,7 +303,51 @@ void VNL_IOProcessor::CustomQueueOutputMessage(const std::uint8_t* bytes, std::s
 }
 
 // Without a messenger there are no application clients to tell.
-void VNL_IOProcessor::SendConnectStateMessage() {}
+void VNL_IOProcessor::SendConnectStateMessage() {
+    if (VNL_Messenger* messenger = Messenger()) {
+        messenger->SendConnectStateMessage(EditorSignature(), HandleConnectStatusRequest());
+    }
+}
+
+bool VNL_IOProcessor::HandleConnectStatusRequest() {
+    VNLMIDIDriverBase* driver = context_.Driver();
+    return driver != nullptr && driver->IsConnected();
+}
+
+void VNL_IOProcessor::SendControlStateMessage(std::uint32_t code, std::uint32_t client,
+                                              std::uint32_t group, std::uint32_t control,
+                                              std::uint32_t axis, std::int32_t value) {
+    if (VNL_Messenger* messenger = Messenger()) {
+        vnl::common::SControlSpec record(group, control, value, axis);
+        messenger->SendCFMessage(code, client, record);
+    }
+}
+
+bool VNL_IOProcessor::SendServerMessage(std::uint32_t targetID, const std::uint8_t* bytes,
+                                        std::uint32_t length) {
+    return Messenger() &&
+           Messenger()->SendServerMessage(targetID, {bytes, length}) == vnl::ports::Status::Ok;
+}
+
+void VNL_IOProcessor::SendRawDataMessage(std::uint32_t signature, const std::uint8_t* bytes,
+                                         std::uint32_t length) {
+    if (VNL_Messenger* messenger = Messenger()) {
+        messenger->SendRawDataMessage(signature, {bytes, length});
+    }
+}
+
+void VNL_IOProcessor::RequestActivateFCPX(bool reset, bool observeTimecode,
+                                          bool observeClipSelection) {
+    if (VNL_Messenger* messenger = Messenger()) {
+        messenger->RequestActivateFCPX(reset, observeTimecode, observeClipSelection);
+    }
+}
+
+void VNL_IOProcessor::RequestStopObserving() {
+    if (VNL_Messenger* messenger = Messenger()) {
+        messenger->RequestStopObserving();
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Front application, keyset choice, termination queue

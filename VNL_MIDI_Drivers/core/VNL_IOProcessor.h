@@ -23,8 +23,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +32,7 @@
 #include "VNLCommon/CCircularBuffer.h"
 #include "VNL_MIDI_Drivers/core/ControlEvent.h"
 #include "VNL_MIDI_Drivers/core/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/InputTrace.h"
 #include "VNL_MIDI_Drivers/core/MIDIInputFramer.h"
 #include "VNL_MIDI_Drivers/core/VNLMasterTimerAutoClient.h"
 #include "VNL_MIDI_Drivers/core/WindowSize.h"
@@ -39,6 +40,9 @@
 
 namespace vnl::midi {
 class PacketList;
+}
+namespace vnl::plist {
+class Dict;
 }
 
 class VNL_DriverModelData;
@@ -48,6 +52,7 @@ class VNL_DriverStandardControls;
 class VNL_Driver_MouseMixin;
 class VNL_EventPoster;
 class VNL_MIDIMessageZone;
+class VNL_Messenger;
 class VNL_NeedsTermination;
 
 class VNL_IOProcessor : public VNLMasterTimerAutoClient {
@@ -132,9 +137,8 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     virtual void SetHUIMode(bool on) { huiMode_ = on; }
     virtual bool HUIModeActive() { return huiMode_; }
     // Final Cut Pro X observation through the agent (keyset activation).
-    virtual void RequestActivateFCPX(bool /*reset*/, bool /*observeTimecode*/,
-                                     bool /*observeClipSelection*/) {}
-    virtual void RequestStopObserving() {}
+    virtual void RequestActivateFCPX(bool reset, bool observeTimecode, bool observeClipSelection);
+    virtual void RequestStopObserving();
     // Releases the keys held by button key sequences (the termination queue)
     // before a keyset switch.
     virtual void RunTerminator();
@@ -190,23 +194,57 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     virtual void MakeActionCreator() {}
     virtual void MakeControlCreator() {}
 
-    // Messenger hooks. The messenger is not part of this class yet: these do
-    // nothing until it is, and the I/O processor's own roads call only them.
-    // 'VCtl' and the like to the application client with that identifier.
-    virtual void SendControlStateMessage(std::uint32_t /*code*/, std::uint32_t /*client*/,
-                                         std::uint32_t /*group*/, std::uint32_t /*control*/,
-                                         std::uint32_t /*axis*/, std::int32_t /*value*/) {}
+    // Roads to the other programs, through the messenger (none: nothing is
+    // sent). 'VCtl' and the like to the application client with that
+    // identifier.
+    virtual void SendControlStateMessage(std::uint32_t code, std::uint32_t client,
+                                         std::uint32_t group, std::uint32_t control,
+                                         std::uint32_t axis, std::int32_t value);
     // 'VDat' to the background agent, for the relay of the keyset with that
-    // target identifier; the messenger's status (kNoMessenger without one).
-    static constexpr std::int32_t kNoMessenger = -1;
-    virtual std::int32_t SendServerMessage(std::uint32_t /*targetID*/,
-                                           const std::uint8_t* /*bytes*/,
-                                           std::uint32_t /*length*/) {
-        return kNoMessenger;
-    }
-    // 'VMDO', an unparsed unit message, to the application clients.
-    virtual void SendRawDataMessage(std::uint32_t /*signature*/, const std::uint8_t* /*bytes*/,
-                                    std::uint32_t /*length*/) {}
+    // target identifier; whether it was sent.
+    virtual bool SendServerMessage(std::uint32_t targetID, const std::uint8_t* bytes,
+                                   std::uint32_t length);
+    // 'VMDO', an unparsed unit message, to the application clients, the one
+    // with that identifier first.
+    virtual void SendRawDataMessage(std::uint32_t signature, const std::uint8_t* bytes,
+                                    std::uint32_t length);
+
+    // ---- Changes the configuration application and the agent send ----------
+    // The messenger calls these after it has read the payload and checked that
+    // the model has the keyset, layer, group and control (or display) named.
+    virtual void UpdateControlAction(const vnl::plist::Dict& /*action*/, std::uint32_t /*keyset*/,
+                                     std::uint32_t /*layer*/, std::uint32_t /*group*/,
+                                     std::uint32_t /*control*/) {}
+    virtual void UpdateDisplayAction(const vnl::plist::Dict& /*action*/, std::uint32_t /*keyset*/,
+                                     std::uint32_t /*layer*/, std::uint32_t /*group*/,
+                                     std::uint32_t /*display*/) {}
+    virtual void UpdateControlLatch(bool /*latched*/, std::uint32_t /*keyset*/,
+                                    std::uint32_t /*layer*/, std::uint32_t /*group*/,
+                                    std::uint32_t /*control*/) {}
+    virtual void UpdateControlBrightness(std::uint32_t /*brightness*/, std::uint32_t /*keyset*/,
+                                         std::uint32_t /*layer*/, std::uint32_t /*group*/,
+                                         std::uint32_t /*control*/) {}
+    virtual void UpdateJogSensitivity(std::int32_t /*sensitivity*/, std::uint32_t /*keyset*/,
+                                      std::uint32_t /*layer*/, std::uint32_t /*group*/,
+                                      std::uint32_t /*control*/) {}
+    virtual void UpdateControlUserName(std::string_view /*name*/, std::uint32_t /*keyset*/,
+                                       std::uint32_t /*layer*/, std::uint32_t /*group*/,
+                                       std::uint32_t /*control*/) {}
+    virtual void HandleAddKeysetMessage(std::uint32_t /*index*/,
+                                        const vnl::plist::Dict& /*keyset*/) {}
+    virtual void HandleUpdateKeysetMessage(std::uint32_t /*index*/,
+                                           const vnl::plist::Dict& /*keyset*/) {}
+    virtual void HandleDeleteKeysetMessage(std::uint32_t /*index*/) {}
+    virtual void HandleChangedOwnerKeyset(const vnl::plist::Dict& /*owner*/) {}
+    virtual void EmulationModeChanged(std::uint32_t /*mode*/) {}
+    virtual void ModifierFunctionChanged(std::uint32_t /*value*/) {}
+    // 'ChEK', 'ChEL', 'VCtl' and 'VDat' with their whole payload.
+    virtual void HandleExternalMessage(std::uint32_t /*code*/,
+                                       std::span<const std::uint8_t> /*payload*/) {}
+    virtual void HandleFCPXClipChange(std::string_view /*clipName*/) {}
+    virtual void HandleFCPXTimelineTimecodeChange(std::string_view /*timecode*/) {}
+    // 'Cnct': whether the unit is connected.
+    virtual bool HandleConnectStatusRequest();
 
     // Flagged MIDI for applications (the driver's public source).
     virtual void MIDIToHost(const std::uint8_t* flagged, std::size_t length);
@@ -265,6 +303,8 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     VNL_MIDIMessageZone* MessageZone() const { return messageZone_.get(); }
     VNL_DriverStandardActions* ActionCreator() const { return actionCreator_.get(); }
     VNL_DriverStandardControls* ControlCreator() const { return controlCreator_.get(); }
+    // The context's messenger (the one this processor made, or a test's).
+    VNL_Messenger* Messenger() const;
 
   protected:
     // The model hardware input goes to: the driver's one model, which the
@@ -276,6 +316,8 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     void SetMessageZone(std::unique_ptr<VNL_MIDIMessageZone> zone);
     void SetActionCreator(std::unique_ptr<VNL_DriverStandardActions> creator);
     void SetControlCreator(std::unique_ptr<VNL_DriverStandardControls> creator);
+    // The product's messenger; the I/O processor puts it in the context.
+    void SetMessenger(std::unique_ptr<VNL_Messenger> messenger);
     void SetEditMode(bool on) { editMode_ = on; }
     void SetIdentityConfirmed(bool confirmed) { identityConfirmed_ = confirmed; }
     void SetHostModeSent(bool sent) { hostModeSent_ = sent; }
@@ -339,11 +381,13 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     const std::uint8_t* pendingEnd_ = pending_.data();
     MIDIInputFramer framer_;
 
-    // Destroyed in the order model, pool, action creator, control creator,
-    // device-message builder.
+    // Destroyed in the order messenger (no message arrives after it),
+    // model, pool, action creator, control creator, device-message builder.
     std::unique_ptr<VNL_Driver_Constants> constants_;
     std::unique_ptr<VNL_DriverStandardControls> controlCreator_;
     std::unique_ptr<VNL_DriverStandardActions> actionCreator_;
     std::unique_ptr<VNL_MIDIMessageZone> messageZone_;
+    InputTrace trace_;
     std::unique_ptr<VNL_DriverModelData> model_;
+    std::unique_ptr<VNL_Messenger> messenger_;
 };

@@ -1,7 +1,14 @@
 #pragma once
 // The driver's side of every exchange with the configuration application and
-// the background agent. The I/O processor builds it and forwards its agent
-// requests to it one to one.
+// the background agent. The I/O processor builds it, puts it in the driver's
+// context and forwards its agent requests to it one to one.
+//
+// Incoming: MessageCallback reads each message the driver's port receives and
+// calls the I/O processor; the product's subclass (TesselMessenger) takes its
+// own codes first. A payload that does not hold what its code needs, or that
+// names a keyset, layer, group or control the model does not have, changes
+// nothing and is logged (rate-limited). Only 'Cnct', 'RqCC' and 'Stus' are
+// answered.
 //
 // Outgoing: records to registered application clients ('VCtl', 'CurC',
 // 'CnSt', 'VMDO'); one-way messages to the agent; requests that wait for the
@@ -21,22 +28,29 @@
 #include <string_view>
 
 #include "VNLCommon/VNL_Driver_TargetWindowInfo.h"
+#include "VNL_MIDI_Drivers/core/IncomingPayload.h"
 #include "VNL_MIDI_Drivers/core/MessengerPorts.h"
 #include "VNL_MIDI_Drivers/core/WindowSize.h"
 #include "platform/events/Point.h"
+#include "platform/log/RateLimiter.h"
 #include "platform/ports/Status.h"
 
 namespace vnl::common {
 class SMessageSpec;
 }
 
+class DriverContext;
+class VNL_IOProcessor;
+
 class VNL_Messenger {
   public:
     using Status = vnl::ports::Status;
     using Point = vnl::events::Point;
 
-    VNL_Messenger(vnl::runloop::FdWatcher& loop, const vnl::runloop::Clock& clock,
-                  std::string_view localPortName, std::string_view agentPortName);
+    // Construct and destroy it on the loop that serves its port.
+    VNL_Messenger(DriverContext& context, vnl::runloop::FdWatcher& loop,
+                  const vnl::runloop::Clock& clock, std::string_view localPortName,
+                  std::string_view agentPortName);
     virtual ~VNL_Messenger();
     VNL_Messenger(const VNL_Messenger&) = delete;
     VNL_Messenger& operator=(const VNL_Messenger&) = delete;
@@ -83,9 +97,31 @@ class VNL_Messenger {
                                                    std::span<const std::string> path,
                                                    std::string& text);
 
+    // ---- Pushed by the agent ---------------------------------------------------
+    virtual void HandleFCPXClipChange(std::string_view text);
+    virtual void HandleFCPXTimelineTimecodeChange(std::string_view text);
+
     MessengerPorts& Ports() { return ports_; }
 
   protected:
+    using Reply = std::optional<vnl::ports::Bytes>;
+
+    // Incoming messages; the answer to a request, or none.
+    virtual Reply MessageCallback(std::uint32_t code, std::span<const std::uint8_t> payload);
+
+    DriverContext& Context() const { return context_; }
+    VNL_IOProcessor* IOProcessor() const;
+    // Logs why a message changed nothing (rate-limited); no answer.
+    Reply Refuse(std::uint32_t code, const std::string& reason);
+    // The payload's dictionary, or none (refused).
+    std::optional<vnl::plist::Dict> DictionaryOf(std::uint32_t code,
+                                                 std::span<const std::uint8_t> payload);
+    // The keyset named by "VNLKeysetIndex" when the model has it (refused
+    // otherwise); for an insertion the index after the last keyset is allowed.
+    std::optional<std::uint32_t> ExistingKeyset(std::uint32_t code,
+                                                const vnl::plist::Dict& dictionary,
+                                                bool insertion = false);
+
     // The agent's reply to a request, when it came and is not empty.
     std::optional<vnl::ports::Bytes> Request(std::uint32_t code,
                                              std::span<const std::uint8_t> payload);
@@ -97,10 +133,39 @@ class VNL_Messenger {
     bool RequestPointOfElement(std::uint32_t code, std::uint32_t element, Point& point);
     bool SendToAgent(std::uint32_t code, std::span<const std::uint8_t> payload);
 
-    // Incoming messages; the base knows none yet.
-    virtual std::optional<vnl::ports::Bytes> MessageCallback(std::uint32_t code,
-                                                             std::span<const std::uint8_t> payload);
-
   private:
+    // A per-control or display message after its path was read and checked.
+    struct ControlChange {
+        vnl::plist::Dict dictionary;
+        ControlPath path;
+    };
+
+    void HandlePortConnectMessage(std::span<const std::uint8_t> payload);
+    void HandlePortDisconnectMessage(std::span<const std::uint8_t> payload);
+    // Reads the dictionary and path of a per-control ('InAc', 'ChLa', ...) or
+    // display ('IDAc') message; none (refused) when the model lacks its target.
+    std::optional<ControlChange> ReadControlChange(std::uint32_t code,
+                                                   std::span<const std::uint8_t> payload,
+                                                   bool display);
+    void HandleControlNumberMessage(std::uint32_t code, std::span<const std::uint8_t> payload);
+    void HandleControlLatchMessage(std::span<const std::uint8_t> payload);
+    void HandleControlUserNameMessage(std::span<const std::uint8_t> payload);
+    void HandleInsertActionMessage(std::uint32_t code, std::span<const std::uint8_t> payload);
+    void HandleAddKeysetMessage(std::span<const std::uint8_t> payload);
+    void HandleUpdateKeysetMessage(std::span<const std::uint8_t> payload);
+    void HandleDeleteKeysetMessage(std::span<const std::uint8_t> payload);
+    void HandleChangedOwnerKeyset(std::span<const std::uint8_t> payload);
+    void HandleEmulationModeChange(std::span<const std::uint8_t> payload);
+    void HandleModifierFunction(std::span<const std::uint8_t> payload);
+    void HandleExternalMessage(std::uint32_t code, std::span<const std::uint8_t> payload);
+    // Whether an external message names what the model has; the reason if not.
+    std::optional<std::string> ExternalMessageProblem(std::uint32_t code,
+                                                      std::span<const std::uint8_t> payload);
+    Reply HandleConnectStatusRequest();
+    Reply HandleCurrentControlInfoRequest();
+    Reply HandleStatusRequest();
+
+    DriverContext& context_;
+    vnl::log::RateLimiter refusals_;
     MessengerPorts ports_;
 };

@@ -80,10 +80,10 @@ void Tessel_DriverKeyset::CreateLayers() {
 
 void Tessel_DriverKeyset::CreateLayersFromArchive(const vnl::plist::Array& layers) {
     if (layers.size() != kLayerCount) {
-        vnl::log::error(
-            "Tessel_DriverKeyset: keyset \"%s\" stores %zu layers, not %u; it gets "
-            "default layers",
-            Name().c_str(), layers.size(), kLayerCount);
+        VNL_LOG_LIMITED(LOG_ERR,
+                        "Tessel_DriverKeyset: keyset \"%s\" stores %zu layers, not %u; it gets "
+                        "default layers",
+                        Name().c_str(), layers.size(), kLayerCount);
         CreateLayers();
         return;
     }
@@ -91,10 +91,10 @@ void Tessel_DriverKeyset::CreateLayersFromArchive(const vnl::plist::Array& layer
         if (const vnl::plist::Dict* layer = layers[i].dict()) {
             layers_[i] = std::make_unique<Tessel_DriverLayer>(model_, this, *layer, i);
         } else {
-            vnl::log::error(
-                "Tessel_DriverKeyset: layer %u of keyset \"%s\" is not a dictionary; "
-                "it gets the default layer",
-                i, Name().c_str());
+            VNL_LOG_LIMITED(LOG_ERR,
+                            "Tessel_DriverKeyset: layer %u of keyset \"%s\" is not a dictionary; "
+                            "it gets the default layer",
+                            i, Name().c_str());
             layers_[i] = std::make_unique<Tessel_DriverLayer>(model_, this, i);
         }
     }
@@ -180,8 +180,8 @@ void Tessel_DriverKeyset::RedrawTesselKyLines() {
 
 bool Tessel_DriverKeyset::SetTesselKyBank(std::uint32_t bank) {
     if (bank >= kTesselKyBanks) {
-        vnl::log::error("Tessel_DriverKeyset: refused LCD-button bank %u (there are %u)", bank,
-                        kTesselKyBanks);
+        VNL_LOG_LIMITED(LOG_ERR, "Tessel_DriverKeyset: refused LCD-button bank %u (there are %u)",
+                        bank, kTesselKyBanks);
         return false;
     }
     const std::uint32_t previous = bank_;
@@ -193,8 +193,8 @@ bool Tessel_DriverKeyset::SetTesselKyBank(std::uint32_t bank) {
 
 bool Tessel_DriverKeyset::SetTesselKyParamBank(std::uint32_t bank) {
     if (bank >= kTesselKyParameterBanks) {
-        vnl::log::error("Tessel_DriverKeyset: refused parameter bank %u (there are %u)", bank,
-                        kTesselKyParameterBanks);
+        VNL_LOG_LIMITED(LOG_ERR, "Tessel_DriverKeyset: refused parameter bank %u (there are %u)",
+                        bank, kTesselKyParameterBanks);
         return false;
     }
     const std::uint32_t previous = parameterBank_;
@@ -206,7 +206,7 @@ bool Tessel_DriverKeyset::SetTesselKyParamBank(std::uint32_t bank) {
 
 bool Tessel_DriverKeyset::SetTesselKyActionBank(std::uint32_t bank) {
     if (bank >= kTesselKyActionBanks) {
-        vnl::log::error("Tessel_DriverKeyset: refused action bank %u (there are %u)", bank,
+        VNL_LOG_LIMITED(LOG_ERR, "Tessel_DriverKeyset: refused action bank %u (there are %u)", bank,
                         kTesselKyActionBanks);
         return false;
     }

@@ -300,7 +300,8 @@ void Tessel_DriverLayer::CreateTesselKyGroupsFromArchive(const vnl::plist::Array
     for (std::size_t g = 0; g < array.size(); ++g) {
         const vnl::plist::Dict* group = array[g].dict();
         if (!group) {
-            vnl::log::error("Tessel_DriverLayer: button group %zu is not a dictionary; ignored", g);
+            VNL_LOG_LIMITED(LOG_ERR,
+                            "Tessel_DriverLayer: button group %zu is not a dictionary; ignored", g);
             continue;
         }
         const vnl::plist::Array* stored = group->array(vnl::common::VNL_Key_Group_Members);
@@ -309,10 +310,10 @@ void Tessel_DriverLayer::CreateTesselKyGroupsFromArchive(const vnl::plist::Array
             if (const auto member = ButtonGroupMember((*stored)[m])) {
                 members.push_back(*member);
             } else {
-                vnl::log::error(
-                    "Tessel_DriverLayer: button group %zu member %zu is not an LCD "
-                    "button number; ignored",
-                    g, m);
+                VNL_LOG_LIMITED(LOG_ERR,
+                                "Tessel_DriverLayer: button group %zu member %zu is not an LCD "
+                                "button number; ignored",
+                                g, m);
             }
         }
         if (!members.empty()) {
@@ -369,9 +370,9 @@ void Tessel_DriverLayer::SetTesselKyGroupSelection(VNL_Driver_MultiColorButtonCo
 
 void Tessel_DriverLayer::DebugDisplayGroupAssignments() {
     for (std::size_t g = 0; g < buttonGroups_.size(); ++g) {
-        vnl::log::debug("group %zu", g);
+        VNL_LOG_LIMITED(LOG_DEBUG, "group %zu", g);
         for (std::uint32_t member : buttonGroups_[g]) {
-            vnl::log::debug("    %u", member);
+            VNL_LOG_LIMITED(LOG_DEBUG, "    %u", member);
         }
     }
 }

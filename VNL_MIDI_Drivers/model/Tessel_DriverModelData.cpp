@@ -58,8 +58,8 @@ Tessel_DriverKeyset* Tessel_DriverModelData::ProductKeysetForChange(std::uint32_
                                                                     const char* what) const {
     auto* keyset = dynamic_cast<Tessel_DriverKeyset*>(KeysetAt(index));
     if (!keyset) {
-        vnl::log::error("Tessel_DriverModelData: refused %s for keyset %u (there are %u)", what,
-                        index, NumKeysets());
+        VNL_LOG_LIMITED(LOG_ERR, "Tessel_DriverModelData: refused %s for keyset %u (there are %u)",
+                        what, index, NumKeysets());
     }
     return keyset;
 }

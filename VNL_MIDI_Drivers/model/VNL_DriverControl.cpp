@@ -73,7 +73,7 @@ std::optional<std::string> VNL_DriverControl::ReadUserName(const vnl::plist::Dic
     while (length > 0 && (static_cast<unsigned char>((*text)[length]) & 0xC0) == 0x80) {
         --length;
     }
-    vnl::log::info("User name of a control cut to %zu bytes", length);
+    VNL_LOG_LIMITED(LOG_INFO, "User name of a control cut to %zu bytes", length);
     return text->substr(0, length);
 }
 

@@ -157,8 +157,8 @@ VNL_DriverLayer* VNL_DriverKeyset::LayerAt(std::uint32_t layer) {
 
 bool VNL_DriverKeyset::SetSelectedLayerIndex(std::uint32_t layer) {
     if (layer >= LayerCount()) {
-        vnl::log::error("VNL_DriverKeyset: refused layer %u of keyset \"%s\" (it has %u)", layer,
-                        name_.c_str(), kLayerCount);
+        VNL_LOG_LIMITED(LOG_ERR, "VNL_DriverKeyset: refused layer %u of keyset \"%s\" (it has %u)",
+                        layer, name_.c_str(), kLayerCount);
         return false;
     }
     // What the old layer's controls hold is let go before others take over.

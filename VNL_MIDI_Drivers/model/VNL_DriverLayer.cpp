@@ -64,7 +64,7 @@ VNL_DriverControl* VNL_DriverLayer::ControlAt(std::uint32_t group, std::uint32_t
         }
         return controlGroups_.at(group).at(control).get();
     } catch (const std::exception&) {
-        vnl::log::error("      VNL_DriverLayer::ControlAt (%d, %d) EXCEPTION!!!!!",
+        VNL_LOG_LIMITED(LOG_ERR, "      VNL_DriverLayer::ControlAt (%d, %d) EXCEPTION!!!!!",
                         static_cast<int>(group), static_cast<int>(control));
         return nullptr;
     }
@@ -176,18 +176,18 @@ void VNL_DriverLayer::CreateControlsFromArchive(const vnl::plist::Dict& layerDic
         return;
     }
     if (groups->size() > NumGroups()) {
-        vnl::log::error(
-            "VNL_DriverLayer: layer %u stores %zu control groups; groups from %u on "
-            "are ignored",
-            layerIndex_, groups->size(), NumGroups());
+        VNL_LOG_LIMITED(LOG_ERR,
+                        "VNL_DriverLayer: layer %u stores %zu control groups; groups from %u on "
+                        "are ignored",
+                        layerIndex_, groups->size(), NumGroups());
     }
     for (std::uint32_t g = 0; g < groups->size() && g < NumGroups(); ++g) {
         const vnl::plist::Array* group = (*groups)[g].array();
         if (!group) {
-            vnl::log::error(
-                "VNL_DriverLayer: layer %u control group %u is not a list; it is "
-                "built from the defaults",
-                layerIndex_, g);
+            VNL_LOG_LIMITED(LOG_ERR,
+                            "VNL_DriverLayer: layer %u control group %u is not a list; it is "
+                            "built from the defaults",
+                            layerIndex_, g);
             controlGroups_.push_back(CreateGroup(g));
             continue;
         }
@@ -201,18 +201,18 @@ void VNL_DriverLayer::CreateDisplaysFromArchive(const vnl::plist::Dict& layerDic
         return;
     }
     if (groups->size() > NumDisplayGroups()) {
-        vnl::log::error(
-            "VNL_DriverLayer: layer %u stores %zu display groups; groups from %u on "
-            "are ignored",
-            layerIndex_, groups->size(), NumDisplayGroups());
+        VNL_LOG_LIMITED(LOG_ERR,
+                        "VNL_DriverLayer: layer %u stores %zu display groups; groups from %u on "
+                        "are ignored",
+                        layerIndex_, groups->size(), NumDisplayGroups());
     }
     for (std::uint32_t g = 0; g < groups->size() && g < NumDisplayGroups(); ++g) {
         const vnl::plist::Array* group = (*groups)[g].array();
         if (!group) {
-            vnl::log::error(
-                "VNL_DriverLayer: layer %u display group %u is not a list; it is "
-                "built from the defaults",
-                layerIndex_, g);
+            VNL_LOG_LIMITED(LOG_ERR,
+                            "VNL_DriverLayer: layer %u display group %u is not a list; it is "
+                            "built from the defaults",
+                            layerIndex_, g);
             displayGroups_.push_back(CreateDisplayGroup(g));
             continue;
         }
@@ -273,10 +273,10 @@ VNL_DriverLayer::ControlList VNL_DriverLayer::CreateGroupFromArchive(const vnl::
             control->ShareTableName(rows[i].name);
         }
         if (!control) {
-            vnl::log::error(
-                "VNL_DriverLayer: layer %u control (%u, %u) is unreadable; it is "
-                "built from the defaults",
-                layerIndex_, group, i);
+            VNL_LOG_LIMITED(LOG_ERR,
+                            "VNL_DriverLayer: layer %u control (%u, %u) is unreadable; it is "
+                            "built from the defaults",
+                            layerIndex_, group, i);
             control =
                 creator->CreateControlFromType(rows[i].kind, ControlName::FromTable(rows[i].name),
                                                model_, keyset_, this, group, i, responds);
@@ -284,10 +284,10 @@ VNL_DriverLayer::ControlList VNL_DriverLayer::CreateGroupFromArchive(const vnl::
         controls.push_back(std::move(control));
     }
     if (i < array.size()) {
-        vnl::log::error(
-            "VNL_DriverLayer: layer %u control group %u stores %zu controls; only %u "
-            "exist",
-            layerIndex_, group, array.size(), i);
+        VNL_LOG_LIMITED(LOG_ERR,
+                        "VNL_DriverLayer: layer %u control group %u stores %zu controls; only %u "
+                        "exist",
+                        layerIndex_, group, array.size(), i);
     }
     const std::uint32_t deviceMaximum =
         DeviceMaximum(&VNL_Driver_Constants::MaxControlsPerGroup, maximum);
@@ -318,10 +318,10 @@ VNL_DriverLayer::DisplayList VNL_DriverLayer::CreateDisplayGroupFromArchive(
             display->ShareTableName(rows[i].name);
         }
         if (!display) {
-            vnl::log::error(
-                "VNL_DriverLayer: layer %u display (%u, %u) is unreadable; it is "
-                "built from the defaults",
-                layerIndex_, group, i);
+            VNL_LOG_LIMITED(LOG_ERR,
+                            "VNL_DriverLayer: layer %u display (%u, %u) is unreadable; it is "
+                            "built from the defaults",
+                            layerIndex_, group, i);
             display =
                 creator->CreateDisplayFromType(rows[i].kind, ControlName::FromTable(rows[i].name),
                                                model_, keyset_, this, group, i);
@@ -329,10 +329,10 @@ VNL_DriverLayer::DisplayList VNL_DriverLayer::CreateDisplayGroupFromArchive(
         displays.push_back(std::move(display));
     }
     if (i < array.size()) {
-        vnl::log::error(
-            "VNL_DriverLayer: layer %u display group %u stores %zu displays; only %u "
-            "exist",
-            layerIndex_, group, array.size(), i);
+        VNL_LOG_LIMITED(LOG_ERR,
+                        "VNL_DriverLayer: layer %u display group %u stores %zu displays; only %u "
+                        "exist",
+                        layerIndex_, group, array.size(), i);
     }
     const std::uint32_t deviceMaximum =
         DeviceMaximum(&VNL_Driver_Constants::MaxDisplaysPerGroup, maximum);

@@ -45,12 +45,14 @@ void VNL_DriverModelData::CreateKeysetsFromArchive(const vnl::plist::Array& keys
         const vnl::plist::Dict* dictionary = keysets[i].dict();
         std::unique_ptr<VNL_DriverKeyset> keyset =
             dictionary ? CreateKeysetFromArchive(*dictionary) : nullptr;
+        // Skipped, as the configuration application skips it, so that both
+        // hold the same keysets at the same indexes.
         if (!keyset) {
-            vnl::log::error(
-                "VNL_DriverModelData: stored keyset %zu is unreadable; it and the %zu "
-                "after it are not read",
-                i, keysets.size() - i - 1);
-            return;
+            VNL_LOG_LIMITED(LOG_ERR,
+                            "VNL_DriverModelData: stored keyset entry %zu is not a keyset; "
+                            "skipped",
+                            i);
+            continue;
         }
         AddKeyset(std::move(keyset));
     }
@@ -102,8 +104,8 @@ bool VNL_DriverModelData::UpdateKeyset(std::uint32_t index,
         return false;
     }
     if (index >= keysets_.size()) {
-        vnl::log::error("VNL_DriverModelData: refused to replace keyset %u (there are %u)", index,
-                        NumKeysets());
+        VNL_LOG_LIMITED(LOG_ERR, "VNL_DriverModelData: refused to replace keyset %u (there are %u)",
+                        index, NumKeysets());
         return false;
     }
     std::unique_ptr<VNL_DriverKeyset>& slot = keysets_[index];
@@ -121,12 +123,13 @@ bool VNL_DriverModelData::UpdateKeyset(std::uint32_t index,
 
 bool VNL_DriverModelData::DeleteKeysetAt(std::uint32_t index) {
     if (index >= keysets_.size()) {
-        vnl::log::error("VNL_DriverModelData: refused to delete keyset %u (there are %u)", index,
-                        NumKeysets());
+        VNL_LOG_LIMITED(LOG_ERR, "VNL_DriverModelData: refused to delete keyset %u (there are %u)",
+                        index, NumKeysets());
         return false;
     }
     if (keysets_.size() == 1) {
-        vnl::log::error("VNL_DriverModelData: refused to delete keyset %u, the only one", index);
+        VNL_LOG_LIMITED(LOG_ERR, "VNL_DriverModelData: refused to delete keyset %u, the only one",
+                        index);
         return false;
     }
     const bool wasActive = keysets_[index]->IsActive();
@@ -193,8 +196,8 @@ bool VNL_DriverModelData::SetSelectedKeysetIndex(std::uint32_t index) {
         return true;
     }
     if (index >= keysets_.size()) {
-        vnl::log::error("VNL_DriverModelData: refused to select keyset %u (there are %u)", index,
-                        NumKeysets());
+        VNL_LOG_LIMITED(LOG_ERR, "VNL_DriverModelData: refused to select keyset %u (there are %u)",
+                        index, NumKeysets());
         return false;
     }
     if (OwnerLockHolds(index)) {

@@ -75,7 +75,7 @@ std::unique_ptr<VNL_DriverControl> VNL_DriverStandardControls::CreateControlFrom
     auto control = MakeControl(static_cast<std::uint32_t>(*type), dictionary, model, keyset, layer,
                                group, index, respondsToMIDI);
     if (!control) {
-        vnl::log::error("  VNL_DriverStandardControls unknown type %d", *type);
+        VNL_LOG_LIMITED(LOG_ERR, "  VNL_DriverStandardControls unknown type %d", *type);
     }
     return control;
 }

@@ -349,8 +349,8 @@ void TesselLayer::addButtonID(std::int64_t button, std::int64_t group) {
         return;
     auto* control = dynamic_cast<VNLMultiColorButtonControl*>(lcdButton(button));
     if (!control) {
-        log::info("24-channel unit: no LCD button %lld to add to a button group",
-                  static_cast<long long>(button));
+        VNL_LOG_LIMITED(LOG_INFO, "24-channel unit: no LCD button %lld to add to a button group",
+                        static_cast<long long>(button));
         return;
     }
     const std::string member = std::to_string(button);

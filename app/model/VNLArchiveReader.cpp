@@ -10,8 +10,9 @@ VNLArchiveReader::VNLArchiveReader(const plist::Dict& dict, std::string_view wha
 VNLArchiveReader::~VNLArchiveReader() {
     for (const auto& [key, value] : dict_) {
         if (!known_.contains(key)) {
-            log::debug("keyset archive: unknown key \"%s\" in %s dictionary ignored", key.c_str(),
-                       what_.c_str());
+            log::debug(
+                            "keyset archive: unknown key \"%s\" in %s dictionary ignored",
+                            key.c_str(), what_.c_str());
         }
     }
 }
@@ -25,15 +26,17 @@ const plist::Value* VNLArchiveReader::lookUp(std::string_view key, Need need) co
     known_.emplace(key);
     const plist::Value* value = dict_.find(key);
     if (!value && need == Need::Required) {
-        log::debug("keyset archive: key \"%.*s\" missing in %s dictionary; using the default",
-                   static_cast<int>(key.size()), key.data(), what_.c_str());
+        log::debug(
+                        "keyset archive: key \"%.*s\" missing in %s dictionary; using the default",
+                        static_cast<int>(key.size()), key.data(), what_.c_str());
     }
     return value;
 }
 
 void VNLArchiveReader::wrongKind(std::string_view key, const char* expected) const {
-    log::info("keyset archive: key \"%.*s\" in %s dictionary is not %s; using the default",
-              static_cast<int>(key.size()), key.data(), what_.c_str(), expected);
+    log::info(
+                    "keyset archive: key \"%.*s\" in %s dictionary is not %s; using the default",
+                    static_cast<int>(key.size()), key.data(), what_.c_str(), expected);
 }
 
 void VNLArchiveReader::dismiss() const {
@@ -43,7 +46,7 @@ void VNLArchiveReader::dismiss() const {
 
 void VNLArchiveReader::note(std::string_view problem) const {
     log::info("keyset archive: %s dictionary: %.*s", what_.c_str(),
-              static_cast<int>(problem.size()), problem.data());
+                    static_cast<int>(problem.size()), problem.data());
 }
 
 std::optional<std::int64_t> VNLArchiveReader::int64(std::string_view key, Need need) const {

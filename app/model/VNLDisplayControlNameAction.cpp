@@ -23,9 +23,9 @@ VNLDisplayControlNameAction::VNLDisplayControlNameAction(const VNLArchiveReader&
 
 std::optional<VNLDisplayControlNameAction::Source> VNLDisplayControlNameAction::sourceFromControl()
     const {
-    log::info(
-        "VNLDisplayControlNameAction subclasses must override - (void)"
-        "getSourceControlInfoFromControl");
+    VNL_LOG_LIMITED(LOG_INFO,
+                    "VNLDisplayControlNameAction subclasses must override - (void)"
+                    "getSourceControlInfoFromControl");
     return std::nullopt;
 }
 

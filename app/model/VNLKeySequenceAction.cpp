@@ -85,7 +85,9 @@ VNLKeystrokeList VNLKeySequenceAction::unarchiveKeySequence(const plist::Array& 
         if (const plist::Dict* dict = entry.dict()) {
             sequence.emplace_back(VNLArchiveReader(*dict, "keystroke"));
         } else {
-            log::info("keyset archive: a key sequence entry that is not a dictionary is skipped");
+            VNL_LOG_LIMITED(
+                LOG_INFO,
+                "keyset archive: a key sequence entry that is not a dictionary is skipped");
         }
     }
     return sequence;

@@ -116,10 +116,12 @@ VNLLayer::Group VNLLayer::readGroup(const plist::Value& stored, std::int64_t gro
         displays ? displayInitDataForGroupID(groupID) : controlInitDataForGroupID(groupID);
     const char* kind = displays ? "display" : "control";
     if (!entries) {
-        log::info("keyset archive: layer %lld: %s group %lld is not an array; built afresh",
-                  static_cast<long long>(index_), kind, static_cast<long long>(groupID));
+        VNL_LOG_LIMITED(LOG_INFO,
+                        "keyset archive: layer %lld: %s group %lld is not an array; built afresh",
+                        static_cast<long long>(index_), kind, static_cast<long long>(groupID));
     } else if (static_cast<std::int64_t>(entries->size()) > hardwareCount) {
-        log::info(
+        VNL_LOG_LIMITED(
+            LOG_INFO,
             "keyset archive: layer %lld: %s group %lld holds %zu entries; the %lld beyond "
             "the hardware's %lld are ignored",
             static_cast<long long>(index_), kind, static_cast<long long>(groupID), entries->size(),
@@ -139,8 +141,19 @@ VNLLayer::Group VNLLayer::readGroup(const plist::Value& stored, std::int64_t gro
             if (!control)
                 reader.dismiss();
         }
+        // Rebuilt from the defaults, as the driver rebuilds it, keeping the
+        // controls after it: both sides then agree control by control.
+        if (!control && i < table.size() && !table[i].name.empty()) {
+            VNL_LOG_LIMITED(LOG_INFO,
+                            "keyset archive: layer %lld: %s %lld of group %lld is unreadable; it "
+                            "is built from the defaults",
+                            static_cast<long long>(index_), kind, static_cast<long long>(index),
+                            static_cast<long long>(groupID));
+            control = controlFromType(table[i].type, table[i].name, placeFor(groupID, index));
+        }
         if (!control) {
-            log::info(
+            VNL_LOG_LIMITED(
+                LOG_INFO,
                 "keyset archive: layer %lld: %s %lld of group %lld is unreadable; the rest "
                 "of the group takes its defaults",
                 static_cast<long long>(index_), kind, static_cast<long long>(index),
@@ -167,7 +180,8 @@ std::vector<VNLLayer::Group> VNLLayer::readGroups(const VNLArchiveReader& archiv
         return result;
     const std::int64_t hardwareGroups = displays ? numDisplayGroups() : numGroups();
     if (static_cast<std::int64_t>(stored->size()) > hardwareGroups) {
-        log::info(
+        VNL_LOG_LIMITED(
+            LOG_INFO,
             "keyset archive: layer %lld: %zu %s groups stored; those beyond the hardware's "
             "%lld are ignored",
             static_cast<long long>(index_), stored->size(), displays ? "display" : "control",

@@ -198,8 +198,9 @@ std::unique_ptr<VNLAction> VNLStandardActionTypes::createActionFromArchive(
     if (Reader reader = readerFor(type))
         return reader(archive, control);
     if (!isPlaceholder(type)) {
-        log::info("keyset archive: action type %lld has no class; the control keeps no action",
-                  static_cast<long long>(type));
+        VNL_LOG_LIMITED(
+            LOG_INFO, "keyset archive: action type %lld has no class; the control keeps no action",
+            static_cast<long long>(type));
     }
     return nullptr;
 }

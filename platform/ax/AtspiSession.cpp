@@ -106,7 +106,8 @@ void AtspiSession::listen(bool on) {
         for (const char* type : kObservedEvents) {
             GErrorSlot error;
             if (!atspi_event_listener_register(listener_, type, error.out()))
-                log::warning("accessibility: cannot follow %s: %s", type, error.message());
+                VNL_LOG_LIMITED(LOG_WARNING, "accessibility: cannot follow %s: %s", type,
+                                error.message());
         }
         return;
     }

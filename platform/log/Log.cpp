@@ -5,6 +5,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -19,6 +21,11 @@ struct Global {
     std::string ident = program_invocation_short_name;
     bool opened = false;
     Sink sink;
+    // Read once: a plug-in's lines follow its host's choice.
+    const bool copyToStderr = [] {
+        const char* value = std::getenv(kStderrCopyEnv);
+        return value != nullptr && value[0] == '1';
+    }();
 };
 
 Global& global() {
@@ -39,6 +46,18 @@ void open(std::string_view programName) {
 
 namespace {
 
+// "2026-03-01 14:05:09.123 midi-server[4711]: line", one write per line.
+void writeStamped(const std::string& ident, const char* line) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    std::fprintf(stderr, "%s.%03ld %s[%d]: %s\n", stamp, now.tv_nsec / 1000000, ident.c_str(),
+                 static_cast<int>(getpid()), line);
+}
+
 void emit(int priority, const char* format, va_list args) {
     char buffer[2048];
     std::vsnprintf(buffer, sizeof buffer, format, args);
@@ -50,9 +69,23 @@ void emit(int priority, const char* format, va_list args) {
         return;
     }
     syslog(priority, "%s", buffer);
-    if (isatty(STDERR_FILENO)) {
+    if (g.copyToStderr) {
+        writeStamped(g.ident, buffer);
+    } else if (isatty(STDERR_FILENO)) {
         std::fprintf(stderr, "%s: %s\n", g.ident.c_str(), buffer);
     }
+}
+
+void emitLimited(SiteLimiter& site, int priority, const char* format, va_list args) {
+    const auto held = site.admit();
+    if (!held) {
+        return;
+    }
+    if (*held > 0) {
+        write(priority, "\u2026 %llu similar lines suppressed",
+              static_cast<unsigned long long>(*held));
+    }
+    emit(priority, format, args);
 }
 
 }  // namespace
@@ -79,6 +112,13 @@ void debug(const char* format, ...) {
     VNL_LOG_AT(LOG_DEBUG);
 }
 
+void limited(SiteLimiter& site, int priority, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    emitLimited(site, priority, format, args);
+    va_end(args);
+}
+
 void setSink(Sink sink) {
     auto& g = global();
     std::lock_guard lock(g.mutex);
@@ -91,6 +131,7 @@ struct Capture::State {
 };
 
 Capture::Capture() : state_(std::make_unique<State>()) {
+    SiteLimiter::restartAll();
     State* s = state_.get();
     setSink([s](int, std::string_view line) {
         std::lock_guard lock(s->mutex);

@@ -371,7 +371,7 @@ void MidiSetup::restore(const plist::Array& devices) {
     for (std::size_t i = 0; i < devices.size(); ++i) {
         const plist::Dict* record = devices[i].dict();
         if (!record || !restoreDevice(*record)) {
-            log::error("MIDI setup: stored device %zu is malformed; skipped", i);
+            VNL_LOG_LIMITED(LOG_ERR, "MIDI setup: stored device %zu is malformed; skipped", i);
         }
     }
 }

@@ -114,7 +114,8 @@ Status RemoteClient::connectLocked() {
     ByteReader in(reply.bytes);
     std::uint32_t id = in.u32();
     if (!in.done() || id == 0) {
-        log::error("MIDI client \"%s\": malformed answer from the MIDI server", name_.c_str());
+        VNL_LOG_LIMITED(LOG_ERR, "MIDI client \"%s\": malformed answer from the MIDI server",
+                        name_.c_str());
         return Status::Failed;
     }
     connection_ = {std::move(lookup.port), id};
@@ -146,7 +147,8 @@ Result<std::vector<DeviceInfo>> RemoteClient::devices() {
     ByteReader in(reply.value());
     auto devices = protocol::readDevices(in);
     if (!devices || !in.done()) {
-        log::error("MIDI client \"%s\": malformed device list from the MIDI server", name_.c_str());
+        VNL_LOG_LIMITED(LOG_ERR, "MIDI client \"%s\": malformed device list from the MIDI server",
+                        name_.c_str());
         return Status::Failed;
     }
     std::lock_guard lock(mutex_);
@@ -198,15 +200,17 @@ std::optional<ports::Bytes> RemoteClient::handle(std::uint32_t code,
         EndpointRef source = in.u32();
         auto packets = protocol::readPackets(in);
         if (!packets || !in.done()) {
-            log::error("MIDI client \"%s\": dropped malformed MIDI from the server", name_.c_str());
+            VNL_LOG_LIMITED(LOG_ERR, "MIDI client \"%s\": dropped malformed MIDI from the server",
+                            name_.c_str());
             return std::nullopt;
         }
         state_->deliver(source, std::move(*packets));
     } else if (code == protocol::kNotify) {
         auto n = protocol::readNotification(in);
         if (!n) {
-            log::error("MIDI client \"%s\": dropped a malformed notice from the server",
-                       name_.c_str());
+            VNL_LOG_LIMITED(LOG_ERR,
+                            "MIDI client \"%s\": dropped a malformed notice from the server",
+                            name_.c_str());
             return std::nullopt;
         }
         {
@@ -218,8 +222,9 @@ std::optional<ports::Bytes> RemoteClient::handle(std::uint32_t code,
         }
         state_->notify(std::move(*n));
     } else {
-        log::error("MIDI client \"%s\": dropped a message with the unknown code 0x%08x",
-                   name_.c_str(), code);
+        VNL_LOG_LIMITED(LOG_ERR,
+                        "MIDI client \"%s\": dropped a message with the unknown code 0x%08x",
+                        name_.c_str(), code);
     }
     return std::nullopt;
 }

@@ -69,7 +69,8 @@ struct LocalPort::Impl {
             UniqueFd fd(accept4(listener.fd(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
             if (!fd) {
                 if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-                    log::error("Port %s cannot accept: %s", name.c_str(), std::strerror(errno));
+                    VNL_LOG_LIMITED(LOG_ERR, "Port %s cannot accept: %s", name.c_str(),
+                                    std::strerror(errno));
                 }
                 return;
             }
@@ -80,9 +81,10 @@ struct LocalPort::Impl {
     void admit(PacketSocket socket) {
         const auto peer = socket.peer();
         if (!peer || peer->uid != geteuid()) {
-            log::error("Port %s dropped a connection from uid %d (pid %d): not this user",
-                       name.c_str(), peer ? static_cast<int>(peer->uid) : -1,
-                       peer ? static_cast<int>(peer->pid) : -1);
+            VNL_LOG_LIMITED(LOG_ERR,
+                            "Port %s dropped a connection from uid %d (pid %d): not this user",
+                            name.c_str(), peer ? static_cast<int>(peer->uid) : -1,
+                            peer ? static_cast<int>(peer->pid) : -1);
             return;
         }
         socket.setSendBuffer();
@@ -130,25 +132,44 @@ struct LocalPort::Impl {
         if (header.flags & frame_flags::kReply) {
             return true;  // clients send requests, never replies
         }
-        const auto outcome = connection.assembler.add(header, fragment);
+        const auto outcome =
+            connection.assembler.add(header, fragment, unfinishedElsewhere(connection) <
+                                                           LocalPort::kMaxUnfinishedMessages);
         auto& message = connection.assembler.message();
         switch (outcome) {
             case MessageAssembler::Outcome::Partial:
                 return true;
+            case MessageAssembler::Outcome::NoRoom:
+                VNL_LOG_LIMITED(LOG_ERR,
+                                "Port %s dropped a message of code 0x%08x: %zu unfinished large "
+                                "messages of other connections are held already",
+                                name.c_str(), message.code, LocalPort::kMaxUnfinishedMessages);
+                return answer(connection, message, std::nullopt);
             case MessageAssembler::Outcome::TooLarge:
-                log::error("Port %s dropped a message of code 0x%08x larger than %zu bytes",
-                           name.c_str(), message.code, options.maxPayload);
+                VNL_LOG_LIMITED(LOG_ERR,
+                                "Port %s dropped a message of code 0x%08x larger than %zu bytes",
+                                name.c_str(), message.code, options.maxPayload);
                 return answer(connection, message, std::nullopt);
             case MessageAssembler::Outcome::Complete:
                 break;
         }
         std::optional<Bytes> reply = handler(message.code, message.payload);
         if (reply && reply->size() > options.maxPayload) {
-            log::error("Port %s did not send a reply of %zu bytes to code 0x%08x: too large",
-                       name.c_str(), reply->size(), message.code);
+            VNL_LOG_LIMITED(LOG_ERR,
+                            "Port %s did not send a reply of %zu bytes to code 0x%08x: too large",
+                            name.c_str(), reply->size(), message.code);
             reply.reset();
         }
         return answer(connection, message, reply);
+    }
+
+    // Connections other than this one that hold a message still arriving.
+    std::size_t unfinishedElsewhere(const Connection& connection) const {
+        std::size_t count = 0;
+        for (const auto& [fd, other] : connections) {
+            count += other.get() != &connection && other->assembler.holdsUnfinished();
+        }
+        return count;
     }
 
     bool answer(Connection& connection, const MessageAssembler::Message& message,
@@ -169,8 +190,9 @@ struct LocalPort::Impl {
             case PacketSocket::Sent::Ok:
                 return true;
             case PacketSocket::Sent::TimedOut:
-                log::info("Port %s could not answer code 0x%08x: the client does not read",
-                          name.c_str(), message.code);
+                VNL_LOG_LIMITED(LOG_INFO,
+                                "Port %s could not answer code 0x%08x: the client does not read",
+                                name.c_str(), message.code);
                 return true;
             default:
                 return false;

@@ -33,6 +33,12 @@ class LocalPort {
     using Handler = std::function<std::optional<Bytes>(std::uint32_t code,
                                                        std::span<const std::uint8_t> payload)>;
 
+    // Messages of several frames held while they arrive, over all of a
+    // port's connections: past this, a connection that starts another has it
+    // dropped (logged; a request among them is answered "no reply"), so a
+    // crowd of clients cannot make the port hold maxPayload each.
+    static constexpr std::size_t kMaxUnfinishedMessages = 4;
+
     struct Created {
         // Ok; InUse when a live port has the name; Refused for a bad name or
         // a port folder that is not private to this user; Failed (logged).

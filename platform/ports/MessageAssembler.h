@@ -1,7 +1,8 @@
 #pragma once
 // Joins the frames of one message (internal to the ports layer). A message
-// whose payload would exceed the maximum is dropped frame by frame and
-// reported once, at its last frame, so the receiver can still answer it.
+// whose payload would exceed the maximum, or that its owner has no room to
+// hold (see add), is dropped frame by frame and reported once, at its last
+// frame, so the receiver can still answer it.
 
 #include <cstdint>
 #include <span>
@@ -19,11 +20,17 @@ class MessageAssembler {
         std::uint32_t sequence = 0;
         Bytes payload;
     };
-    enum class Outcome { Partial, Complete, TooLarge };
+    enum class Outcome { Partial, Complete, TooLarge, NoRoom };
 
     explicit MessageAssembler(std::size_t maxPayload) : maxPayload_(maxPayload) {}
 
-    Outcome add(const FrameHeader& header, std::span<const std::uint8_t> fragment);
+    // mayStartUnfinished: whether a new message of several frames may be
+    // held while it arrives; when not, it is dropped and ends in NoRoom.
+    Outcome add(const FrameHeader& header, std::span<const std::uint8_t> fragment,
+                bool mayStartUnfinished = true);
+
+    // A message of several frames is being held, not yet complete.
+    bool holdsUnfinished() const { return inProgress_ && !dropped_; }
 
     // The message after Complete (after TooLarge: its header, no payload).
     Message& message() { return message_; }
@@ -33,6 +40,8 @@ class MessageAssembler {
     Message message_;
     bool inProgress_ = false;
     bool tooLarge_ = false;
+    bool noRoom_ = false;
+    bool dropped_ = false;
 };
 
 }  // namespace vnl::ports

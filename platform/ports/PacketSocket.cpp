@@ -62,7 +62,7 @@ PacketSocket::Sent PacketSocket::sendFrame(const FrameHeader& header,
             return Sent::PeerGone;
         }
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            log::error("Port send failed: %s", std::strerror(errno));
+            VNL_LOG_LIMITED(LOG_ERR, "Port send failed: %s", std::strerror(errno));
             return Sent::Failed;
         }
         // The peer's queue is full: wait for room, up to the deadline.
@@ -113,7 +113,7 @@ PacketSocket::Received PacketSocket::receiveFrame(FrameHeader& header, Bytes& fr
         }
         const auto size = static_cast<std::size_t>(n);
         if (size < kFrameHeaderSize || size > receiveBuffer_.size()) {
-            log::error("Port dropped a malformed packet of %zu bytes", size);
+            VNL_LOG_LIMITED(LOG_ERR, "Port dropped a malformed packet of %zu bytes", size);
             return Received::Failed;
         }
         header = decodeFrameHeader(receiveBuffer_.data());

@@ -40,10 +40,11 @@ Status connectFailure(int error, const std::string& path) {
             return Status::TimedOut;
         case EACCES:
         case EPERM:
-            log::error("Refused the port %s: %s", path.c_str(), std::strerror(error));
+            VNL_LOG_LIMITED(LOG_ERR, "Refused the port %s: %s", path.c_str(), std::strerror(error));
             return Status::Refused;
         default:
-            log::error("Cannot reach the port %s: %s", path.c_str(), std::strerror(error));
+            VNL_LOG_LIMITED(LOG_ERR, "Cannot reach the port %s: %s", path.c_str(),
+                            std::strerror(error));
             return Status::Failed;
     }
 }
@@ -116,8 +117,8 @@ struct RemotePort::Impl {
             return std::nullopt;
         }
         if (outcome == MessageAssembler::Outcome::TooLarge) {
-            log::error("Port %s sent a reply larger than %zu bytes", name.c_str(),
-                       options.maxPayload);
+            VNL_LOG_LIMITED(LOG_ERR, "Port %s sent a reply larger than %zu bytes", name.c_str(),
+                            options.maxPayload);
             return Reply{Status::TooLarge, {}};
         }
         if (message.flags & frame_flags::kNoReply) {
@@ -165,8 +166,8 @@ RemotePort::Lookup RemotePort::lookup(std::string_view name, PortOptions options
     PacketSocket socket(std::move(fd));
     const auto peer = socket.peer();
     if (!peer || peer->uid != geteuid()) {
-        log::error("Refused the port %s: its owner runs as uid %d", path.c_str(),
-                   peer ? static_cast<int>(peer->uid) : -1);
+        VNL_LOG_LIMITED(LOG_ERR, "Refused the port %s: its owner runs as uid %d", path.c_str(),
+                        peer ? static_cast<int>(peer->uid) : -1);
         return {Status::Refused, nullptr};
     }
     socket.setSendBuffer();

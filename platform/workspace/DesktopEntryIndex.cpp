@@ -25,8 +25,8 @@ std::string lowerAscii(std::string_view text) {
     return out;
 }
 
-// XDG locations must be absolute; a relative setting is ignored as the
-// specification asks.
+// XDG locations must be absolute; a relative setting is ignored, as the
+// XDG base-directory rules require.
 std::string absoluteSetting(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && value[0] == '/' ? value : "";
@@ -115,10 +115,10 @@ void DesktopEntryIndex::read() {
         }
     }
     if (overLimit_) {
-        log::warning(
-            "workspace: more than %zu desktop entries on the search path; the rest are "
-            "not read",
-            kMaxEntries);
+        VNL_LOG_LIMITED(LOG_WARNING,
+                        "workspace: more than %zu desktop entries on the search path; the rest are "
+                        "not read",
+                        kMaxEntries);
     }
 }
 

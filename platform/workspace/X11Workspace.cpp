@@ -109,11 +109,11 @@ void X11Workspace::refreshFront() {
         return;
     }
     front_ = std::move(now);
-    log::debug("workspace: in front: \"%s\" (%s, signature %s, version \"%s\", pid %d)",
-               front_.name.c_str(),
-               front_.bundleId.empty() ? "no application" : front_.bundleId.c_str(),
-               plist::fourCCToString(front_.signature).c_str(), front_.shortVersion.c_str(),
-               static_cast<int>(front_.pid));
+    VNL_LOG_LIMITED(
+        LOG_DEBUG, "workspace: in front: \"%s\" (%s, signature %s, version \"%s\", pid %d)",
+        front_.name.c_str(), front_.bundleId.empty() ? "no application" : front_.bundleId.c_str(),
+        plist::fourCCToString(front_.signature).c_str(), front_.shortVersion.c_str(),
+        static_cast<int>(front_.pid));
     if (handler_) {
         handler_(front_);
     }

@@ -9,9 +9,14 @@
 
 #include "TesselBackgrounder/CVNL_UserSpaceDriver.h"
 #include "VNLCommon/MessageCodes.h"
-#include "VNLCommon/UToBuffer.h"
+#include "VNLCommon/ControlGroups.h"
 #include "VNLCommon/VNL_RemoteMessaging.h"
-#include "VNL_MIDI_Drivers/core/VNL_Messenger.h"
+#include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
+#include "VNL_MIDI_Drivers/core/TesselMessenger.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverLayer.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
+#include "platform/log/Log.h"
 #include "platform/ax/MemoryAccessibility.h"
 #include "platform/events/RecordingEventSink.h"
 #include "platform/midi/LocalSystem.h"
@@ -30,53 +35,47 @@ using vnl::ax::Role;
 namespace message = vnl::common::message;
 
 constexpr pid_t kEditorPid = 900;
-constexpr std::uint32_t kUnits = 2;
-constexpr std::uint32_t kChannels = 24;
+constexpr char kLanguageHeard[] = "The agent's interface language is";
 
-// The driver's side: the real messenger, with the driver's incoming messages
-// recorded and 'Stus' answered with the unit count and channel count.
-class RecordingDriver : public VNL_Messenger {
+// The driver's side: the product's I/O processor with its default model, and
+// what the messenger hands it recorded.
+class RecordingProcessor : public TesselIOProcessor {
   public:
-    using VNL_Messenger::VNL_Messenger;
+    using TesselIOProcessor::TesselIOProcessor;
 
-    std::vector<std::uint32_t> received() {
+    std::vector<std::string> clipNames() {
         std::lock_guard lock(mutex_);
-        return codes_;
-    }
-    std::vector<std::string> texts(std::uint32_t code) {
-        std::lock_guard lock(mutex_);
-        return texts_[code];
+        return clipNames_;
     }
     // The relay bytes of every 'VDat' for one keyset, joined.
     std::vector<std::uint8_t> relayed(std::uint32_t targetID) {
         std::lock_guard lock(mutex_);
         return relayed_[targetID];
     }
+    // Fader channels of the selected layer: what the driver reports as its channels.
+    std::uint32_t channels() const {
+        const VNL_DriverModelData* model = Model();
+        return model->SelectedKeyset()
+            ->LayerAt(model->SelectedLayerIndex())
+            ->ControlCountInGroup(vnl::common::Index(vnl::common::ControlGroup::Faders));
+    }
 
-  protected:
-    std::optional<vnl::ports::Bytes> MessageCallback(
-        std::uint32_t code, std::span<const std::uint8_t> payload) override {
+    void HandleFCPXClipChange(std::string_view clipName) override {
         std::lock_guard lock(mutex_);
-        codes_.push_back(code);
+        clipNames_.emplace_back(clipName);
+    }
+    void HandleExternalMessage(std::uint32_t code, std::span<const std::uint8_t> payload) override {
         vnl::common::SServerSpec record;
         if (code == message::kServerData && record.Deserialize(payload)) {
+            std::lock_guard lock(mutex_);
             auto& bytes = relayed_[record.ServerID()];
             bytes.insert(bytes.end(), record.Bytes().begin(), record.Bytes().end());
         }
-        texts_[code].emplace_back(reinterpret_cast<const char*>(payload.data()),
-                                  payload.empty() ? 0 : payload.size() - 1);
-        if (code != message::kStatusRequest)
-            return std::nullopt;
-        vnl::ports::Bytes status(vnl::common::kStatusValueCount * 4, 0);
-        vnl::common::UToBuffer::StoreLong(kUnits, status.data());
-        vnl::common::UToBuffer::StoreLong(kChannels, status.data() + 4);
-        return status;
     }
 
   private:
     std::mutex mutex_;
-    std::vector<std::uint32_t> codes_;
-    std::map<std::uint32_t, std::vector<std::string>> texts_;
+    std::vector<std::string> clipNames_;
     std::map<std::uint32_t, std::vector<std::uint8_t>> relayed_;
 };
 
@@ -102,7 +101,11 @@ class AgentOverPortsTest : public vnl::driver_tests::MessengerFixture {
     }
 
     ~AgentOverPortsTest() override {
-        onDriver([&] { driver_.reset(); });
+        onDriver([&] {
+            context.SetMessenger(nullptr);
+            driver_.reset();
+            processor_.reset();
+        });
         onAgent([&] {
             agent_.reset();
             client_.reset();
@@ -130,9 +133,11 @@ class AgentOverPortsTest : public vnl::driver_tests::MessengerFixture {
         host.addEntity(device, "Tessel", false, 1, 1);
         host.addEntity(device, "Private", false, 1, 1);
         onDriver([&] {
-            driver_ = std::make_unique<RecordingDriver>(
-                executor, clock, vnl::common::VNL_TesselCFMessagePortName,
+            processor_ = std::make_unique<RecordingProcessor>(context, nullptr);
+            driver_ = std::make_unique<TesselMessenger>(
+                context, executor, clock, vnl::common::VNL_TesselCFMessagePortName,
                 vnl::common::VNL_TesselServerCFMessagePortName);
+            context.SetMessenger(driver_.get());
         });
         host.addDeviceToSetup(device);
     }
@@ -147,8 +152,10 @@ class AgentOverPortsTest : public vnl::driver_tests::MessengerFixture {
     std::unique_ptr<vnl::midi::Client> client_;
     std::unique_ptr<CVNL_UserSpaceDriver> agent_;
     std::unique_ptr<vnl::ports::LocalPort> port_;
-    std::unique_ptr<RecordingDriver> driver_;
+    std::unique_ptr<RecordingProcessor> processor_;
+    std::unique_ptr<TesselMessenger> driver_;
     std::shared_ptr<MemoryElement> window_, field_, button_;
+    vnl::log::Capture log_;
 };
 
 TEST_F(AgentOverPortsTest, AnswersTheDriversRequests) {
@@ -198,10 +205,11 @@ TEST_F(AgentOverPortsTest, AnAgentStartedFirstFindsTheDriverWhenItComesUp) {
     startDriver();
     EXPECT_TRUE(
         vnl::test::eventually([&] { return onAgent([&] { return agent_->statusKnown(); }); }));
-    EXPECT_EQ(onAgent([&] { return agent_->unitCount(); }), kUnits);
-    EXPECT_EQ(onAgent([&] { return agent_->channelCount(); }), kChannels);
+    EXPECT_EQ(onAgent([&] { return agent_->unitCount(); }), 1u);
+    EXPECT_EQ(onAgent([&] { return agent_->channelCount(); }),
+              onDriver([&] { return processor_->channels(); }));
     // The language went out once, while nobody listened.
-    EXPECT_TRUE(driver_->texts(message::kAgentLanguage).empty());
+    EXPECT_FALSE(log_.contains(kLanguageHeard));
 }
 
 TEST_F(AgentOverPortsTest, ADriverStartedFirstReachesTheAgentWhenItComesUp) {
@@ -216,10 +224,7 @@ TEST_F(AgentOverPortsTest, ADriverStartedFirstReachesTheAgentWhenItComesUp) {
         VNL_Messenger::Point point;
         EXPECT_TRUE(driver_->RequestGlobalMouse(point));
     });
-    EXPECT_TRUE(vnl::test::eventually([&] {
-        auto language = driver_->texts(message::kAgentLanguage);
-        return !language.empty() && !language.front().empty();
-    }));
+    EXPECT_TRUE(vnl::test::eventually([&] { return log_.contains(kLanguageHeard); }));
 }
 
 TEST_F(AgentOverPortsTest, TellsTheDriverTheEditorsClipName) {
@@ -230,7 +235,7 @@ TEST_F(AgentOverPortsTest, TellsTheDriverTheEditorsClipName) {
     startDriver();
     onDriver([&] { EXPECT_TRUE(driver_->RequestActivateFCPX(true, false, true)); });
     EXPECT_TRUE(vnl::test::eventually([&] {
-        return driver_->texts(message::kFCPXClipName) == std::vector<std::string>{"Interview 3"};
+        return processor_->clipNames() == std::vector<std::string>{"Interview 3"};
     }));
 }
 
@@ -258,7 +263,7 @@ TEST_F(AgentOverPortsTest, RelaysBytesBetweenATcpClientAndTheDriver) {
     onAgent([&] { workspace_.bringToFront(dawApp); });
     ASSERT_TRUE(client->send({0x90, 0x3C, 0x7F}));
     EXPECT_TRUE(vnl::test::eventually([&] {
-        return driver_->relayed(daw) == Bytes{0x90, 0x3C, 0x7F};
+        return processor_->relayed(daw) == Bytes{0x90, 0x3C, 0x7F};
     }));
     toDriver({0xF8});
     EXPECT_EQ(client->receive(1), Bytes{0xF8});
@@ -268,7 +273,7 @@ TEST_F(AgentOverPortsTest, RelaysBytesBetweenATcpClientAndTheDriver) {
     ASSERT_TRUE(client->send({0x90, 0x3E, 0x7F}));
     toDriver({0xFA});
     EXPECT_TRUE(client->receive(1, 300ms).empty());
-    EXPECT_EQ(driver_->relayed(daw), (Bytes{0x90, 0x3C, 0x7F}));
+    EXPECT_EQ(processor_->relayed(daw), (Bytes{0x90, 0x3C, 0x7F}));
 
     // The driver moves the relay: the client there is served, the old port is shut.
     const std::uint16_t moved = LoopbackClient::freePort();

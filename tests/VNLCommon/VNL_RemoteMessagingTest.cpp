@@ -103,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                      return Wire(STargetWindowRequestSpec(targets));
                  },
                  {}},
-        WireCase{"unit address", [] { return Wire(SResetSocketSpec("10.0.0.7", 23)); },
-                 Concat({Text("10.0.0.7"), {0}, LE(23)})},
+        WireCase{"unit address", [] { return Wire(SResetSocketSpec("127.0.0.7", 23)); },
+                 Concat({Text("127.0.0.7"), {0}, LE(23)})},
         WireCase{"empty address: a lone zero, then the port",
                  [] { return Wire(SResetSocketSpec("", 23)); }, Concat({{0}, LE(23)})},
         WireCase{"address that is not ASCII is written empty",
@@ -180,8 +180,8 @@ TEST(ServerRecord, TakesExactlyTheCountedBytes) {
 
 TEST(ResetSocketRecord, ReadsTheFullAndThePortOnlyForm) {
     SResetSocketSpec full;
-    ASSERT_TRUE(full.Deserialize(Concat({Text("192.168.1.20"), {0}, LE(5004)})));
-    EXPECT_EQ(full.Address(), "192.168.1.20");
+    ASSERT_TRUE(full.Deserialize(Concat({Text("127.0.1.20"), {0}, LE(5004)})));
+    EXPECT_EQ(full.Address(), "127.0.1.20");
     EXPECT_EQ(full.Port(), 5004u);
 
     SResetSocketSpec portOnly;
@@ -267,11 +267,11 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"second target cut short", Make<STargetWindowRequestSpec>(),
                       Concat({LE(2), TargetBlock("A", 0, 5, 0), Bytes(24, 0)})},
         MalformedCase{
-            "reset socket shorter than a port", Make<SResetSocketSpec>("10.0.0.1", 23u), {1, 2, 3}},
+            "reset socket shorter than a port", Make<SResetSocketSpec>("127.0.0.1", 23u), {1, 2, 3}},
         MalformedCase{"reset address without a zero in 32 bytes",
-                      Make<SResetSocketSpec>("10.0.0.1", 23u), Concat({Bytes(36, '1'), LE(23)})},
-        MalformedCase{"reset port cut after the address", Make<SResetSocketSpec>("10.0.0.1", 23u),
-                      Concat({Text("10.0.0.2"), {0}, {23, 0}})}));
+                      Make<SResetSocketSpec>("127.0.0.1", 23u), Concat({Bytes(36, '1'), LE(23)})},
+        MalformedCase{"reset port cut after the address", Make<SResetSocketSpec>("127.0.0.1", 23u),
+                      Concat({Text("127.0.0.2"), {0}, {23, 0}})}));
 
 TEST(BigEndianRoutines, ReadAndWriteMostSignificantFirst) {
     const std::uint8_t shortBytes[] = {0x12, 0x34};

@@ -49,9 +49,10 @@ TEST_F(CSocketDeviceTest, AClosedConnectionReopensAtOnceAndTheUnitIsAskedAgain) 
     buildDriver();
     startConnected();
     ASSERT_TRUE(sim.waitForSequence(request, 2s));
+    ASSERT_TRUE(eventually([&] { return driver->recorder->identificationsSoFar() >= 1; }));
 
     sim.closeConnection();
-    ASSERT_TRUE(sim.waitForConnections(2, 2s)) << "no immediate reconnection";
+    ASSERT_TRUE(sim.waitForConnections(2, 800ms)) << "no immediate reconnection";
     EXPECT_TRUE(sim.waitForSequence(request, 2s, 2)) << "the unit was not identified again";
     EXPECT_TRUE(eventually([&] { return offline() == 0; }));
 }
@@ -60,6 +61,8 @@ TEST_F(CSocketDeviceTest, RefusedAttemptsBackOffFromOneSecondAndConnectWhenTheUn
     TimedLog log;
     buildDriver();
     startConnected();
+    // Closed after the unit was identified: the first attempt follows at once.
+    ASSERT_TRUE(eventually([&] { return driver->recorder->identificationsSoFar() >= 1; }));
 
     sim.refuseConnections();
     sim.closeConnection();
@@ -81,6 +84,36 @@ TEST_F(CSocketDeviceTest, RefusedAttemptsBackOffFromOneSecondAndConnectWhenTheUn
     ASSERT_TRUE(sim.waitForConnections(2, 8s)) << "the attempt 4 s after the last failure";
     EXPECT_TRUE(sim.waitForSequence(request, 2s, 2));
     EXPECT_TRUE(eventually([&] { return offline() == 0; }));
+    EXPECT_TRUE(eventually([&] {
+        return onLoop([&] { return driver->Transport()->RetryDelay(); }) == 1s;
+    })) << "the identified unit did not start the waits over";
+    EXPECT_TRUE(log.count("cannot connect to 127.0.0.1:") >= 3);
+    EXPECT_TRUE(log.count(", retrying in 2 s") >= 1);
+}
+
+// A unit in a restart loop accepts and closes at once, before it answers the
+// identity request: each such connection counts as a failed attempt.
+TEST_F(CSocketDeviceTest, AUnitThatClosesBeforeItIsIdentifiedIsNotHammered) {
+    TimedLog log;
+    sim.setIdentityReply({});
+    buildDriver();
+    start();
+    std::vector<std::chrono::steady_clock::time_point> accepted;
+    for (std::size_t n = 1; n <= 3; ++n) {
+        ASSERT_TRUE(sim.waitForConnections(n, 8s)) << "connection " << n;
+        accepted.push_back(std::chrono::steady_clock::now());
+        sim.closeConnection();
+    }
+    EXPECT_GE(accepted[1] - accepted[0], 900ms);
+    EXPECT_GE(accepted[2] - accepted[1], 1900ms);
+    EXPECT_GE(log.count("ended before the unit was identified"), 2u);
+
+    // An identified unit is a good session: its connection is reopened at once.
+    sim.setIdentityReply(UnitSimulator::defaultIdentityAnswer().reply);
+    ASSERT_TRUE(sim.waitForConnections(4, 8s));
+    ASSERT_TRUE(eventually([&] { return driver->recorder->identificationsSoFar() >= 1; }, 4000ms));
+    sim.closeConnection();
+    ASSERT_TRUE(sim.waitForConnections(5, 800ms)) << "no immediate reconnection";
     EXPECT_EQ(onLoop([&] { return driver->Transport()->RetryDelay(); }), 1s);
 }
 
@@ -105,9 +138,12 @@ TEST_F(CSocketDeviceTest, AnAddressOrPortThatCannotBeDialledIsLoggedAndNotTried)
     struct Case {
         std::string address;
         std::uint32_t port;
+        std::string said;
     };
     for (const Case& bad :
-         {Case{"not an address", 23}, Case{"127.0.0.1", 70000}, Case{"127.0.0.1", 0}}) {
+         {Case{"tessel.local", 23, "'tessel.local' in VNLIPAdr is not an IPv4 address"},
+          Case{"127.0.0.1", 112538, "VNLEnetPrt 112538 is not a port (1\u201365535)"},
+          Case{"127.0.0.1", 0, "VNLEnetPrt 0 is not a port"}}) {
         log::Capture capture;
         buildDriver();
         start();
@@ -116,6 +152,7 @@ TEST_F(CSocketDeviceTest, AnAddressOrPortThatCannotBeDialledIsLoggedAndNotTried)
             eventually([&] { return onLoop([&] { return driver->Transport() != nullptr; }); }));
         onLoop([&] { driver->ResetSocket(bad.address, bad.port); });
         EXPECT_TRUE(capture.contains("cfaddress == NULL!!!")) << bad.address << ":" << bad.port;
+        EXPECT_TRUE(capture.contains(bad.said)) << capture.all();
         EXPECT_EQ(offline(), 1);
         destroyDriver();
     }
@@ -144,12 +181,11 @@ TEST_F(CSocketDeviceTest, APeerThatStopsReadingNeverBlocksAndLosesOnlyWhatWasRef
         }
     });
     EXPECT_LT(std::chrono::steady_clock::now() - begun, 5s);
+    const std::size_t refused = onLoop([&] { return driver->Transport()->RefusedWrites(); });
     const std::string lines = capture.all();
-    std::size_t refused = 0;
-    for (auto at = lines.find("refused"); at != std::string::npos;
-         at = lines.find("refused", at + 1)) {
-        ++refused;
-    }
+    EXPECT_NE(lines.find("refused"), std::string::npos);
+    EXPECT_LE(std::count(lines.begin(), lines.end(), '\n'), 20)
+        << "the refusals flood the log";
     ASSERT_GT(refused, 0u) << "the peer's buffers took everything; the test proves nothing";
     EXPECT_TRUE(onLoop([] { return true; })) << "the executor still runs tasks";
 

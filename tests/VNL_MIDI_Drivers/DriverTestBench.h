@@ -57,9 +57,24 @@ class RecordingIOProcessor : public VNL_IOProcessor {
   public:
     using VNL_IOProcessor::VNL_IOProcessor;
 
+    // Records the input; the simulator's identity reply in it identifies the
+    // unit to the transport, as the product's processor does.
     void ProcessInput(const std::uint8_t* bytes, std::size_t length) override {
         std::lock_guard lock(mutex);
         input.insert(input.end(), bytes, bytes + length);
+        const Bytes reply = fixtures::UnitSimulator::defaultIdentityAnswer().reply;
+        const std::size_t at = fixtures::UnitSimulator::find(input, reply, identifiedUpTo);
+        if (at != fixtures::UnitSimulator::npos) {
+            identifiedUpTo = at + reply.size();
+            ++identifications;
+            if (auto* driver = dynamic_cast<VNL_EtherMidiDriverBase*>(Context().Driver())) {
+                driver->UnitIdentified();
+            }
+        }
+    }
+    int identificationsSoFar() {
+        std::lock_guard lock(mutex);
+        return identifications;
     }
     void SendConnectStateMessage() override {
         std::lock_guard lock(mutex);
@@ -77,6 +92,8 @@ class RecordingIOProcessor : public VNL_IOProcessor {
   private:
     std::mutex mutex;
     Bytes input;
+    std::size_t identifiedUpTo = 0;
+    int identifications = 0;
     int connectStateMessages = 0;
 };
 

@@ -131,7 +131,7 @@ class FrontApplicationX11Test : public DriverBench {
             DriverContext& context = driver->Context();
             if (!context.Messenger()) {
                 ownMessenger_ = std::make_unique<VNL_Messenger>(
-                    driver->IOExecutor(), clock_, keys::VNL_TesselCFMessagePortName,
+                    context, driver->IOExecutor(), clock_, keys::VNL_TesselCFMessagePortName,
                     keys::VNL_TesselServerCFMessagePortName);
                 context.SetMessenger(ownMessenger_.get());
             }

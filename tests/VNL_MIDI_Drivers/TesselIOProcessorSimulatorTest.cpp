@@ -31,6 +31,7 @@
 #include "platform/runloop/ManualClock.h"
 #include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
 #include "tests/fixtures/unit_simulator/UnitSimulator.h"
+#include "tests/support/PrivateXdgFolders.h"
 
 namespace vnl::driver_tests {
 namespace {
@@ -154,6 +155,8 @@ class TesselIOProcessorSimulatorTest : public ::testing::Test {
         return onLoop([&] { return processor->IsWaitingForAcknowledgement(); });
     }
 
+    // The driver opens its message port there, apart from other runs.
+    test_support::PrivateXdgFolders folders;
     runloop::Executor executor;
     midi::LocalSystem system{executor};
     midi::DriverHost& host = system.addDriver(kDriverName);

@@ -105,7 +105,10 @@ TEST_F(TesselIOProcessorTest, TheFirstReplyOfAKDWChoosesTheAcknowledgementModeBy
 
 TEST_F(TesselIOProcessorTest, ASecondReplyChangesNothingButTheAwaitingFlag) {
     processor.HandleChangeStandaloneKDWState(true);
+    vnl::log::Capture capture;
     Parse(processor, StandaloneReply(1, 20));
+    EXPECT_TRUE(capture.contains("unit identified: KDW LCD-button unit, firmware 1.20"))
+        << capture.all();
     ASSERT_EQ(processor.AcknowledgementMode(), TesselIOProcessor::kTimedRelease);
     Parse(processor, StandaloneReply(1, 22));
     EXPECT_EQ(processor.AcknowledgementMode(), TesselIOProcessor::kTimedRelease);

@@ -96,10 +96,10 @@ class DispatchRecorder : public VNL_IOProcessor {
         controlStates.push_back(
             {code, client, group, control, axis, static_cast<std::uint32_t>(value)});
     }
-    std::int32_t SendServerMessage(std::uint32_t target, const std::uint8_t* bytes,
+    bool SendServerMessage(std::uint32_t target, const std::uint8_t* bytes,
                                    std::uint32_t length) override {
         relayed.push_back({target, Bytes(bytes, bytes + length)});
-        return 0;
+        return true;
     }
     void SendRawDataMessage(std::uint32_t signature, const std::uint8_t* bytes,
                             std::uint32_t length) override {

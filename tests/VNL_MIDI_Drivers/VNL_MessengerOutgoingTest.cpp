@@ -39,7 +39,8 @@ class MessengerOutgoingTest : public vnl::driver_tests::MessengerFixture {
                                .position = {{100, 200}},
                                .parentPosition = {{90, 180}}});
         messenger = onLoop([this] {
-            return std::make_unique<VNL_Messenger>(executor, clock, VNL_TesselCFMessagePortName,
+            return std::make_unique<VNL_Messenger>(context, executor, clock,
+                                                   VNL_TesselCFMessagePortName,
                                                    VNL_TesselServerCFMessagePortName);
         });
     }

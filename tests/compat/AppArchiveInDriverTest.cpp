@@ -840,3 +840,63 @@ TEST_F(AppArchiveInDriver, ActionOfControlReadWithoutUserNameReachesTheDriver) {
 }
 
 }  // namespace
+
+// A damaged archive: a "VNLKeysets" entry that is no keyset, and a control
+// that cannot be read. Both sides skip the entry (so the keysets keep their
+// indexes on both), rebuild the control from the defaults and keep the
+// controls after it as stored.
+TEST_F(AppArchiveInDriver, ADamagedArchiveIsReadTheSameWayByBoth) {
+    const auto written = ApplicationModel(3, true);
+    Dict damaged = Written(*written);
+    constexpr std::size_t kKeyset = 2, kLayer = 1, kGroup = 0, kControl = 2;
+    {
+        auto& groups = *(*damaged.find(keys::VNL_Key_Keysets)->array())
+                            .at(kKeyset)
+                            .dict()
+                            ->find(keys::VNL_Key_Layers)
+                            ->array()
+                            ->at(kLayer)
+                            .dict()
+                            ->find(keys::VNL_Key_Groups)
+                            ->array();
+        groups.at(kGroup).array()->at(kControl) = vnl::plist::Value(std::string("not a control"));
+        auto& keysets = *damaged.find(keys::VNL_Key_Keysets)->array();
+        keysets.insert(keysets.begin() + 1, vnl::plist::Value(std::string("not a keyset")));
+    }
+
+    const auto app = std::make_unique<TesselModelData>(VNLArchiveReader(damaged, "model"));
+    const auto driver = DriverModelFrom(damaged);
+    ASSERT_TRUE(driver);
+    ASSERT_EQ(app->numberOfKeysets(), written->numberOfKeysets());
+    ASSERT_EQ(driver->NumKeysets(), app->numberOfKeysets());
+
+    std::set<std::pair<std::int64_t, std::int64_t>> stored;
+    std::vector<Mismatch> mismatches;
+    for (std::uint32_t k = 0; k < driver->NumKeysets(); ++k) {
+        EXPECT_EQ(driver->KeysetAt(k)->Name(), app->keysetAtIndex(k)->name().value_or(""));
+        const VNLLayer& layer = *app->keysetAtIndex(k)->layers()[kLayer];
+        for (std::size_t g = 0; g < layer.groups().size(); ++g) {
+            for (std::size_t i = 0; i < layer.groups()[g].size(); ++i) {
+                VNL_DriverControl* d = driver->KeysetAt(k)->ControlAt(
+                    kLayer, static_cast<std::uint32_t>(g), static_cast<std::uint32_t>(i));
+                if (auto what = Compare(*layer.groups()[g][i], d, stored)) {
+                    mismatches.push_back({Place(k, kLayer, "control", g, i), *what});
+                }
+            }
+        }
+    }
+    std::string report;
+    for (std::size_t m = 0; m < mismatches.size() && m < 20; ++m) {
+        report += mismatches[m].where + ": " + mismatches[m].what + "\n";
+    }
+    EXPECT_TRUE(mismatches.empty()) << mismatches.size() << " places differ, first:\n" << report;
+
+    // The control after the damaged one keeps its stored action on both sides.
+    const VNLControl& after =
+        *app->keysetAtIndex(kKeyset)->layers()[kLayer]->groups()[kGroup][kControl + 1];
+    const VNLControl& original =
+        *written->keysetAtIndex(kKeyset)->layers()[kLayer]->groups()[kGroup][kControl + 1];
+    ASSERT_NE(original.action(), nullptr);
+    ASSERT_NE(after.action(), nullptr) << "the application lost the control after the damage";
+    EXPECT_EQ(after.action()->actionType(), original.action()->actionType());
+}

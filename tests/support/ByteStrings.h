@@ -1,6 +1,7 @@
 #pragma once
 // Spelling out expected wire bytes in tests: pieces joined, text as bytes,
-// 32-bit numbers little-endian.
+// 32-bit numbers little-endian (or big-endian, for the few exchanges in that
+// order).
 
 #include <cstdint>
 #include <initializer_list>
@@ -26,6 +27,11 @@ inline ByteString Text(std::string_view text) {
 inline ByteString LittleEndian(std::uint32_t value) {
     return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
             static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+}
+
+inline ByteString BigEndian(std::uint32_t value) {
+    return {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+            static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
 }
 
 }  // namespace vnl::test_support

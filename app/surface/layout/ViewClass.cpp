@@ -115,8 +115,8 @@ constexpr auto kClasses = std::to_array<ViewClass>({
     with(displayMatrix("VNLDisplayMatrix"), &ViewClass::leadingSpace),
     with(displayMatrix("VNLWhiteTextDisplayMatrix"), &ViewClass::whiteTitles),
     [] {
-        ViewClass c = with(displayMatrix("VNL_Lantern_TesselKy_LCD_Display"),
-                           &ViewClass::leadingSpace);
+        ViewClass c =
+            with(displayMatrix("VNL_Lantern_TesselKy_LCD_Display"), &ViewClass::leadingSpace);
         c.displayType = ViewClass::kTesselKyLcdDisplayType;
         return c;
     }(),

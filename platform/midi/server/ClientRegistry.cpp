@@ -6,20 +6,15 @@
 #include "platform/midi/Protocol.h"
 
 namespace vnl::midi {
-namespace {
-
-using namespace std::chrono_literals;
-
-// The server never waits long for one slow client: the others and the JACK
-// bridge wait behind it.
-constexpr ports::Timeout kPushTimeout = 10ms;
-
-}  // namespace
-
 std::uint32_t ClientRegistry::add(std::string name, std::unique_ptr<ports::RemotePort> port) {
+    std::erase_if(clients_,
+                  [&](const auto& entry) { return entry.second.port->name() == port->name(); });
+    sweep();
+    if (clients_.size() >= kMaxClients)
+        return 0;
     std::uint32_t id = nextId_++;
-    log::debug("midi-server: client %u \"%s\" connected", id, name.c_str());
-    clients_.emplace(id, Entry{std::move(name), std::move(port), {}});
+    VNL_LOG_LIMITED(LOG_DEBUG, "midi-server: client %u \"%s\" connected", id, name.c_str());
+    clients_.emplace(id, Entry{std::move(name), std::move(port), {}, {}, 0});
     return id;
 }
 
@@ -27,7 +22,7 @@ void ClientRegistry::remove(std::uint32_t id) {
     auto it = clients_.find(id);
     if (it == clients_.end())
         return;
-    log::debug("midi-server: client %u \"%s\" left", id, it->second.name.c_str());
+    VNL_LOG_LIMITED(LOG_DEBUG, "midi-server: client %u \"%s\" left", id, it->second.name.c_str());
     clients_.erase(it);
 }
 
@@ -49,14 +44,47 @@ bool ClientRegistry::disconnect(std::uint32_t id, EndpointRef source) {
 
 void ClientRegistry::push(std::uint32_t id, Entry& client, std::uint32_t code,
                           const ports::Bytes& payload) {
-    ports::Status status = client.port->send(code, payload, kPushTimeout);
-    if (status == ports::Status::TimedOut && !client.warnedFull) {
-        log::info("midi-server: client %u \"%s\" is not reading; dropping its MIDI", id,
-                  client.name.c_str());
-        client.warnedFull = true;
-    } else if (status == ports::Status::Ok) {
-        client.warnedFull = false;
-    }
+    client.queue.push(code, payload);
+    if (!client.queue.flush(*client.port))
+        scheduleRetry();
+    reportDrops(id, client);
+}
+
+void ClientRegistry::scheduleRetry() {
+    if (retryPending_)
+        return;
+    retryPending_ = true;
+    retryTimer_ = timers_.startOneShot(kRetryInterval, [this] { flushAll(); });
+}
+
+void ClientRegistry::flushAll() {
+    retryPending_ = false;
+    bool waiting = false;
+    for (auto& [id, client] : clients_)
+        waiting = !client.queue.flush(*client.port) || waiting;
+    if (waiting)
+        scheduleRetry();
+}
+
+void ClientRegistry::reportDrops(std::uint32_t id, Entry& client) {
+    if (client.queue.dropped() == client.droppedReported)
+        return;
+    client.droppedReported = client.queue.dropped();
+    VNL_LOG_LIMITED(LOG_INFO,
+                    "midi-server: client %u \"%s\" is not reading; %llu message(s) for it dropped "
+                    "so far (its queue holds %zu)",
+                    id, client.name.c_str(), static_cast<unsigned long long>(client.droppedReported),
+                    client.queue.size());
+}
+
+std::size_t ClientRegistry::queuedFor(std::uint32_t id) const {
+    auto it = clients_.find(id);
+    return it == clients_.end() ? 0 : it->second.queue.size();
+}
+
+std::uint64_t ClientRegistry::droppedFor(std::uint32_t id) const {
+    auto it = clients_.find(id);
+    return it == clients_.end() ? 0 : it->second.queue.dropped();
 }
 
 void ClientRegistry::pushReceived(EndpointRef source, const PacketList& packets) {

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/log/Log.h"
+#include "platform/midi/server/JackMessages.h"
 
 namespace vnl::midi {
 namespace {
@@ -12,10 +13,6 @@ using namespace std::chrono_literals;
 // JACK→driver latency is at most this on top of one JACK period.
 constexpr auto kPollInterval = 1ms;
 constexpr auto kRetryInterval = 2s;
-
-void jackError(const char* message) {
-    log::debug("JACK: %s", message);
-}
 
 std::vector<JackEntityClient::PortSpec> portsOf(const std::vector<EndpointInfo>& endpoints,
                                                 const char* suffix) {
@@ -33,9 +30,7 @@ std::vector<JackEntityClient::PortSpec> portsOf(const std::vector<EndpointInfo>&
 
 JackBridge::JackBridge(runloop::Executor& executor, MidiSetup& setup, SendToDriver send)
     : executor_(executor), setup_(setup), send_(std::move(send)) {
-    // libjack prints to stderr by default, also when merely no server runs.
-    jack_set_error_function(&jackError);
-    jack_set_info_function(&jackError);
+    JackMessages::install();
 }
 
 JackBridge::~JackBridge() {
@@ -85,14 +80,14 @@ void JackBridge::sync() {
             complete = false;
         }
     }
-    if (serverMissing && !missingLogged_) {
+    const bool changed = serverMissing_ != serverMissing;
+    passJackMessages(changed);
+    if (changed && serverMissing) {
         log::info(
             "JACK bridge: no JACK server is running; applications cannot see the MIDI "
             "ports of midi-server until one starts");
-        missingLogged_ = true;
     }
-    if (!serverMissing)
-        missingLogged_ = false;
+    serverMissing_ = serverMissing;
     updateTimers(!complete);
 }
 
@@ -109,6 +104,19 @@ void JackBridge::updateTimers(bool retry) {
     }
 }
 
+void JackBridge::passJackMessages(bool logThem) {
+    const auto said = JackMessages::take();
+    if (!logThem) {
+        return;
+    }
+    for (const auto& line : said.lines) {
+        log::info("JACK: %s", line.c_str());
+    }
+    if (said.dropped > 0) {
+        log::info("JACK: \u2026 %zu more lines", said.dropped);
+    }
+}
+
 void JackBridge::closeAll() {
     clients_.clear();
 }
@@ -116,6 +124,7 @@ void JackBridge::closeAll() {
 void JackBridge::poll() {
     for (const auto& [entity, client] : clients_) {
         if (client->shutDown()) {
+            passJackMessages(true);
             log::info("JACK bridge: the JACK server went away");
             closeAll();
             updateTimers(true);

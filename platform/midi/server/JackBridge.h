@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -44,12 +45,15 @@ class JackBridge {
     void poll();
     void closeAll();
     void updateTimers(bool serverMissing);
+    // libjack's own lines since the last call, logged only when `logThem`.
+    static void passJackMessages(bool logThem);
 
     runloop::Executor& executor_;
     MidiSetup& setup_;
     SendToDriver send_;
     std::map<EntityRef, std::unique_ptr<JackEntityClient>> clients_;
-    bool missingLogged_ = false;
+    // Whether the last attempt found no JACK server; nothing before the first.
+    std::optional<bool> serverMissing_;
     runloop::Timer pollTimer_;
     runloop::Timer retryTimer_;
 };

@@ -127,8 +127,8 @@ void JackEntityClient::drain(const MessageSink& sink) {
         }
     }
     if (std::uint32_t n = dropped_.exchange(0, std::memory_order_relaxed)) {
-        log::info("JACK bridge: \"%s\" dropped %u MIDI messages (ring full)",
-                  spec_.clientName.c_str(), n);
+        VNL_LOG_LIMITED(LOG_INFO, "JACK bridge: \"%s\" dropped %u MIDI messages (ring full)",
+                        spec_.clientName.c_str(), n);
     }
 }
 

@@ -138,8 +138,8 @@ void MidiServer::quitSoon() {
 }
 
 std::optional<ports::Bytes> MidiServer::malformed(std::uint32_t code, std::size_t size) {
-    log::error("midi-server: dropped a malformed '%s' message (%zu bytes)",
-               plist::fourCCToString(code).c_str(), size);
+    VNL_LOG_LIMITED(LOG_ERR, "midi-server: dropped a malformed '%s' message (%zu bytes)",
+                    plist::fourCCToString(code).c_str(), size);
     return std::nullopt;
 }
 
@@ -177,8 +177,8 @@ std::optional<ports::Bytes> MidiServer::handle(std::uint32_t code,
             return std::nullopt;
         }
         default:
-            log::error("midi-server: dropped a message with the unknown code '%s'",
-                       plist::fourCCToString(code).c_str());
+            VNL_LOG_LIMITED(LOG_ERR, "midi-server: dropped a message with the unknown code '%s'",
+                            plist::fourCCToString(code).c_str());
             return std::nullopt;
     }
 }
@@ -191,11 +191,17 @@ std::optional<ports::Bytes> MidiServer::hello(std::span<const std::uint8_t> payl
         return malformed(protocol::kHello, payload.size());
     auto lookup = ports::RemotePort::lookup(portName);
     if (lookup.status != ports::Status::Ok) {
-        log::error("midi-server: cannot reach the port \"%s\" of the new client \"%s\" (%s)",
-                   portName.c_str(), clientName.c_str(), ports::toString(lookup.status));
+        VNL_LOG_LIMITED(LOG_ERR,
+                        "midi-server: cannot reach the port \"%s\" of the new client \"%s\" (%s)",
+                        portName.c_str(), clientName.c_str(), ports::toString(lookup.status));
         return std::nullopt;
     }
-    std::uint32_t id = clients_.add(std::move(clientName), std::move(lookup.port));
+    std::uint32_t id = clients_.add(clientName, std::move(lookup.port));
+    if (id == 0) {
+        VNL_LOG_LIMITED(LOG_ERR, "midi-server: refused the client \"%s\": %zu clients are served",
+                        clientName.c_str(), ClientRegistry::kMaxClients);
+        return std::nullopt;
+    }
     return ByteWriter().u32(id).data();
 }
 

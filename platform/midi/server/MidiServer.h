@@ -76,7 +76,7 @@ class MidiServer {
     runloop::Executor executor_;
     runloop::Executor driverExecutor_;
     std::map<std::string, LoadedDriver> drivers_;
-    ClientRegistry clients_;
+    ClientRegistry clients_{executor_};
     std::unique_ptr<JackBridge> bridge_;
     std::unique_ptr<ports::LocalPort> port_;
     std::unique_ptr<runloop::SignalWatch> signalWatch_;

@@ -63,10 +63,10 @@ class ActionIOProcessor : public VNL_IOProcessor {
     void CustomQueueOutputMessage(const std::uint8_t* bytes, std::size_t length) override {
         toUnit.emplace_back(bytes, bytes + length);
     }
-    std::int32_t SendServerMessage(std::uint32_t targetID, const std::uint8_t* bytes,
-                                   std::uint32_t length) override {
+    bool SendServerMessage(std::uint32_t targetID, const std::uint8_t* bytes,
+                           std::uint32_t length) override {
         toRelay.push_back({targetID, Bytes(bytes, bytes + length)});
-        return 0;
+        return true;
     }
     void SendControlStateMessage(std::uint32_t code, std::uint32_t client, std::uint32_t group,
                                  std::uint32_t control, std::uint32_t axis,

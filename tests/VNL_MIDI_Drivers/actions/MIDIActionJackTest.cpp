@@ -117,7 +117,9 @@ TEST(MIDIActionJackTest, AKeysNoteReachesAJackApplication) {
         heard = eventually([&] { return midi::test::contains(probe.received(), kNote); }, 500ms);
     }
     EXPECT_TRUE(heard);
-    EXPECT_TRUE(midi::test::contains(probe.received(), {0x90, 0x3C, 0x00}));
+    // The release travels after the press: under load it can come a little later.
+    EXPECT_TRUE(eventually(
+        [&] { return midi::test::contains(probe.received(), {0x90, 0x3C, 0x00}); }, 2000ms));
     midi::ServerControl::quit();
 }
 

@@ -67,14 +67,15 @@ class MouseActionTest : public driver_tests::MessengerFixture, public ActionBenc
         agent.setPointer({640, 360});
         agent.setWindows({{"Browser", 0, 22, 400, 300}, {"Viewer: Clip 1", 100, 200, 800, 600}});
         messenger = onLoop([this] {
-            return std::make_unique<VNL_Messenger>(executor, MessengerFixture::clock,
+            return std::make_unique<VNL_Messenger>(ActionBench::context, executor,
+                                                   MessengerFixture::clock,
                                                    common::VNL_TesselCFMessagePortName,
                                                    common::VNL_TesselServerCFMessagePortName);
         });
-        context.SetMessenger(messenger.get());
+        ActionBench::context.SetMessenger(messenger.get());
     }
     void TearDown() override {
-        context.SetMessenger(nullptr);
+        ActionBench::context.SetMessenger(nullptr);
         onLoop([this] {
             model.reset();
             messenger.reset();

@@ -76,11 +76,14 @@ TEST_F(LayerTest, ShortOrBrokenGroupsAreCompletedFromTheTables) {
     Array broken{written(*layer.controlAt(0, 0)), D({{"VNLType", 12}}),
                  written(*layer.controlAt(0, 2))};
     broken[0].dict()->set("VNLUName", "kept");
+    broken[2].dict()->set("VNLUName", "kept after");
     auto repaired = read(withGroup(0, broken));
     EXPECT_EQ(repaired->controlAt(0, 0)->userName(), "kept");
+    // The unreadable control is rebuilt from the table; the ones after it stay.
     EXPECT_EQ(repaired->controlAt(0, 1)->name(), "M2");
+    EXPECT_EQ(repaired->controlAt(0, 2)->userName(), "kept after");
     EXPECT_EQ(repaired->groups()[0].size(), 5u);
-    EXPECT_TRUE(capture.contains("control 1 of group 0 is unreadable"));
+    EXPECT_TRUE(capture.contains("control 1 of group 0 is unreadable; it is built from the defaults"));
 
     // A stored control without its built-in name takes the table's.
     auto renamed = read(withGroup(0, Array{D({{"VNLType", 0}})}));

@@ -181,7 +181,7 @@ TEST_F(MessengerTest, RecordsTravelInTheDriversByteOrder) {
     messenger->sendChangeEditKeysetMessage(3);
     messenger->sendStandaloneKDW2State(true);
     messenger->sendChangeTesselKyParamBankMessage(5);
-    messenger->sendResetSocketMessage("10.0.0.5", 23);
+    messenger->sendResetSocketMessage("127.0.0.5", 23);
     messenger->sendResetSocketMessage("", 7000);
     ASSERT_TRUE(driver.waitFor(kResetSocket, 2));
 
@@ -192,7 +192,7 @@ TEST_F(MessengerTest, RecordsTravelInTheDriversByteOrder) {
     EXPECT_EQ(driver.messagesWithCode(kTesselKyParameterBank)[0].payload, LittleEndian(5));
     const auto resets = driver.messagesWithCode(kResetSocket);
     EXPECT_EQ(resets[0].payload,
-              Concat({test_support::Text("10.0.0.5"), ByteString{0}, LittleEndian(23)}));
+              Concat({test_support::Text("127.0.0.5"), ByteString{0}, LittleEndian(23)}));
     EXPECT_EQ(resets[1].payload, Concat({ByteString{0}, LittleEndian(7000)}));
 }
 

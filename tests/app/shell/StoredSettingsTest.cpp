@@ -63,8 +63,8 @@ TEST_F(StoredSettingsTest, AddressFieldsTakeUpToThreeDigitsEach) {
         std::vector<std::string> fields;
     };
     const Case cases[] = {
-        {"10.0.0.5", {"10", "0", "0", "5"}},    {"1234.5.6.7", {"123", "", "", ""}},
-        {"192.168.1", {"192", "168", "1", ""}}, {"", {"", "", "", ""}},
+        {"127.0.0.5", {"127", "0", "0", "5"}},    {"1234.5.6.7", {"123", "", "", ""}},
+        {"127.168.1", {"127", "168", "1", ""}}, {"", {"", "", "", ""}},
         {"a.1.2.3", {"", "", "", ""}},
     };
     for (const Case& c : cases) {
@@ -106,18 +106,18 @@ TEST_F(StoredSettingsTest, OutOfRangeAddressesAndPortsAreRefusedWithAMessage) {
 
 TEST_F(StoredSettingsTest, ConfirmedPreferencesReachTheDriverAndTheStoreAfterTheirDelay) {
     PreferencesSheet& sheet = openPreferences();
-    const char* address[4] = {"10", "0", "0", "005"};
+    const char* address[4] = {"127", "0", "0", "005"};
     type(sheet, address, "5004");
     sheet.okButton->click();
     EXPECT_FALSE(sheet.isVisible());
-    EXPECT_EQ(controller->ipAddress(), "10.0.0.5");
+    EXPECT_EQ(controller->ipAddress(), "127.0.0.5");
     EXPECT_EQ(controller->ethernetPort(), 5004u);
     ASSERT_TRUE(driver.waitFor(kResetSocket));
-    EXPECT_EQ(lastWord(kResetSocket), 0x302E3031u);  // "10.0"
+    EXPECT_EQ(lastWord(kResetSocket), 0x2E373231u);  // "127."
 
     EXPECT_EQ(storedAddress(), std::nullopt);
     timers.advance(VNLController::kWriteThroughDelay);
-    EXPECT_EQ(storedAddress(), "10.0.0.5");
+    EXPECT_EQ(storedAddress(), "127.0.0.5");
     EXPECT_EQ(defaults->value(common::VNL_Key_EthernetPort)->int64(), 5004);
 
     // Confirming again without a change still resets the driver's link.

@@ -1,5 +1,6 @@
 // The JACK bridge when no JACK server runs: the MIDI server goes on, and says
-// once (not on every retry) that applications cannot see its ports.
+// once (not on every retry) that applications cannot see its ports, with
+// libjack's own explanation beside it, also only once.
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@ TEST(JackBridgeTest, WithoutJackItLogsOnceThatPortsAreInvisible) {
     executor.start();
     log::Capture capture;
     std::promise<std::size_t> bridged;
+    std::size_t jackLinesAtFirstAttempt = 0;
     executor.post([&] {
         JackBridge bridge(executor, setup, [](EndpointRef, PacketList) {});
         bridge.sync();  // nothing public yet: nothing to say
@@ -39,6 +41,8 @@ TEST(JackBridgeTest, WithoutJackItLogsOnceThatPortsAreInvisible) {
         bridge.sync();  // only a private entity: still nothing
         setup.addEntity(device, "Echo", false, 1, 1);
         bridge.sync();
+        jackLinesAtFirstAttempt = occurrences(capture.all(), "JACK: ");
+        bridge.sync();
         bridge.sync();
         PacketList note;
         note.add(0, {0x90, 0x3C, 0x64});
@@ -48,6 +52,8 @@ TEST(JackBridgeTest, WithoutJackItLogsOnceThatPortsAreInvisible) {
     EXPECT_EQ(bridged.get_future().get(), 0u);
     EXPECT_EQ(occurrences(capture.all(), "applications cannot see the MIDI ports"), 1u)
         << capture.all();
+    EXPECT_GT(jackLinesAtFirstAttempt, 0u) << capture.all();
+    EXPECT_EQ(occurrences(capture.all(), "JACK: "), jackLinesAtFirstAttempt) << capture.all();
 }
 
 }  // namespace

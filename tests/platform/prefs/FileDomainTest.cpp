@@ -86,13 +86,13 @@ TEST_F(FileDomainTest, SetValuesChangesSeveralKeysInOneWriteAndKeepsTheOthers) {
     auto domain = FileDomain::open("com.varnel.TesselQV");
     ASSERT_TRUE(domain->setValue("VNLUserGuideDir", plist::Value("/usr/share/doc")));
     plist::Dict values;
-    values.set("VNLIPAdr", plist::Value("10.0.0.5"));
+    values.set("VNLIPAdr", plist::Value("127.0.0.5"));
     values.set("VNLEnetPrt", plist::Value(std::int64_t{23}));
     ASSERT_TRUE(domain->setValues(values));
 
     const plist::Dict all = domain->dictionary();
     EXPECT_EQ(all.size(), 3u);
-    EXPECT_EQ(*all.string("VNLIPAdr"), "10.0.0.5");
+    EXPECT_EQ(*all.string("VNLIPAdr"), "127.0.0.5");
     EXPECT_EQ(all.int64("VNLEnetPrt"), 23);
     EXPECT_EQ(*all.string("VNLUserGuideDir"), "/usr/share/doc");
 }

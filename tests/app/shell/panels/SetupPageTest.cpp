@@ -60,14 +60,14 @@ TEST_F(SetupPageTest, StartsFromDefaultsWithoutStoredSettings) {
 
 TEST_F(SetupPageTest, ReadsTopLevelAddressOnlyWithItsPort) {
     plist::Dict model;
-    model.set(common::VNL_Key_IPAddress, plist::Value("10.0.0.7"));
+    model.set(common::VNL_Key_IPAddress, plist::Value("127.0.0.7"));
     model.set(common::VNL_Key_EthernetPort, plist::Value(std::int64_t{5004}));
     model.set(common::VNL_Key_StandaloneKDW, plist::Value(std::int64_t{1}));
     model.set("VNLHardwareStyle", plist::Value(std::int64_t{1}));
     storeModel(model);
-    ASSERT_TRUE(defaults->setValue(common::VNL_Key_IPAddress, plist::Value("192.168.1.9")));
+    ASSERT_TRUE(defaults->setValue(common::VNL_Key_IPAddress, plist::Value("127.0.1.9")));
     auto fromModel = makePage();
-    EXPECT_EQ(fromModel->ip(), "10.0.0.7") << "no top-level port: both come from the model";
+    EXPECT_EQ(fromModel->ip(), "127.0.0.7") << "no top-level port: both come from the model";
     EXPECT_EQ(fromModel->port(), 5004u);
     EXPECT_TRUE(fromModel->kdwsaCheck()->isChecked());
     EXPECT_FALSE(fromModel->kdsaCheck()->isEnabled());
@@ -75,7 +75,7 @@ TEST_F(SetupPageTest, ReadsTopLevelAddressOnlyWithItsPort) {
 
     ASSERT_TRUE(defaults->setValue(common::VNL_Key_EthernetPort, plist::Value(std::int64_t{23})));
     auto topLevel = makePage();
-    EXPECT_EQ(topLevel->ip(), "192.168.1.9");
+    EXPECT_EQ(topLevel->ip(), "127.0.1.9");
     EXPECT_EQ(topLevel->ipFields()[2]->text(), "1");
     EXPECT_EQ(topLevel->port(), 23u);
 }
@@ -92,12 +92,12 @@ TEST_F(SetupPageTest, RefusesAddressesAndPortsOutOfRangeWithAMessage) {
         {{"255", "255", "255", "0"}, "65535", true, ""},
         {{"0", "0", "0", "0"}, "1", true, ""},
         {{"256", "0", "0", "1"}, "23", false, "from 0 to 255"},
-        {{"10", "-1", "0", "1"}, "23", false, "from 0 to 255"},
-        {{"10", "0", "x", "1"}, "23", false, "from 0 to 255"},
-        {{"10", "0", "0", ""}, "23", false, "from 0 to 255"},
-        {{"10", "0", "0", "1"}, "0", false, "from 1 to 65535"},
-        {{"10", "0", "0", "1"}, "65536", false, "from 1 to 65535"},
-        {{"10", "0", "0", "1"}, "2 3", false, "from 1 to 65535"},
+        {{"127", "-1", "0", "1"}, "23", false, "from 0 to 255"},
+        {{"127", "0", "x", "1"}, "23", false, "from 0 to 255"},
+        {{"127", "0", "0", ""}, "23", false, "from 0 to 255"},
+        {{"127", "0", "0", "1"}, "0", false, "from 1 to 65535"},
+        {{"127", "0", "0", "1"}, "65536", false, "from 1 to 65535"},
+        {{"127", "0", "0", "1"}, "2 3", false, "from 1 to 65535"},
     };
     auto page = makePage();
     for (const Case& c : cases) {
@@ -116,12 +116,12 @@ TEST_F(SetupPageTest, ApplyStoresEverywhereAndTheModelGetsFinishAndUnits) {
     storeModel(stored);
     start();
     auto page = makePage();
-    enter(*page, {"010", "0", "007", "200"}, "4000");
+    enter(*page, {"127", "0", "007", "200"}, "4000");
     page->themeRadioGroup()->button(1)->click();
     page->tKysaCheck()->click();
     ASSERT_TRUE(page->finishSetup());
 
-    EXPECT_EQ(*defaults->value(common::VNL_Key_IPAddress)->string(), "10.0.7.200");
+    EXPECT_EQ(*defaults->value(common::VNL_Key_IPAddress)->string(), "127.0.7.200");
     EXPECT_EQ(defaults->value(common::VNL_Key_EthernetPort)->int64(), 4000);
     EXPECT_EQ(defaults->value(common::VNL_Key_StandaloneKy)->int64(), 1);
     EXPECT_EQ(defaults->value(common::VNL_Key_StandaloneKD)->int64(), 0);
@@ -139,7 +139,7 @@ TEST_F(SetupPageTest, ApplyStoresEverywhereAndTheModelGetsFinishAndUnits) {
     EXPECT_EQ(model().hardwareStyle(), 1);
     EXPECT_TRUE(model().standaloneKy());
     EXPECT_FALSE(model().standaloneKDW());
-    EXPECT_NE(model().ipAddress(), std::optional<std::string>("10.0.7.200"));
+    EXPECT_NE(model().ipAddress(), std::optional<std::string>("127.0.7.200"));
 }
 
 TEST_F(SetupPageTest, InvalidEntriesWriteNothing) {

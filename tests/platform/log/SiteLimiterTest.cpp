@@ -1,0 +1,45 @@
+#include "platform/log/SiteLimiter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/log/Log.h"
+
+namespace vnl::log {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(SiteLimiterTest, PassesABurstPerWindowAndReportsWhatItHeldBack) {
+    SiteLimiter site;
+    const SiteLimiter::Clock::time_point start{};
+    for (unsigned i = 0; i < SiteLimiter::kLinesPerWindow; ++i)
+        EXPECT_EQ(site.admit(start + i * 1ms), 0u) << "line " << i;
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_FALSE(site.admit(start + 500ms));
+    // The first line of the next window passes and tells how many were dropped.
+    EXPECT_EQ(site.admit(start + SiteLimiter::kWindow), 1000u);
+    EXPECT_EQ(site.admit(start + SiteLimiter::kWindow + 1ms), 0u);
+}
+
+TEST(SiteLimiterTest, AFloodThroughOneCallSiteLeavesAFewLines) {
+    Capture capture;
+    auto flood = [] {
+        for (int i = 0; i < 10000; ++i)
+            VNL_LOG_LIMITED(LOG_ERR, "dropped a malformed frame %d", i);
+    };
+    flood();
+    const std::string lines = capture.all();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'),
+              static_cast<long>(SiteLimiter::kLinesPerWindow));
+    EXPECT_NE(lines.find("frame 0\n"), std::string::npos);
+
+    // Another call site keeps its own allowance.
+    VNL_LOG_LIMITED(LOG_INFO, "another site");
+    EXPECT_TRUE(capture.contains("another site"));
+}
+
+}  // namespace
+}  // namespace vnl::log

@@ -1,0 +1,129 @@
+// midi-server's clients under load: a client that never reads costs the
+// server no waiting, holds a bounded queue that drops its oldest MIDI (counted
+// and logged a few times, not per message), and the other clients get all of
+// theirs.
+
+#include "platform/midi/server/ClientRegistry.h"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <iterator>
+
+#include "platform/log/Log.h"
+#include "platform/runloop/ManualClock.h"
+#include "platform/runloop/ManualScheduler.h"
+#include "tests/platform/ports/PortFixture.h"
+
+namespace vnl::midi {
+namespace {
+
+using namespace std::chrono_literals;
+using test::eventually;
+
+class ClientRegistryTest : public ports::PortFixture {
+  protected:
+    std::uint32_t addClient(const std::string& name) {
+        auto lookup = ports::RemotePort::lookup(name);
+        EXPECT_EQ(lookup.status, ports::Status::Ok) << name;
+        return registry.add(name, std::move(lookup.port));
+    }
+
+    runloop::ManualClock clock;
+    runloop::ManualScheduler timers{clock};
+    ClientRegistry registry{timers};
+};
+
+std::size_t occurrences(const std::string& text, const std::string& what) {
+    std::size_t count = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+TEST_F(ClientRegistryTest, AStuckClientNeverHoldsUpTheServerOrTheOthers) {
+    constexpr EndpointRef kSource = 7;
+    constexpr int kMessages = 5000;
+    // The stuck client's loop never runs: its port takes nothing.
+    runloop::Executor stuckLoop;
+    auto stuck = ports::LocalPort::create("stuck", stuckLoop, [](auto, auto) {
+                     return std::optional<ports::Bytes>{};
+                 }).port;
+    ASSERT_TRUE(stuck);
+    std::atomic<int> delivered{0};
+    auto reader = open("reader", [&](std::uint32_t, std::span<const std::uint8_t>) {
+        ++delivered;
+        return std::optional<ports::Bytes>{};
+    });
+    const std::uint32_t stuckId = addClient("stuck");
+    const std::uint32_t readerId = addClient("reader");
+    registry.connect(stuckId, kSource);
+    registry.connect(readerId, kSource);
+
+    log::Capture capture;
+    PacketList note;
+    note.add(0, {0x90, 0x3C, 0x64});
+    const auto begun = std::chrono::steady_clock::now();
+    for (int i = 0; i < kMessages; ++i)
+        registry.pushReceived(kSource, note);
+    // Waiting 10 ms on the stuck client per message would take 50 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, 5s);
+
+    EXPECT_LE(registry.queuedFor(stuckId), ClientQueue::kMaxMessages);
+    EXPECT_GT(registry.droppedFor(stuckId), 0u);
+    const std::string lines = capture.all();
+    EXPECT_GE(occurrences(lines, "\"stuck\" is not reading"), 1u) << lines;
+    EXPECT_LE(occurrences(lines, "\"stuck\" is not reading"), 10u) << "a line per drop";
+
+    // The reader's port takes what it had to hold back once the loop retries.
+    EXPECT_TRUE(eventually([&] {
+        timers.advance(ClientRegistry::kRetryInterval);
+        return delivered == kMessages;
+    })) << delivered << " of " << kMessages;
+    EXPECT_EQ(registry.droppedFor(readerId), 0u);
+    EXPECT_EQ(registry.queuedFor(readerId), 0u);
+}
+
+std::size_t openDescriptors() {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                                   std::filesystem::directory_iterator{}));
+}
+
+TEST_F(ClientRegistryTest, AClientThatSaysHelloAgainHoldsOneHandle) {
+    auto port = open("again", [](std::uint32_t, std::span<const std::uint8_t>) {
+        return std::optional<ports::Bytes>{};
+    });
+    std::uint32_t id = addClient("again");
+    const std::size_t descriptors = openDescriptors();
+    for (int i = 0; i < 100; ++i)
+        id = addClient("again");
+    EXPECT_EQ(registry.size(), 1u);
+    EXPECT_TRUE(registry.contains(id));
+    // The port's own end of each replaced connection closes on its loop.
+    EXPECT_TRUE(eventually([&] { return openDescriptors() <= descriptors + 1; }))
+        << openDescriptors() << " open, " << descriptors << " before";
+
+    // The client goes: its handle goes with it at the next sweep.
+    port.reset();
+    EXPECT_TRUE(eventually([&] {
+        registry.sweep();
+        return registry.size() == 0;
+    }));
+}
+
+TEST(ClientQueueTest, DropsTheOldestBeyondItsBounds) {
+    ClientQueue queue;
+    for (std::size_t i = 0; i < ClientQueue::kMaxMessages + 10; ++i)
+        queue.push(1, ports::Bytes(8, static_cast<std::uint8_t>(i)));
+    EXPECT_EQ(queue.size(), ClientQueue::kMaxMessages);
+    EXPECT_EQ(queue.dropped(), 10u);
+
+    ClientQueue large;
+    for (int i = 0; i < 5; ++i)
+        large.push(1, ports::Bytes(ClientQueue::kMaxBytes / 2, 0));
+    EXPECT_LE(large.bytes(), ClientQueue::kMaxBytes);
+    EXPECT_EQ(large.dropped(), 3u);
+}
+
+}  // namespace
+}  // namespace vnl::midi
