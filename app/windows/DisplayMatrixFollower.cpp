@@ -3,6 +3,7 @@
 #include "app/model/VNLControl.h"
 #include "app/model/VNLModelData.h"
 #include "app/shell/VNLNotifications.h"
+#include "app/surface/layout/ViewClass.h"
 
 namespace vnl::surface {
 
@@ -28,6 +29,11 @@ DisplayMatrixFollower::DisplayMatrixFollower(const FollowContext& context, CellM
             [this](const shell::UserInfo&) { showAllTexts(); });
     observe({note::VNLShowUserNameChange},
             [this](const shell::UserInfo& info) { showUserName(info); });
+    if (displayType_ == ViewClass::kTesselKyLcdDisplayType) {
+        // The 24-channel unit's name lines name the controls of its current banks.
+        observe({note::VNLTesselKyParamBankChange, note::VNLTesselKyRemoteActionBankChange},
+                [this](const shell::UserInfo&) { showAllTexts(); });
+    }
 }
 
 std::optional<app::DataAddress> DisplayMatrixFollower::addressOf(const MatrixCell& cell) const {

@@ -4,6 +4,7 @@
 
 #include "app/model/TesselKeyset.h"
 #include "app/model/TesselModelData.h"
+#include "app/model/VNLLanternTesselKyLCDDisplayButtonNameAction.h"
 #include "app/shell/UserInfo.h"
 #include "app/shell/VNLNotifications.h"
 #include "app/surface/kit/BankSelectMatrix.h"
@@ -27,12 +28,30 @@ std::string paramBankLabelName(std::int64_t paramBank) {
     return "paramBankLabel" + std::to_string(paramBank + 1);
 }
 
+using NameLine = app::VNLLanternTesselKyLCDDisplayButtonNameAction;
+
+// The name lines read the banks of the window made last (the application
+// makes one); while there is none they read bank 0.
+const TesselKyController* latestWindow = nullptr;
+
+NameLine::Banks banksOfLatestWindow() {
+    return latestWindow ? NameLine::Banks{latestWindow->paramBank(), latestWindow->actionBank()}
+                        : NameLine::Banks{};
+}
+
 }  // namespace
 
 TesselKyController::TesselKyController(TesselSurfaceController& master)
-    : UnitWindowOwner(master, "VNL" + std::string(kLayoutName) + "WindPos") {}
+    : UnitWindowOwner(master, "VNL" + std::string(kLayoutName) + "WindPos") {
+    latestWindow = this;
+    NameLine::setBankSource(banksOfLatestWindow);
+}
 
-TesselKyController::~TesselKyController() = default;
+TesselKyController::~TesselKyController() {
+    if (latestWindow == this) {
+        latestWindow = nullptr;
+    }
+}
 
 std::unique_ptr<TesselKyController> TesselKyController::create(TesselSurfaceController& master) {
     auto controller = std::make_unique<TesselKyController>(master);

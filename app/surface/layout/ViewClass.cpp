@@ -117,6 +117,7 @@ constexpr auto kClasses = std::to_array<ViewClass>({
     [] {
         ViewClass c =
             with(displayMatrix("VNL_Lantern_TesselKy_LCD_Display"), &ViewClass::leadingSpace);
+        c.onGlass = true;
         c.displayType = ViewClass::kTesselKyLcdDisplayType;
         return c;
     }(),

@@ -77,8 +77,12 @@ TEST_F(ButtonDisplaysTest, EachFunctionShowsItsIconOrText) {
          "tessel_rom_icon_off_12", "tessel_rom_icon_on_12", "", 0},
         {"one line",
          [](app::VNLControl* c) {
-             return std::make_unique<app::TesselHiResLCDButtonDisplayTextAction>(c, 1,
-                                                                                 Lines{"PLAY"});
+             // Built from lines, one line gives no text; a stored keyset can
+             // still carry a one-line text.
+             auto oneLine = std::make_unique<app::TesselHiResLCDButtonDisplayTextAction>(
+                 c, 1, Lines{});
+             oneLine->setText("PLAY");
+             return oneLine;
          },
          "LCD_Btn_BG_Off", "LCD_Btn_BG_On", "PLAY", 13},
         {"three lines",

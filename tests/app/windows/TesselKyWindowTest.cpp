@@ -1,13 +1,14 @@
 // The 24-channel unit's window: clicks reach the controller with the bank
 // offsets added, the banks changed on screen go to the driver and those
-// changed on the unit only show; picking positions, the group commands and
-// their menu rules; the create-group and copy sheets and what a copy sends.
+// changed on the unit only show, and the name lines follow them; picking
+// positions, the group commands and their menu rules; the create-group and copy sheets and what a copy sends.
 
 #include "VNLCommon/MessageCodes.h"
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "app/model/TesselLayer.h"
 #include "app/model/TesselModelData.h"
 #include "app/model/VNLKeyset.h"
+#include "app/model/VNLLanternTesselKyLCDDisplayButtonNameAction.h"
 #include "app/model/VNLLayer.h"
 #include "app/model/VNLMultiColorButtonControl.h"
 #include "app/shell/VNLNotifications.h"
@@ -130,6 +131,32 @@ TEST_F(TesselKyWindowTest, BanksChangedOnTheUnitOnlyShow) {
     // The bank shown again posts nothing.
     ky->setBank(3);
     EXPECT_EQ(banks.size(), 1u);
+}
+
+TEST_F(TesselKyWindowTest, NameLinesFollowTheParameterAndActionBanks) {
+    constexpr std::int64_t kNameLines = 6;  // on-screen display group
+    constexpr std::int64_t kNameLinesData = 3;
+    constexpr std::int64_t kParamsData = 27;
+    app::VNLLayer& layer = *controller->modelData()->keysetAtIndex(0)->layerAtIndex(0);
+    layer.controlAt(kParamsData, 10)->setUserName("Gain");
+    layer.controlAt(kParamsData, 13)->setUserName("Q");
+    for (std::int64_t mode = 0; mode < 2; ++mode) {
+        app::VNLControl* line = layer.displayAt(kNameLinesData, mode);
+        line->setAction(
+            std::make_unique<app::VNLLanternTesselKyLCDDisplayButtonNameAction>(line, mode));
+    }
+    const auto shown = [&](std::int64_t line) {
+        return matrix(kNameLines).cellWithTag(line)->text().trimmed().toStdString();
+    };
+
+    click(matrix(Ky::kFButtonsLeft), 2);  // parameter bank 2: controls 10-14
+    EXPECT_EQ(shown(0), "Gain" + std::string(20, ' ') + "Q");
+    EXPECT_EQ(shown(1), "(F3: Gain)");
+
+    // Parameter bank 0 and action bank 3, chosen on the unit.
+    controller->hardwareControlChangeForGroup(kParamsData, 3, 0, 1);
+    EXPECT_EQ(shown(0), "");
+    EXPECT_EQ(shown(1), "(F1: P4)");
 }
 
 TEST_F(TesselKyWindowTest, ABankChangeCarriesTheSelectionAlong) {

@@ -1,12 +1,13 @@
 // The expansion units' windows as a person sees them, silver above dark: the
 // expander at bank 2 with Mute 3 lit; the KDW2 with its eight LCD keys in
 // eight colours, texts of one to four lines and a built-in icon; the
-// 24-channel unit at bank 3 with a three-member group, a picked selector and
-// parameter bank 2 marked; and the copy sheet on its own.
+// 24-channel unit at bank 3 with a three-member group, a picked selector,
+// parameter bank 2 marked and both name lines lit; and the copy sheet on its own.
 
 #include "app/model/TesselHiResLCDButtonDisplayTextAction.h"
 #include "app/model/TesselLCDButtonDisplayIconAction.h"
 #include "app/model/TesselModelData.h"
+#include "app/model/VNLLanternTesselKyLCDDisplayButtonNameAction.h"
 #include "app/model/VNLKeyset.h"
 #include "app/model/VNLLayer.h"
 #include "app/model/VNLMultiColorButtonControl.h"
@@ -101,6 +102,17 @@ TEST_F(UnitWindowsScreenshotTest, TesselKyAtBank3WithAGroup) {
     }
     for (const std::int64_t member : {73, 74, 75}) {
         model.addButtonID(member, 2);
+    }
+    // The first name line names parameter bank 2's controls, the second the
+    // function and parameter picked.
+    constexpr std::int64_t kNameLinesData = 3;
+    constexpr std::int64_t kParamsData = 27;
+    layer().controlAt(kParamsData, 10)->setUserName("Gain");
+    layer().controlAt(kParamsData, 11)->setUserName("Frequency");
+    for (std::int64_t mode = 0; mode < 2; ++mode) {
+        app::VNLControl* line = layer().displayAt(kNameLinesData, mode);
+        line->setAction(
+            std::make_unique<app::VNLLanternTesselKyLCDDisplayButtonNameAction>(line, mode));
     }
     auto ky = TesselKyController::create(*controller);
     controller->notifyWithMessage(shell::notification::VNLSelectedLayerChange);
