@@ -84,8 +84,12 @@ TEST_F(UnitWindowsScreenshotTest, Kdw2WithColoursTextsAndAnIcon) {
             controller->constantServer().onscreenDisplayGroupToDataDisplayGroup(5, i);
         app::VNLControl* display = layer().displayAt(address->group, address->index);
         if (i < 4) {
-            display->setAction(std::make_unique<app::TesselHiResLCDButtonDisplayTextAction>(
-                display, static_cast<std::uint32_t>(i + 1), texts[i]));
+            auto text = std::make_unique<app::TesselHiResLCDButtonDisplayTextAction>(
+                display, static_cast<std::uint32_t>(i + 1), texts[i]);
+            if (i == 0) {
+                text->setText("PLAY");  // one line has a text only as stored
+            }
+            display->setAction(std::move(text));
         } else {
             display->setAction(std::make_unique<app::TesselLCDButtonDisplayIconAction>(display, 7));
         }
