@@ -113,19 +113,9 @@ void ButtonDisplayMatrixFollower::showEmulationLabels() {
 }
 
 void ButtonDisplayMatrixFollower::showUserName(const shell::UserInfo& info) {
-    const app::VNLControl* changed = info.control(key::VNLControlObject);
-    if (!changed) {
-        return;
-    }
-    for (std::size_t i = 0; i < matrix_.cellCount(); ++i) {
-        MatrixCell& cell = *matrix_.cellAtIndex(i);
-        const auto address = addressOf(cell);
-        const auto text =
-            address ? model().userNameTextForMatrixCell(*changed, *address) : std::nullopt;
-        if (text) {
-            matrix_.setTitleForCell(QString::fromStdString(*text), cell);
-        }
-    }
+    showRenamedCells(
+        matrix_, info, [this](const MatrixCell& cell) { return addressOf(cell); },
+        [this](MatrixCell& cell, const QString& text) { matrix_.setTitleForCell(text, cell); });
 }
 
 }  // namespace vnl::surface
