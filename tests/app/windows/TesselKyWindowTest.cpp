@@ -37,15 +37,7 @@ class TesselKyWindowTest : public WindowsFixture {
         driver.clear();
     }
 
-    CellMatrix& matrix(std::int64_t group) {
-        for (SurfaceView* view : ky->pictureWindow()->views()) {
-            auto* found = dynamic_cast<CellMatrix*>(view);
-            if (found && found->tag() == group) {
-                return *found;
-            }
-        }
-        throw std::logic_error("no matrix of group " + std::to_string(group));
-    }
+    CellMatrix& matrix(std::int64_t group) { return matrixIn(*ky->pictureWindow(), group); }
 
     void click(CellMatrix& in, std::int64_t cell) {
         QTest::mouseClick(in.cellWithTag(cell), Qt::LeftButton);

@@ -51,13 +51,7 @@ class UnitWindowsScreenshotTest : public WindowsFixture {
     app::VNLLayer& layer() { return *controller->modelData()->keysetAtIndex(0)->layerAtIndex(0); }
 
     CellMatrix& matrixIn(UnitWindowOwner& owner, std::int64_t group) {
-        for (SurfaceView* view : owner.pictureWindow()->views()) {
-            auto* found = dynamic_cast<CellMatrix*>(view);
-            if (found && found->tag() == group) {
-                return *found;
-            }
-        }
-        throw std::logic_error("no matrix of group " + std::to_string(group));
+        return WindowsFixture::matrixIn(*owner.pictureWindow(), group);
     }
 };
 

@@ -46,13 +46,7 @@ class UnitWindowsTest : public WindowsFixture {
     }
 
     CellMatrix& matrixIn(UnitWindowOwner& owner, std::int64_t group) {
-        for (SurfaceView* view : owner.pictureWindow()->views()) {
-            auto* found = dynamic_cast<CellMatrix*>(view);
-            if (found && found->tag() == group) {
-                return *found;
-            }
-        }
-        throw std::logic_error("no matrix of group " + std::to_string(group));
+        return WindowsFixture::matrixIn(*owner.pictureWindow(), group);
     }
 
     void click(CellMatrix& matrix, std::int64_t cell) {
