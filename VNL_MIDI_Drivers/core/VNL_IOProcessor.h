@@ -114,6 +114,9 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // board since the last deactivation of one.
     bool BuiltInProceduresActivated() const { return builtInProceduresActivated_; }
     void SetBuiltInProceduresActivated(bool activated) { builtInProceduresActivated_ = activated; }
+    // The Final Cut Pro X colour board as the agent finds it; made at the
+    // first use and kept for the life of the processor.
+    VNL_Driver_FCPX_ColorBoardPointCalculator& ColorBoardCalculator();
 
     // ---- Requests to the background agent, through the context's messenger --
     // False, with the out values unchanged, when the agent is not there or
@@ -121,25 +124,26 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     virtual bool RequestGlobalMouse(vnl::events::Point& point);
     virtual bool RequestPositionAndSizeForWindowName(std::string_view windowName, bool partial,
                                                      vnl::events::Point& point, WindowSize& size);
-    // The first window that matches one of the targets: the index of that
-    // target and the frame of the window the agent reports for it.
     virtual bool RequestPositionAndSizeForTargetWindow(
         std::span<const vnl::common::VNL_Driver_TargetWindowInfo> targets, std::uint32_t& index,
         vnl::events::Point& point, WindowSize& size);
-    // Elements of the front application by number (its identifier "_NS:<n>").
     virtual bool RequestValueOfElementWithID(std::uint32_t element, std::int32_t& value);
+    virtual bool RequestStringValueAsIntOfElementWithID(std::uint32_t element, std::int32_t& value);
+    virtual bool SetValueOfElementWithID(std::uint32_t element, std::int32_t value);
+    virtual bool SetIntValueAsStringOfElementWithID(std::uint32_t element, std::int32_t value);
     virtual bool RequestValueOfRadioGroupWithID(std::uint32_t element, std::uint32_t& index);
+    virtual bool RequestSetValueOfRadioGroupWithID(std::uint32_t element, std::uint32_t index);
     virtual bool RequestPositionOfElementWithID(std::uint32_t element, vnl::events::Point& point);
     virtual bool RequestParentPositionOfElementWithID(std::uint32_t element,
                                                       vnl::events::Point& point);
-    // One-way: true when the message went to the agent.
-    virtual bool SetIntValueAsStringOfElementWithID(std::uint32_t element, std::int32_t value);
-    virtual bool RequestSetValueOfRadioGroupWithID(std::uint32_t element, std::uint32_t index);
     virtual bool RequestPressAXButtonWithID(std::uint32_t element);
-    virtual bool BuildPathToElementWithID(std::uint32_t element);
-    // The Final Cut Pro X colour board as the agent finds it; made at the
-    // first use and kept for the life of the processor.
-    VNL_Driver_FCPX_ColorBoardPointCalculator& ColorBoardCalculator();
+    virtual bool RequestStringValueOfElementAtPath(std::uint32_t element, std::uint32_t depth,
+                                                   std::span<const std::string> path,
+                                                   std::string& text);
+    virtual void RequestResetFCPXPaths();
+    virtual void BuildPathToElementWithID(std::uint32_t element);
+    virtual void RequestObserveFCPXClipSelection();
+    virtual void RequestObserveFCPXTimelineTimecode();
 
     // Updates of single controls from the configuration application, by
     // keyset, layer, group and control (the product's).

@@ -13,6 +13,7 @@
 
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNLCommon/VNL_KeyStrings.h"
+#include "VNL_MIDI_Drivers/actions/BuiltInEditorDisplayAction.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverModelData.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverDisplayControl.h"
@@ -349,6 +350,32 @@ TEST_F(TesselIOProcessorTest, TheBankChangeFlagsAreKept) {
     EXPECT_TRUE(processor.IsBankChangeEnabled());
     EXPECT_TRUE(processor.WasBankChangePerformed());
     EXPECT_EQ(processor.EditorSignature(), 0x5465736Cu);
+}
+
+// --- What the agent observes in the video editor -------------------------------
+
+// A display action the application sends ('IDAc') follows the playhead
+// timecode the agent pushes ('VFTC'); its replacement no longer does.
+TEST_F(TesselIOProcessorTest, TheObservedTimecodeReachesTheDisplaysThatFollowIt) {
+    constexpr std::uint32_t kTimecodeGroup = 1;
+    vnl::plist::Dict follows;
+    follows.set(vnl::common::VNL_Key_ActionType, std::int64_t{0x100208});
+    follows.set(vnl::common::VNL_Key_BuiltInCommandProc, std::int64_t{0x301});
+    processor.UpdateDisplayAction(follows, 0, 0, kTimecodeGroup, 0);
+    auto* display = dynamic_cast<BuiltInEditorDisplayAction*>(
+        Model().DisplayAt(0, 0, kTimecodeGroup, 0)->DisplayAction());
+    ASSERT_NE(display, nullptr);
+    processor.HandleFCPXTimelineTimecodeChange("00:00:10:00");
+    EXPECT_EQ(display->Text(), "00:00:10:00");
+
+    vnl::plist::Dict other = follows;
+    other.set(vnl::common::VNL_Key_BuiltInCommandProc, std::int64_t{0x300});
+    processor.UpdateDisplayAction(other, 0, 0, kTimecodeGroup, 0);
+    display = dynamic_cast<BuiltInEditorDisplayAction*>(
+        Model().DisplayAt(0, 0, kTimecodeGroup, 0)->DisplayAction());
+    ASSERT_NE(display, nullptr);
+    processor.HandleFCPXTimelineTimecodeChange("00:00:20:00");
+    EXPECT_EQ(display->Text(), "01:00:00:00");
 }
 
 }  // namespace
