@@ -51,71 +51,22 @@ function(vnl_test name)
   endforeach()
 endfunction()
 
-# vnl_use_gtest_pch(TARGET): compiles TARGET against a shared precompiled
+# vnl_use_gtest_pch(TARGET): compiles TARGET against one shared precompiled
 # GoogleTest/GoogleMock header instead of parsing both in every test source.
-# GCC refuses a precompiled header made with other code-generation flags, so
-# each header is built once, by a small executable, with the flags of the
-# programs that use it: -fPIE for most, -fPIC for the programs that Qt makes
-# position-independent (Qt6::Core asks for -fPIC). Which one a target needs is
-# known once its folder has declared all it links, so the choice waits for
-# the end of the folder.
+# The header is built once, by a small executable, because GCC refuses a
+# precompiled header made with other code-generation flags (-fPIC for a
+# library against -fPIE for an executable).
 function(vnl_use_gtest_pch target)
-  cmake_language(EVAL CODE "cmake_language(DEFER CALL _vnl_reuse_gtest_pch [[${target}]])")
-endfunction()
-
-function(_vnl_reuse_gtest_pch target)
-  _vnl_links_qt(${target} qt)
-  if(qt)
-    find_package(Qt6 REQUIRED COMPONENTS Core)
-    _vnl_gtest_pch(vnl_gtest_pch_qt Qt6::Core)
-    target_precompile_headers(${target} REUSE_FROM vnl_gtest_pch_qt)
-  else()
-    _vnl_gtest_pch(vnl_gtest_pch "")
-    target_precompile_headers(${target} REUSE_FROM vnl_gtest_pch)
+  if(NOT TARGET vnl_gtest_pch)
+    set(source ${CMAKE_BINARY_DIR}/vnl_gtest_pch.cpp)
+    if(NOT EXISTS ${source})
+      file(WRITE ${source} "int main() { return 0; }\n")
+    endif()
+    add_executable(vnl_gtest_pch ${source})
+    target_link_libraries(vnl_gtest_pch PRIVATE GTest::gtest GTest::gmock)
+    target_precompile_headers(vnl_gtest_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   endif()
-endfunction()
-
-# The program that builds one precompiled header, made once, linked to LIBS
-# for their compile flags.
-function(_vnl_gtest_pch name libs)
-  if(TARGET ${name})
-    return()
-  endif()
-  set(source ${CMAKE_BINARY_DIR}/vnl_gtest_pch.cpp)
-  if(NOT EXISTS ${source})
-    file(WRITE ${source} "int main() { return 0; }\n")
-  endif()
-  add_executable(${name} ${source})
-  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock ${libs})
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-endfunction()
-
-# Sets OUT to true when TARGET compiles with Qt's usage requirements: Qt6::Core
-# is reached through its links and the interface links of those (not through
-# $<LINK_ONLY:...>, which carries no compile flags).
-function(_vnl_links_qt target out)
-  get_target_property(pending ${target} LINK_LIBRARIES)
-  set(seen "")
-  while(pending)
-    list(POP_FRONT pending item)
-    if(NOT TARGET "${item}" OR item IN_LIST seen)
-      continue()
-    endif()
-    list(APPEND seen ${item})
-    get_target_property(aliased ${item} ALIASED_TARGET)
-    if(aliased)
-      set(item ${aliased})
-    endif()
-    if(item STREQUAL "Qt6::Core")
-      set(${out} TRUE PARENT_SCOPE)
-      return()
-    endif()
-    get_target_property(links ${item} INTERFACE_LINK_LIBRARIES)
-    if(links)
-      list(APPEND pending ${links})
-    endif()
-  endwhile()
-  set(${out} FALSE PARENT_SCOPE)
+  target_precompile_headers(${target} REUSE_FROM vnl_gtest_pch)
 endfunction()
 
 # vnl_library(NAME [STATIC|SHARED] SOURCES... LIBS...): a library whose headers are
