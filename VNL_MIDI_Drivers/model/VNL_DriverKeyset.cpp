@@ -104,6 +104,7 @@ void VNL_DriverKeyset::ReadFromArchive(const vnl::plist::Dict& dictionary) {
     }
     if (const auto mode = dictionary.int32(keys::VNL_Key_EmulationMode)) {
         emulationMode_ = static_cast<std::uint32_t>(*mode);
+        emulationResponder_ = VNL_Driver_EmulationResponder::Make(emulationMode_, this);
     }
     if (const auto oneTouch = dictionary.int32(keys::VNL_Key_OneTouchRecord)) {
         oneTouchRecord_ = *oneTouch != 0;
@@ -218,6 +219,9 @@ void VNL_DriverKeyset::Activate() {
     UpdateLayerSelectors();
     UpdateDisplays();
     UpdateControlStates();
+    if (emulationResponder_) {
+        emulationResponder_->FirstMessageToHost();
+    }
     ActivateFCPXIfNeeded();
 }
 
@@ -294,7 +298,17 @@ bool VNL_DriverKeyset::IsDefaultKeyset() {
 }
 
 void VNL_DriverKeyset::SetEmulationMode(std::uint32_t mode) {
+    if (mode == emulationMode_) {
+        return;
+    }
+    emulationResponder_.reset();
     emulationMode_ = mode;
+    emulationResponder_ = VNL_Driver_EmulationResponder::Make(mode, this);
+    for (auto& layer : layers_) {
+        if (layer) {
+            layer->EmulationModeChanged();
+        }
+    }
 }
 
 void VNL_DriverKeyset::SetEthernetPort(std::int32_t port) {
