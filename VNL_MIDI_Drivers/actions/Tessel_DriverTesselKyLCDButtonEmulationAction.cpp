@@ -10,7 +10,7 @@ std::uint32_t Tessel_DriverTesselKyLCDButtonEmulationAction::UnmappedMessage(
     if (!processor || !processor->StandaloneKy() || !button) {
         return 0;
     }
-    const auto colour = static_cast<std::int32_t>(value != 0 ? button->GetOnColor()
-                                                             : button->GetOffColor());
+    const auto colour =
+        static_cast<std::int32_t>(value != 0 ? button->GetOnColor() : button->GetOffColor());
     return VNL_DriverEmulationAction::UnmappedMessage(colour, buffer);
 }

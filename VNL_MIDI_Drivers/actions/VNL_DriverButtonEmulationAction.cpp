@@ -25,8 +25,8 @@ bool IsModeAOrB(std::int32_t mode) {
 
 }  // namespace
 
-VNL_DriverButtonEmulationAction::VNL_DriverButtonEmulationAction(
-    const vnl::plist::Dict& dictionary, VNL_DriverControl* owningControl)
+VNL_DriverButtonEmulationAction::VNL_DriverButtonEmulationAction(const vnl::plist::Dict& dictionary,
+                                                                 VNL_DriverControl* owningControl)
     : VNL_DriverEmulationAction(dictionary, owningControl) {
     TakeIdentification();
 }
@@ -62,10 +62,9 @@ std::uint32_t VNL_DriverButtonEmulationAction::GetInputMessage(std::uint32_t, st
     if (IsModeC(mode)) {
         const auto port =
             static_cast<std::uint8_t>(value != 0 ? identification_ | kHUIPortOn : identification_);
-        const std::array<std::uint8_t, 8> message{kControllerFlag, kController,
-                                                  kHUISurfaceZoneSelect, kHUIButtonZone,
-                                                  kControllerFlag, kController,
-                                                  kHUISurfacePort, port};
+        const std::array<std::uint8_t, 8> message{
+            kControllerFlag, kController, kHUISurfaceZoneSelect, kHUIButtonZone,
+            kControllerFlag, kController, kHUISurfacePort,       port};
         std::copy(message.begin(), message.end(), buffer.begin());
         return message.size();
     }

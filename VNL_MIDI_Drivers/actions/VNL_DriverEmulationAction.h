@@ -42,8 +42,7 @@ class VNL_DriverEmulationAction : public VNL_DriverAction, public VNL_Driver_MID
     static constexpr std::uint8_t kPitchBend = 0xE0;
     static constexpr std::int32_t kNoEmulatedControl = -1;
 
-    VNL_DriverEmulationAction(const vnl::plist::Dict& dictionary,
-                              VNL_DriverControl* owningControl);
+    VNL_DriverEmulationAction(const vnl::plist::Dict& dictionary, VNL_DriverControl* owningControl);
 
     // Sends GetInputMessage's message to the host applications.
     void Execute(std::uint32_t axis, std::int32_t value, VNL_MIDIMessage* message) override;
@@ -64,9 +63,7 @@ class VNL_DriverEmulationAction : public VNL_DriverAction, public VNL_Driver_MID
     std::int32_t EmulatedGroup() const { return emulatedGroup_; }
     std::int32_t EmulatedControlIndex() const { return emulatedIndex_; }
     // Whether the action names an emulated control.
-    bool NamesEmulatedControl() const {
-        return emulatedGroup_ >= 0 && emulatedIndex_ >= 0;
-    }
+    bool NamesEmulatedControl() const { return emulatedGroup_ >= 0 && emulatedIndex_ >= 0; }
 
   protected:
     // A relative controller's data byte: the magnitude in six bits (a larger

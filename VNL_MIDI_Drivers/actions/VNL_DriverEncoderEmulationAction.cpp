@@ -73,8 +73,7 @@ std::uint32_t VNL_DriverEncoderEmulationAction::GetInputMessage(std::uint32_t, s
                                                                 std::span<std::uint8_t> buffer) {
     std::array<std::uint8_t, 4> message{};
     if (EmulatedGroup() == kVPotGroup) {
-        message = {kControllerFlag, kController, status_,
-                   RelativeByte(value)};
+        message = {kControllerFlag, kController, status_, RelativeByte(value)};
     } else if (EmulatedGroup() == kFaderGroup && OwnerIsAbsolute()) {
         message = {kPitchBendFlag, status_, 0, static_cast<std::uint8_t>(value & kDataMask)};
     } else if (EmulatedGroup() == kFaderGroup) {
@@ -100,8 +99,8 @@ std::uint32_t VNL_DriverEncoderEmulationAction::StatusBytes(std::span<std::uint8
     return 1;
 }
 
-std::uint32_t VNL_DriverEncoderEmulationAction::UnmapMessage(
-    std::span<const std::uint8_t> message, std::span<std::uint8_t> out) {
+std::uint32_t VNL_DriverEncoderEmulationAction::UnmapMessage(std::span<const std::uint8_t> message,
+                                                             std::span<std::uint8_t> out) {
     if (message.size() != kPitchBendLength) {
         return 0;
     }

@@ -16,7 +16,11 @@
 class VNL_DriverEncoderEmulationAction : public VNL_DriverEmulationAction {
   public:
     static constexpr std::uint32_t kActionType = 0x206;
-    enum EmulatedGroup : std::int32_t { kVPotGroup = 0, kFaderGroup = 1, kDisplayScrollGroup = 2 };
+    enum EmulatedGroupKind : std::int32_t {
+        kVPotGroup = 0,
+        kFaderGroup = 1,
+        kDisplayScrollGroup = 2
+    };
     static constexpr std::int32_t kMaxFaderChannel = 8;
     static constexpr std::uint8_t kVPotBase = 0x10;
     static constexpr std::int32_t kMaxAccumulated = 16383;

@@ -27,10 +27,10 @@ constexpr std::uint32_t kAttachedRound = 0x40;
 constexpr std::uint32_t kStandaloneRound = 0x20;
 
 // Final Cut Pro's curve, in steps from one position to the next.
-constexpr std::size_t kFirstRaised = 7;          // positions below give 0
+constexpr std::size_t kFirstRaised = 7;  // positions below give 0
 constexpr std::uint32_t kFirstRaisedValue = 198;
 constexpr std::array<std::uint32_t, 25> kLowSteps{27, 23, 20, 17, 14, 12, 10, 9, 8, 7, 6, 6, 5,
-                                                  5,  5,  4,  4,  4,  4,  4,  3,  3,  3, 3, 3};
+                                                  5,  5,  4,  4,  4,  4,  4,  3, 3, 3, 3, 3};
 constexpr std::uint32_t kStepInto33 = 56;
 constexpr std::array<std::uint32_t, 7> kSteps33To40{119, 115, 111, 108, 106, 104, 100};
 // From 40 on: runs of one step size, with `longer` steps of one more spread
@@ -91,8 +91,8 @@ static_assert(kValueMap[254] == 16331 && kValueMap[255] == 16383);
 const Action::ValueMap Action::kFCPToKDSAFaderValMapping = kValueMap;
 const Action::ByteMap Action::kKDSAToFCPFaderValMapping = BuildByteMap(kValueMap);
 
-VNL_DriverFaderEmulationAction::VNL_DriverFaderEmulationAction(
-    const vnl::plist::Dict& dictionary, VNL_DriverControl* owningControl)
+VNL_DriverFaderEmulationAction::VNL_DriverFaderEmulationAction(const vnl::plist::Dict& dictionary,
+                                                               VNL_DriverControl* owningControl)
     : VNL_DriverEmulationAction(dictionary, owningControl) {
     const VNL_DriverKeyset* keyset = OwningKeyset();
     finalCutPro_ = keyset && keyset->Signature() == kFinalCutProSignature;
@@ -104,8 +104,7 @@ VNL_DriverFaderEmulationAction::VNL_DriverFaderEmulationAction(
     SetRespondsToMIDI(true);
 }
 
-VNL_DriverFaderEmulationAction::Standalone VNL_DriverFaderEmulationAction::StandaloneUnits()
-    const {
+VNL_DriverFaderEmulationAction::Standalone VNL_DriverFaderEmulationAction::StandaloneUnits() const {
     const TesselIOProcessor* processor = ProductIOProcessor();
     if (!processor) {
         return {};

@@ -40,12 +40,12 @@ void VNL_DriverJogEmulationAction::Execute(std::uint32_t axis, std::int32_t valu
         std::int64_t a = std::llabs(std::int64_t{value});
         if (a > 1 && jogSpeed_ != 0) {
             // Unsigned arithmetic, as the curve was tuned with.
-            a = static_cast<std::int64_t>(
-                std::min<std::uint64_t>(static_cast<std::uint64_t>(a - 1) *
-                                            static_cast<std::uint32_t>(jogSpeed_) * 2 / 3,
-                                        kLastCurveIndex));
+            a = static_cast<std::int64_t>(std::min<std::uint64_t>(
+                static_cast<std::uint64_t>(a - 1) * static_cast<std::uint32_t>(jogSpeed_) * 2 / 3,
+                kLastCurveIndex));
         }
-        const std::int32_t speed = kJogCurve[static_cast<std::size_t>(std::min(a, kLastCurveIndex))];
+        const std::int32_t speed =
+            kJogCurve[static_cast<std::size_t>(std::min(a, kLastCurveIndex))];
         sent = value < 0 ? -speed : speed;
     } else if (ticks_++ % kTicksPerMessage != 0) {
         return;
@@ -60,8 +60,9 @@ std::uint32_t VNL_DriverJogEmulationAction::GetInputMessage(std::uint32_t, std::
     std::uint8_t controller = 0;
     if (IsModeC(mode)) {
         controller = kHUIScrollController;
-        data = value > 0 ? static_cast<std::uint8_t>((value & kHUISpeedMask) | kHUIForward)
-                         : static_cast<std::uint8_t>(std::llabs(std::int64_t{value}) & kHUISpeedMask);
+        data = value > 0
+                   ? static_cast<std::uint8_t>((value & kHUISpeedMask) | kHUIForward)
+                   : static_cast<std::uint8_t>(std::llabs(std::int64_t{value}) & kHUISpeedMask);
     } else if (mode == static_cast<std::int32_t>(C::kEmulationModeA) ||
                mode == static_cast<std::int32_t>(C::kEmulationModeB)) {
         controller = kJogController;

@@ -82,8 +82,7 @@ class VNL_DriverEmulationConstants {
     static constexpr Serial kModeASerial{'T', 'S', 'L', 'M', 'C', '0', '1'};
     static constexpr Serial kModeBSerial{'T', 'S', 'L', 'L', 'C', '0', '1'};
     static constexpr Challenge kChallenge{0x21, 0x43, 0x0A, 0x15};
-    static constexpr std::array<std::uint8_t, kVersionLength> kVersionText{'V', '1', '.', '0',
-                                                                           '2'};
+    static constexpr std::array<std::uint8_t, kVersionLength> kVersionText{'V', '1', '.', '0', '2'};
     static constexpr std::uint8_t kDeviceResponseData = 0x00;
 
     // The whole messages of one mode.

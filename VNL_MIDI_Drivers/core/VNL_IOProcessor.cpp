@@ -283,17 +283,16 @@ void VNL_IOProcessor::MIDIToHost(const std::uint8_t* flagged, std::size_t length
     }
 }
 
-void VNL_IOProcessor::DeferResponse(const std::uint8_t* flagged, std::size_t length,
-                                    bool fireNow) {
+void VNL_IOProcessor::DeferResponse(const std::uint8_t* flagged, std::size_t length, bool fireNow) {
     if (VNLMIDIDriverBase* driver = context_.Driver()) {
         driver->DeferResponse(flagged, length, fireNow);
     }
 }
 
 void VNL_IOProcessor::RefreshOwnerApplicationRunning(VNL_DriverModelData* model) {
-    ownerApplicationRunning_ = model && model->HasOwnerKeyset() &&
-                               IsAplicationRunning(model->OwnerBundleID().c_str(),
-                                                   model->OwnerSignature());
+    ownerApplicationRunning_ =
+        model && model->HasOwnerKeyset() &&
+        IsAplicationRunning(model->OwnerBundleID().c_str(), model->OwnerSignature());
 }
 
 bool VNL_IOProcessor::OwnerLockHoldsForHost(VNL_DriverModelData& model) const {
@@ -311,12 +310,13 @@ void VNL_IOProcessor::GetCurrentControlInfo(std::uint32_t& keyset, std::uint32_t
 
 std::uint32_t VNL_IOProcessor::PreprocessOutput(const vnl::midi::PacketList& packets,
                                                 std::uint8_t* out, std::uint32_t capacity) {
-    return hostOutput_.Preprocess(packets, {out, capacity}, model_ && OwnerLockHoldsForHost(*model_));
+    return hostOutput_.Preprocess(packets, {out, capacity},
+                                  model_ && OwnerLockHoldsForHost(*model_));
 }
 
 bool VNL_IOProcessor::PassThisMessage(const std::uint8_t* message, std::uint32_t length) {
-    if (message == nullptr || !std::equal(kHUIPing.begin(), kHUIPing.end(), message,
-                                          message + length)) {
+    if (message == nullptr ||
+        !std::equal(kHUIPing.begin(), kHUIPing.end(), message, message + length)) {
         return false;
     }
     const VNL_DriverKeyset* keyset = model_ ? model_->SelectedKeyset() : nullptr;

@@ -60,7 +60,8 @@ const std::string kChallenge{"\x21\x43\x0A\x15"};
 class EmulationResponderTest : public ModelBench {
   protected:
     VNL_DriverKeyset& keysetInMode(std::int32_t mode) {
-        made_ = std::make_unique<Tessel_DriverKeyset>(owner(), KeysetDict("K", "org.example.k", mode));
+        made_ =
+            std::make_unique<Tessel_DriverKeyset>(owner(), KeysetDict("K", "org.example.k", mode));
         return *made_;
     }
     // Every reply the host heard for one message: the fired chunks, unflagged.
@@ -96,14 +97,17 @@ TEST_F(EmulationResponderTest, ModesAAndBAnswerTheHostsHandshake) {
         // Device query: the device response, then the host connection query.
         {1, {0xF0, 0x00, 0x00, 0x66, 0x14, 0x00, 0xF7}, {deviceA, queryA}},
         {2, {0xF0, 0x00, 0x00, 0x66, 0x14, 0x00, 0xF7}, {}},
-        {2, {0xF0, 0x00, 0x00, 0x66, 0x10, 0x00, 0xF7}, {Sysex(0x10, 0x00, std::string(1, '\0')), queryB}},
+        {2,
+         {0xF0, 0x00, 0x00, 0x66, 0x10, 0x00, 0xF7},
+         {Sysex(0x10, 0x00, std::string(1, '\0')), queryB}},
         // Version request (with and without the data byte hosts add).
         {1, {0xF0, 0x00, 0x00, 0x66, 0x14, 0x13, 0x00, 0xF7}, {Sysex(0x14, 0x14, "V1.02")}},
         {2, {0xF0, 0x00, 0x00, 0x66, 0x10, 0x13, 0xF7}, {Sysex(0x10, 0x14, "V1.02")}},
         // Connection reply: the right response puts the surface on line.
         {1, Sysex(0x14, 0x02, "TSLMC01" + kResponse), {Sysex(0x14, 0x03, "TSLMC01")}},
         {2, Sysex(0x10, 0x02, "TSLLC01" + kResponse), {Sysex(0x10, 0x03, "TSLLC01")}},
-        {1, Sysex(0x14, 0x02, "TSLMC01" + std::string("\x55\x36\x0E\x58")),
+        {1,
+         Sysex(0x14, 0x02, "TSLMC01" + std::string("\x55\x36\x0E\x58")),
          {Sysex(0x14, 0x04, "TSLMC01")}},
         {1, Sysex(0x14, 0x02, "TSLLC01" + kResponse), {Sysex(0x14, 0x04, "TSLMC01")}},
         {1, Sysex(0x14, 0x02, "TSLMC01"), {Sysex(0x14, 0x04, "TSLMC01")}},
@@ -126,11 +130,10 @@ TEST_F(EmulationResponderTest, RepliesTravelInTheFlaggedFormInOneDeferredSend) {
     std::uint8_t out[64];
     const Bytes query{0xF0, 0x00, 0x00, 0x66, 0x14, 0x00, 0xF7};
     keyset.Unmapper().UnmapMessage(query, out);
-    EXPECT_EQ(io.toHost,
-              (std::vector<Bytes>{{0x04, 0xF0, 0x00, 0x00, 0x04, 0x66, 0x14, 0x00, 0x06, 0x00,
-                                   0xF7, 0x04, 0xF0, 0x00, 0x00, 0x04, 0x66, 0x14, 0x01, 0x04,
-                                   'T',  'S',  'L',  0x04, 'M',  'C',  '0',  0x04, '1',  0x21,
-                                   0x43, 0x07, 0x0A, 0x15, 0xF7}}));
+    EXPECT_EQ(io.toHost, (std::vector<Bytes>{{0x04, 0xF0, 0x00, 0x00, 0x04, 0x66, 0x14, 0x00, 0x06,
+                                              0x00, 0xF7, 0x04, 0xF0, 0x00, 0x00, 0x04, 0x66, 0x14,
+                                              0x01, 0x04, 'T',  'S',  'L',  0x04, 'M',  'C',  '0',
+                                              0x04, '1',  0x21, 0x43, 0x07, 0x0A, 0x15, 0xF7}}));
 }
 
 TEST_F(EmulationResponderTest, ModeCAnswersOnlyTheHUIPing) {
