@@ -315,8 +315,8 @@ std::uint32_t VNL_IOProcessor::PreprocessOutput(const vnl::midi::PacketList& pac
 }
 
 bool VNL_IOProcessor::PassThisMessage(const std::uint8_t* message, std::uint32_t length) {
-    if (message == nullptr ||
-        !std::equal(kHUIPing.begin(), kHUIPing.end(), message, message + length)) {
+    if (message == nullptr || !std::equal(kHUIPing.begin(), kHUIPing.end(), message,
+                                          message + length)) {
         return false;
     }
     const VNL_DriverKeyset* keyset = model_ ? model_->SelectedKeyset() : nullptr;

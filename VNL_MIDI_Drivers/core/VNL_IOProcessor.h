@@ -97,7 +97,8 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
 
     // ---- Synthetic events, through the event poster (none: dropped) --------
     virtual void PostKeyEvent(std::uint16_t keyCode, std::uint16_t modifiers, bool down);
-    virtual void PostMouseStartEvent(vnl::events::Point point, std::uint16_t modifiers, bool click);
+    virtual void PostMouseStartEvent(vnl::events::Point point, std::uint16_t modifiers,
+                                     bool click);
     virtual void PostMouseContinueEvent(vnl::events::Point point, std::uint16_t modifiers,
                                         bool click);
     virtual void PostMouseEndEvent(vnl::events::Point point, std::uint16_t modifiers, bool click);
@@ -107,7 +108,9 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // The one mouse movement in progress in the driver (none when idle): mouse
     // actions and built-in procedures take turns through it.
     VNL_Driver_MouseMixin* CurrentlyActiveMouseAction() const { return activeMouseAction_; }
-    void SetCurrentlyActiveMouseAction(VNL_Driver_MouseMixin* mixin) { activeMouseAction_ = mixin; }
+    void SetCurrentlyActiveMouseAction(VNL_Driver_MouseMixin* mixin) {
+        activeMouseAction_ = mixin;
+    }
 
     // ---- Requests to the background agent, through the context's messenger --
     // False, with the out values unchanged, when the agent is not there or
