@@ -1,11 +1,13 @@
 #include "VNL_MIDI_Drivers/core/ExternalUpdates.h"
 
+#include "VNLCommon/ControlGroups.h"
 #include "VNLCommon/MessageCodes.h"
 #include "VNLCommon/SServerSpec.h"
 #include "VNLCommon/VNL_RemoteMessaging.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverDisplayAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverStandardActions.h"
 #include "VNL_MIDI_Drivers/core/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/HostMIDIPreprocessor.h"
 #include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_Driver4WayControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverButtonControl.h"
@@ -22,28 +24,6 @@ namespace {
 constexpr std::uint8_t kSysExStart = 0xF0;
 constexpr std::uint8_t kSysExEnd = 0xF7;
 constexpr std::uint8_t kFirstStatus = 0x80;
-
-// Bytes of a message with this status, the status included.
-std::uint32_t MessageLengthOf(std::uint8_t status) {
-    if (status < 0xF0) {
-        switch (status & 0xF0) {
-            case 0xC0:
-            case 0xD0:
-                return 2;
-            default:
-                return 3;
-        }
-    }
-    switch (status) {
-        case 0xF2:
-            return 3;
-        case 0xF1:
-        case 0xF3:
-            return 2;
-        default:
-            return 1;
-    }
-}
 
 }  // namespace
 
@@ -98,6 +78,13 @@ void ExternalUpdates::HandleControlChange(std::span<const std::uint8_t> payload)
     if (!control.Deserialize(payload)) {
         return;
     }
+    if (control.group >= vnl::common::kControlGroupCount ||
+        control.control >= vnl::common::kMaxPerGroup) {
+        VNL_LOG_LIMITED(LOG_WARNING,
+                        "The editor selected control %u of group %u, which no unit has; ignored",
+                        control.control, control.group);
+        return;
+    }
     processor_.SetCurrentControl(control.group, control.control);
     Model()->SetControlValueAndDisplay(control.group, control.control, control.axis,
                                        control.value);
@@ -145,7 +132,7 @@ std::uint32_t ExternalUpdates::NextMessageLength(std::span<const std::uint8_t> b
         }
         return 0;
     }
-    const std::uint32_t length = MessageLengthOf(bytes.front());
+    const std::uint32_t length = 1 + HostMIDIPreprocessor::DataByteCount(bytes.front());
     return length <= bytes.size() ? length : 0;
 }
 
