@@ -66,7 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TesselIOProcessor processor(context, nullptr);
     Emulate(processor, mode);
     std::array<std::uint8_t, kOutputRoom> out{};
-    vnl::fuzz::require(processor.PreprocessOutput(packets, out.data(), kOutputRoom) <=
-                       kOutputRoom);
+    vnl::fuzz::require(processor.PreprocessOutput(packets, out.data(), kOutputRoom) <= kOutputRoom);
     return 0;
 }
