@@ -210,12 +210,16 @@ void VNL_DriverKeyset::CheckForExternalDisplayUpdate(const std::uint8_t* bytes,
     }
 }
 
-void VNL_DriverKeyset::Activate() {
-    active_ = true;
+void VNL_DriverKeyset::UpdateHUIMode() {
     if (VNL_IOProcessor* processor = IOProcessor()) {
         processor->SetHUIMode(emulationMode_ == kHUIEmulationMode ||
                               signature_ == kProToolsSignature);
     }
+}
+
+void VNL_DriverKeyset::Activate() {
+    active_ = true;
+    UpdateHUIMode();
     UpdateLayerSelectors();
     UpdateDisplays();
     UpdateControlStates();
@@ -307,6 +311,14 @@ void VNL_DriverKeyset::SetEmulationMode(std::uint32_t mode) {
     for (auto& layer : layers_) {
         if (layer) {
             layer->EmulationModeChanged();
+        }
+    }
+    // The keyset on the unit now speaks for the new surface: hosts hear of it
+    // at once, not only at the next activation.
+    if (active_) {
+        UpdateHUIMode();
+        if (emulationResponder_) {
+            emulationResponder_->FirstMessageToHost();
         }
     }
 }

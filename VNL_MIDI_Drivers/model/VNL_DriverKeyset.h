@@ -108,7 +108,7 @@ class VNL_DriverKeyset : public VNLMasterTimerTriggeredClient {
 
     // Makes the responder of the new mode (none for mode 0), after the old
     // one left the unmapper, and has every emulation action of the keyset
-    // take the new mode.
+    // take the new mode; an active keyset announces the new surface.
     void SetEmulationMode(std::uint32_t mode);
     VNL_Driver_EmulationResponder* EmulationResponder() const { return emulationResponder_.get(); }
     // -1 turns the relay off and keeps the port; any other port turns it on.
@@ -132,6 +132,8 @@ class VNL_DriverKeyset : public VNLMasterTimerTriggeredClient {
 
   private:
     void ReadFromArchive(const vnl::plist::Dict& keysetDictionary);
+    // HUI mode is on for emulation mode C or a Pro Tools keyset.
+    void UpdateHUIMode();
     void ShowTemporaryText(std::uint32_t display, std::string_view text, bool trackballLabel,
                            float value);
 

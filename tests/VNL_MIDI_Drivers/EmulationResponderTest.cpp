@@ -207,6 +207,14 @@ TEST_F(EmulationResponderTest, ChangingTheModeSwapsTheResponder) {
     EXPECT_EQ(keyset.EmulationResponder(), nullptr);
     EXPECT_EQ(keyset.Unmapper().ResponderCount(0x90), 0u);
     EXPECT_TRUE(hostHears(keyset, {0x90, 0x00, 0x00}).empty());
+
+    // Only the keyset on the unit announces its new surface.
+    EXPECT_TRUE(io.toHost.empty());
+    keyset.Activate();
+    io.toHost.clear();
+    keyset.SetEmulationMode(3);
+    EXPECT_EQ(io.toHost, (std::vector<Bytes>{{0x09, 0x90, 0x00, 0x7F}}));
+    EXPECT_TRUE(io.HUIModeActive());
 }
 
 TEST(EmulationConstants, ChallengeResponsesFollowThePublishedFormula) {
