@@ -9,6 +9,7 @@
 
 #include "VNLCommon/ControlGroups.h"
 #include "VNLCommon/VNL_KeyStrings.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverStandardActions.h"
 #include "VNL_MIDI_Drivers/core/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
