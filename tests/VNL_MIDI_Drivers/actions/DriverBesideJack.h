@@ -12,6 +12,7 @@
 #include <string>
 
 #include "VNLCommon/VNL_KeyStrings.h"
+#include "VNL_MIDI_Drivers/core/Tessel_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "platform/midi/ServerControl.h"
 #include "platform/plist/Value.h"
@@ -21,6 +22,17 @@
 #include "tests/platform/midi/TempFolder.h"
 
 namespace vnl::driver_tests {
+
+// What the unit sends for a control in a state.
+inline std::vector<std::uint8_t> PressOf(std::uint32_t group, std::uint32_t index,
+                                         std::int32_t value) {
+    Tessel_Driver_Constants constants;
+    std::uint8_t flagged[64];
+    std::uint32_t length = sizeof flagged;
+    constants.ControlAndGroupToIncomingMIDIMessage(group, index, value, flagged, length);
+    return length > 1 ? std::vector<std::uint8_t>(flagged + 1, flagged + length)
+                      : std::vector<std::uint8_t>{};
+}
 
 // One keyset in an emulation mode whose four layers hold the M keys M1 to
 // M(key + 1), the last with the action.

@@ -13,7 +13,6 @@
 
 #include "VNLCommon/ControlGroups.h"
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/Tessel_Driver_Constants.h"
 #include "tests/VNL_MIDI_Drivers/actions/DriverBesideJack.h"
 
 namespace vnl::driver_tests {
@@ -52,14 +51,6 @@ std::optional<Bytes> Received(midi::test::JackProbe& probe, const Bytes& head) {
         }
     }
     return std::nullopt;
-}
-
-Bytes PressOf(std::uint32_t group, std::uint32_t index, std::int32_t value) {
-    Tessel_Driver_Constants constants;
-    std::uint8_t flagged[64];
-    std::uint32_t length = sizeof flagged;
-    constants.ControlAndGroupToIncomingMIDIMessage(group, index, value, flagged, length);
-    return length > 1 ? Bytes(flagged + 1, flagged + length) : Bytes{};
 }
 
 TEST(EmulationJackTest, AHostBringsTheSurfaceOnLineAndHearsItsButtons) {

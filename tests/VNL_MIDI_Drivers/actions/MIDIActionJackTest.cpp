@@ -11,7 +11,6 @@
 
 #include "VNLCommon/ControlGroups.h"
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/Tessel_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "tests/VNL_MIDI_Drivers/actions/DriverBesideJack.h"
 
@@ -34,14 +33,6 @@ plist::Dict StoredModel() {
     midi.set(keys::VNL_Key_MIDIMode, std::int64_t{2});
     midi.set(keys::VNL_Key_MIDIMessage, plist::Data{{0x90, 0x3C, 0xF1}});
     return OneKeyModel(kNoteKey, midi, 0);
-}
-
-Bytes PressOf(std::uint32_t group, std::uint32_t index, std::int32_t value) {
-    Tessel_Driver_Constants constants;
-    std::uint8_t flagged[64];
-    std::uint32_t length = sizeof flagged;
-    constants.ControlAndGroupToIncomingMIDIMessage(group, index, value, flagged, length);
-    return length > 1 ? Bytes(flagged + 1, flagged + length) : Bytes{};
 }
 
 TEST(MIDIActionJackTest, AKeysNoteReachesAJackApplication) {
