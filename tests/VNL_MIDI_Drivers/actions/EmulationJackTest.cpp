@@ -13,7 +13,10 @@
 
 #include "VNLCommon/ControlGroups.h"
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "tests/VNL_MIDI_Drivers/actions/DriverBesideJack.h"
+#include "platform/midi/ServerControl.h"
+#include "tests/VNL_MIDI_Drivers/actions/MidiServerWorld.h"
+#include "tests/fixtures/unit_simulator/UnitSimulator.h"
+#include "tests/platform/midi/JackProbe.h"
 
 namespace vnl::driver_tests {
 namespace {
@@ -23,7 +26,6 @@ using Bytes = std::vector<std::uint8_t>;
 using midi::test::eventually;
 namespace keys = common;
 
-constexpr std::uint32_t kMKeys = common::Index(common::ControlGroup::MKeys);
 constexpr std::uint32_t kButtonKey = 2;  // M3
 constexpr std::int32_t kModeA = 1;
 
@@ -61,12 +63,25 @@ TEST(EmulationJackTest, AHostBringsTheSurfaceOnLineAndHearsItsButtons) {
     button.set(keys::VNL_Key_ActionType, std::int64_t{0x106});
     button.set(keys::VNL_Key_EmulatedGroupIndex, std::int32_t{0});
     button.set(keys::VNL_Key_EmulatedControlIndex, std::int32_t{3});
-    DriverBesideJack run;
-    run.start(OneKeyModel(kButtonKey, button, kModeA));
-    if (HasFatalFailure()) {
-        return;
-    }
-    auto& probe = run.probe;
+    midi::test::TempFolder root;
+    fixtures::UnitSimulator sim;
+    ASSERT_TRUE(EnterPrivateWorld(root, MIDI_SERVER_PATH, VNL_DRIVER_PLUGIN, sim.port(),
+                                  StoredMKeysModel({{kButtonKey, button}}, kModeA)));
+    ASSERT_EQ(midi::ServerControl::start(), midi::Status::Ok);
+    struct Quit {
+        ~Quit() { midi::ServerControl::quit(); }
+    } quit;
+    midi::test::JackProbe probe;
+    ASSERT_TRUE(probe.ok());
+    const std::string publicOut = "Tessel Ethernet:Tessel out";
+    ASSERT_TRUE(
+        eventually([&] { return jack_port_by_name(probe.client(), publicOut.c_str()); }, 5000ms))
+        << "the driver's public entity never appeared in JACK";
+    ASSERT_TRUE(midi::test::connectPorts(probe.client(), publicOut, probe.name("in")));
+    ASSERT_TRUE(
+        midi::test::connectPorts(probe.client(), probe.name("out"), "Tessel Ethernet:Tessel in"));
+    ASSERT_TRUE(sim.waitForSequence({0xF0, 0x7D, 0x25, 0x02, 0x01, 0x01, 0x00, 0x00, 0xF7}, 5s))
+        << "the driver never put the unit in host mode";
 
     // The first cycles after a connection can lose a message: ask again
     // until the surface answers.
@@ -87,7 +102,7 @@ TEST(EmulationJackTest, AHostBringsTheSurfaceOnLineAndHearsItsButtons) {
         [&] { return midi::test::contains(probe.received(), Sysex(0x03, serial)); }, 2000ms))
         << "the surface never confirmed the connection";
 
-    ASSERT_TRUE(run.sim.send(PressOf(kMKeys, kButtonKey, 1)));
+    ASSERT_TRUE(sim.send(PressOf(kMKeys, kButtonKey, 1)));
     EXPECT_TRUE(eventually(
         [&] {
             return midi::test::contains(probe.received(), {0x90, 0x5E, 0x7F});

@@ -7,12 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
 
-#include "VNLCommon/ControlGroups.h"
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
-#include "tests/VNL_MIDI_Drivers/actions/DriverBesideJack.h"
+#include "platform/midi/ServerControl.h"
+#include "platform/plist/Value.h"
+#include "tests/VNL_MIDI_Drivers/actions/MidiServerWorld.h"
+#include "tests/fixtures/unit_simulator/UnitSimulator.h"
+#include "tests/platform/midi/JackProbe.h"
 
 namespace vnl::driver_tests {
 namespace {
@@ -22,30 +26,37 @@ using Bytes = std::vector<std::uint8_t>;
 using midi::test::eventually;
 namespace keys = common;
 
-constexpr std::uint32_t kMKeys = common::Index(common::ControlGroup::MKeys);
 constexpr std::uint32_t kNoteKey = 4;  // M5
 const Bytes kNote{0x90, 0x3C, 0x7F};
 
-// One keyset whose M5 key sends kNote.
+// M5 sends kNote.
 plist::Dict StoredModel() {
     plist::Dict midi;
     midi.set(keys::VNL_Key_ActionType, std::int64_t{0x104});
     midi.set(keys::VNL_Key_MIDIMode, std::int64_t{2});
     midi.set(keys::VNL_Key_MIDIMessage, plist::Data{{0x90, 0x3C, 0xF1}});
-    return OneKeyModel(kNoteKey, midi, 0);
+    return StoredMKeysModel({{kNoteKey, midi}});
 }
 
 TEST(MIDIActionJackTest, AKeysNoteReachesAJackApplication) {
     if (!std::getenv("WITH_JACK_INNER")) {
         GTEST_SKIP() << "run through with_jack.sh";
     }
-    DriverBesideJack run;
-    run.start(StoredModel());
-    if (HasFatalFailure()) {
-        return;
-    }
-    auto& sim = run.sim;
-    auto& probe = run.probe;
+    midi::test::TempFolder root;
+    fixtures::UnitSimulator sim;
+    ASSERT_TRUE(
+        EnterPrivateWorld(root, MIDI_SERVER_PATH, VNL_DRIVER_PLUGIN, sim.port(), StoredModel()));
+
+    ASSERT_EQ(midi::ServerControl::start(), midi::Status::Ok);
+    midi::test::JackProbe probe;
+    ASSERT_TRUE(probe.ok());
+    const std::string publicOut = "Tessel Ethernet:Tessel out";
+    ASSERT_TRUE(
+        eventually([&] { return jack_port_by_name(probe.client(), publicOut.c_str()); }, 5000ms))
+        << "the driver's public entity never appeared in JACK";
+    ASSERT_TRUE(midi::test::connectPorts(probe.client(), publicOut, probe.name("in")));
+    ASSERT_TRUE(sim.waitForSequence({0xF0, 0x7D, 0x25, 0x02, 0x01, 0x01, 0x00, 0x00, 0xF7}, 5s))
+        << "the driver never put the unit in host mode";
 
     // The first cycles after a connection can lose a message: press again
     // until the note comes through.
@@ -58,10 +69,8 @@ TEST(MIDIActionJackTest, AKeysNoteReachesAJackApplication) {
     EXPECT_TRUE(heard);
     // The release travels after the press: under load it can come a little later.
     EXPECT_TRUE(eventually(
-        [&] {
-            return midi::test::contains(probe.received(), {0x90, 0x3C, 0x00});
-        },
-        2000ms));
+        [&] { return midi::test::contains(probe.received(), {0x90, 0x3C, 0x00}); }, 2000ms));
+    midi::ServerControl::quit();
 }
 
 }  // namespace
