@@ -116,7 +116,7 @@ namespace {
 constexpr std::size_t kMaxDomainBytes = 512u * 1024u * 1024u;
 }  // namespace
 
-FileDomain::Load FileDomain::load(plist::Dict& out) const {
+FileDomain::Load FileDomain::load(plist::Dict& out, const plist::ValueWatch* watch) const {
     const std::string file = path();
     if (file.empty()) {
         return Load::Missing;
@@ -126,6 +126,7 @@ FileDomain::Load FileDomain::load(plist::Dict& out) const {
     // models of more than about twenty such keysets.
     plist::ReadOptions options;
     options.maxBytes = kMaxDomainBytes;
+    options.watch = watch;
     FileBuffer bytes;
     switch (readFile(file, options.maxBytes, bytes)) {
         case FileRead::Missing:
@@ -166,6 +167,12 @@ std::optional<plist::Value> FileDomain::value(std::string_view key) const {
 plist::Dict FileDomain::dictionary() const {
     plist::Dict all;
     load(all);
+    return all;
+}
+
+plist::Dict FileDomain::watchedDictionary(const plist::ValueWatch& watch) const {
+    plist::Dict all;
+    load(all, &watch);
     return all;
 }
 
