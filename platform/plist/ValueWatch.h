@@ -7,7 +7,9 @@
 // below the root, are told, each with the keys that lead to it (one key: a
 // value of the root dictionary). A container is told after its children. What
 // is told can still be undone by a later value under the same key or by an
-// error further on: the finished tree stays the authority.
+// error further on, and a value may be told again (a reader may look at the
+// start of a file before it reads all of it): the finished tree stays the
+// authority.
 
 #include <functional>
 #include <span>
