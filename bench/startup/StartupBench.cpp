@@ -46,7 +46,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr int kDefaultRounds = 3;
-constexpr std::size_t kKeysetCounts[] = {1, 10, 50};
+constexpr std::size_t kKeysetCounts[] = {50};
 constexpr auto kFirstByteTimeout = 60s;
 constexpr auto kSettleStep = 100ms;
 constexpr int kSettledSteps = 10;  // resident size unchanged this many steps
@@ -109,8 +109,8 @@ class Server {
     Server() {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/tmp/i32-server.log", O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/tmp/i32-server.log", O_WRONLY | O_CREAT | O_APPEND, 0644);
         char program[] = VNL_MIDI_SERVER;
         char* argv[] = {program, nullptr};
         if (posix_spawn(&pid_, program, &actions, nullptr, argv, environ) != 0) {
@@ -129,6 +129,13 @@ class Server {
     Server& operator=(const Server&) = delete;
 
     bool started() const { return pid_ > 0; }
+    void report() {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            std::fprintf(stderr, "server ended: exited %d code %d signalled %d sig %d\n", WIFEXITED(status), WEXITSTATUS(status), WIFSIGNALED(status), WTERMSIG(status));
+            pid_ = -1;
+        } else std::fprintf(stderr, "server still there\n");
+    }
 
     // A field of /proc/<pid>/status in kB, or none.
     std::optional<long> statusKilobytes(const std::string& field) const {
@@ -248,6 +255,7 @@ std::optional<Round> runRound(vnl::fixtures::UnitSimulator& sim, const std::stri
     const auto peak = server.settledPeakKilobytes();
     if (!peak) {
         std::fprintf(stderr, "the server's memory could not be read\n");
+        server.report();
         return std::nullopt;
     }
     round.peakMiB = static_cast<double>(*peak) / 1024.0;
