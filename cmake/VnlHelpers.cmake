@@ -21,9 +21,18 @@ function(vnl_test name)
   endif()
   set(environment VNL_SOURCE_DIR=${CMAKE_SOURCE_DIR} VNL_BINARY_DIR=${CMAKE_BINARY_DIR})
   if(T_PROCESS_PER_CASE)
+    # gtest_discover_tests flattens its PROPERTIES into one list, which splits a
+    # list value (two environment variables) and drops an empty one (no
+    # labels). A script that CTest reads after the discovered cases sets them.
     include(GoogleTest)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}" ENVIRONMENT "${environment}")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_cases)
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+    file(WRITE ${script}
+      "if(DEFINED ${name}_cases)\n"
+      "  set_tests_properties(\${${name}_cases} PROPERTIES TIMEOUT ${T_TIMEOUT}\n"
+      "    LABELS \"${T_LABELS}\" ENVIRONMENT \"${environment}\")\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
     return()
   endif()
   math(EXPR last "${T_SHARDS} - 1")

@@ -1,5 +1,7 @@
 #include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
 
+#include "VNL_MIDI_Drivers/core/VNL_Driver_MIDIResponder.h"
+
 VNL_DriverAction::VNL_DriverAction(const vnl::plist::Dict&, VNL_DriverControl* owningControl)
     : owningControl_(owningControl) {}
 
@@ -18,7 +20,11 @@ void VNL_DriverAction::Activate() {}
 void VNL_DriverAction::Deactivate() {}
 
 // Every action ends here, so that one place can undo what actions register
-// beyond their own lifetime.
+// beyond their own lifetime: a responder leaves its keyset's unmapper while
+// it is still whole.
 void VNL_DriverAction::DeleteAction(std::unique_ptr<VNL_DriverAction> action) {
+    if (auto* responder = dynamic_cast<VNL_Driver_MIDIResponder*>(action.get())) {
+        responder->SetRespondsToMIDI(false);
+    }
     action.reset();
 }

@@ -1,5 +1,8 @@
 #include "VNL_MIDI_Drivers/actions/VNL_DriverMIDIAction.h"
 
+#include <algorithm>
+#include <array>
+
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/core/DriverContext.h"
@@ -13,14 +16,32 @@ namespace {
 
 constexpr std::uint8_t kDataMask = 0x7F;
 constexpr unsigned kStatusShift = 4;
+// Room for a control's feedback message and for its template.
+constexpr std::uint32_t kFeedbackSize = 128;
+constexpr std::uint32_t kTemplateSize = 64;
+// The state whose feedback message names the status byte to listen to.
+constexpr std::int32_t kFeedbackOn = 1;
 
 }  // namespace
 
 VNL_DriverMIDIAction::VNL_DriverMIDIAction(const vnl::plist::Dict& dictionary,
                                            VNL_DriverControl* owningControl)
     : VNL_DriverAction(dictionary, owningControl),
+      VNL_Driver_MIDIResponder(owningControl),
       mode_(dictionary.int32(vnl::common::VNL_Key_MIDIMode).value_or(0)),
-      custom_(ReadStoredMessage(dictionary, vnl::common::VNL_Key_MIDIMessage)) {}
+      custom_(ReadStoredMessage(dictionary, vnl::common::VNL_Key_MIDIMessage)) {
+    SetRespondsToMIDI(ControlResponds());
+}
+
+void VNL_DriverMIDIAction::SetOwningControl(VNL_DriverControl* control) {
+    VNL_DriverAction::SetOwningControl(control);
+    SetControl(control);
+    SetRespondsToMIDI(ControlResponds());
+}
+
+bool VNL_DriverMIDIAction::ControlResponds() const {
+    return owningControl_ != nullptr && owningControl_->RespondsToMIDI();
+}
 
 VNL_DriverMIDIAction::StoredMessage VNL_DriverMIDIAction::ReadStoredMessage(
     const vnl::plist::Dict& dictionary, std::string_view key) {
@@ -110,4 +131,68 @@ bool VNL_DriverMIDIAction::SendHardwareMessageFor(std::int32_t value) {
     }
     processor->MIDIToHost(flagged, length);
     return true;
+}
+
+std::uint32_t VNL_DriverMIDIAction::FeedbackMessage(std::int32_t value,
+                                                    std::span<std::uint8_t> buffer) const {
+    const DriverContext* context = owningControl_ ? owningControl_->Context() : nullptr;
+    VNL_Driver_Constants* constants = context ? context->DriverConstants() : nullptr;
+    std::uint32_t length = static_cast<std::uint32_t>(buffer.size());
+    if (!constants ||
+        !constants->ControlAndGroupToOutgoingMIDIMessage(owningControl_->GroupIndex(),
+                                                         owningControl_->ControlIndex(), value,
+                                                         buffer.data(), length, true)) {
+        return 0;
+    }
+    return std::min(length, static_cast<std::uint32_t>(buffer.size()));
+}
+
+std::uint32_t VNL_DriverMIDIAction::StatusBytes(std::span<std::uint8_t> buffer) {
+    if (!RespondsToMIDI() || buffer.empty()) {
+        return 0;
+    }
+    if (mode_ == kCustomMode) {
+        if (custom_.length == 0) {
+            return 0;
+        }
+        buffer[0] = custom_.bytes[0];
+        return 1;
+    }
+    std::array<std::uint8_t, kFeedbackSize> feedback{};
+    if (FeedbackMessage(kFeedbackOn, feedback) == 0) {
+        return 0;
+    }
+    buffer[0] = feedback[0];
+    return 1;
+}
+
+std::uint32_t VNL_DriverMIDIAction::MappedMessage(std::span<std::uint8_t> buffer) {
+    if (!RespondsToMIDI()) {
+        return 0;
+    }
+    if (mode_ == kCustomMode) {
+        const std::uint32_t length =
+            std::min(custom_.length, static_cast<std::uint32_t>(buffer.size()));
+        std::copy_n(custom_.bytes.begin(), length, buffer.begin());
+        return length;
+    }
+    const DriverContext* context = owningControl_ ? owningControl_->Context() : nullptr;
+    VNL_Driver_Constants* constants = context ? context->DriverConstants() : nullptr;
+    std::uint32_t length = std::min(kTemplateSize, static_cast<std::uint32_t>(buffer.size()));
+    if (!constants || !constants->ControlAndGroupToRawMessage(owningControl_->GroupIndex(),
+                                                             owningControl_->ControlIndex(),
+                                                             buffer.data(), length)) {
+        return 0;
+    }
+    return length;
+}
+
+std::uint32_t VNL_DriverMIDIAction::UnmappedMessageLength() {
+    std::array<std::uint8_t, kFeedbackSize> feedback{};
+    return RespondsToMIDI() ? FeedbackMessage(0, feedback) : 0;
+}
+
+std::uint32_t VNL_DriverMIDIAction::UnmappedMessage(std::int32_t value,
+                                                    std::span<std::uint8_t> buffer) {
+    return RespondsToMIDI() ? FeedbackMessage(value, buffer) : 0;
 }

@@ -8,16 +8,23 @@
 // Archive keys: "VNLMMode" (1 native, 2 custom) and "VNLMMsg" (the custom
 // message's bytes). A stored message longer than four bytes is refused
 // (logged) and an empty one is none: custom mode then sends nothing.
+//
+// The action also answers host MIDI while its control gives feedback: it
+// listens for the custom message (an F1 in it captures the host's value), or
+// in native mode for the control's own feedback message, and answers with the
+// control's feedback for the captured value, so that a host echoing a
+// button's note lights that button.
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
+#include "VNL_MIDI_Drivers/core/VNL_Driver_MIDIResponder.h"
 
 class VNL_IOProcessor;
 
-class VNL_DriverMIDIAction : public VNL_DriverAction {
+class VNL_DriverMIDIAction : public VNL_DriverAction, public VNL_Driver_MIDIResponder {
   public:
     enum MIDIMode : std::int32_t { kNativeMode = 1, kCustomMode = 2 };
     static constexpr std::size_t kCustomMessageSize = 4;
@@ -28,6 +35,14 @@ class VNL_DriverMIDIAction : public VNL_DriverAction {
     VNL_DriverMIDIAction(const vnl::plist::Dict& dictionary, VNL_DriverControl* owningControl);
 
     void Execute(std::uint32_t axis, std::int32_t value, VNL_MIDIMessage* message) override;
+    // The responder follows the control to its keyset.
+    void SetOwningControl(VNL_DriverControl* control) override;
+
+    // The responder's side; each gives nothing while the action does not respond.
+    std::uint32_t StatusBytes(std::span<std::uint8_t> buffer) override;
+    std::uint32_t MappedMessage(std::span<std::uint8_t> buffer) override;
+    std::uint32_t UnmappedMessageLength() override;
+    std::uint32_t UnmappedMessage(std::int32_t value, std::span<std::uint8_t> buffer) override;
 
     std::int32_t Mode() const { return mode_; }
     // The custom message for an event (kCustomMessageSize bytes of room); its
@@ -55,6 +70,11 @@ class VNL_DriverMIDIAction : public VNL_DriverAction {
                                    std::uint8_t* buffer);
     const StoredMessage& CustomMessage() const { return custom_; }
     VNL_IOProcessor* IOProcessor() const;
+    // The control's feedback message for a value, into buffer; its length,
+    // 0 when the tables have none.
+    std::uint32_t FeedbackMessage(std::int32_t value, std::span<std::uint8_t> buffer) const;
+    // Whether the owning control gives feedback for host MIDI.
+    bool ControlResponds() const;
     // The message the unit sends for this control and value, as the control's
     // own native message; false when the tables have none.
     bool SendHardwareMessageFor(std::int32_t value);

@@ -22,8 +22,15 @@ int MIDIServerGlue::stop() {
 }
 
 int MIDIServerGlue::send(const vnl::midi::PacketList& packets, vnl::midi::EndpointRef destination) {
+    const std::size_t bytes = packets.byteCount();
+    if (!backlog_.Admit(bytes)) {
+        return -1;
+    }
     VNL_EtherMidiDriverBase* driver = driver_.get();
-    driver->IOExecutor().post(
-        [driver, packets, destination] { driver->Send(packets, destination); });
+    HostMIDIBacklog* backlog = &backlog_;
+    driver->IOExecutor().post([driver, backlog, bytes, packets, destination] {
+        driver->Send(packets, destination);
+        backlog->Release(bytes);
+    });
     return -1;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "VNL_MIDI_Drivers/core/HostMIDIBacklog.h"
 #include "platform/midi/Driver.h"
 
 class VNL_EtherMidiDriverBase;
@@ -21,9 +22,14 @@ class MIDIServerGlue final : public vnl::midi::Driver {
     // Waits for the driver's Stop on its executor and gives its result.
     int stop() override;
     // The server's thread must not wait for the unit: the packets are copied and
-    // handed over, and the result is the one every Send gives.
+    // handed over, and the result is the one every Send gives. Beyond the
+    // backlog's limit a send is dropped.
     int send(const vnl::midi::PacketList& packets, vnl::midi::EndpointRef destination) override;
 
+    const HostMIDIBacklog& Backlog() const { return backlog_; }
+
   private:
+    // Outlives the driver, whose executor releases what it handled.
+    HostMIDIBacklog backlog_;
     std::unique_ptr<VNL_EtherMidiDriverBase> driver_;
 };

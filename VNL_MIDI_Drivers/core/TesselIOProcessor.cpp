@@ -257,7 +257,7 @@ void TesselIOProcessor::HandleKDWAck() {
 // Messages hosts and relays write to the unit
 
 bool TesselIOProcessor::PassThisMessage(const std::uint8_t* bytes, std::uint32_t length) {
-    return hostMessages_.Passes(bytes, length);
+    return hostMessages_.Passes(bytes, length) || VNL_IOProcessor::PassThisMessage(bytes, length);
 }
 
 std::uint32_t TesselIOProcessor::FilterDisplayMessages(const std::uint8_t* bytes,

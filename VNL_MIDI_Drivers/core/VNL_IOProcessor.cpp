@@ -1,6 +1,7 @@
 #include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "VNLCommon/MessageCodes.h"
 #include "VNLCommon/VNL_Driver_Constants.h"
@@ -14,6 +15,7 @@
 #include "VNL_MIDI_Drivers/core/VNL_Messenger.h"
 #include "VNL_MIDI_Drivers/core/VNL_NeedsTermination.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverStandardControls.h"
 #include "platform/log/Log.h"
@@ -292,11 +294,41 @@ void VNL_IOProcessor::GetCurrentControlInfo(std::uint32_t& keyset, std::uint32_t
     control = currentControl_.control;
 }
 
-// Without a model no keyset's unmapper takes host MIDI, and the base lets no
-// host message through to the unit by itself.
-std::uint32_t VNL_IOProcessor::PreprocessOutput(const vnl::midi::PacketList&, std::uint8_t*,
-                                                std::uint32_t) {
-    return 0;
+std::uint32_t VNL_IOProcessor::PreprocessOutput(const vnl::midi::PacketList& packets,
+                                                std::uint8_t* out, std::uint32_t capacity) {
+    return hostOutput_.Preprocess(packets, {out, capacity}, OwnerKeysetLockHolds());
+}
+
+bool VNL_IOProcessor::PassThisMessage(const std::uint8_t* message, std::uint32_t length) {
+    if (message == nullptr || !std::equal(kHUIPing.begin(), kHUIPing.end(), message,
+                                          message + length)) {
+        return false;
+    }
+    const VNL_DriverKeyset* keyset = model_ ? model_->SelectedKeyset() : nullptr;
+    if (keyset == nullptr) {
+        return false;
+    }
+    if (keyset->EmulationMode() == VNL_DriverKeyset::kHUIEmulationMode) {
+        huiMode_ = true;
+        return false;
+    }
+    if (keyset->Signature() == VNL_DriverKeyset::kProToolsSignature) {
+        huiMode_ = true;
+        return true;
+    }
+    return false;
+}
+
+void VNL_IOProcessor::SetHUIMode(bool on) {
+    const bool wasOn = std::exchange(huiMode_, on);
+    if (wasOn && !on) {
+        SendHostModeCommand();
+    }
+}
+
+void VNL_IOProcessor::SetCurrentControl(std::uint32_t group, std::uint32_t control) {
+    currentControl_.group = group;
+    currentControl_.control = control;
 }
 
 void VNL_IOProcessor::CustomQueueOutputMessage(const std::uint8_t* bytes, std::size_t length) {

@@ -32,6 +32,8 @@
 #include "VNLCommon/CCircularBuffer.h"
 #include "VNL_MIDI_Drivers/core/ControlEvent.h"
 #include "VNL_MIDI_Drivers/core/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/ExternalUpdates.h"
+#include "VNL_MIDI_Drivers/core/HostMIDIPreprocessor.h"
 #include "VNL_MIDI_Drivers/core/InputTrace.h"
 #include "VNL_MIDI_Drivers/core/MIDIInputFramer.h"
 #include "VNL_MIDI_Drivers/core/VNLMasterTimerAutoClient.h"
@@ -57,6 +59,8 @@ class VNL_NeedsTermination;
 
 class VNL_IOProcessor : public VNLMasterTimerAutoClient {
   public:
+    // The HUI protocol's ping, a note-on of channel 1.
+    static constexpr std::array<std::uint8_t, 3> kHUIPing{0x90, 0x00, 0x00};
     static constexpr double kTimerInterval = 0.025;
     // Room for any message NextMessageInBuffer frames.
     static constexpr std::size_t kFrameSize = MIDIInputFramer::kMaxMessageLength;
@@ -134,7 +138,8 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
 
     // Keyset activation: HUI mode is on for emulation mode C or a Pro Tools
     // keyset, off otherwise.
-    virtual void SetHUIMode(bool on) { huiMode_ = on; }
+    // Leaving HUI mode puts the unit back in host mode.
+    virtual void SetHUIMode(bool on);
     virtual bool HUIModeActive() { return huiMode_; }
     // Final Cut Pro X observation through the agent (keyset activation).
     virtual void RequestActivateFCPX(bool reset, bool observeTimecode, bool observeClipSelection);
@@ -157,9 +162,9 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // bytes); its length, or 0 when the ring holds no whole message yet.
     virtual std::uint32_t NextMessageInBuffer(std::uint8_t* frame);
     // Whether a host message no responder took may go on to the unit.
-    virtual bool PassThisMessage(const std::uint8_t* /*message*/, std::uint32_t /*length*/) {
-        return false;
-    }
+    // The base passes only the HUI ping, and only for a Pro Tools keyset;
+    // it turns HUI mode on for a Pro Tools or mode-C keyset.
+    virtual bool PassThisMessage(const std::uint8_t* message, std::uint32_t length);
     // Decodes and dispatches one framed message.
     virtual void DispatchInputMessage(const std::uint8_t* message, std::uint32_t length);
     // A message the decoder did not take: an identity reply nobody asked for
@@ -212,35 +217,59 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // ---- Changes the configuration application and the agent send ----------
     // The messenger calls these after it has read the payload and checked that
     // the model has the keyset, layer, group and control (or display) named.
-    virtual void UpdateControlAction(const vnl::plist::Dict& /*action*/, std::uint32_t /*keyset*/,
-                                     std::uint32_t /*layer*/, std::uint32_t /*group*/,
-                                     std::uint32_t /*control*/) {}
-    virtual void UpdateDisplayAction(const vnl::plist::Dict& /*action*/, std::uint32_t /*keyset*/,
-                                     std::uint32_t /*layer*/, std::uint32_t /*group*/,
-                                     std::uint32_t /*display*/) {}
-    virtual void UpdateControlLatch(bool /*latched*/, std::uint32_t /*keyset*/,
-                                    std::uint32_t /*layer*/, std::uint32_t /*group*/,
-                                    std::uint32_t /*control*/) {}
-    virtual void UpdateControlBrightness(std::uint32_t /*brightness*/, std::uint32_t /*keyset*/,
-                                         std::uint32_t /*layer*/, std::uint32_t /*group*/,
-                                         std::uint32_t /*control*/) {}
-    virtual void UpdateJogSensitivity(std::int32_t /*sensitivity*/, std::uint32_t /*keyset*/,
-                                      std::uint32_t /*layer*/, std::uint32_t /*group*/,
-                                      std::uint32_t /*control*/) {}
-    virtual void UpdateControlUserName(std::string_view /*name*/, std::uint32_t /*keyset*/,
-                                       std::uint32_t /*layer*/, std::uint32_t /*group*/,
-                                       std::uint32_t /*control*/) {}
-    virtual void HandleAddKeysetMessage(std::uint32_t /*index*/,
-                                        const vnl::plist::Dict& /*keyset*/) {}
-    virtual void HandleUpdateKeysetMessage(std::uint32_t /*index*/,
-                                           const vnl::plist::Dict& /*keyset*/) {}
-    virtual void HandleDeleteKeysetMessage(std::uint32_t /*index*/) {}
-    virtual void HandleChangedOwnerKeyset(const vnl::plist::Dict& /*owner*/) {}
-    virtual void EmulationModeChanged(std::uint32_t /*mode*/) {}
-    virtual void ModifierFunctionChanged(std::uint32_t /*value*/) {}
+    virtual void UpdateControlAction(const vnl::plist::Dict& action, std::uint32_t keyset,
+                                     std::uint32_t layer, std::uint32_t group,
+                                     std::uint32_t control) {
+        externalUpdates_.UpdateControlAction(action, keyset, layer, group, control);
+    }
+    virtual void UpdateDisplayAction(const vnl::plist::Dict& action, std::uint32_t keyset,
+                                     std::uint32_t layer, std::uint32_t group,
+                                     std::uint32_t display) {
+        externalUpdates_.UpdateDisplayAction(action, keyset, layer, group, display);
+    }
+    virtual void UpdateControlLatch(bool latched, std::uint32_t keyset, std::uint32_t layer,
+                                    std::uint32_t group, std::uint32_t control) {
+        externalUpdates_.UpdateControlLatch(latched, keyset, layer, group, control);
+    }
+    virtual void UpdateControlBrightness(std::uint32_t brightness, std::uint32_t keyset,
+                                         std::uint32_t layer, std::uint32_t group,
+                                         std::uint32_t control) {
+        externalUpdates_.UpdateControlBrightness(brightness, keyset, layer, group, control);
+    }
+    virtual void UpdateJogSensitivity(std::int32_t sensitivity, std::uint32_t keyset,
+                                      std::uint32_t layer, std::uint32_t group,
+                                      std::uint32_t control) {
+        externalUpdates_.UpdateJogSensitivity(sensitivity, keyset, layer, group, control);
+    }
+    virtual void UpdateControlUserName(std::string_view name, std::uint32_t keyset,
+                                       std::uint32_t layer, std::uint32_t group,
+                                       std::uint32_t control) {
+        externalUpdates_.UpdateControlUserName(name, keyset, layer, group, control);
+    }
+    virtual void HandleAddKeysetMessage(std::uint32_t index, const vnl::plist::Dict& keyset) {
+        externalUpdates_.AddKeyset(index, keyset);
+    }
+    virtual void HandleUpdateKeysetMessage(std::uint32_t index, const vnl::plist::Dict& keyset) {
+        externalUpdates_.UpdateKeyset(index, keyset);
+    }
+    virtual void HandleDeleteKeysetMessage(std::uint32_t index) {
+        externalUpdates_.DeleteKeyset(index);
+    }
+    virtual void HandleChangedOwnerKeyset(const vnl::plist::Dict& owner) {
+        externalUpdates_.ChangeOwnerKeyset(owner);
+    }
+    virtual void EmulationModeChanged(std::uint32_t mode) {
+        externalUpdates_.ChangeEmulationMode(mode);
+    }
+    virtual void ModifierFunctionChanged(std::uint32_t value) {
+        externalUpdates_.ChangeModifierFunction(value);
+    }
     // 'ChEK', 'ChEL', 'VCtl' and 'VDat' with their whole payload.
-    virtual void HandleExternalMessage(std::uint32_t /*code*/,
-                                       std::span<const std::uint8_t> /*payload*/) {}
+    virtual void HandleExternalMessage(std::uint32_t code, std::span<const std::uint8_t> payload) {
+        externalUpdates_.HandleExternalMessage(code, payload);
+    }
+    // The editor selected a control: the current control's group and index.
+    void SetCurrentControl(std::uint32_t group, std::uint32_t control);
     virtual void HandleFCPXClipChange(std::string_view /*clipName*/) {}
     virtual void HandleFCPXTimelineTimecodeChange(std::string_view /*timecode*/) {}
     // 'Cnct': whether the unit is connected.
@@ -363,6 +392,8 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     bool editMode_ = false;
     bool forwardNextIDReply_ = false;
     bool huiMode_ = false;
+    HostMIDIPreprocessor hostOutput_{*this};
+    ExternalUpdates externalUpdates_{context_, *this};
     bool ownerKeysetLock_ = false;
     CurrentControl currentControl_;
     std::uint32_t fcpxVersion_ = kFCPXOtherVersion;

@@ -19,7 +19,6 @@ namespace {
 constexpr double kArchivedKeysetInterval = 1.0;
 constexpr double kNamedKeysetInterval = 0.75;
 constexpr std::size_t kTextBufferSize = 512;
-constexpr std::uint32_t kHUIEmulationMode = 3;
 
 // The labels of a trackball sensitivity shown on a main display.
 constexpr char VNL_TrackballSensLongCString[] = "Trackball Sensitivity";

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "VNL_MIDI_Drivers/core/VNLMasterTimerTriggeredClient.h"
+#include "VNL_MIDI_Drivers/core/VNL_Driver_MIDIUnampper.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverLayer.h"
 
 namespace vnl::plist {
@@ -33,6 +34,8 @@ class VNL_DriverKeyset : public VNLMasterTimerTriggeredClient {
     static constexpr std::uint32_t kLayerCount = 4;
     static constexpr std::uint32_t kNoSignature = 0x2D2D2D2D;        // '----'
     static constexpr std::uint32_t kProToolsSignature = 0x5054756C;  // 'PTul'
+    // Emulation mode C speaks the HUI protocol.
+    static constexpr std::uint32_t kHUIEmulationMode = 3;
     static constexpr char kDefaultName[] = "Default";
     static constexpr char kFinalCutProXBundleID[] = "com.apple.FinalCut";
 
@@ -85,6 +88,8 @@ class VNL_DriverKeyset : public VNLMasterTimerTriggeredClient {
     virtual void CreateLayers() = 0;
     virtual void CreateLayersFromArchive(const vnl::plist::Array& layers) = 0;
 
+    // The responders to host MIDI of this keyset's controls.
+    VNL_Driver_MIDIUnampper& Unmapper() { return unmapper_; }
     const std::string& Name() const { return name_; }
     std::uint32_t Signature() const { return signature_; }
     const std::string& BundleID() const { return bundleID_; }
@@ -112,6 +117,8 @@ class VNL_DriverKeyset : public VNLMasterTimerTriggeredClient {
     std::uint32_t MainDisplayGroup() const;
 
     VNL_DriverModelData* model_;
+    // Before the layers, so that it outlives the responders their controls own.
+    VNL_Driver_MIDIUnampper unmapper_{this};
     std::array<std::unique_ptr<VNL_DriverLayer>, kLayerCount> layers_;
 
   private:

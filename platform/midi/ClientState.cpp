@@ -61,6 +61,7 @@ void ClientState::setNotificationHandler(Client::NotificationHandler handler) {
 
 void ClientState::deliver(EndpointRef source, PacketList packets) {
     executor_.post([self = shared_from_this(), source, packets = std::move(packets)] {
+        std::lock_guard running(self->running_);
         std::vector<Client::ReadHandler> handlers;
         {
             std::lock_guard lock(self->mutex_);
@@ -78,6 +79,7 @@ void ClientState::deliver(EndpointRef source, PacketList packets) {
 
 void ClientState::notify(Notification notification) {
     executor_.post([self = shared_from_this(), notification = std::move(notification)] {
+        std::lock_guard running(self->running_);
         Client::NotificationHandler handler;
         {
             std::lock_guard lock(self->mutex_);
@@ -91,8 +93,11 @@ void ClientState::notify(Notification notification) {
 }
 
 void ClientState::close() {
-    std::lock_guard lock(mutex_);
-    closed_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+    }
+    std::lock_guard finished(running_);
 }
 
 }  // namespace vnl::midi

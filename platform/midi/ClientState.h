@@ -1,8 +1,10 @@
 #pragma once
 // The client side shared by both client backends: input ports, their
 // connections, the notification handler, and delivery of MIDI and
-// notifications on the client's executor. Safe to use from any thread; tasks
-// posted after close() do nothing.
+// notifications on the client's executor. Safe to use from any thread; after
+// close() returns no handler runs again (one already running on the executor
+// is waited for, so the objects a handler uses may go once the client goes).
+// A handler may close its own client.
 
 #include <map>
 #include <memory>
@@ -47,6 +49,8 @@ class ClientState : public std::enable_shared_from_this<ClientState> {
 
     runloop::Executor& executor_;
     mutable std::mutex mutex_;
+    // Held while handlers run; recursive for a handler that closes its client.
+    std::recursive_mutex running_;
     bool closed_ = false;
     Client::PortRef nextPort_ = 1;
     std::map<Client::PortRef, Port> ports_;

@@ -21,6 +21,9 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+// Past standard input, output and error.
+constexpr unsigned kFirstInheritedDescriptor = 3;
+
 bool executable(const std::string& path) {
     std::error_code error;
     return !path.empty() && std::filesystem::is_regular_file(path, error) &&
@@ -57,7 +60,10 @@ std::optional<std::string> onPath() {
 }
 
 // Runs the program in a new session, reparented to init, with its standard
-// streams on /dev/null, so it outlives the client and holds none of its pipes.
+// streams on /dev/null and every other descriptor of the client closed, so it
+// outlives the client and holds none of its pipes, sockets or locks (a
+// descriptor opened without close-on-exec would otherwise stay open in the
+// server for as long as it runs).
 bool spawnDetached(const std::string& program) {
     std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
     pid_t child = fork();
@@ -75,6 +81,7 @@ bool spawnDetached(const std::string& program) {
                 dup2(null, 1);
                 dup2(null, 2);
             }
+            close_range(kFirstInheritedDescriptor, ~0U, 0);
             execv(program.c_str(), argv.data());
             _exit(127);
         }

@@ -54,7 +54,9 @@ TEST_F(AgentProcessTest, ASecondAgentQuitsAtOnce) {
     ChildProcess second({VNL_AGENT_PROGRAM});
     auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(second.join(), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    // Generous: a sanitized program starting on a loaded machine takes seconds;
+    // an agent that waited for the first one would never end.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
     EXPECT_EQ(vnl::ports::RemotePort::lookup(vnl::common::VNL_TesselServerCFMessagePortName).status,
               vnl::ports::Status::Ok);
 }

@@ -45,6 +45,11 @@ class CSocketDeviceTest : public DriverBench {
     const Bytes request = UnitSimulator::identityRequest();
 };
 
+// For what follows at once on an idle machine (the identity request on a new
+// connection) but can take seconds on a loaded one; the waits end as soon as
+// it happens.
+constexpr auto kPatience = 30s;
+
 TEST_F(CSocketDeviceTest, AClosedConnectionReopensAtOnceAndTheUnitIsAskedAgain) {
     buildDriver();
     startConnected();
@@ -82,11 +87,12 @@ TEST_F(CSocketDeviceTest, RefusedAttemptsBackOffFromOneSecondAndConnectWhenTheUn
 
     ASSERT_TRUE(sim.acceptConnections());
     ASSERT_TRUE(sim.waitForConnections(2, 8s)) << "the attempt 4 s after the last failure";
-    EXPECT_TRUE(sim.waitForSequence(request, 2s, 2));
-    EXPECT_TRUE(eventually([&] { return offline() == 0; }));
-    EXPECT_TRUE(eventually([&] {
-        return onLoop([&] { return driver->Transport()->RetryDelay(); }) == 1s;
-    })) << "the identified unit did not start the waits over";
+    EXPECT_TRUE(sim.waitForSequence(request, kPatience, 2));
+    EXPECT_TRUE(eventually([&] { return offline() == 0; }, kPatience));
+    EXPECT_TRUE(eventually(
+        [&] { return onLoop([&] { return driver->Transport()->RetryDelay(); }) == 1s; },
+        kPatience))
+        << "the identified unit did not start the waits over";
     EXPECT_TRUE(log.count("cannot connect to 127.0.0.1:") >= 3);
     EXPECT_TRUE(log.count(", retrying in 2 s") >= 1);
 }

@@ -1,5 +1,7 @@
 // Dispatch of framed hardware messages: the control of the selected keyset and
 // layer, edit mode, the owner keyset's lock, and messages no decoder takes.
+// Also the way back: host MIDI under the HUI ping and the owner keyset's
+// lock, and the editor's control selection.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "VNLCommon/MessageCodes.h"
 #include "VNLCommon/VNL_KeyStrings.h"
+#include "VNLCommon/VNL_RemoteMessaging.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverStandardActions.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
 #include "VNL_MIDI_Drivers/core/Tessel_Driver_Constants.h"
@@ -19,6 +23,7 @@
 #include "VNL_MIDI_Drivers/model/Tessel_DriverModelData.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverStandardControls.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+#include "platform/midi/PacketList.h"
 
 namespace {
 
@@ -297,6 +302,59 @@ TEST_F(VNL_IOProcessorDispatchTest, AnIdentityReplyReachesApplicationsOnlyWhenOn
 
     processor.feed(reply);
     EXPECT_EQ(processor.toApplications.size(), 1u);
+}
+
+// --- Host MIDI and the editor -------------------------------------------------
+
+const Bytes kHUIPing{0x90, 0x00, 0x00};
+
+TEST_F(VNL_IOProcessorDispatchTest, TheHUIPingSetsHUIModeAndPassesOnlyForProTools) {
+    model.AddKeyset(std::make_unique<Tessel_DriverKeyset>(
+        &model, "Pro Tools", VNL_DriverKeyset::kProToolsSignature, "org.example.pt"));
+    model.KeysetAt(2)->SetEmulationMode(VNL_DriverKeyset::kHUIEmulationMode);
+    struct Case {
+        std::uint32_t keyset;
+        Bytes message;
+        bool passes, hui;
+    } const cases[] = {
+        {3, kHUIPing, true, true},
+        {2, kHUIPing, false, true},  // the keyset's own HUI emulation answers
+        {0, kHUIPing, false, false},
+        {3, {0x90, 0x00, 0x00, 0x00}, false, false},
+        {3, {0x90, 0x00}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keyset);
+        ASSERT_TRUE(model.SetSelectedKeysetIndex(c.keyset));
+        processor.SetHUIMode(false);
+        EXPECT_EQ(processor.PassThisMessage(c.message.data(),
+                                            static_cast<std::uint32_t>(c.message.size())),
+                  c.passes);
+        EXPECT_EQ(processor.HUIModeActive(), c.hui);
+    }
+}
+
+TEST_F(VNL_IOProcessorDispatchTest, NothingReachesTheUnitWhileTheOwnerKeysetsLockHolds) {
+    model.AddKeyset(std::make_unique<Tessel_DriverKeyset>(
+        &model, "Pro Tools", VNL_DriverKeyset::kProToolsSignature, "org.example.pt"));
+    ASSERT_TRUE(model.SetSelectedKeysetIndex(3));
+    vnl::midi::PacketList packets;
+    packets.add(0, kHUIPing);
+    std::uint8_t out[64];
+    EXPECT_EQ(processor.PreprocessOutput(packets, out, sizeof out), kHUIPing.size());
+    processor.runningApplication = kOwnerBundleID;
+    EXPECT_EQ(processor.PreprocessOutput(packets, out, sizeof out), 0u);
+}
+
+TEST_F(VNL_IOProcessorDispatchTest, TheEditorsSelectionBecomesTheCurrentControlWithinRange) {
+    const auto select = [&](std::uint32_t group, std::uint32_t control) {
+        vnl::common::SControlSpec spec(group, control, 1, 0);
+        processor.HandleExternalMessage(vnl::common::message::kControlState, spec.Serialize());
+        return processor.currentControl();
+    };
+    EXPECT_EQ(select(kWKeys, 4), (std::vector<std::uint32_t>{0, 0, kWKeys, 4}));
+    EXPECT_EQ(select(31, 4), (std::vector<std::uint32_t>{0, 0, kWKeys, 4}));
+    EXPECT_EQ(select(kWKeys, 240), (std::vector<std::uint32_t>{0, 0, kWKeys, 4}));
 }
 
 }  // namespace

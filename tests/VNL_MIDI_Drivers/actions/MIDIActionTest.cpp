@@ -1,5 +1,6 @@
 // MIDI actions: the exact flagged bytes each control kind hands the driver's
-// public source, in native and custom mode.
+// public source, in native and custom mode, and what they answer when a host
+// application sends MIDI back to the driver.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "VNL_MIDI_Drivers/actions/VNL_DriverMIDIAction.h"
 #include "VNL_MIDI_Drivers/core/VNL_MIDIMessage.h"
 #include "VNL_MIDI_Drivers/model/VNL_Driver4WayControl.h"
+#include "VNL_MIDI_Drivers/core/VNL_Driver_MIDIUnampper.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "platform/log/Log.h"
 #include "tests/VNL_MIDI_Drivers/actions/ActionBench.h"
@@ -45,6 +47,19 @@ class MIDIActionTest : public ::testing::Test, public ActionBench {
         action->Execute(axis, value, &message);
     }
     std::vector<Bytes> takeToHost() { return std::exchange(io.toHost, {}); }
+    // What the selected keyset's responders write for one host message.
+    Bytes fromHost(const Bytes& message) {
+        std::uint8_t out[512];
+        const std::uint32_t n = model->SelectedKeyset()->Unmapper().UnmapMessage(message, out);
+        return Bytes(out, out + n);
+    }
+    Bytes lampOf(std::uint32_t group, std::uint32_t index, std::int32_t value) {
+        std::uint8_t buffer[128];
+        std::uint32_t length = sizeof buffer;
+        EXPECT_TRUE(constants.ControlAndGroupToOutgoingMIDIMessage(group, index, value, buffer,
+                                                                   length, true));
+        return Bytes(buffer, buffer + length);
+    }
     void advance(double seconds) {
         clock.advance(std::chrono::duration_cast<runloop::Clock::Duration>(
             std::chrono::duration<double>(seconds)));
@@ -152,6 +167,57 @@ TEST_F(MIDIActionTest, OddStoredMessagesSendNothing) {
         EXPECT_TRUE(takeToHost().empty());
     }
     EXPECT_TRUE(capture.contains("refused a stored MIDI message of 5 bytes"));
+}
+
+// --- Host MIDI answered -------------------------------------------------------
+
+TEST_F(MIDIActionTest, AHostEchoOfACustomNoteLightsTheButtonAndSetsItsValue) {
+    const std::uint32_t m = Index(ControlGroup::MKeys);
+    VNL_DriverControl& button = control(m, 2);
+    ASSERT_TRUE(button.RespondsToMIDI());
+    assign(button, MIDIDict(0x104, kCustom, {0x90, 0x3C, 0xF1}));
+    EXPECT_EQ(fromHost({0x90, 0x3C, 0x7F}), lampOf(m, 2, 0x7F));
+    EXPECT_EQ(button.Value(), 0x7F);
+    EXPECT_EQ(fromHost({0x90, 0x3C, 0x00}), lampOf(m, 2, 0));
+    EXPECT_EQ(button.Value(), 0);
+    // Another note, a shorter message, another channel: not this button's.
+    EXPECT_EQ(fromHost({0x90, 0x3D, 0x7F}), Bytes{});
+    EXPECT_EQ(fromHost({0x90, 0x3C}), Bytes{});
+    EXPECT_EQ(fromHost({0x91, 0x3C, 0x7F}), Bytes{});
+}
+
+TEST_F(MIDIActionTest, ANativeButtonAnswersItsOwnFeedbackOnlyOnTheSelectedLayer) {
+    const std::uint32_t m = Index(ControlGroup::MKeys);
+    assign(control(m, 3, 0), MIDIDict(0x104, kNative));
+    assign(control(m, 4, 1), MIDIDict(0x104, kNative));
+    EXPECT_EQ(fromHost(lampOf(m, 3, 1)), lampOf(m, 3, 1));
+    EXPECT_EQ(fromHost(lampOf(m, 4, 1)), Bytes{});
+    ASSERT_TRUE(model->KeysetAt(0)->SetSelectedLayerIndex(1));
+    EXPECT_EQ(fromHost(lampOf(m, 4, 1)), lampOf(m, 4, 1));
+}
+
+TEST_F(MIDIActionTest, AFaderActionHandsTheHostsVolumeToTheUnitUnchanged) {
+    const std::uint32_t faders = Index(ControlGroup::Faders);
+    ASSERT_TRUE(control(faders, 0).RespondsToMIDI());
+    assign(control(faders, 0), MIDIDict(0x204, kCustom, {0xB0, 0x07, 0xF1}));
+    EXPECT_EQ(fromHost({0xB0, 0x07, 0x64}), (Bytes{0xB0, 0x07, 0x64}));
+    EXPECT_EQ(fromHost({0xB0, 0x27, 0x10}), (Bytes{0xB0, 0x27, 0x10}));
+    EXPECT_EQ(fromHost({0xB0, 0x0A, 0x64}), Bytes{});
+}
+
+TEST_F(MIDIActionTest, AReplacedActionStopsAnswering) {
+    const std::uint32_t m = Index(ControlGroup::MKeys);
+    VNL_DriverControl& button = control(m, 2);
+    VNL_Driver_MIDIUnampper& unmapper = model->KeysetAt(0)->Unmapper();
+    assign(button, MIDIDict(0x104, kCustom, {0x90, 0x3C, 0xF1}));
+    EXPECT_EQ(unmapper.ResponderCount(0x90), 1u);
+    // A new action in custom mode listens to its own status byte only.
+    assign(button, MIDIDict(0x104, kCustom, {0xB2, 0x10, 0xF1}));
+    EXPECT_EQ(unmapper.ResponderCount(0x90), 0u);
+    EXPECT_EQ(unmapper.ResponderCount(0xB2), 1u);
+    EXPECT_EQ(fromHost({0x90, 0x3C, 0x7F}), Bytes{});
+    button.SetAction(nullptr);
+    EXPECT_EQ(unmapper.ResponderCount(0xB2), 0u);
 }
 
 TEST(FourWaySensitivityIntervals, RunFromAThirdOfASecondToASixtieth) {

@@ -1,9 +1,10 @@
 // The in-process backend with the loopback driver: what a driver publishes is
-// what a client finds, MIDI goes round, offline changes are heard, and bad
-// references give errors.
+// what a client finds, MIDI goes round, a closed client calls no handler
+// again, offline changes are heard, and bad references give errors.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 
 #include "platform/midi/LocalSystem.h"
@@ -82,6 +83,26 @@ TEST_F(LocalSystemTest, ClientFindsTheDriversDeviceAndMidiGoesRound) {
     client->send(open->destinations[0].ref, packetsOf({0x90, 0x40, 0x64}));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(inbox.messages(), expected);
+}
+
+// A client closed while its handler runs waits for the handler: what the
+// handler uses may go as soon as the client has.
+TEST_F(LocalSystemTest, ClosingAClientWaitsForItsRunningHandler) {
+    auto device = client->findDevice("Echo Device");
+    ASSERT_TRUE(device);
+    const EntityInfo& open = *device->findEntity("Echo");
+    std::promise<void> entered;
+    std::atomic<bool> finished{false};
+    auto port = client->createInputPort("slow", [&](const PacketList&, EndpointRef) {
+        entered.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        finished = true;
+    });
+    ASSERT_EQ(client->connectSource(*port, open.sources[0].ref), Status::Ok);
+    ASSERT_EQ(client->send(open.destinations[0].ref, packetsOf({0x90, 0x3C, 0x64})), Status::Ok);
+    ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    client.reset();
+    EXPECT_TRUE(finished) << "the client went while its handler still ran";
 }
 
 TEST_F(LocalSystemTest, OfflineChangesReachTheClient) {

@@ -59,7 +59,7 @@ TEST(MidiJackBridgeTest, PublicEntityIsBridgedBothWays) {
     if (!std::getenv("WITH_JACK_INNER"))
         GTEST_SKIP() << "run through with_jack.sh";
     test::ServerEnvironment environment(false, false);
-    ASSERT_EQ(ServerControl::start(), Status::Ok);
+    ASSERT_EQ(ServerControl::start(test::ServerEnvironment::kPatience), Status::Ok);
 
     JackProbe probe;
     ASSERT_TRUE(probe.ok());
@@ -84,6 +84,8 @@ TEST(MidiJackBridgeTest, PublicEntityIsBridgedBothWays) {
     std::this_thread::sleep_for(20ms);
 
     // JACK application -> driver -> (echo) -> JACK application and MIDI client.
+    // The inbox outlives the client and its executor, which call into it.
+    test::Inbox inbox;
     runloop::Executor loop;
     loop.start();
     auto opened = Client::open("jack test", loop);
@@ -92,7 +94,6 @@ TEST(MidiJackBridgeTest, PublicEntityIsBridgedBothWays) {
     auto device = client->findDevice("Echo Device");
     ASSERT_TRUE(device);
     const EntityInfo& entity = *device->findEntity("Echo");
-    test::Inbox inbox;
     auto port = client->createInputPort("in", inbox.reader());
     ASSERT_EQ(client->connectSource(*port, entity.sources[0].ref), Status::Ok);
 

@@ -1,9 +1,11 @@
 // midi-server as a process: a client starts it, finds the loopback driver's
 // device, sends MIDI round, sees the device go offline; the setup survives a
-// restart; a second server refuses to start; SIGTERM stops the drivers; bad
-// messages and broken plug-ins are survived.
+// restart; a second server refuses to start; a started server holds none of
+// its client's descriptors; SIGTERM stops the drivers; bad messages and
+// broken plug-ins are survived.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <filesystem>
 
@@ -84,7 +86,7 @@ TEST(MidiServerTest, ClientStartsTheServerAndTalksToTheDriver) {
     EXPECT_EQ(client->findDevice("Nothing Like It").status(), Status::NotFound);
 
     // A server that quits takes its devices with it, as far as clients know.
-    ASSERT_EQ(ServerControl::quit(), Status::Ok);
+    ASSERT_EQ(ServerControl::quit(ServerEnvironment::kPatience), Status::Ok);
     EXPECT_TRUE(eventually([&] {
         return inbox.heard({Notification::Kind::DeviceRemoved, device->ref, device->ref, ""});
     }));
@@ -94,12 +96,12 @@ TEST(MidiServerTest, ClientStartsTheServerAndTalksToTheDriver) {
 
 TEST(MidiServerTest, SetupSurvivesRestartAndASecondServerRefuses) {
     ServerEnvironment environment;
-    ASSERT_EQ(ServerControl::start(), Status::Ok);
-    pid_t second = ServerEnvironment::spawnServer();
-    EXPECT_EQ(ServerEnvironment::waitExit(second, 5s), 1);
+    ASSERT_EQ(ServerControl::start(ServerEnvironment::kPatience), Status::Ok);
+    pid_t second = environment.spawnServer();
+    EXPECT_EQ(environment.waitExit(second, ServerEnvironment::kPatience), 1);
     ASSERT_TRUE(ServerControl::running()) << "the first server must not suffer";
 
-    ASSERT_EQ(ServerControl::quit(), Status::Ok);
+    ASSERT_EQ(ServerControl::quit(ServerEnvironment::kPatience), Status::Ok);
     EXPECT_FALSE(ServerControl::running());
     ASSERT_TRUE(std::filesystem::exists(environment.setupFile()));
 
@@ -115,14 +117,29 @@ TEST(MidiServerTest, SetupSurvivesRestartAndASecondServerRefuses) {
     EXPECT_EQ(devices->at(0).entities.size(), 2u);
 }
 
+// The server outlives the client that started it: a descriptor of the client
+// (a pipe, a socket, a lock) left open in it would stay open all that time.
+TEST(MidiServerTest, AStartedServerHoldsNoneOfTheClientsDescriptors) {
+    ServerEnvironment environment;
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0) << "made without close-on-exec on purpose";
+    ASSERT_EQ(ServerControl::start(ServerEnvironment::kPatience), Status::Ok);
+    close(ends[1]);
+    pollfd reader{ends[0], POLLIN, 0};
+    EXPECT_EQ(poll(&reader, 1, 2000), 1);
+    EXPECT_TRUE(reader.revents & POLLHUP) << "the server holds the write end of the pipe";
+    close(ends[0]);
+}
+
 TEST(MidiServerTest, SigtermStopsTheDriversAndStoresTheSetup) {
     ServerEnvironment environment;
-    pid_t server = ServerEnvironment::spawnServer();
-    ASSERT_TRUE(eventually([] { return ServerControl::running(); }));
+    pid_t server = environment.spawnServer();
+    ASSERT_TRUE(eventually([] { return ServerControl::running(); }, ServerEnvironment::kPatience));
     // The device was stored while on line (its driver had started)...
-    ASSERT_TRUE(eventually([&] { return storedOffline(environment.setupFile()) == 0; }));
+    ASSERT_TRUE(eventually([&] { return storedOffline(environment.setupFile()) == 0; },
+                           ServerEnvironment::kPatience));
     kill(server, SIGTERM);
-    EXPECT_EQ(ServerEnvironment::waitExit(server, 5s), 0);
+    EXPECT_EQ(environment.waitExit(server, ServerEnvironment::kPatience), 0);
     // ...and again after the driver's stop marked it offline.
     EXPECT_EQ(storedOffline(environment.setupFile()), 1);
     EXPECT_FALSE(ServerControl::running());
@@ -130,7 +147,7 @@ TEST(MidiServerTest, SigtermStopsTheDriversAndStoresTheSetup) {
 
 TEST(MidiServerTest, MalformedMessagesAreDroppedAndTheServerGoesOn) {
     ServerEnvironment environment;
-    ASSERT_EQ(ServerControl::start(), Status::Ok);
+    ASSERT_EQ(ServerControl::start(ServerEnvironment::kPatience), Status::Ok);
     auto lookup = ports::RemotePort::lookup(kServerPortName);
     ASSERT_EQ(lookup.status, ports::Status::Ok);
     ports::RemotePort& server = *lookup.port;

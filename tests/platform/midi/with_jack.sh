@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Runs a command beside a private JACK server (dummy backend, no realtime), in a
 # mount namespace of its own with a private /dev/shm, so parallel JACK tests
-# never share a server, a client name or the metadata database.
+# never share a server, a client name or the metadata database; and in a PID
+# namespace of its own, so that nothing the command started (a midi-server a
+# crashed test never stopped) outlives it: the kernel ends every process in
+# the namespace when this script, its first process, ends, and --kill-child
+# ends the script when the runner kills unshare. /proc is mounted afresh to
+# match the namespace (LeakSanitizer finds its threads there).
 # Exit 77 (skipped) when jackd is not installed.
 set -euo pipefail
 
 if [ -z "${WITH_JACK_INNER:-}" ]; then
   command -v jackd >/dev/null || { echo "with_jack: jackd not installed; skipped"; exit 77; }
-  exec unshare --mount --propagation private env WITH_JACK_INNER=1 "$0" "$@"
+  exec unshare --mount --pid --mount-proc --kill-child --propagation private env WITH_JACK_INNER=1 "$0" "$@"
 fi
 
 mount -t tmpfs -o size=256m,mode=1777 tmpfs /dev/shm

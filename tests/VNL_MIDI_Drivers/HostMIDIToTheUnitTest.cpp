@@ -1,0 +1,189 @@
+// MIDI that an application sends to the driver's public destination, through
+// the in-process MIDI system and the driver's executor, to the unit simulator
+// on loopback: an echoed note lights its button, lamps and display text pass
+// byte for byte, running status reaches the unit as whole messages, a
+// system-exclusive message spread over packets arrives glued, and what the
+// driver cannot keep up with is dropped.
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "VNLCommon/ControlGroups.h"
+#include "VNLCommon/VNL_Driver_Constants.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverMIDIAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverStandardActions.h"
+#include "VNL_MIDI_Drivers/core/HostMIDIBacklog.h"
+#include "VNL_MIDI_Drivers/core/Tessel_Driver_Constants.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
+#include "platform/log/Log.h"
+#include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
+
+namespace vnl::driver_tests {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::uint8_t MFR = VNL_Driver_Constants::kManufacturerID;
+// A lamp controller of the main unit's channel.
+constexpr std::uint8_t kLampStatus = 0xBF;
+constexpr std::uint8_t kLampA = 0x14;
+constexpr std::uint8_t kLampB = 0x15;
+constexpr std::uint8_t kMarkerLamp = 0x16;
+
+Bytes MainLCDText(std::size_t characters) {
+    Bytes text{0xF0, MFR, 0x25, 0x43, 0x00, static_cast<std::uint8_t>(characters)};
+    for (std::size_t i = 0; i < characters; ++i) {
+        text.push_back(static_cast<std::uint8_t>('A' + i % 26));
+    }
+    text.push_back(0xF7);
+    return text;
+}
+
+class HostMIDIToTheUnitTest : public DriverBench {
+  protected:
+    void startDriver() {
+        adopt(std::make_unique<ProductDriver>(
+            host,
+            std::make_unique<prefs::MemoryDomain>("com.varnel.TesselQV",
+                                                  preferencesFor(sim.port())),
+            nullptr));
+        startIdentified();
+        sender = system.openClient("sender", executor);
+        auto device = sender->findDevice("Tessel Ethernet");
+        ASSERT_TRUE(device.ok());
+        const auto* entity = device->findEntity("Tessel");
+        ASSERT_NE(entity, nullptr);
+        destination = entity->destinations.at(0).ref;
+        sim.clearReceived();
+    }
+
+    // One send of the application: each part is one packet.
+    void send(std::initializer_list<Bytes> packets) {
+        midi::PacketList list;
+        for (const Bytes& packet : packets) {
+            ASSERT_TRUE(list.add(0, packet));
+        }
+        ASSERT_EQ(sender->send(destination, list), midi::Status::Ok);
+    }
+
+    // What reached the unit of everything sent so far: a last lamp goes the
+    // same way as the sends before it, so once it has arrived, so has the rest.
+    Bytes receivedUpToMarker() {
+        const Bytes marker{kLampStatus, kMarkerLamp, 0x7F};
+        send({marker});
+        EXPECT_TRUE(sim.waitForSequence(marker, 2s));
+        Bytes all = sim.received();
+        all.resize(fixtures::UnitSimulator::find(all, marker));
+        return all;
+    }
+
+    // A button of layer 0 that answers a note: a custom MIDI action.
+    void giveNote(std::uint32_t index, std::uint8_t note) {
+        plist::Dict action;
+        action.set(common::VNL_Key_ActionType, std::int64_t{0x104});
+        action.set(common::VNL_Key_MIDIMode, std::int64_t{VNL_DriverMIDIAction::kCustomMode});
+        action.set(common::VNL_Key_MIDIMessage, plist::Data{{0x90, note, 0xF1}});
+        onLoop([&] {
+            VNL_IOProcessor* io = driver->IOProcessor();
+            VNL_DriverControl* button = io->Model()->ControlAt(0, 0, kMKeys, index);
+            ASSERT_NE(button, nullptr);
+            button->SetAction(io->ActionCreator()->CreateActionFromArchive(action, button));
+        });
+    }
+    Bytes lampOf(std::uint32_t index, std::int32_t value) {
+        std::uint8_t buffer[64];
+        std::uint32_t length = sizeof buffer;
+        EXPECT_TRUE(constants.ControlAndGroupToOutgoingMIDIMessage(kMKeys, index, value, buffer,
+                                                                   length, true));
+        return Bytes(buffer, buffer + length);
+    }
+
+    static constexpr std::uint32_t kMKeys = common::Index(common::ControlGroup::MKeys);
+    Tessel_Driver_Constants constants;
+    std::unique_ptr<midi::Client> sender;
+    midi::EndpointRef destination = midi::kNoObject;
+};
+
+TEST_F(HostMIDIToTheUnitTest, EchoedNotesLightTheirButtonsEvenInARunningStatusRun) {
+    startDriver();
+    giveNote(3, 0x3C);
+    giveNote(4, 0x3E);
+    send({{0x90, 0x3C, 0x7F}});
+    ASSERT_TRUE(sim.waitForSequence(lampOf(3, 0x7F), 2s));
+    sim.clearReceived();
+    send({{0x90, 0x3C, 0x00, 0x3E, 0x7F}});
+    EXPECT_TRUE(sim.waitForSequence(lampOf(3, 0), 2s));
+    EXPECT_TRUE(sim.waitForSequence(lampOf(4, 0x7F), 2s));
+}
+
+TEST_F(HostMIDIToTheUnitTest, ALampControllerLightsTheUnitAndRunningStatusIsSplit) {
+    startDriver();
+    send({{kLampStatus, kLampA, 0x7F}});
+    ASSERT_TRUE(sim.waitForSequence({kLampStatus, kLampA, 0x7F}, 2s));
+    sim.clearReceived();
+    // The second lamp of a run shares the first one's status byte.
+    send({{kLampStatus, kLampA, 0x00, kLampB, 0x7F}});
+    EXPECT_TRUE(sim.waitForSequence({kLampStatus, kLampA, 0x00, kLampStatus, kLampB, 0x7F}, 2s))
+        << ::testing::PrintToString(sim.received());
+}
+
+TEST_F(HostMIDIToTheUnitTest, DisplayTextSpreadOverPacketsArrivesWhole) {
+    startDriver();
+    const Bytes text = MainLCDText(40);
+    const auto cut = [&](std::size_t from, std::size_t to) {
+        return Bytes(text.begin() + static_cast<std::ptrdiff_t>(from),
+                     text.begin() + static_cast<std::ptrdiff_t>(to));
+    };
+    send({cut(0, 16), cut(16, 36), cut(36, text.size())});
+    EXPECT_TRUE(sim.waitForSequence(text, 2s)) << ::testing::PrintToString(sim.received());
+}
+
+TEST_F(HostMIDIToTheUnitTest, WhatTheUnitMustNotSeeStaysBehind) {
+    startDriver();
+    log::Capture log;
+    const Bytes tooLong = MainLCDText(300);
+    const Bytes head(tooLong.begin(), tooLong.begin() + 200);
+    const Bytes tail(tooLong.begin() + 200, tooLong.end());
+    // Too long to glue; a note nothing answers; a lone end of a message.
+    send({head, tail});
+    send({{0x90, 0x3C, 0x7F}, {0xF7}});
+    EXPECT_EQ(receivedUpToMarker(), Bytes{});
+    EXPECT_TRUE(log.contains("longer than 256 bytes")) << log.all();
+}
+
+TEST_F(HostMIDIToTheUnitTest, SendsBeyondTheBacklogAreDroppedAndCounted) {
+    startDriver();
+    log::Capture log;
+    // The executor is busy until the test lets it go.
+    std::promise<void> go;
+    std::shared_future<void> gone = go.get_future().share();
+    driver->IOExecutor().post([gone] { gone.wait(); });
+    // One lamp, set again and again in one run.
+    const auto run = [](std::uint8_t lamp) {
+        Bytes bytes{kLampStatus};
+        for (int i = 0; i < 2046; ++i) {
+            bytes.insert(bytes.end(), {lamp, 0x7F});
+        }
+        midi::PacketList list;
+        list.add(0, bytes);
+        return list;
+    };
+    const midi::PacketList lampA = run(kLampA);
+    for (std::size_t sent = 0; sent + lampA.byteCount() <= HostMIDIBacklog::kMaxPendingBytes;
+         sent += lampA.byteCount()) {
+        glue->send(lampA, destination);
+    }
+    glue->send(run(kLampB), destination);
+    EXPECT_EQ(glue->Backlog().DroppedSends(), 1u);
+    EXPECT_TRUE(log.contains("Dropped 4093 bytes of MIDI from an application")) << log.all();
+    go.set_value();
+    EXPECT_TRUE(eventually([&] { return glue->Backlog().PendingBytes() == 0; }, 10s));
+    const Bytes at = receivedUpToMarker();
+    EXPECT_EQ(fixtures::UnitSimulator::find(at, {kLampStatus, kLampB, 0x7F}),
+              fixtures::UnitSimulator::npos);
+}
+
+}  // namespace
+}  // namespace vnl::driver_tests
