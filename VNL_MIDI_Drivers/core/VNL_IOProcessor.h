@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "VNLCommon/CCircularBuffer.h"
+#include "VNLCommon/VNL_Driver_TargetWindowInfo.h"
 #include "VNL_MIDI_Drivers/core/ControlEvent.h"
 #include "VNL_MIDI_Drivers/core/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/ExternalUpdates.h"
@@ -97,8 +98,7 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
 
     // ---- Synthetic events, through the event poster (none: dropped) --------
     virtual void PostKeyEvent(std::uint16_t keyCode, std::uint16_t modifiers, bool down);
-    virtual void PostMouseStartEvent(vnl::events::Point point, std::uint16_t modifiers,
-                                     bool click);
+    virtual void PostMouseStartEvent(vnl::events::Point point, std::uint16_t modifiers, bool click);
     virtual void PostMouseContinueEvent(vnl::events::Point point, std::uint16_t modifiers,
                                         bool click);
     virtual void PostMouseEndEvent(vnl::events::Point point, std::uint16_t modifiers, bool click);
@@ -108,9 +108,7 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // The one mouse movement in progress in the driver (none when idle): mouse
     // actions and built-in procedures take turns through it.
     VNL_Driver_MouseMixin* CurrentlyActiveMouseAction() const { return activeMouseAction_; }
-    void SetCurrentlyActiveMouseAction(VNL_Driver_MouseMixin* mixin) {
-        activeMouseAction_ = mixin;
-    }
+    void SetCurrentlyActiveMouseAction(VNL_Driver_MouseMixin* mixin) { activeMouseAction_ = mixin; }
 
     // ---- Requests to the background agent, through the context's messenger --
     // False, with the out values unchanged, when the agent is not there or
@@ -118,6 +116,26 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     virtual bool RequestGlobalMouse(vnl::events::Point& point);
     virtual bool RequestPositionAndSizeForWindowName(std::string_view windowName, bool partial,
                                                      vnl::events::Point& point, WindowSize& size);
+    virtual bool RequestPositionAndSizeForTargetWindow(
+        std::span<const vnl::common::VNL_Driver_TargetWindowInfo> targets, std::uint32_t& index,
+        vnl::events::Point& point, WindowSize& size);
+    virtual bool RequestValueOfElementWithID(std::uint32_t element, std::int32_t& value);
+    virtual bool RequestStringValueAsIntOfElementWithID(std::uint32_t element, std::int32_t& value);
+    virtual bool SetValueOfElementWithID(std::uint32_t element, std::int32_t value);
+    virtual bool SetIntValueAsStringOfElementWithID(std::uint32_t element, std::int32_t value);
+    virtual bool RequestValueOfRadioGroupWithID(std::uint32_t element, std::uint32_t& index);
+    virtual bool RequestSetValueOfRadioGroupWithID(std::uint32_t element, std::uint32_t index);
+    virtual bool RequestPositionOfElementWithID(std::uint32_t element, vnl::events::Point& point);
+    virtual bool RequestParentPositionOfElementWithID(std::uint32_t element,
+                                                      vnl::events::Point& point);
+    virtual bool RequestPressAXButtonWithID(std::uint32_t element);
+    virtual bool RequestStringValueOfElementAtPath(std::uint32_t element, std::uint32_t depth,
+                                                   std::span<const std::string> path,
+                                                   std::string& text);
+    virtual void RequestResetFCPXPaths();
+    virtual void BuildPathToElementWithID(std::uint32_t element);
+    virtual void RequestObserveFCPXClipSelection();
+    virtual void RequestObserveFCPXTimelineTimecode();
 
     // Updates of single controls from the configuration application, by
     // keyset, layer, group and control (the product's).

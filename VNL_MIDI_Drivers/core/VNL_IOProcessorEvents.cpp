@@ -61,3 +61,92 @@ bool VNL_IOProcessor::RequestPositionAndSizeForWindowName(std::string_view windo
     return messenger &&
            messenger->RequestPositionAndSizeForWindowName(windowName, partial, point, size);
 }
+
+bool VNL_IOProcessor::RequestPositionAndSizeForTargetWindow(
+    std::span<const vnl::common::VNL_Driver_TargetWindowInfo> targets, std::uint32_t& index,
+    vnl::events::Point& point, WindowSize& size) {
+    VNL_Messenger* messenger = context_.Messenger();
+    return messenger &&
+           messenger->RequestPositionAndSizeForTargetWindow(targets, index, point, size);
+}
+
+bool VNL_IOProcessor::RequestValueOfElementWithID(std::uint32_t element, std::int32_t& value) {
+    VNL_Messenger* messenger = context_.Messenger();
+    return messenger && messenger->RequestValueOfElementWithID(element, value);
+}
+
+bool VNL_IOProcessor::RequestStringValueAsIntOfElementWithID(std::uint32_t element,
+                                                             std::int32_t& value) {
+    VNL_Messenger* messenger = context_.Messenger();
+    return messenger && messenger->RequestStringValueAsIntOfElementWithID(element, value);
+}
+
+bool VNL_IOProcessor::SetValueOfElementWithID(std::uint32_t element, std::int32_t value) {
+    VNL_Messenger* messenger = context_.Messenger();
+    return messenger && messenger->SetValueOfElementWithID(element, value);
+}
+
+bool VNL_IOProcessor::SetIntValueAsStringOfElementWithID(std::uint32_t element,
+                                                         std::int32_t value) {
+    VNL_Messenger* messenger = context_.Messenger();
+    return messenger && messenger->SetIntValueAsStringOfElementWithID(element, value);
+}
+
+bool VNL_IOProcessor::RequestValueOfRadioGroupWithID(std::uint32_t element, std::uint32_t& index) {
+    VNL_Messenger* messenger = context_.Messenger();
+    return messenger && messenger->RequestValueOfRadioGroupWithID(element, index);
+}
+
+bool VNL_IOProcessor::RequestSetValueOfRadioGroupWithID(std::uint32_t element,
+                                                        std::uint32_t index) {
+    VNL_Messenger* messenger = context_.Messenger();
+    return messenger && messenger->RequestSetValueOfRadioGroupWithID(element, index);
+}
+
+bool VNL_IOProcessor::RequestPositionOfElementWithID(std::uint32_t element,
+                                                     vnl::events::Point& point) {
+    VNL_Messenger* messenger = context_.Messenger();
+    return messenger && messenger->RequestPositionOfElementWithID(element, point);
+}
+
+bool VNL_IOProcessor::RequestParentPositionOfElementWithID(std::uint32_t element,
+                                                           vnl::events::Point& point) {
+    VNL_Messenger* messenger = context_.Messenger();
+    return messenger && messenger->RequestParentPositionOfElementWithID(element, point);
+}
+
+bool VNL_IOProcessor::RequestPressAXButtonWithID(std::uint32_t element) {
+    VNL_Messenger* messenger = context_.Messenger();
+    return messenger && messenger->RequestPressAXButtonWithID(element);
+}
+
+bool VNL_IOProcessor::RequestStringValueOfElementAtPath(std::uint32_t element, std::uint32_t depth,
+                                                        std::span<const std::string> path,
+                                                        std::string& text) {
+    VNL_Messenger* messenger = context_.Messenger();
+    return messenger && messenger->RequestStringValueOfElementAtPath(element, depth, path, text);
+}
+
+void VNL_IOProcessor::RequestResetFCPXPaths() {
+    if (VNL_Messenger* messenger = context_.Messenger()) {
+        messenger->RequestResetFCPXPaths();
+    }
+}
+
+void VNL_IOProcessor::BuildPathToElementWithID(std::uint32_t element) {
+    if (VNL_Messenger* messenger = context_.Messenger()) {
+        messenger->BuildPathToElementWithID(element);
+    }
+}
+
+void VNL_IOProcessor::RequestObserveFCPXClipSelection() {
+    if (VNL_Messenger* messenger = context_.Messenger()) {
+        messenger->RequestObserveFCPXClipSelection();
+    }
+}
+
+void VNL_IOProcessor::RequestObserveFCPXTimelineTimecode() {
+    if (VNL_Messenger* messenger = context_.Messenger()) {
+        messenger->RequestObserveFCPXTimelineTimecode();
+    }
+}

@@ -1,9 +1,16 @@
 #pragma once
 // The main unit's bank-right button (control group 17, index 7).
 
-#include "VNL_MIDI_Drivers/model/VNL_DriverButtonControl.h"
+#include <cstdint>
 
-class Tessel_DriverBankRightControl : public VNL_DriverButtonControl {
+#include "VNL_MIDI_Drivers/model/Tessel_DriverBankButtonControl.h"
+
+class Tessel_DriverBankRightControl : public Tessel_DriverBankButtonControl {
   public:
-    using VNL_DriverButtonControl::VNL_DriverButtonControl;
+    static constexpr std::uint8_t kBankNote = 0x2F;
+
+    using Tessel_DriverBankButtonControl::Tessel_DriverBankButtonControl;
+
+  protected:
+    std::uint8_t BankNoteNumber() const override { return kBankNote; }
 };

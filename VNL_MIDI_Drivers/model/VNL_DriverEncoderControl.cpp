@@ -1,7 +1,37 @@
 #include "VNL_MIDI_Drivers/model/VNL_DriverEncoderControl.h"
 
+#include "VNL_MIDI_Drivers/actions/VNL_DriverSpecialAction.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverLayer.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
+
+namespace {
+
+constexpr std::uint32_t kEncoderSpecialAction = 0x205;
+
+}  // namespace
+
+VNL_DriverEncoderControl::VNL_DriverEncoderControl(std::uint32_t type, ControlName name,
+                                                   VNL_DriverModelData* model,
+                                                   VNL_DriverKeyset* keyset, VNL_DriverLayer* layer,
+                                                   std::uint32_t group, std::uint32_t index,
+                                                   bool respondsToMIDI)
+    : VNL_DriverContinuousControl(type, std::move(name), model, keyset, layer, group, index,
+                                  respondsToMIDI) {}
+
+// The name is set in place: the model is still being built, so nothing is
+// redrawn.
+VNL_DriverEncoderControl::VNL_DriverEncoderControl(const vnl::plist::Dict& dictionary,
+                                                   VNL_DriverModelData* model,
+                                                   VNL_DriverKeyset* keyset, VNL_DriverLayer* layer,
+                                                   std::uint32_t group, std::uint32_t index,
+                                                   bool respondsToMIDI)
+    : VNL_DriverContinuousControl(dictionary, model, keyset, layer, group, index, respondsToMIDI) {
+    const auto* special = dynamic_cast<const VNL_DriverSpecialAction*>(Action());
+    if (userName_.empty() && special && special->ActionType() == kEncoderSpecialAction &&
+        special->Mode() == VNL_DriverSpecialAction::kTrackballSensitivityMode) {
+        userName_ = kTrackballSensShortName;
+    }
+}
 
 void VNL_DriverEncoderControl::SetUserName(std::string_view name) {
     VNL_DriverControl::SetUserName(name);

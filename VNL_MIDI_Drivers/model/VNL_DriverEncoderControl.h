@@ -1,15 +1,25 @@
 #pragma once
 // A rotary encoder (also the trackball rings and the KDW2 encoders). Its user
 // name can appear on the LCD lines that show encoder names, so a rename
-// refreshes them.
+// refreshes them. Read from the archive without a user name, an encoder that
+// sets the trackball sensitivity is named after that.
 
+#include <cstdint>
 #include <string_view>
 
+#include "VNL_MIDI_Drivers/model/ControlName.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverContinuousControl.h"
 
 class VNL_DriverEncoderControl : public VNL_DriverContinuousControl {
   public:
-    using VNL_DriverContinuousControl::VNL_DriverContinuousControl;
+    static constexpr char kTrackballSensShortName[] = "Tb Sens";
+
+    VNL_DriverEncoderControl(std::uint32_t type, ControlName name, VNL_DriverModelData* model,
+                             VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
+                             std::uint32_t index, bool respondsToMIDI);
+    VNL_DriverEncoderControl(const vnl::plist::Dict& dictionary, VNL_DriverModelData* model,
+                             VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
+                             std::uint32_t index, bool respondsToMIDI);
 
     void SetUserName(std::string_view name) override;
 };

@@ -13,3 +13,16 @@ VNL_DriverFaderControl::VNL_DriverFaderControl(const vnl::plist::Dict& dictionar
                                                std::uint32_t index, bool respondsToMIDI)
     : VNL_DriverContinuousControl(dictionary, model, keyset, layer, group, index, respondsToMIDI,
                                   true) {}
+
+void VNL_DriverFaderControl::Execute(std::int32_t value, std::uint32_t axis,
+                                     VNL_MIDIMessage* message) {
+    if (index_ < kActingFaders) {
+        VNL_DriverControl::Execute(value, axis, message);
+    }
+}
+
+void VNL_DriverFaderControl::Display() {
+    if (index_ < kActingFaders) {
+        VNL_DriverControl::Display();
+    }
+}

@@ -1,5 +1,6 @@
 #pragma once
-// A channel fader: its value is a position.
+// A channel fader: its value is a position. Only the first eight faders act
+// and show; a fader's movement has no idle end (its position stays).
 
 #include <cstdint>
 
@@ -8,10 +9,15 @@
 
 class VNL_DriverFaderControl : public VNL_DriverContinuousControl {
   public:
+    static constexpr std::uint32_t kActingFaders = 8;
+
     VNL_DriverFaderControl(std::uint32_t type, ControlName name, VNL_DriverModelData* model,
                            VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
                            std::uint32_t index, bool respondsToMIDI);
     VNL_DriverFaderControl(const vnl::plist::Dict& dictionary, VNL_DriverModelData* model,
                            VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
                            std::uint32_t index, bool respondsToMIDI);
+
+    void Execute(std::int32_t value, std::uint32_t axis, VNL_MIDIMessage* message) override;
+    void Display() override;
 };

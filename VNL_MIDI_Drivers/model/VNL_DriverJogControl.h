@@ -1,6 +1,11 @@
 #pragma once
 // The jog wheel: it turns relative to its last position. Its sensitivity
-// (0 slowest to 127 fastest) sets how often gathered ticks become a step.
+// (0 slowest to 127 fastest) sets how often gathered ticks become a step:
+// ticks that come sooner than the step interval after the last step are
+// gathered (held to 63 forwards, -64 backwards), and the tick that falls due
+// makes one step of them all, itself included. No tick is lost: the end of
+// a movement (the unit's 0, or 0.4 s without a tick) first steps what is
+// still gathered.
 
 #include <cstdint>
 
@@ -9,7 +14,7 @@
 
 class VNL_DriverJogControl : public VNL_DriverContinuousControl {
   public:
-    static constexpr std::int32_t kDefaultSensitivity = 121;
+    static constexpr std::int32_t kDefaultSensitivity = 64;
 
     VNL_DriverJogControl(std::uint32_t type, ControlName name, VNL_DriverModelData* model,
                          VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
@@ -19,6 +24,9 @@ class VNL_DriverJogControl : public VNL_DriverContinuousControl {
                          VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
                          std::uint32_t index, bool respondsToMIDI);
 
+    void Execute(std::int32_t value, std::uint32_t axis, VNL_MIDIMessage* message) override;
+    void TimerWorkTask(void* context) override;
+
     // Stores the sensitivity (held to 0..127) and the step interval it gives.
     virtual void SetSensitivity(std::int32_t sensitivity);
     std::int32_t Sensitivity() const { return sensitivity_; }
@@ -26,6 +34,10 @@ class VNL_DriverJogControl : public VNL_DriverContinuousControl {
     double StepInterval() const { return stepInterval_; }
 
   private:
+    void Gather(std::int32_t ticks);
+
     std::int32_t sensitivity_ = 0;
     double stepInterval_ = 0;
+    std::int32_t gathered_ = 0;
+    double lastStep_ = 0;
 };

@@ -94,6 +94,8 @@ class VNL_DriverKeyset : public VNLMasterTimerTriggeredClient {
     std::uint32_t Signature() const { return signature_; }
     const std::string& BundleID() const { return bundleID_; }
     std::uint32_t TargetID() const { return targetID_; }
+    // The emulation mode of a keyset that emulates no control surface.
+    static constexpr std::uint32_t kNoEmulation = 0;
     std::uint32_t EmulationMode() const { return emulationMode_; }
     bool OneTouchRecord() const { return oneTouchRecord_; }
     bool ConnectViaEthernet() const { return connectViaEthernet_; }

@@ -30,3 +30,8 @@ void VNL_Driver_JoystickControl::SetSensitivity(std::int32_t sensitivity) {
 std::int32_t VNL_Driver_JoystickControl::Sensitivity() {
     return sensitivity_;
 }
+
+void VNL_Driver_JoystickControl::Execute(std::int32_t value, std::uint32_t axis,
+                                         VNL_MIDIMessage* message) {
+    VNL_DriverControl::Execute(value, axis, message);
+}

@@ -1,6 +1,6 @@
 #pragma once
-// The joystick: its value is a position. Its sensitivity scales the mouse
-// movement its action makes.
+// The joystick: its value is a position, so a movement has no idle end. Its
+// sensitivity scales the mouse movement its action makes.
 
 #include <cstdint>
 
@@ -18,6 +18,8 @@ class VNL_Driver_JoystickControl : public VNL_DriverContinuousControl {
     VNL_Driver_JoystickControl(const vnl::plist::Dict& dictionary, VNL_DriverModelData* model,
                                VNL_DriverKeyset* keyset, VNL_DriverLayer* layer,
                                std::uint32_t group, std::uint32_t index, bool respondsToMIDI);
+
+    void Execute(std::int32_t value, std::uint32_t axis, VNL_MIDIMessage* message) override;
 
     virtual void SetSensitivity(std::int32_t sensitivity);
     virtual std::int32_t Sensitivity();

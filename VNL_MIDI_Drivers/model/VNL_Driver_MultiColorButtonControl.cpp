@@ -1,8 +1,34 @@
 #include "VNL_MIDI_Drivers/model/VNL_Driver_MultiColorButtonControl.h"
 
+#include <array>
+
+#include "VNLCommon/ControlGroups.h"
 #include "VNLCommon/VNL_KeyStrings.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
+#include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
+#include "VNL_MIDI_Drivers/core/Tessel_Driver_Constants.h"
+#include "VNL_MIDI_Drivers/core/VNL_MIDIMessageZone.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
+#include "platform/log/Log.h"
 #include "platform/plist/Value.h"
+
+namespace {
+
+using vnl::common::ControlGroup;
+using vnl::common::Index;
+
+constexpr std::uint32_t kColourMessageBufferSize = 256;
+constexpr std::uint32_t kColourMessageCapacity = 255;
+constexpr std::uint32_t kReleaseMessageBufferSize = 16;
+// The KDW's LCD buttons below this index light their state on activation.
+constexpr std::uint32_t kKDWStateButtons = 8;
+
+bool IsLCDButtonGroup(std::uint32_t group) {
+    return group == Index(ControlGroup::KDWLCDButtons) ||
+           group == Index(ControlGroup::KyLCDButtons);
+}
+
+}  // namespace
 
 VNL_Driver_MultiColorButtonControl::VNL_Driver_MultiColorButtonControl(
     std::uint32_t type, ControlName name, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
@@ -55,10 +81,63 @@ std::uint32_t VNL_Driver_MultiColorButtonControl::GetOffColor() {
 
 void VNL_Driver_MultiColorButtonControl::SetOnColor(std::uint32_t colour) {
     onColor_ = colour;
+    if (!IsSingleColoured()) {
+        SendColours(onColor_, offColor_);
+    } else if (value_ != 0) {
+        SendColours(onColor_, onColor_);
+    }
 }
 
 void VNL_Driver_MultiColorButtonControl::SetOffColor(std::uint32_t colour) {
     offColor_ = colour;
+    if (!IsSingleColoured()) {
+        SendColours(onColor_, offColor_);
+    } else if (value_ == 0) {
+        SendColours(offColor_, offColor_);
+    }
+}
+
+bool VNL_Driver_MultiColorButtonControl::IsSingleColoured() const {
+    if (IsLCDButtonGroup(group_)) {
+        return true;
+    }
+    if (group_ != Index(ControlGroup::Select)) {
+        return false;
+    }
+    const auto* product = dynamic_cast<const TesselIOProcessor*>(IOProcessor());
+    return product && product->StandaloneKDW2();
+}
+
+void VNL_Driver_MultiColorButtonControl::SendColours(std::uint32_t first, std::uint32_t second) {
+    auto* constants = dynamic_cast<Tessel_Driver_Constants*>(DriverConstants());
+    VNL_IOProcessor* processor = IOProcessor();
+    if (!constants || !processor) {
+        return;
+    }
+    std::array<std::uint8_t, kColourMessageBufferSize> buffer{};
+    std::uint32_t length = kColourMessageCapacity;
+    if (constants->GetButtonColorMessage(group_, index_, first, second, buffer.data(), length)) {
+        processor->CustomQueueOutputMessage(buffer.data(), length);
+    }
+}
+
+void VNL_Driver_MultiColorButtonControl::Display() {
+    if (!IsLCDButtonGroup(group_)) {
+        return;
+    }
+    if (value_ != 0) {
+        SetOnColor(onColor_);
+    } else {
+        SetOffColor(offColor_);
+    }
+}
+
+void VNL_Driver_MultiColorButtonControl::Activate() {
+    if (group_ == Index(ControlGroup::KDWLCDButtons) && index_ < kKDWStateButtons) {
+        const std::uint32_t colour = value_ != 0 ? onColor_ : offColor_;
+        SendColours(colour, colour);
+    }
+    VNL_DriverControl::Activate();
 }
 
 std::int32_t VNL_Driver_MultiColorButtonControl::GetButtonGroup() {
@@ -73,5 +152,42 @@ void VNL_Driver_MultiColorButtonControl::SetButtonGroup(std::int32_t group) {
 }
 
 void VNL_Driver_MultiColorButtonControl::DeselectGroupMember() {
+    // A member already off was released before; a second release would reach
+    // its action twice.
+    if (value_ == 0) {
+        return;
+    }
     value_ = 0;
+    VNL_IOProcessor* processor = IOProcessor();
+    if (!processor || !processor->MessageZone()) {
+        return;
+    }
+    ExecuteActionAsReleased();
+    Display();
+}
+
+void VNL_Driver_MultiColorButtonControl::ExecuteActionAsReleased() {
+    VNL_MIDIMessageZone* zone = IOProcessor()->MessageZone();
+    std::array<std::uint8_t, kReleaseMessageBufferSize> bytes{};
+    std::uint32_t length = kReleaseMessageBufferSize;
+    if (VNL_Driver_Constants* constants = DriverConstants()) {
+        constants->ControlAndGroupToIncomingMIDIMessage(group_, index_, 0, bytes.data(), length);
+    } else {
+        length = 0;
+    }
+    VNL_MIDIMessage* message = zone->UseNextFree();
+    if (!message) {
+        VNL_LOG_LIMITED(LOG_DEBUG,
+                        "VNL_Driver_MultiColorButtonControl: no free message; the action of "
+                        "group %u button %u did not see its release",
+                        group_, index_);
+        return;
+    }
+    message->SetMessage(bytes.data(), length);
+    lastMessage_ = message;
+    if (action_) {
+        action_->Execute(0, 0, message);
+    }
+    zone->Free(message);
+    lastMessage_ = nullptr;
 }

@@ -2,6 +2,12 @@
 // A button with an on and an off colour. The 24-channel unit's LCD buttons
 // can belong to a button group, in which at most one member is on: pressing an
 // off member turns the group's previous member off.
+//
+// Colours reach the unit in one message of two colours. A single-coloured
+// button (the LCD buttons of groups 23 and 24, and group 19 on a stand-alone
+// KDW2) shows one colour, so it is sent the colour of its state in both places
+// and only while it is in that state; every other button takes (on, off) at
+// each colour change and switches between them itself.
 
 #include <cstdint>
 
@@ -28,6 +34,8 @@ class VNL_Driver_MultiColorButtonControl : public VNL_DriverButtonControl {
 
     void ReadFromArchive(const vnl::plist::Dict& dictionary) override;
     void Execute(std::int32_t value, std::uint32_t axis, VNL_MIDIMessage* message) override;
+    void Display() override;
+    void Activate() override;
 
     virtual std::uint32_t GetOnColor();
     virtual std::uint32_t GetOffColor();
@@ -36,11 +44,16 @@ class VNL_Driver_MultiColorButtonControl : public VNL_DriverButtonControl {
     virtual std::int32_t GetButtonGroup();
     // Any group but kNoButtonGroup makes the button latch.
     virtual void SetButtonGroup(std::int32_t group);
-    // This member lost its group's selection.
+    // This member lost its group's selection: it turns off and its action
+    // runs as for the hardware's release. A member already off stays as it is.
     virtual void DeselectGroupMember();
 
   private:
     void ReadColorsAndGroup(const vnl::plist::Dict& dictionary);
+    bool IsSingleColoured() const;
+    void SendColours(std::uint32_t first, std::uint32_t second);
+    // The action sees what the unit would have sent for this button released.
+    void ExecuteActionAsReleased();
 
     std::uint32_t onColor_ = kDefaultColor;
     std::uint32_t offColor_ = kDefaultColor;

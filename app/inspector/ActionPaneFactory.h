@@ -1,6 +1,5 @@
 #pragma once
-// The action editor panes of one action family (the control kinds that share
-// action type codes), in tab order.
+// The action editor panes of one control type's editor view, in tab order.
 
 #include <QString>
 #include <cstdint>
@@ -23,8 +22,7 @@ class ActionPaneFactory {
         QString identifier;  // the tab identifier of the pane's actions
     };
 
-    // `family` is the high byte of the type codes (1 button ... 5 jog).
-    static std::vector<Pane> panesFor(std::int64_t family, InspectorController& inspector);
+    static std::vector<Pane> panesFor(std::int64_t controlType, InspectorController& inspector);
 };
 
 }  // namespace vnl::inspector

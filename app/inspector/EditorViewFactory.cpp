@@ -63,11 +63,9 @@ std::unique_ptr<VNLEditorView> EditorViewFactory::make(std::int64_t controlType,
 
     auto* tabs = new surface::TaggedTabWidget(view.get());
     tabs->setVeto([&inspector](const QString& id) { return !inspector.shouldSelectTab(id); });
-    if (const auto family = actionFamilyOf(controlType)) {
-        for (ActionPaneFactory::Pane& pane : ActionPaneFactory::panesFor(*family, inspector)) {
-            VNLActionEditorView* page = surface::adoptChild(tabs, std::move(pane.view));
-            tabs->addTaggedTab(page, pane.label, pane.identifier);
-        }
+    for (ActionPaneFactory::Pane& pane : ActionPaneFactory::panesFor(controlType, inspector)) {
+        VNLActionEditorView* page = surface::adoptChild(tabs, std::move(pane.view));
+        tabs->addTaggedTab(page, pane.label, pane.identifier);
     }
     layout->addWidget(tabs, 1);
     view->setEditorTabs(tabs);

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/inspector/EditorViewFactory.h"
+#include "app/model/BuiltInCommandList.h"
 #include "app/model/VNL4WayControl.h"
 #include "app/model/VNLControl.h"
 #include "app/model/VNLJogControl.h"
@@ -14,6 +15,7 @@
 #include "app/model/VNLMultiColorButtonControl.h"
 #include "app/shell/VNLController.h"
 #include "app/shell/VNLNotifications.h"
+#include "app/shell/install/InstallLocations.h"
 #include "app/surface/kit/QtOwnership.h"
 #include "platform/workspace/DesktopEntryIndex.h"
 #include "platform/workspace/WindowUnderPointer.h"
@@ -78,6 +80,10 @@ workspace::WindowUnderPointer& InspectorController::windowLookup() {
         windowLookup_ = std::make_unique<workspace::WindowUnderPointer>(*desktopEntries_);
     }
     return *windowLookup_;
+}
+
+std::filesystem::path InspectorController::builtInCommandFile() {
+    return shell::InstallLocations::forUser().supportFolder() / app::BuiltInCommandList::kFileName;
 }
 
 void InspectorController::setWindowLookup(std::unique_ptr<workspace::WindowUnderPointer> lookup) {

@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +77,10 @@ class InspectorController : public QObject {
     QSlider* joystickSensitivitySlider() const { return joystickSensitivitySlider_; }
     QPushButton* deleteActionButton() const { return deleteActionButton_; }
     QCheckBox* allLayersCopyCheckbox() const { return allLayersCopyCheckbox_; }
+
+    // The built-in command list in the support folder (the XDG variables as
+    // they are now).
+    static std::filesystem::path builtInCommandFile();
 
     // What a mouse-position capture asks about the window under the pointer
     // (the X display's, made on first use).

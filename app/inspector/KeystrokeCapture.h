@@ -11,16 +11,18 @@
 #include <optional>
 #include <string>
 
+#include "app/model/VNLKeystrokeElement.h"
+
 class QKeyEvent;
 
 namespace vnl::inspector {
 
 class KeystrokeCapture {
   public:
-    static constexpr std::uint64_t kShift = 0x20000;
-    static constexpr std::uint64_t kControl = 0x40000;
-    static constexpr std::uint64_t kOption = 0x80000;
-    static constexpr std::uint64_t kCommand = 0x100000;
+    static constexpr std::uint64_t kShift = app::ModifierFlag::Shift;
+    static constexpr std::uint64_t kControl = app::ModifierFlag::Control;
+    static constexpr std::uint64_t kOption = app::ModifierFlag::Option;
+    static constexpr std::uint64_t kCommand = app::ModifierFlag::Command;
 
     std::string name;
     std::uint16_t keyCode = 0;

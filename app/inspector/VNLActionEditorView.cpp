@@ -1,6 +1,9 @@
 #include "app/inspector/VNLActionEditorView.h"
 
 #include "app/inspector/InspectorController.h"
+#include "app/model/VNLKeyset.h"
+#include "app/model/VNLModelData.h"
+#include "app/shell/VNLController.h"
 #include "app/shell/VNLNotifications.h"
 
 namespace vnl::inspector {
@@ -8,10 +11,9 @@ namespace vnl::inspector {
 VNLActionEditorView::VNLActionEditorView(InspectorController& inspector, QWidget* parent)
     : QWidget(parent), inspector_(inspector), action_(inspector.editedAction()) {
     shell::NotificationCenter& centre = inspector.notifications();
-    observations_.push_back(centre.addObserver(shell::notification::VNLNewActionSelected,
-                                               [this](const shell::Notification&) {
-                                                   updateForNewAction();
-                                               }));
+    observations_.push_back(
+        centre.addObserver(shell::notification::VNLNewActionSelected,
+                           [this](const shell::Notification&) { updateForNewAction(); }));
     observations_.push_back(centre.addObserver(
         shell::notification::VNLLockStateChange, [this](const shell::Notification& n) {
             setLockState(n.userInfo.boolean(shell::info::VNLLock).value_or(false));
@@ -28,6 +30,12 @@ void VNLActionEditorView::handleActionParameterChange(int tag) {
 app::VNLAction* VNLActionEditorView::actionOfPaneType() const {
     app::VNLAction* held = action_.action();
     return held && held->actionType() == actionType() ? held : nullptr;
+}
+
+std::uint64_t VNLActionEditorView::selectedKeysetEmulationMode() const {
+    const app::VNLModelData* model = inspector_.controller().modelData();
+    const app::VNLKeyset* keyset = model ? model->selectedKeyset() : nullptr;
+    return keyset ? keyset->emulationMode() : 0;
 }
 
 // Qt disables a widget's descendants with it, so the children cover every

@@ -42,6 +42,8 @@ class VNLActionEditorView : public QWidget {
   protected:
     // The container's action when it is of this pane's type.
     app::VNLAction* actionOfPaneType() const;
+    // The emulation mode of the model's selected keyset (0 without one).
+    std::uint64_t selectedKeysetEmulationMode() const;
 
   private:
     void setLockState(bool locked);

@@ -13,6 +13,14 @@
 
 namespace vnl::app {
 
+// Modifier flags of a keystroke, in the key-event form.
+namespace ModifierFlag {
+inline constexpr std::uint64_t Shift = 0x20000;
+inline constexpr std::uint64_t Control = 0x40000;
+inline constexpr std::uint64_t Option = 0x80000;
+inline constexpr std::uint64_t Command = 0x100000;
+}  // namespace ModifierFlag
+
 class VNLKeystrokeElement {
   public:
     // The key code keeps its low 16 bits.

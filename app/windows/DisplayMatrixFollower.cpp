@@ -3,6 +3,7 @@
 #include "app/model/VNLControl.h"
 #include "app/model/VNLModelData.h"
 #include "app/shell/VNLNotifications.h"
+#include "app/surface/layout/ViewClass.h"
 
 namespace vnl::surface {
 
@@ -28,6 +29,11 @@ DisplayMatrixFollower::DisplayMatrixFollower(const FollowContext& context, CellM
             [this](const shell::UserInfo&) { showAllTexts(); });
     observe({note::VNLShowUserNameChange},
             [this](const shell::UserInfo& info) { showUserName(info); });
+    if (displayType_ == ViewClass::kTesselKyLcdDisplayType) {
+        // The 24-channel unit's name lines name the controls of its current banks.
+        observe({note::VNLTesselKyParamBankChange, note::VNLTesselKyRemoteActionBankChange},
+                [this](const shell::UserInfo&) { showAllTexts(); });
+    }
 }
 
 std::optional<app::DataAddress> DisplayMatrixFollower::addressOf(const MatrixCell& cell) const {
@@ -83,19 +89,9 @@ void DisplayMatrixFollower::showAllTexts() {
 }
 
 void DisplayMatrixFollower::showUserName(const shell::UserInfo& info) {
-    const app::VNLControl* changed = info.control(key::VNLControlObject);
-    if (!changed) {
-        return;
-    }
-    for (std::size_t i = 0; i < matrix_.cellCount(); ++i) {
-        MatrixCell& cell = *matrix_.cellAtIndex(i);
-        const auto address = addressOf(cell);
-        const auto text =
-            address ? model().userNameTextForMatrixCell(*changed, *address) : std::nullopt;
-        if (text) {
-            matrix_.setDisplayText(QString::fromStdString(*text), cell);
-        }
-    }
+    showRenamedCells(
+        matrix_, info, [this](const MatrixCell& cell) { return addressOf(cell); },
+        [this](MatrixCell& cell, const QString& text) { matrix_.setDisplayText(text, cell); });
 }
 
 }  // namespace vnl::surface

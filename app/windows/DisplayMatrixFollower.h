@@ -3,7 +3,8 @@
 // application: a selected control or display of another kind, or another
 // display, unselects its cell; a remote edit of one of its displays, a layer
 // or keyset change and a user-name change of a control a cell names refresh
-// the texts. The matrix tag is the on-screen display group, the cell tags the
+// the texts; the 24-channel unit's name lines also refresh when its parameter
+// or action bank changes. The matrix tag is the on-screen display group, the cell tags the
 // on-screen displays.
 
 #include "app/surface/kit/CellMatrix.h"

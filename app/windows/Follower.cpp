@@ -15,6 +15,23 @@ void Follower::observe(std::initializer_list<const char*> names, const Handler& 
     }
 }
 
+void Follower::showRenamedCells(CellMatrix& matrix, const shell::UserInfo& info,
+                                const CellAddress& addressOf, const CellText& show) const {
+    const app::VNLControl* changed = info.control(shell::info::VNLControlObject);
+    if (!changed) {
+        return;
+    }
+    for (std::size_t i = 0; i < matrix.cellCount(); ++i) {
+        MatrixCell& cell = *matrix.cellAtIndex(i);
+        const auto address = addressOf(cell);
+        const auto text = address ? model().userNameTextForMatrixCell(*changed, *address)
+                                  : std::nullopt;
+        if (text) {
+            show(cell, QString::fromStdString(*text));
+        }
+    }
+}
+
 std::int64_t Follower::selectedGroup() const {
     return context_.controller.selectedGroup();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/shell/NotificationCenter.h"
+#include "app/surface/kit/CellMatrix.h"
 #include "app/windows/FollowContext.h"
 
 namespace vnl::surface {
@@ -33,6 +34,13 @@ class Follower : public QObject {
     // The bank of a bank change; none when it is missing or no bank of the
     // 24-channel unit.
     static std::optional<std::int64_t> lcdBankOf(const shell::UserInfo& info);
+
+    using CellAddress = std::function<std::optional<app::DataAddress>(const MatrixCell& cell)>;
+    using CellText = std::function<void(MatrixCell& cell, const QString& text)>;
+    // After a user-name change (`info`): each cell of `matrix` whose display
+    // names the renamed control is given its new text.
+    void showRenamedCells(CellMatrix& matrix, const shell::UserInfo& info,
+                          const CellAddress& addressOf, const CellText& show) const;
 
   private:
     const FollowContext& context_;

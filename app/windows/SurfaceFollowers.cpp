@@ -5,6 +5,8 @@
 #include "app/surface/kit/LayerSelectMatrix.h"
 #include "app/surface/kit/PictureButton.h"
 #include "app/surface/kit/QtOwnership.h"
+#include "app/windows/ButtonDisplayMatrixFollower.h"
+#include "app/windows/ButtonDisplayRadioFollower.h"
 #include "app/windows/DisplayMatrixFollower.h"
 #include "app/windows/DisplayViewFollower.h"
 #include "app/windows/FinishFollower.h"
@@ -26,7 +28,10 @@ void follow(QWidget* widget, const FollowContext& context, Rest... rest) {
 }
 
 void attachToMatrix(QWidget* widget, const ViewClass& viewClass, const FollowContext& context) {
-    if (viewClass.role == ViewRole::DisplayMatrix) {
+    if (viewClass.role == ViewRole::DisplayMatrix &&
+        viewClass.displayType == ViewClass::kLcdButtonDisplayType) {
+        follow<ButtonDisplayMatrixFollower, CellMatrix>(widget, context);
+    } else if (viewClass.role == ViewRole::DisplayMatrix) {
         follow<DisplayMatrixFollower, CellMatrix>(widget, context, viewClass.displayType);
     } else if (viewClass.role == ViewRole::ControlMatrix && viewClass.lcdColours) {
         follow<LcdKeyMatrixFollower, CellMatrix>(widget, context);
@@ -73,6 +78,9 @@ void SurfaceFollowers::attach(const BuiltView& built, const ViewClass& viewClass
                                                                  viewClass.kyBank);
             } else if (viewClass.role == ViewRole::ControlButton) {
                 follow<RadioControlFollower, ImageStateButton>(built.widget, context);
+            } else if (viewClass.role == ViewRole::DisplayButton) {
+                follow<ButtonDisplayRadioFollower, ImageStateButton>(built.widget, context,
+                                                                     viewClass.kyBank);
             }
             break;
         case KitWidget::DisplayView:

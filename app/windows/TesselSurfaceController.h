@@ -21,9 +21,16 @@ class TesselSurfaceController : public shell::TesselController {
     ~TesselSurfaceController() override;
 
     const ApplicationSurface& surface() const { return surface_; }
+    // Where the unit windows keep their places.
+    prefs::Domain& defaults() const { return context().defaults; }
+    // The picture of a keyset without an icon of its own.
+    const QPixmap& genericIcon() const { return genericAppIcon; }
 
   protected:
     QPixmap imageNamed(const QString& name) const override;
+    std::unique_ptr<shell::UnitWindowController> makeUnitWindowController(
+        const std::string& nibName) override;
+    std::unique_ptr<shell::TesselKyWindowController> makeTesselKyController() override;
 
   private:
     ApplicationSurface surface_;

@@ -203,8 +203,8 @@ void XTestEventSink::pressKey(std::uint16_t keyCode, unsigned long keysym,
     auto pressed = pressModifiers(modifiers, keysym);
     bool repeatSuppressed = suppressAutoRepeat(keycode);
     fakeKey(keycode, true);
-    heldKeys_.push_back({keycode, keysym, repeatSuppressed});
-    releaseModifiers(pressed);
+    heldKeys_.push_back({keycode, keysym, repeatSuppressed, modifiers});
+    heldModifierKeys_.insert(heldModifierKeys_.end(), pressed.begin(), pressed.end());
 }
 
 // The keycode the key went down with, even if the keymap changed since. A key
@@ -219,6 +219,7 @@ void XTestEventSink::releaseKey(unsigned long keysym, ModifierFlags modifiers) {
     auto pressed = pressModifiers(modifiers, keysym);
     release(key);
     releaseModifiers(pressed);
+    releaseUnwantedModifiers();
 }
 
 void XTestEventSink::sendMouse(Point point, ModifierFlags modifiers, ButtonChange button) {
@@ -252,10 +253,10 @@ void XTestEventSink::sendWheel(int clicks, unsigned int positiveButton,
 
 // Modifiers already down (held by the caller, or the key being sent) are left
 // as they are.
-std::vector<std::uint8_t> XTestEventSink::pressModifiers(ModifierFlags modifiers,
-                                                         unsigned long ownKeysym) {
+std::vector<XTestEventSink::PressedModifier> XTestEventSink::pressModifiers(
+    ModifierFlags modifiers, unsigned long ownKeysym) {
     ModifierFlags alreadyDown = modifierOfKey(ownKeysym) | heldModifiers();
-    std::vector<std::uint8_t> pressed;
+    std::vector<PressedModifier> pressed;
     for (const ModifierKey& modifier : kModifierKeys) {
         if ((modifiers & modifier.flag) == 0 || (alreadyDown & modifier.flag) != 0) {
             continue;
@@ -263,16 +264,32 @@ std::vector<std::uint8_t> XTestEventSink::pressModifiers(ModifierFlags modifiers
         KeyCode keycode = keymap_->presentKeycodeFor(modifier.keysym);
         if (keycode != 0) {
             fakeKey(keycode, true);
-            pressed.push_back(keycode);
+            pressed.push_back({modifier.flag, keycode});
         }
     }
     return pressed;
 }
 
-void XTestEventSink::releaseModifiers(const std::vector<std::uint8_t>& keycodes) {
-    for (auto it = keycodes.rbegin(); it != keycodes.rend(); ++it) {
-        fakeKey(*it, false);
+void XTestEventSink::releaseModifiers(const std::vector<PressedModifier>& pressed) {
+    for (auto it = pressed.rbegin(); it != pressed.rend(); ++it) {
+        fakeKey(it->keycode, false);
     }
+}
+
+void XTestEventSink::releaseUnwantedModifiers() {
+    ModifierFlags wanted = 0;
+    for (const HeldKey& key : heldKeys_) {
+        wanted |= key.modifiers;
+    }
+    std::vector<PressedModifier> unwanted;
+    std::erase_if(heldModifierKeys_, [&](const PressedModifier& modifier) {
+        if ((modifier.flag & wanted) != 0) {
+            return false;
+        }
+        unwanted.push_back(modifier);
+        return true;
+    });
+    releaseModifiers(unwanted);
 }
 
 void XTestEventSink::fakeKey(std::uint8_t keycode, bool down) {
@@ -311,6 +328,9 @@ ModifierFlags XTestEventSink::heldModifiers() const {
     for (const HeldKey& key : heldKeys_) {
         held |= modifierOfKey(key.keysym);
     }
+    for (const PressedModifier& modifier : heldModifierKeys_) {
+        held |= modifier.flag;
+    }
     return held;
 }
 
@@ -331,6 +351,8 @@ void XTestEventSink::releaseEverything() {
         release(*it);
     }
     heldKeys_.clear();
+    releaseModifiers(heldModifierKeys_);
+    heldModifierKeys_.clear();
     if (buttonHeld_) {
         XTestFakeButtonEvent(connection_->display(), Button1, False, CurrentTime);
         buttonHeld_ = false;

@@ -3,12 +3,18 @@
 //
 // Modifier flags map to X modifier keys: command to Control, shift to Shift,
 // option to Alt, control to Super. XTEST events carry no modifier state of
-// their own, so for each event this sink presses the modifier keys its flags
-// name and that are not down yet, sends the event and releases them again;
-// none stays held, also when the event itself fails. Keys the caller presses
-// itself (a modifier held across a drag) stay down until the caller's key-up,
-// or until this sink is destroyed, which releases every key and the button it
-// still holds.
+// their own, so the sink presses the modifier keys an event's flags name and
+// that are not down yet. A key-down keeps them down until that key's key-up,
+// as a typist holds Shift over A: a held Shift+A reaches X as Shift down,
+// A down, A up, Shift up. A modifier shared by several held keys goes up with
+// the last of them. Every other event (mouse, a repeated key-down, a key-up
+// naming modifiers its key went down without) presses its missing modifiers
+// only around itself. Keys the caller presses itself (a modifier held across
+// a drag) stay down until the caller's key-up. Destroying the sink releases
+// every key, modifier and button it still holds.
+//
+// While a key holds its modifiers, other keys pressed meanwhile go out with
+// them too, as on a keyboard whose Shift is held.
 //
 // A held key does not autorepeat: the server's autorepeat is turned off for
 // its keycode while it is down, as a key held by the surface means one press.
@@ -59,6 +65,12 @@ class XTestEventSink : public EventSink {
         std::uint8_t keycode;
         unsigned long keysym;
         bool repeatSuppressed;
+        // The modifiers it went down with; kept down until its key-up.
+        ModifierFlags modifiers;
+    };
+    struct PressedModifier {
+        ModifierFlags flag;
+        std::uint8_t keycode;
     };
     enum class ButtonChange { Stay, Press, Release };
 
@@ -68,8 +80,10 @@ class XTestEventSink : public EventSink {
     void releaseKey(unsigned long keysym, ModifierFlags modifiers);
     void sendMouse(Point point, ModifierFlags modifiers, ButtonChange button);
     void sendWheel(int clicks, unsigned int positiveButton, unsigned int negativeButton);
-    std::vector<std::uint8_t> pressModifiers(ModifierFlags modifiers, unsigned long ownKeysym);
-    void releaseModifiers(const std::vector<std::uint8_t>& keycodes);
+    std::vector<PressedModifier> pressModifiers(ModifierFlags modifiers, unsigned long ownKeysym);
+    void releaseModifiers(const std::vector<PressedModifier>& pressed);
+    // Releases the held modifier keys that no held key wants any more.
+    void releaseUnwantedModifiers();
     void fakeKey(std::uint8_t keycode, bool down);
     bool suppressAutoRepeat(std::uint8_t keycode);
     void release(const HeldKey& key);
@@ -82,6 +96,8 @@ class XTestEventSink : public EventSink {
     std::unique_ptr<XDisplayConnection> connection_;
     std::unique_ptr<XKeyboardMap> keymap_;
     std::vector<HeldKey> heldKeys_;
+    // Modifier keys pressed here for held keys: at most one per modifier.
+    std::vector<PressedModifier> heldModifierKeys_;
     bool buttonHeld_ = false;
     WheelAccumulator verticalWheel_;
     WheelAccumulator horizontalWheel_;

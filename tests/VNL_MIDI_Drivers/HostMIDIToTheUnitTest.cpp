@@ -2,20 +2,24 @@
 // the in-process MIDI system and the driver's executor, to the unit simulator
 // on loopback: an echoed note lights its button, lamps and display text pass
 // byte for byte, running status reaches the unit as whole messages, a
-// system-exclusive message spread over packets arrives glued, and what the
-// driver cannot keep up with is dropped.
+// system-exclusive message spread over packets arrives glued, what the
+// driver cannot keep up with is dropped, and leaving HUI mode puts the unit
+// back in host mode.
 
 #include <gtest/gtest.h>
 
 #include <future>
 
 #include "VNLCommon/ControlGroups.h"
+#include "VNLCommon/MessageCodes.h"
+#include "VNLCommon/SServerSpec.h"
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverMIDIAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverStandardActions.h"
 #include "VNL_MIDI_Drivers/core/HostMIDIBacklog.h"
 #include "VNL_MIDI_Drivers/core/Tessel_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 #include "platform/log/Log.h"
 #include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
@@ -44,11 +48,11 @@ Bytes MainLCDText(std::size_t characters) {
 class HostMIDIToTheUnitTest : public DriverBench {
   protected:
     void startDriver() {
-        adopt(std::make_unique<ProductDriver>(
-            host,
-            std::make_unique<prefs::MemoryDomain>("com.varnel.TesselQV",
-                                                  preferencesFor(sim.port())),
-            nullptr));
+        adopt(
+            std::make_unique<ProductDriver>(host,
+                                            std::make_unique<prefs::MemoryDomain>(
+                                                "com.varnel.TesselQV", preferencesFor(sim.port())),
+                                            nullptr));
         startIdentified();
         sender = system.openClient("sender", executor);
         auto device = sender->findDevice("Tessel Ethernet");
@@ -151,6 +155,37 @@ TEST_F(HostMIDIToTheUnitTest, WhatTheUnitMustNotSeeStaysBehind) {
     send({{0x90, 0x3C, 0x7F}, {0xF7}});
     EXPECT_EQ(receivedUpToMarker(), Bytes{});
     EXPECT_TRUE(log.contains("longer than 256 bytes")) << log.all();
+}
+
+TEST_F(HostMIDIToTheUnitTest, RelayedBytesReachTheUnitAsWholeMessagesOnly) {
+    startDriver();
+    const Bytes relayed{kLampStatus, kLampA, 0x7F, kLampStatus, kLampB, 0x00,
+                        0xF0,        MFR,    0x25, 0x43,        0x00};
+    onLoop([&] {
+        common::SServerSpec data(0, relayed);
+        driver->IOProcessor()->HandleExternalMessage(common::message::kServerData,
+                                                     data.Serialize());
+    });
+    EXPECT_EQ(receivedUpToMarker(), (Bytes{kLampStatus, kLampA, 0x7F, kLampStatus, kLampB, 0x00}));
+}
+
+TEST_F(HostMIDIToTheUnitTest, LeavingHUIModeSendsTheHostModeCommandAgain) {
+    startDriver();
+    const Bytes hostMode{0xF0, MFR, 0x25, 0x02, 0x01, 0x01, 0x00, 0x00, 0xF7};
+    const auto keyset = [&] { return driver->IOProcessor()->Model()->KeysetAt(0); };
+    onLoop([&] { keyset()->SetEmulationMode(VNL_DriverKeyset::kHUIEmulationMode); });
+    // The HUI ping puts the driver in HUI mode; the keyset's own emulation
+    // answers it, so it stays away from the unit.
+    send({{0x90, 0x00, 0x00}});
+    EXPECT_EQ(receivedUpToMarker(), Bytes{});
+    EXPECT_TRUE(onLoop([&] { return driver->IOProcessor()->HUIModeActive(); }));
+    onLoop([&] {
+        keyset()->SetEmulationMode(0);
+        keyset()->Deactivate();
+        keyset()->Activate();
+    });
+    EXPECT_TRUE(sim.waitForSequence(hostMode, 2s));
+    EXPECT_FALSE(onLoop([&] { return driver->IOProcessor()->HUIModeActive(); }));
 }
 
 TEST_F(HostMIDIToTheUnitTest, SendsBeyondTheBacklogAreDroppedAndCounted) {

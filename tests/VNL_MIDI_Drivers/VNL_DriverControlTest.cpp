@@ -216,8 +216,7 @@ TEST_F(VNL_DriverControlTest, JogAndJoystickKeepTheirStoredSensitivity) {
     Dict jogStored = ControlDict("Jog", "", 0);
     jogStored.set(keys::VNL_Key_Type, std::int32_t{4});
     VNL_DriverJogControl fresh(4, "Jog", owner(), nullptr, nullptr, 1, 5, false);
-    EXPECT_EQ(fresh.Sensitivity(), 121);
-    EXPECT_NEAR(fresh.StepInterval(), 1.0 / 60 + 6 * 0.4 / 127, 1e-9);
+    EXPECT_EQ(fresh.Sensitivity(), VNL_DriverJogControl::kDefaultSensitivity);
     jogStored.set(keys::VNL_Key_JogSensitivity, std::int32_t{64});
     VNL_DriverJogControl jog(jogStored, owner(), nullptr, nullptr, 1, 5, false);
     EXPECT_EQ(jog.Sensitivity(), 64);

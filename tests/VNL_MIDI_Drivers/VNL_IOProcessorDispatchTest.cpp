@@ -1,7 +1,7 @@
 // Dispatch of framed hardware messages: the control of the selected keyset and
 // layer, edit mode, the owner keyset's lock, and messages no decoder takes.
 // Also the way back: host MIDI under the HUI ping and the owner keyset's
-// lock, and the editor's control selection.
+// lock, and what the editor selects: keyset, layer and control.
 
 #include <gtest/gtest.h>
 
@@ -102,7 +102,7 @@ class DispatchRecorder : public VNL_IOProcessor {
             {code, client, group, control, axis, static_cast<std::uint32_t>(value)});
     }
     bool SendServerMessage(std::uint32_t target, const std::uint8_t* bytes,
-                                   std::uint32_t length) override {
+                           std::uint32_t length) override {
         relayed.push_back({target, Bytes(bytes, bytes + length)});
         return true;
     }
@@ -355,6 +355,30 @@ TEST_F(VNL_IOProcessorDispatchTest, TheEditorsSelectionBecomesTheCurrentControlW
     EXPECT_EQ(select(kWKeys, 4), (std::vector<std::uint32_t>{0, 0, kWKeys, 4}));
     EXPECT_EQ(select(31, 4), (std::vector<std::uint32_t>{0, 0, kWKeys, 4}));
     EXPECT_EQ(select(kWKeys, 240), (std::vector<std::uint32_t>{0, 0, kWKeys, 4}));
+}
+
+TEST_F(VNL_IOProcessorDispatchTest, TheEditorPicksKeysetAndLayerWithinRangeAndKeepsEditMode) {
+    processor.SetEditMode(true);
+    const auto edit = [&](std::uint32_t code, std::uint32_t index) {
+        if (code == vnl::common::message::kEditKeyset) {
+            vnl::common::SKeysetIndexSpec spec(index);
+            processor.HandleExternalMessage(code, spec.Serialize());
+        } else {
+            vnl::common::SLayerIndexSpec spec(index);
+            processor.HandleExternalMessage(code, spec.Serialize());
+        }
+        return std::pair{model.SelectedKeysetIndex(), model.SelectedLayerIndex()};
+    };
+    using vnl::common::message::kEditKeyset;
+    using vnl::common::message::kEditLayer;
+    EXPECT_EQ(edit(kEditKeyset, 2), std::pair(2u, 0u));
+    EXPECT_EQ(edit(kEditLayer, 3), std::pair(2u, 3u));
+    EXPECT_EQ(edit(kEditKeyset, 3), std::pair(2u, 3u)) << "no keyset 3";
+    EXPECT_EQ(edit(kEditLayer, 4), std::pair(2u, 3u)) << "no layer 4";
+    const std::uint8_t shortPayload[] = {0, 0};
+    processor.HandleExternalMessage(kEditKeyset, shortPayload);
+    EXPECT_EQ(model.SelectedKeysetIndex(), 2u);
+    EXPECT_TRUE(processor.EditModeActive());
 }
 
 }  // namespace

@@ -10,7 +10,9 @@ namespace vnl::surface {
 
 class LcdKeyArt : public ArtPainter {
   public:
-    static constexpr QSize kBackgroundSize{36, 24};
+    // Room for four lines of ten characters, three of eight and two of seven
+    // at the sizes the displays use.
+    static constexpr QSize kBackgroundSize{48, 34};
 
     // The lit or unlit display background (ROM icons are drawn on it too).
     static void paintBackground(QPainter& painter, bool on);

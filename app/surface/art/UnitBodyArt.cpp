@@ -95,6 +95,11 @@ void UnitBodyArt::collect(const std::vector<ViewSpec>& views, Body& body) {
                 case KitWidget::TextField:
                     body.glass.push_back(frame);
                     break;
+                case KitWidget::CellMatrix:
+                    if (viewClass->onGlass) {
+                        body.glass.push_back(frame);
+                    }
+                    break;
                 case KitWidget::PictureButton:
                     body.wells.push_back(frame);
                     break;

@@ -1,5 +1,7 @@
 #include "app/surface/kit/BankTextMatrix.h"
 
+#include "app/surface/art/FinishColors.h"
+
 namespace vnl::surface {
 
 void BankTextMatrix::setBank(std::int64_t bank) {
@@ -11,6 +13,13 @@ void BankTextMatrix::setBank(std::int64_t bank) {
         if (MatrixCell* cell = cellWithTag(channel)) {
             setTitleForCell(QString::number(bank * kChannelsPerBank + channel + 1), *cell);
         }
+    }
+}
+
+void BankTextMatrix::applyFinish(HardwareFinish finish) {
+    CellMatrix::applyFinish(finish);
+    for (std::size_t i = 0; i < cellCount(); ++i) {
+        cellAtIndex(i)->setTitleColor(FinishColors::of(finish).legend);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QResizeEvent>
 
+#include "app/surface/kit/DisplayView.h"
 #include "app/surface/kit/ImageCatalog.h"
 #include "app/surface/kit/QtOwnership.h"
 
@@ -19,6 +20,7 @@ MatrixTraits MatrixTraits::of(const ViewClass& viewClass) {
     traits.standardSetUp = viewClass.standardSetUp;
     traits.whiteTitles = viewClass.whiteTitles;
     traits.leadingSpace = viewClass.leadingSpace;
+    traits.onGlass = viewClass.onGlass;
     traits.finishPictures = viewClass.finishPictures && viewClass.role != ViewRole::PictureButton;
     traits.hideOnSilver = viewClass.hideOnSilver;
     return traits;
@@ -194,6 +196,12 @@ void CellMatrix::awakeFromLayout() {
     }
     if (traits_.whiteTitles) {
         applyWhiteTitles();
+    }
+    if (traits_.onGlass) {
+        for (MatrixCell* cell : cells_) {
+            cell->setFont(DisplayView::textFont());
+            cell->setTitleColor(DisplayView::lightBlue());
+        }
     }
 }
 

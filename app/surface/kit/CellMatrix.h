@@ -31,6 +31,7 @@ struct MatrixTraits {
     bool standardSetUp = false;
     bool whiteTitles = false;
     bool leadingSpace = false;
+    bool onGlass = false;
     bool finishPictures = false;
     bool hideOnSilver = false;
 

@@ -160,7 +160,9 @@ std::vector<int> ColumnBrowser::selectedPath() const {
 void ColumnBrowser::reloadColumn(int column) {
     if (QListView* view = columnView(column)) {
         view->reset();
-        view->setRootIndex(column == 0 ? QModelIndex() : selectedIndex(column - 1));
+        const QModelIndex parent = column == 0 ? QModelIndex() : selectedIndex(column - 1);
+        view->setRootIndex(parent);
+        view->viewport()->setVisible(column == 0 || parent.isValid());
     }
 }
 

@@ -20,7 +20,11 @@ DisplayView::DisplayView(Style style, std::int64_t displayGroup, std::int64_t di
                          QWidget* parent)
     : QWidget(parent), style_(style), displayGroup_(displayGroup), displayIndex_(displayIndex) {
     setFocusPolicy(Qt::NoFocus);
-    setFont(FontCatalog::font("Monaco", kTextPixelSize));
+    setFont(textFont());
+}
+
+QFont DisplayView::textFont() {
+    return FontCatalog::font("Monaco", kTextPixelSize);
 }
 
 void DisplayView::setSelected(bool selected) {

@@ -25,6 +25,7 @@ class DisplayView : public QWidget, public SurfaceView {
     static QColor darkBlue();   // unselected background, selected text
     static QColor lightBlue();  // selected background and outline, unselected text
     static constexpr int kTextPixelSize = 13;
+    static QFont textFont();  // fixed pitch, so a padded line keeps its columns
     static constexpr int kTextInset = 2;
 
     DisplayView(Style style, std::int64_t displayGroup, std::int64_t displayIndex,

@@ -117,6 +117,7 @@ constexpr auto kClasses = std::to_array<ViewClass>({
     [] {
         ViewClass c =
             with(displayMatrix("VNL_Lantern_TesselKy_LCD_Display"), &ViewClass::leadingSpace);
+        c.onGlass = true;
         c.displayType = ViewClass::kTesselKyLcdDisplayType;
         return c;
     }(),
@@ -132,7 +133,7 @@ constexpr auto kClasses = std::to_array<ViewClass>({
     lcdKeys(button("TesselLCDChannelRadioButton", R::ControlButton, false), false),
     lcdKeys(button("TesselKyLCDButtonRadioButton", R::ControlButton, false), true),
     button("TesselButtonDisplayRadioControl", R::DisplayButton, false),
-    button("TesselKyButtonDisplayRadioControl", R::DisplayButton, false),
+    with(button("TesselKyButtonDisplayRadioControl", R::DisplayButton, false), &ViewClass::kyBank),
     with(plain("VNLWhiteTextButton", W::ImageStateButton, true), &ViewClass::whiteTitles),
     with(plain("Button", W::ImageStateButton, true), &ViewClass::finishPictures),
     plain("GroupSelectorButton", W::GroupSelectorButton, true),

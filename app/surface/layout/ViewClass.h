@@ -58,6 +58,8 @@ struct ViewClass {
     bool standardSetUp = false;
     bool whiteTitles = false;
     bool leadingSpace = false;  // display matrices: " " before the text
+    // Display matrices on the body's dark glass, titled like the display views.
+    bool onGlass = false;
     // Pictures follow the hardware finish (matrices, buttons, picture buttons).
     bool finishPictures = false;
     bool hideOnSilver = false;

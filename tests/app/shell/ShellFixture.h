@@ -95,8 +95,8 @@ class ShellFixture : public ::testing::Test {
     }
 
     std::uint32_t lastWord(std::uint32_t code) {
+        EXPECT_TRUE(driver.waitFor(code));
         const auto sent = driver.messagesWithCode(code);
-        EXPECT_FALSE(sent.empty());
         if (sent.empty() || sent.back().payload.size() < 4) {
             return 0xFFFFFFFF;
         }

@@ -62,9 +62,10 @@ class WindowsFixture : public shell::test::ShellFixture {
         return *found;
     }
 
-    // The control matrix of an on-screen group.
-    CellMatrix& matrix(std::int64_t group) {
-        for (SurfaceView* view : main->window()->views()) {
+    // The control matrix of an on-screen group in a window (the main one by default).
+    CellMatrix& matrix(std::int64_t group) { return matrixIn(*main->window(), group); }
+    static CellMatrix& matrixIn(PictureWindow& window, std::int64_t group) {
+        for (SurfaceView* view : window.views()) {
             auto* found = dynamic_cast<CellMatrix*>(view);
             if (found && found->tag() == group && !dynamic_cast<LayerSelectMatrix*>(found)) {
                 return *found;

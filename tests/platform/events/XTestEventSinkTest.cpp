@@ -18,15 +18,18 @@
 #include "platform/events/VirtualKeyTable.h"
 #include "platform/log/Log.h"
 #include "tests/fixtures/servers/XvfbServer.h"
+#include "tests/support/Occurrences.h"
 
 namespace vnl::events {
 namespace {
 
 using test::XEventRecorder;
 using vnl::test::XvfbServer;
+using vnl::test_support::occurrences;
 using Seen = XEventRecorder::Seen;
 
 constexpr std::uint16_t kKeyA = 0x00;
+constexpr std::uint16_t kKeyB = 0x0B;
 constexpr std::uint16_t kKeyCommand = 0x37;
 constexpr std::uint16_t kKeyShift = 0x38;
 constexpr std::uint16_t kKeyF13 = 0x69;
@@ -48,14 +51,6 @@ std::vector<KeyStroke> keyStrokes(const std::vector<Seen>& seen) {
         }
     }
     return strokes;
-}
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
 }
 
 class XTestEventSinkTest : public ::testing::Test {
@@ -103,13 +98,14 @@ TEST_F(XTestEventSinkTest, KeyCarriesEveryModifierCombinationAndReleasesThemAll)
                 expected.push_back({KeyPress, modifiers[i].keysym});
             }
         }
+        // The modifiers stay down until the key is up, as a typist holds them.
         expected.push_back({KeyPress, XK_a});
+        expected.push_back({KeyRelease, XK_a});
         for (int i = 3; i >= 0; --i) {
             if (combination & (1u << i)) {
                 expected.push_back({KeyRelease, modifiers[i].keysym});
             }
         }
-        expected.push_back({KeyRelease, XK_a});
 
         sink_->keyDown(kKeyA, flags);
         sink_->keyUp(kKeyA, 0);
@@ -118,7 +114,7 @@ TEST_F(XTestEventSinkTest, KeyCarriesEveryModifierCombinationAndReleasesThemAll)
         EXPECT_EQ(keyStrokes(seen), expected);
         for (const Seen& event : seen) {
             if (event.keysym == XK_a) {
-                EXPECT_EQ(event.state & kModifierStateMask, event.type == KeyPress ? state : 0u);
+                EXPECT_EQ(event.state & kModifierStateMask, state);
             }
         }
         expectNothingHeld();
@@ -140,7 +136,8 @@ TEST_F(XTestEventSinkTest, EveryTableKeyTypesItsKeysymAndF13IsBoundOnlyWhileNeed
     std::vector<KeyStroke> down = keyStrokes(recorder_->take());
     EXPECT_EQ(down[1], (KeyStroke{KeyPress, XK_F13}));
     sink_->keyUp(kKeyF13, 0);
-    EXPECT_EQ(keyStrokes(recorder_->take()), (std::vector<KeyStroke>{{KeyRelease, XK_F13}}));
+    EXPECT_EQ(keyStrokes(recorder_->take()),
+              (std::vector<KeyStroke>{{KeyRelease, XK_F13}, {KeyRelease, XK_Shift_L}}));
     expectNothingHeld();
 
     sink_.reset();
@@ -243,6 +240,25 @@ TEST_F(XTestEventSinkTest, ModifierKeyPressedByTheCallerStaysDownUntilItsKeyUp) 
     expectNothingHeld();
 }
 
+TEST_F(XTestEventSinkTest, AModifierSharedByHeldKeysGoesUpWithTheLastOfThem) {
+    sink_->keyDown(kKeyA, kShiftFlag);
+    sink_->keyDown(kKeyB, kShiftFlag | kCommandFlag);
+    sink_->keyUp(kKeyA, kShiftFlag);
+    sink_->mouseMove({3, 3}, 0);
+    EXPECT_EQ(recorder_->pointer().state & kModifierStateMask,
+              static_cast<unsigned>(ShiftMask | ControlMask));
+    sink_->keyUp(kKeyB, kShiftFlag | kCommandFlag);
+    EXPECT_EQ(keyStrokes(recorder_->take()), (std::vector<KeyStroke>{{KeyPress, XK_Shift_L},
+                                                                     {KeyPress, XK_a},
+                                                                     {KeyPress, XK_Control_L},
+                                                                     {KeyPress, XK_b},
+                                                                     {KeyRelease, XK_a},
+                                                                     {KeyRelease, XK_b},
+                                                                     {KeyRelease, XK_Control_L},
+                                                                     {KeyRelease, XK_Shift_L}}));
+    expectNothingHeld();
+}
+
 // The server's autorepeat starts after 660 ms; a key held by the surface is
 // one press however long it is held.
 TEST_F(XTestEventSinkTest, HeldKeyDoesNotRepeatAndItsRepeatSettingComesBack) {
@@ -263,7 +279,8 @@ TEST_F(XTestEventSinkTest, DestroyingTheSinkReleasesWhatItStillHolds) {
     sink_->keyDown(kKeyA, kCommandFlag);
     sink_->mouseDown({40, 40}, 0);
     recorder_->take();
-    EXPECT_EQ(recorder_->keycodesDown().size(), 2u);
+    // Shift, A and the Control that A went down with.
+    EXPECT_EQ(recorder_->keycodesDown().size(), 3u);
     sink_.reset();
     expectNothingHeld();
 }

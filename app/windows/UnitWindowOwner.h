@@ -1,0 +1,72 @@
+#pragma once
+// What every expansion unit's window controller shares: the window loaded
+// from its layout with the controller as owner and following the finish, the
+// outlets by name, a Close command (the window has no title bar to close it
+// with), and the window's place on screen kept in the settings under its
+// autosave name (written when the window hides and when the application
+// ends, not on every step of a drag).
+
+#include <QAction>
+#include <QObject>
+#include <QPointer>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell/NotificationCenter.h"
+#include "app/shell/UnitWindowController.h"
+#include "app/surface/builder/InterfaceOwner.h"
+#include "app/surface/kit/PictureWindow.h"
+#include "platform/prefs/Domain.h"
+
+namespace vnl::surface {
+
+class TesselSurfaceController;
+
+class UnitWindowOwner : public QObject, public InterfaceOwner {
+  public:
+    UnitWindowOwner(TesselSurfaceController& master, std::string autosaveName);
+    ~UnitWindowOwner() override;
+
+    PictureWindow* pictureWindow() const;
+    QAction* closeAction() const { return close_; }
+
+    // A view the layout names as an outlet; null when there is none or it is
+    // of another kind.
+    template <class T>
+    T* outlet(const std::string& name) const {
+        const auto found = outlets_.find(name);
+        return found == outlets_.end() ? nullptr : dynamic_cast<T*>(found->second.data());
+    }
+    void connectOutlet(std::string_view name, QObject& object) override;
+
+    // The settings key of the window's place.
+    static std::string frameKey(std::string_view autosaveName);
+
+  protected:
+    // Loads the layout; false (logged) when it cannot be loaded. Called once
+    // the controller is whole, as loading asks it for actions.
+    bool loadWindow(std::string_view layoutName);
+    TesselSurfaceController& master() const { return master_; }
+    // The window is loaded and set up.
+    virtual void windowDidLoad() {}
+    // Observes `name` for as long as the controller lives.
+    void observe(const char* name, std::function<void(const shell::Notification&)> handler);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void restoreFrame();
+    void saveFrame() const;
+
+    TesselSurfaceController& master_;
+    prefs::Domain& defaults_;
+    std::string autosaveName_;
+    std::unique_ptr<QWidget> window_;
+    QPointer<QAction> close_;
+    std::map<std::string, QPointer<QObject>, std::less<>> outlets_;
+    std::vector<shell::NotificationCenter::Observation> observations_;
+};
+
+}  // namespace vnl::surface
