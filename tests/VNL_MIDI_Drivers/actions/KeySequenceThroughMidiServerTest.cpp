@@ -8,21 +8,16 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "VNLCommon/ControlGroups.h"
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/Tessel_Driver_Constants.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "platform/midi/ServerControl.h"
 #include "platform/plist/Value.h"
-#include "platform/prefs/FileDomain.h"
+#include "tests/VNL_MIDI_Drivers/actions/MidiServerWorld.h"
 #include "tests/fixtures/servers/XvfbServer.h"
 #include "tests/fixtures/unit_simulator/UnitSimulator.h"
-#include "tests/platform/midi/TempFolder.h"
 
 namespace vnl::driver_tests {
 namespace {
@@ -46,11 +41,9 @@ namespace vnl::driver_tests {
 namespace {
 
 using namespace std::chrono_literals;
-using Bytes = std::vector<std::uint8_t>;
 using Seen = events::test::XEventRecorder::Seen;
 namespace keys = common;
 
-constexpr std::uint32_t kMKeys = common::Index(common::ControlGroup::MKeys);
 constexpr std::uint32_t kShiftAKey = 4;     // M5
 constexpr std::uint32_t kRepeatingKey = 3;  // M4
 // Stored key codes and the application's modifier flags.
@@ -72,40 +65,10 @@ plist::Dict KeySequence(std::int64_t keyCode, std::int64_t modifiers, bool repea
     return action;
 }
 
-// One keyset whose four layers hold the M keys M1 to M5.
+// M5 types Shift+A, M4 repeats B.
 plist::Dict StoredModel() {
-    plist::Array mKeys;
-    for (std::uint32_t i = 0; i <= kShiftAKey; ++i) {
-        plist::Dict key;
-        key.set(keys::VNL_Key_Name, "M" + std::to_string(i + 1));
-        key.set(keys::VNL_Key_UserName, std::string());
-        key.set(keys::VNL_Key_Type, std::int64_t{VNL_DriverControl::kButton});
-        key.set(keys::VNL_Key_Latched, std::int64_t{0});
-        if (i == kShiftAKey) {
-            key.set(keys::VNL_Key_Action, KeySequence(kKeyCodeA, kShiftModifier, false));
-        } else if (i == kRepeatingKey) {
-            key.set(keys::VNL_Key_Action, KeySequence(kKeyCodeB, 0, true));
-        }
-        mKeys.push_back(std::move(key));
-    }
-    plist::Dict layer;
-    layer.set(keys::VNL_Key_Groups, plist::Array{std::move(mKeys)});
-    plist::Dict keyset;
-    keyset.set(keys::VNL_Key_Name, std::string("Default"));
-    keyset.set(keys::VNL_Key_Signature, std::string("----"));
-    keyset.set(keys::VNL_Key_Layers, plist::Array{layer, layer, layer, layer});
-    plist::Dict model;
-    model.set(keys::VNL_Key_HasOwnerKeyset, false);
-    model.set(keys::VNL_Key_Keysets, plist::Array{std::move(keyset)});
-    return model;
-}
-
-Bytes PressOf(std::uint32_t group, std::uint32_t index, std::int32_t value) {
-    Tessel_Driver_Constants constants;
-    std::uint8_t flagged[64];
-    std::uint32_t length = sizeof flagged;
-    constants.ControlAndGroupToIncomingMIDIMessage(group, index, value, flagged, length);
-    return length > 1 ? Bytes(flagged + 1, flagged + length) : Bytes{};
+    return StoredMKeysModel({{kShiftAKey, KeySequence(kKeyCodeA, kShiftModifier, false)},
+                             {kRepeatingKey, KeySequence(kKeyCodeB, 0, true)}});
 }
 
 struct KeyStroke {
@@ -135,29 +98,12 @@ class KeySequenceThroughMidiServerTest : public ::testing::Test {
         recorder = std::make_unique<events::test::XEventRecorder>(xvfb->display());
         ASSERT_TRUE(recorder->ok());
 
-        namespace fs = std::filesystem;
-        for (const char* folder : {"run", "state", "data/vnl/MIDI Drivers", "config"}) {
-            fs::create_directories(root / folder);
-        }
-        fs::permissions(root / "run", fs::perms::owner_all);
-        setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
-        setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
-        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
         setenv("DISPLAY", xvfb->display().c_str(), 1);
-        setenv(midi::kServerProgramEnv, MIDI_SERVER_PATH, 1);
         // No JACK here: the driver's keys need none.
         setenv("JACK_NO_START_SERVER", "1", 1);
         setenv("JACK_DEFAULT_SERVER", ("vnl-none-" + std::to_string(getpid())).c_str(), 1);
-        fs::copy_file(VNL_DRIVER_PLUGIN,
-                      root / "data/vnl/MIDI Drivers/TesselEthernetMIDIDriver.so");
-
-        plist::Dict preferences;
-        preferences.set(keys::VNL_Key_IPAddress, std::string("127.0.0.1"));
-        preferences.set(keys::VNL_Key_EthernetPort, std::int64_t{sim.port()});
-        preferences.set(keys::VNL_Key_ModelData, StoredModel());
-        auto domain = prefs::FileDomain::open("com.varnel.TesselQV");
-        ASSERT_TRUE(domain && domain->write(preferences));
+        ASSERT_TRUE(EnterPrivateWorld(root, MIDI_SERVER_PATH, VNL_DRIVER_PLUGIN, sim.port(),
+                                      StoredModel()));
 
         ASSERT_TRUE(StartMidiServer());
         serverStarted = true;
