@@ -55,6 +55,31 @@ std::optional<vnl::plist::Dict> PayloadDictionary(std::span<const std::uint8_t> 
     return *dictionary;
 }
 
+struct KeysetPayload {
+    vnl::plist::Dict dictionary;
+    Tessel_DriverModelData& model;
+    std::int32_t keysetIndex;
+};
+
+// Where the payload handlers start: the payload's dictionary, the model it
+// changes and the keyset it names; nullopt when one of them is missing (a
+// payload that cannot be read is logged).
+std::optional<KeysetPayload> ReadKeysetPayload(std::span<const std::uint8_t> data,
+                                               Tessel_DriverModelData* model,
+                                               const char* handler) {
+    auto dictionary = PayloadDictionary(data, handler);
+    if (!dictionary || !model) {
+        return std::nullopt;
+    }
+    VNL_LOG_LIMITED(LOG_DEBUG, "%s CFDictionaryGetValueIfPresent (VNL_Key_KeysetIndex)\n",
+                    handler);
+    const auto index = dictionary->int32(vnl::common::VNL_Key_KeysetIndex);
+    if (!index) {
+        return std::nullopt;
+    }
+    return KeysetPayload{std::move(*dictionary), *model, *index};
+}
+
 }  // namespace
 
 ApplicationMessageHandler::ApplicationMessageHandler(DriverContext& context) : context_(context) {}
@@ -86,26 +111,20 @@ void ApplicationMessageHandler::HandleTesselKyMessage(std::uint32_t code, std::u
 
 void ApplicationMessageHandler::HandleUpdateTesselKyGroups(std::span<const std::uint8_t> data) {
     constexpr char kHandler[] = "HandleUpdateTesselKyGroups";
-    const auto dictionary = PayloadDictionary(data, kHandler);
-    Tessel_DriverModelData* model = Model();
-    if (!dictionary || !model) {
+    const auto payload = ReadKeysetPayload(data, Model(), kHandler);
+    if (!payload) {
         return;
     }
-    VNL_LOG_LIMITED(LOG_DEBUG, "%s CFDictionaryGetValueIfPresent (VNL_Key_KeysetIndex)\n",
-                    kHandler);
-    const auto index = dictionary->int32(vnl::common::VNL_Key_KeysetIndex);
-    if (!index) {
-        return;
-    }
-    auto* keyset =
-        dynamic_cast<Tessel_DriverKeyset*>(model->KeysetAt(static_cast<std::uint32_t>(*index)));
+    auto* keyset = dynamic_cast<Tessel_DriverKeyset*>(
+        payload->model.KeysetAt(static_cast<std::uint32_t>(payload->keysetIndex)));
     if (!keyset) {
-        VNL_LOG_LIMITED(LOG_INFO, "%s: there is no keyset %d", kHandler, *index);
+        VNL_LOG_LIMITED(LOG_INFO, "%s: there is no keyset %d", kHandler, payload->keysetIndex);
         return;
     }
     VNL_LOG_LIMITED(LOG_DEBUG, "%s CFDictionaryGetValueIfPresent (VNL_Key_TesselKyButtonGroups)\n",
                     kHandler);
-    const vnl::plist::Array* groups = dictionary->array(vnl::common::VNL_Key_TesselKyButtonGroups);
+    const vnl::plist::Array* groups =
+        payload->dictionary.array(vnl::common::VNL_Key_TesselKyButtonGroups);
     if (groups && !groups->empty()) {
         keyset->UpdateTesselKyGroupsFromArchive(*groups);
     }
@@ -114,14 +133,12 @@ void ApplicationMessageHandler::HandleUpdateTesselKyGroups(std::span<const std::
 void ApplicationMessageHandler::HandleUpdateTesselLCDButtonsAndDisplays(
     std::span<const std::uint8_t> data) {
     constexpr char kHandler[] = "HandleUpdateTesselLCDButtonsAndDisplays";
-    const auto dictionary = PayloadDictionary(data, kHandler);
-    Tessel_DriverModelData* model = Model();
-    if (!dictionary || !model) {
+    const auto payload = ReadKeysetPayload(data, Model(), kHandler);
+    if (!payload) {
         return;
     }
-    VNL_LOG_LIMITED(LOG_DEBUG, "%s CFDictionaryGetValueIfPresent (VNL_Key_KeysetIndex)\n",
-                    kHandler);
-    const auto keysetIndex = dictionary->int32(vnl::common::VNL_Key_KeysetIndex);
+    const vnl::plist::Dict* dictionary = &payload->dictionary;
+    const std::int32_t keysetIndex = payload->keysetIndex;
     VNL_LOG_LIMITED(LOG_DEBUG, "%s CFDictionaryGetValueIfPresent (VNL_Key_LayerIndex)\n", kHandler);
     const auto layerIndex = dictionary->int32(vnl::common::VNL_Key_LayerIndex);
     VNL_LOG_LIMITED(LOG_DEBUG, "%s CFDictionaryGetValueIfPresent (NL_Key_TesselKyLCDButtonList)\n",
@@ -132,15 +149,15 @@ void ApplicationMessageHandler::HandleUpdateTesselLCDButtonsAndDisplays(
                     kHandler);
     const vnl::plist::Dict* displays =
         dictionary->dict(vnl::common::NL_Key_TesselKyLCDButtonDisplayList);
-    if (!keysetIndex || !layerIndex || !buttons || !displays) {
+    if (!layerIndex || !buttons || !displays) {
         return;
     }
-    VNL_DriverKeyset* keyset = model->KeysetAt(static_cast<std::uint32_t>(*keysetIndex));
+    VNL_DriverKeyset* keyset = payload->model.KeysetAt(static_cast<std::uint32_t>(keysetIndex));
     VNL_DriverLayer* layer =
         keyset ? keyset->LayerAt(static_cast<std::uint32_t>(*layerIndex)) : nullptr;
     if (!layer) {
         VNL_LOG_LIMITED(LOG_INFO, "%s: there is no layer %d of keyset %d", kHandler, *layerIndex,
-                        *keysetIndex);
+                        keysetIndex);
         return;
     }
     for (const auto& [key, value] : *buttons) {

@@ -64,6 +64,9 @@ std::unique_ptr<VNL_DriverModelData> VNL_IOProcessor::BuildPendingModel() {
 
 void VNL_IOProcessor::InstallBuiltModel(std::unique_ptr<VNL_DriverModelData> model) {
     SetModel(std::move(model));
+    if (Messenger()) {
+        Messenger()->ModelInstalled();
+    }
 }
 
 void VNL_IOProcessor::SetDriverConstants(std::unique_ptr<VNL_Driver_Constants> constants) {

@@ -16,6 +16,7 @@
 #include "platform/midi/ServerControl.h"
 #include "platform/prefs/FileDomain.h"
 #include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
+#include "tests/support/DetachedChildren.h"
 
 namespace vnl::driver_tests {
 namespace {
@@ -67,6 +68,8 @@ class Plugin : public DriverBench {
     void* handle = nullptr;
     std::filesystem::path root;
     bool serverStarted = false;
+    // Ends a server that came up after the test gave up on it.
+    test_support::DetachedChildren detachedServers;
     std::unique_ptr<midi::Driver> made;
 };
 

@@ -20,6 +20,7 @@
 #include "tests/fixtures/ScopedEnv.h"
 #include "tests/fixtures/unit_simulator/UnitSimulator.h"
 #include "tests/support/PrivateXdgFolders.h"
+#include "tests/support/DetachedChildren.h"
 
 namespace vnl::app {
 namespace {
@@ -104,6 +105,8 @@ class AppDriverMessagingTest : public ::testing::Test {
                                 "unix:path=/nonexistent/vnl/system_bus_socket"};
     UnitSimulator unit;
     bool serverStarted = false;
+    // Ends a server that came up after the test gave up on it.
+    test_support::DetachedChildren detachedServers;
     runloop::Executor appLoop;
     Owner owner;
     std::unique_ptr<TesselMessenger> messenger;

@@ -18,12 +18,14 @@
 #include "platform/events/VirtualKeyTable.h"
 #include "platform/log/Log.h"
 #include "tests/fixtures/servers/XvfbServer.h"
+#include "tests/support/Occurrences.h"
 
 namespace vnl::events {
 namespace {
 
 using test::XEventRecorder;
 using vnl::test::XvfbServer;
+using vnl::test_support::occurrences;
 using Seen = XEventRecorder::Seen;
 
 constexpr std::uint16_t kKeyA = 0x00;
@@ -49,14 +51,6 @@ std::vector<KeyStroke> keyStrokes(const std::vector<Seen>& seen) {
         }
     }
     return strokes;
-}
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
 }
 
 class XTestEventSinkTest : public ::testing::Test {

@@ -14,12 +14,14 @@
 #include "platform/runloop/ManualClock.h"
 #include "platform/runloop/ManualScheduler.h"
 #include "tests/platform/ports/PortFixture.h"
+#include "tests/support/Occurrences.h"
 
 namespace vnl::midi {
 namespace {
 
 using namespace std::chrono_literals;
 using test::eventually;
+using vnl::test_support::occurrences;
 
 class ClientRegistryTest : public ports::PortFixture {
   protected:
@@ -33,13 +35,6 @@ class ClientRegistryTest : public ports::PortFixture {
     runloop::ManualScheduler timers{clock};
     ClientRegistry registry{timers};
 };
-
-std::size_t occurrences(const std::string& text, const std::string& what) {
-    std::size_t count = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++count;
-    return count;
-}
 
 TEST_F(ClientRegistryTest, AStuckClientNeverHoldsUpTheServerOrTheOthers) {
     constexpr EndpointRef kSource = 7;

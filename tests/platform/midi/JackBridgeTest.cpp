@@ -11,16 +11,12 @@
 #include "platform/midi/MidiSetup.h"
 #include "platform/midi/server/JackBridge.h"
 #include "platform/runloop/Executor.h"
+#include "tests/support/Occurrences.h"
 
 namespace vnl::midi {
 namespace {
 
-std::size_t occurrences(const std::string& text, const std::string& what) {
-    std::size_t count = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++count;
-    return count;
-}
+using vnl::test_support::occurrences;
 
 TEST(JackBridgeTest, WithoutJackItLogsOnceThatPortsAreInvisible) {
     setenv("JACK_DEFAULT_SERVER", ("vnl-none-" + std::to_string(getpid())).c_str(), 1);

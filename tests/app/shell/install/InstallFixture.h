@@ -24,6 +24,7 @@
 #include "tests/app/surface/kit/QtTestEnvironment.h"
 #include "tests/fixtures/Eventually.h"
 #include "tests/fixtures/ScopedEnv.h"
+#include "tests/support/DetachedChildren.h"
 
 namespace vnl::shell::test {
 
@@ -167,6 +168,8 @@ class InstallFixture : public ::testing::Test {
     InstallLocations locations;
     std::vector<pid_t> started;
     bool midiServerStarted = false;
+    // Ends a server that came up after the test gave up on it.
+    test_support::DetachedChildren detachedServers;
 };
 
 }  // namespace vnl::shell::test
