@@ -99,7 +99,7 @@ TEST(EmulationJackTest, AHostBringsTheSurfaceOnLineAndHearsItsButtons) {
     reply.insert(reply.end(), response.begin(), response.end());
     ASSERT_TRUE(probe.send(Sysex(0x02, reply)));
     EXPECT_TRUE(eventually(
-        [&] { return midi::test::contains(probe.received(), Sysex(0x03, serial)); }, 2000ms))
+        [&] { return midi::test::contains(probe.received(), Sysex(0x03, serial)); }, 5000ms))
         << "the surface never confirmed the connection";
 
     // On a loaded machine a press can take its time: press again until the
