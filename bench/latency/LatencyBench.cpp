@@ -8,8 +8,9 @@
 // driver's own path) and once through XTest on a private Xvfb (the X server
 // has processed the request when the sink returns). Every press is the first
 // key of its sequence. The simulator then releases the key and the next press
-// waits for the key-up. The round trip is three bytes written to an echoing
-// peer over loopback TCP and read back, both ends without Nagle's delay.
+// waits for the key-up. Just before each press, three bytes go to an echoing
+// peer over loopback TCP and back (both ends without Nagle's delay), so that
+// the round trip and the press see the same load on a shared machine.
 // Figures are p50 and p99 in microseconds, with the share spent inside the
 // sink's backend (for XTest: the request and its round trip to the X server).
 // Usage: latency_bench [presses]
@@ -269,48 +270,6 @@ class Rig {
     TesselEtherMIDIDriver* driver_ = nullptr;
 };
 
-struct PressTimes {
-    std::vector<double> total;      // written by the simulator → taken by the backend
-    std::vector<double> inBackend;  // the backend's own share
-};
-
-// Press to key-down for each press after the warm-up; empty on a lost event.
-PressTimes pressLatencies(std::unique_ptr<events::EventSink> backend, int presses) {
-    Rig rig;
-    TimingSink* sink = rig.start(std::move(backend));
-    if (!sink) {
-        return {};
-    }
-    const Bytes press = messageOf(common::Index(common::ControlGroup::MKeys), kKey, 1);
-    const Bytes release = messageOf(common::Index(common::ControlGroup::MKeys), kKey, 0);
-    PressTimes times;
-    times.total.reserve(presses);
-    times.inBackend.reserve(presses);
-    for (int i = 0; i < kWarmUp + presses; ++i) {
-        const std::uint64_t downs = sink->downs();
-        const auto sent = Clock::now();
-        if (!rig.sim.send(press)) {
-            std::fprintf(stderr, "the simulator lost its connection\n");
-            return {};
-        }
-        const auto posted = sink->waitForDown(downs);
-        if (!posted) {
-            std::fprintf(stderr, "press %d never became a key-down\n", i);
-            return {};
-        }
-        if (i >= kWarmUp) {
-            times.total.push_back(microseconds(posted->taken - sent));
-            times.inBackend.push_back(microseconds(posted->taken - posted->called));
-        }
-        const std::uint64_t ups = sink->ups();
-        if (!rig.sim.send(release) || !sink->waitForUp(ups)) {
-            std::fprintf(stderr, "release %d never became a key-up\n", i);
-            return {};
-        }
-    }
-    return times;
-}
-
 void noDelay(int fd) {
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -328,69 +287,148 @@ bool readFully(int fd, std::uint8_t* bytes, std::size_t length) {
     return true;
 }
 
-// Three bytes to an echoing peer over loopback TCP and back.
-std::vector<double> roundTrips(int count) {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        listen(listener, 1) != 0 ||
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-        std::perror("loopback listener");
-        return {};
-    }
-    std::thread echo([listener] {
-        const int peer = accept(listener, nullptr, nullptr);
-        if (peer < 0) {
+// A loopback TCP connection to a peer that echoes every three bytes.
+class LoopbackPeer {
+  public:
+    LoopbackPeer() {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            listen(listener_, 1) != 0 ||
+            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+            std::perror("loopback listener");
             return;
         }
-        noDelay(peer);
-        std::uint8_t bytes[3];
-        while (readFully(peer, bytes, sizeof bytes) && write(peer, bytes, sizeof bytes) == 3) {
+        echo_ = std::thread([this] {
+            const int peer = accept(listener_, nullptr, nullptr);
+            if (peer < 0) {
+                return;
+            }
+            noDelay(peer);
+            std::uint8_t bytes[3];
+            while (readFully(peer, bytes, sizeof bytes) &&
+                   write(peer, bytes, sizeof bytes) == 3) {
+            }
+            close(peer);
+        });
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        if (fd_ < 0 || connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            std::perror("loopback connect");
+            return;
         }
-        close(peer);
-    });
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    std::vector<double> trips;
-    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        noDelay(fd);
-        trips.reserve(count);
+        noDelay(fd_);
+        connected_ = true;
+    }
+    ~LoopbackPeer() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+        if (listener_ >= 0) {
+            shutdown(listener_, SHUT_RDWR);
+        }
+        if (echo_.joinable()) {
+            echo_.join();
+        }
+        if (listener_ >= 0) {
+            close(listener_);
+        }
+    }
+    LoopbackPeer(const LoopbackPeer&) = delete;
+    LoopbackPeer& operator=(const LoopbackPeer&) = delete;
+
+    bool connected() const { return connected_; }
+
+    // Three bytes there and back, in microseconds; none on failure.
+    std::optional<double> roundTrip() {
         std::uint8_t bytes[3] = {0x90, 0x3C, 0x7F};
-        for (int i = 0; i < kWarmUp + count; ++i) {
-            const auto sent = Clock::now();
-            if (write(fd, bytes, sizeof bytes) != 3 || !readFully(fd, bytes, sizeof bytes)) {
-                std::perror("loopback round trip");
-                trips.clear();
-                break;
-            }
-            if (i >= kWarmUp) {
-                trips.push_back(microseconds(Clock::now() - sent));
-            }
+        const auto sent = Clock::now();
+        if (write(fd_, bytes, sizeof bytes) != 3 || !readFully(fd_, bytes, sizeof bytes)) {
+            std::perror("loopback round trip");
+            return std::nullopt;
         }
-    } else {
-        std::perror("loopback connect");
+        return microseconds(Clock::now() - sent);
     }
-    if (fd >= 0) {
-        close(fd);
+
+  private:
+    int listener_ = -1;
+    int fd_ = -1;
+    bool connected_ = false;
+    std::thread echo_;
+};
+
+struct PressTimes {
+    std::vector<double> total;      // written by the simulator → taken by the backend
+    std::vector<double> inBackend;  // the backend's own share
+    std::vector<double> loopback;   // a round trip just before each press
+};
+
+// Press to key-down for each press after the warm-up; empty on a lost event.
+// Each press follows a loopback round trip, so that both see the same load.
+PressTimes pressLatencies(std::unique_ptr<events::EventSink> backend, int presses) {
+    LoopbackPeer loopback;
+    if (!loopback.connected()) {
+        return {};
     }
-    shutdown(listener, SHUT_RDWR);
-    echo.join();
-    close(listener);
-    return trips;
+    Rig rig;
+    TimingSink* sink = rig.start(std::move(backend));
+    if (!sink) {
+        return {};
+    }
+    const Bytes press = messageOf(common::Index(common::ControlGroup::MKeys), kKey, 1);
+    const Bytes release = messageOf(common::Index(common::ControlGroup::MKeys), kKey, 0);
+    PressTimes times;
+    times.total.reserve(presses);
+    times.inBackend.reserve(presses);
+    times.loopback.reserve(presses);
+    for (int i = 0; i < kWarmUp + presses; ++i) {
+        const std::optional<double> trip = loopback.roundTrip();
+        if (!trip) {
+            return {};
+        }
+        const std::uint64_t downs = sink->downs();
+        const auto sent = Clock::now();
+        if (!rig.sim.send(press)) {
+            std::fprintf(stderr, "the simulator lost its connection\n");
+            return {};
+        }
+        const auto posted = sink->waitForDown(downs);
+        if (!posted) {
+            std::fprintf(stderr, "press %d never became a key-down\n", i);
+            return {};
+        }
+        if (i >= kWarmUp) {
+            times.total.push_back(microseconds(posted->taken - sent));
+            times.inBackend.push_back(microseconds(posted->taken - posted->called));
+            times.loopback.push_back(*trip);
+        }
+        const std::uint64_t ups = sink->ups();
+        if (!rig.sim.send(release) || !sink->waitForUp(ups)) {
+            std::fprintf(stderr, "release %d never became a key-up\n", i);
+            return {};
+        }
+    }
+    return times;
 }
 
-void report(const char* name, const PressTimes& times, const Percentiles& loopback) {
+void report(const char* name, const PressTimes& times) {
     const Percentiles path = percentiles(times.total);
     const Percentiles backend = percentiles(times.inBackend);
-    std::printf("%-26s p50 %8.1f us  p99 %8.1f us   p50/rtt-p50 %5.2f  p99/rtt-p99 %5.2f  %s\n",
-                name, path.p50, path.p99, path.p50 / loopback.p50, path.p99 / loopback.p99,
+    const Percentiles loopback = percentiles(times.loopback);
+    std::printf("%s\n", name);
+    std::printf("  %-28s p50 %8.1f us  p99 %8.1f us\n", "loopback TCP round trip", loopback.p50,
+                loopback.p99);
+    std::printf("  %-28s p50 %8.1f us  p99 %8.1f us\n", "press -> key-down posted", path.p50,
+                path.p99);
+    std::printf("  %-28s p50 %8.1f us  p99 %8.1f us\n", "of which in the backend", backend.p50,
+                backend.p99);
+    std::printf("  ratio to the round trip       p50 %5.2f  p99 %5.2f  %s\n",
+                path.p50 / loopback.p50, path.p99 / loopback.p99,
                 path.p99 <= kAimOfRoundTrip * loopback.p99 && path.p99 < kAimMicroseconds
                     ? "(aim met)"
                     : "(aim missed)");
-    std::printf("%-26s p50 %8.1f us  p99 %8.1f us\n", "  of which in the backend", backend.p50,
-                backend.p99);
 }
 
 }  // namespace
@@ -401,22 +439,15 @@ int main(int argc, char** argv) {
     std::printf("aim: p99 within %.0fx the loopback round trip and under %.0f us\n\n",
                 kAimOfRoundTrip, kAimMicroseconds);
 
-    const Percentiles loopback = percentiles(roundTrips(presses));
-    if (loopback.p50 <= 0) {
-        return 1;
-    }
-    std::printf("%-26s p50 %8.1f us  p99 %8.1f us\n", "loopback TCP round trip", loopback.p50,
-                loopback.p99);
-
     const PressTimes recorded =
         pressLatencies(std::make_unique<events::RecordingEventSink>(), presses);
     if (recorded.total.empty()) {
         return 1;
     }
-    report("press -> recording sink", recorded, loopback);
+    report("recording event sink", recorded);
 
     if (!test::XvfbServer::available()) {
-        std::printf("%-26s skipped: Xvfb is not installed\n", "press -> XTest on Xvfb");
+        std::printf("XTest on a private Xvfb: skipped, Xvfb is not installed\n");
         return 0;
     }
     test::XvfbServer xvfb;
@@ -429,6 +460,6 @@ int main(int argc, char** argv) {
     if (xtest.total.empty()) {
         return 1;
     }
-    report("press -> XTest on Xvfb", xtest, loopback);
+    report("XTest on a private Xvfb", xtest);
     return 0;
 }
