@@ -6,7 +6,9 @@
 #include "VNL_MIDI_Drivers/actions/PlaceholderAction.h"
 #include "VNL_MIDI_Drivers/actions/PlaceholderDisplayAction.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverRBButtonSpecialAction.h"
+#include "VNL_MIDI_Drivers/actions/Tessel_DriverTesselKyLCDButtonEmulationAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver4WayMouseAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverButtonEmulationAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverButtonKeySequenceAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverButtonSpecialAction.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
@@ -58,10 +60,9 @@ constexpr std::array kProductRules{
     Rule{0x105, &OnRorBButton,
          &VNL_DriverStandardActions::Create<Tessel_DriverRBButtonSpecialAction>},
     Rule{0x105, &Always, &VNL_DriverStandardActions::Create<VNL_DriverButtonSpecialAction>},
-    // Tessel_DriverTesselKyLCDButtonEmulationAction
-    Rule{0x106, &OnTesselKyLCDButton, &Control::Make<0x106>},
-    // VNL_DriverButtonEmulationAction
-    Rule{0x106, &Always, &Control::Make<0x106>},
+    Rule{0x106, &OnTesselKyLCDButton,
+         &VNL_DriverStandardActions::Create<Tessel_DriverTesselKyLCDButtonEmulationAction>},
+    Rule{0x106, &Always, &VNL_DriverStandardActions::Create<VNL_DriverButtonEmulationAction>},
     // Tessel_DriverEncoderBuiltInProceduralAction
     Rule{0x201, &Always, &Control::Make<0x208>},
     Rule{0x303, &Always, &VNL_DriverStandardActions::Create<VNL_Driver4WayMouseAction>},

@@ -32,6 +32,8 @@ class VNL_DriverAction {
     // The layer of the owning control became / stopped being the active one.
     virtual void Activate();
     virtual void Deactivate();
+    // The owning keyset's emulation mode changed (only emulation actions care).
+    virtual void EmulationModeChanged() {}
 
     // Ends an action (none: nothing happens).
     static void DeleteAction(std::unique_ptr<VNL_DriverAction> action);

@@ -35,8 +35,8 @@ bool StoredRepeat(const vnl::plist::Dict& dictionary) {
 VNL_DriverKeySequenceAction::VNL_DriverKeySequenceAction(const vnl::plist::Dict& dictionary,
                                                          VNL_DriverControl* owningControl)
     : VNL_DriverAction(dictionary, owningControl),
-      VNLMasterTimerAutoClient(TimerOf(owningControl),
-                               StepIntervalForDelay(StoredDelay(dictionary))),
+      VNLMasterTimerTriggeredClient(TimerOf(owningControl),
+                                    StepIntervalForDelay(StoredDelay(dictionary))),
       VNL_NeedsTermination(ContextOf(owningControl)),
       stepInterval_(StepIntervalForDelay(StoredDelay(dictionary))),
       repeat_(StoredRepeat(dictionary)) {}
@@ -95,6 +95,11 @@ void VNL_DriverKeySequenceAction::StartContext(const KeySequence& sequence) {
                 contexts_.size(), static_cast<unsigned long long>(dropped_), *held);
         }
         return;
+    }
+    // Joins the master timer with its first sequence, on the executor: the
+    // stored model is built on a thread of its own, where it must not.
+    if (!registered_) {
+        AddToMasterTimer();
     }
     contexts_.push_back(
         std::make_unique<VNL_KeySequenceContext>(VNL_KeySequenceContext{&sequence, 0, Now()}));

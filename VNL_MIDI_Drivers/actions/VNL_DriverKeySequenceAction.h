@@ -25,12 +25,12 @@
 #include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverKeystrokeElement.h"
 #include "VNL_MIDI_Drivers/actions/VNL_KeySequenceContext.h"
-#include "VNL_MIDI_Drivers/core/VNLMasterTimerAutoClient.h"
+#include "VNL_MIDI_Drivers/core/VNLMasterTimerTriggeredClient.h"
 #include "VNL_MIDI_Drivers/core/VNL_NeedsTermination.h"
 #include "platform/plist/Value.h"
 
 class VNL_DriverKeySequenceAction : public VNL_DriverAction,
-                                    public VNLMasterTimerAutoClient,
+                                    public VNLMasterTimerTriggeredClient,
                                     public VNL_NeedsTermination {
   public:
     using KeySequence = std::vector<VNL_DriverKeystrokeElement>;

@@ -10,14 +10,18 @@
 #include "VNL_MIDI_Drivers/actions/VNL_Driver4WayMouseAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver4WaySpecialAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver8BitFaderMIDIAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverButtonEmulationAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverButtonKeySequenceAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverButtonMIDIAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverButtonMouseAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverButtonSpecialAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverEncoderEmulationAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverEncoderKeySequenceAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverEncoderMIDIAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverEncoderMouseAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverEncoderSpecialAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverFaderEmulationAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverJogEmulationAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverJogKeySequenceAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverJogMIDIAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverJogMouseAction.h"
@@ -48,13 +52,13 @@ constexpr std::array kFrameworkTable{
     Entry{0x103, Create<VNL_DriverButtonMouseAction>},
     Entry{0x104, Create<VNL_DriverButtonMIDIAction>},
     Entry{0x105, Create<VNL_DriverButtonSpecialAction>},
-    Entry{0x106, &Control::Make<0x106>},  // VNL_DriverButtonEmulationAction
+    Entry{0x106, Create<VNL_DriverButtonEmulationAction>},
     Entry{0x201, &Control::Make<0x208>},  // VNL_DriverEncoderBuiltInProceduralAction
     Entry{0x202, Create<VNL_DriverEncoderKeySequenceAction>},
     Entry{0x203, Create<VNL_DriverEncoderMouseAction>},
     Entry{0x204, Create<VNL_DriverEncoderMIDIAction>},
     Entry{0x205, Create<VNL_DriverEncoderSpecialAction>},
-    Entry{0x206, &Control::Make<0x206>},  // VNL_DriverEncoderEmulationAction
+    Entry{0x206, Create<VNL_DriverEncoderEmulationAction>},
     Entry{0x301, &Control::Make<0x208>},  // VNL_Driver4WayBuiltInProceduralAction
     Entry{0x302, Create<VNL_Driver4WayKeySequenceAction>},
     Entry{0x303, Create<VNL_Driver4WayMouseAction>},
@@ -69,8 +73,8 @@ constexpr std::array kFrameworkTable{
     Entry{0x503, Create<VNL_DriverJogMouseAction>},
     Entry{0x504, Create<VNL_DriverJogMIDIAction>},
     Entry{0x505, Create<VNL_DriverJogSpecialAction>},
-    Entry{0x506, &Control::Make<0x206>},  // VNL_DriverJogEmulationAction
-    Entry{0x606, &Control::Make<0x606>},  // VNL_DriverFaderEmulationAction
+    Entry{0x506, Create<VNL_DriverJogEmulationAction>},
+    Entry{0x606, Create<VNL_DriverFaderEmulationAction>},
     Entry{0x609, Create<VNL_Driver8BitFaderMIDIAction>},
     Entry{0x100001, &Display::Make<0x100001>},  // VNL_DriverLCDTextDisplayAction
     Entry{0x100002, &Display::Make<0x100002>},  // VNL_DriverLCDEncoderNameDisplayAction

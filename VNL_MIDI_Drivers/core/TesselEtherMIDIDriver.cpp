@@ -19,8 +19,13 @@ TesselEtherMIDIDriver::TesselEtherMIDIDriver(vnl::midi::DriverHost& host,
 
 std::unique_ptr<VNL_IOProcessor> TesselEtherMIDIDriver::MakeIOProcessor() {
     // The model is built on a thread of its own while the unit is identified.
-    return std::make_unique<TesselIOProcessor>(Context(), TakeStartPreferences(),
-                                               TesselIOProcessor::ModelBuilding::Later);
+    auto processor = std::make_unique<TesselIOProcessor>(Context(), TakeStartPreferences(),
+                                                         TesselIOProcessor::ModelBuilding::Later);
+    // Dialled while the preferences were read, the connection may be up already.
+    if (IsConnected()) {
+        processor->HandleConnectionUp();
+    }
+    return processor;
 }
 
 void TesselEtherMIDIDriver::Connected(bool up) {

@@ -87,8 +87,8 @@ std::unique_ptr<VNL_DriverModelData> TesselIOProcessor::BuildPendingModel() {
 
 void TesselIOProcessor::InstallBuiltModel(std::unique_ptr<VNL_DriverModelData> model) {
     modelPending_ = false;
-    SetModel(std::move(model));
-    vnl::log::info("the stored model is ready: %u keysets", Model() ? Model()->NumKeysets() : 0);
+    vnl::log::info("the stored model is ready: %u keysets", model ? model->NumKeysets() : 0);
+    VNL_IOProcessor::InstallBuiltModel(std::move(model));
 }
 
 TesselIOProcessor::~TesselIOProcessor() = default;

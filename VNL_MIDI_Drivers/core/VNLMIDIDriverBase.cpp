@@ -152,7 +152,12 @@ void VNLMIDIDriverBase::DoHandleInput(std::uint64_t, const std::uint8_t* bytes,
                                       std::size_t length) {
     if (ioProcessor_) {
         ioProcessor_->ProcessInput(bytes, length);
+        return;
     }
+    // Dialled while the preferences are still read: the unit's answer to the
+    // first identity request can come first, and the I/O processor asks again.
+    VNL_LOG_LIMITED(LOG_INFO, "%zu bytes from the unit before the driver is ready: dropped",
+                    length);
 }
 
 int VNLMIDIDriverBase::SendIt(const vnl::midi::PacketList& packets, vnl::midi::EndpointRef) {
@@ -207,26 +212,38 @@ void VNLMIDIDriverBase::ReadPreferencesInBackground() {
     if (preferencesReader_.joinable()) {
         return;
     }
-    std::weak_ptr<VNLMIDIDriverBase*> alive = alive_;
-    preferencesReader_ = std::thread([this, alive] {
-        vnl::plist::Dict read = preferences_ ? preferences_->dictionary() : vnl::plist::Dict{};
+    std::shared_ptr<void> keeper;
+    vnl::plist::ValueWatch watch = StartPreferencesWatch(keeper);
+    preferencesReader_ = std::thread([this, watch = std::move(watch), keeper = std::move(keeper)] {
+        vnl::plist::Dict read =
+            preferences_ ? preferences_->watchedDictionary(watch) : vnl::plist::Dict{};
         {
             std::lock_guard lock(readMutex_);
             readPreferences_ = std::move(read);
         }
-        executor_->post([alive] {
-            if (auto self = alive.lock()) {
-                VNLMIDIDriverBase& driver = **self;
-                {
-                    std::lock_guard lock(driver.readMutex_);
-                    driver.startPreferences_ = std::move(driver.readPreferences_);
-                    driver.readPreferences_.reset();
-                }
-                driver.preferencesWereRead_ = true;
-                driver.PreferencesRead();
-                driver.startPreferences_.reset();
+        PostToDriver([this] {
+            {
+                std::lock_guard lock(readMutex_);
+                startPreferences_ = std::move(readPreferences_);
+                readPreferences_.reset();
             }
+            preferencesWereRead_ = true;
+            PreferencesRead();
+            startPreferences_.reset();
         });
+    });
+}
+
+vnl::plist::ValueWatch VNLMIDIDriverBase::StartPreferencesWatch(std::shared_ptr<void>&) {
+    return {};
+}
+
+void VNLMIDIDriverBase::PostToDriver(std::function<void()> work) {
+    std::weak_ptr<VNLMIDIDriverBase*> alive = alive_;
+    executor_->post([alive, work = std::move(work)] {
+        if (alive.lock()) {
+            work();
+        }
     });
 }
 
@@ -234,25 +251,21 @@ void VNLMIDIDriverBase::BuildModelInBackground() {
     if (!ioProcessor_ || !ioProcessor_->ModelPending() || modelBuilder_.joinable()) {
         return;
     }
-    std::weak_ptr<VNLMIDIDriverBase*> alive = alive_;
     VNL_IOProcessor* processor = ioProcessor_.get();
-    modelBuilder_ = std::thread([this, alive, processor] {
+    modelBuilder_ = std::thread([this, processor] {
         std::unique_ptr<VNL_DriverModelData> model = processor->BuildPendingModel();
         {
             std::lock_guard lock(readMutex_);
             builtModel_ = std::move(model);
         }
-        executor_->post([alive] {
-            if (auto self = alive.lock()) {
-                VNLMIDIDriverBase& driver = **self;
-                std::unique_ptr<VNL_DriverModelData> built;
-                {
-                    std::lock_guard lock(driver.readMutex_);
-                    built = std::move(driver.builtModel_);
-                }
-                if (driver.ioProcessor_) {
-                    driver.ioProcessor_->InstallBuiltModel(std::move(built));
-                }
+        PostToDriver([this] {
+            std::unique_ptr<VNL_DriverModelData> built;
+            {
+                std::lock_guard lock(readMutex_);
+                built = std::move(builtModel_);
+            }
+            if (ioProcessor_) {
+                ioProcessor_->InstallBuiltModel(std::move(built));
             }
         });
     });

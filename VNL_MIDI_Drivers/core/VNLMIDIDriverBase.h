@@ -28,6 +28,7 @@
 #include "VNL_MIDI_Drivers/core/VNLMasterTimer.h"
 #include "platform/midi/Types.h"
 #include "platform/plist/Value.h"
+#include "platform/plist/ValueWatch.h"
 #include "platform/runloop/SteadyClock.h"
 #include "platform/runloop/Timer.h"
 
@@ -116,6 +117,13 @@ class VNLMIDIDriverBase {
     void ReadPreferencesInBackground();
     // The domain's tree is here: the base completes the start-up.
     virtual void PreferencesRead();
+    // Told of values while the preferences are read at start, on the reading
+    // thread; keeper holds what the watch refers to until the reading ends.
+    // Nothing by default.
+    virtual vnl::plist::ValueWatch StartPreferencesWatch(std::shared_ptr<void>& keeper);
+    // Runs work on the executor unless the driver is shut down by then (from
+    // any thread the driver joins before it shuts down).
+    void PostToDriver(std::function<void()> work);
     // The tree read at start, moved out for the I/O processor (read now when
     // it was not read yet).
     vnl::plist::Dict TakeStartPreferences();

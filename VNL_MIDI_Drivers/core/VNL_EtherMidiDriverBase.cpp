@@ -5,6 +5,7 @@
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/core/CSocketDevice.h"
+#include "VNL_MIDI_Drivers/core/UnitAddressWatch.h"
 #include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
 #include "platform/log/Log.h"
 #include "platform/midi/DriverHost.h"
@@ -15,18 +16,6 @@
 #include "platform/runloop/Executor.h"
 
 namespace {
-
-// Both values of one source, or none: a source with one of them missing or
-// unreadable gives nothing.
-std::optional<VNL_EtherMidiDriverBase::AddressAndPort> PairFrom(const vnl::plist::Dict& dict) {
-    const std::string* address = dict.string(vnl::common::VNL_Key_IPAddress);
-    const auto port = dict.int32(vnl::common::VNL_Key_EthernetPort);
-    if (!address || address->size() > VNL_EtherMidiDriverBase::kMaxAddressLength ||
-        address->find('\0') != std::string::npos || !port) {
-        return std::nullopt;
-    }
-    return VNL_EtherMidiDriverBase::AddressAndPort{*address, static_cast<std::uint32_t>(*port)};
-}
 
 // The drivers folder of the installed layout: $XDG_DATA_HOME/vnl/MIDI Drivers.
 std::filesystem::path DriversFolder() {
@@ -41,11 +30,11 @@ std::filesystem::path DriversFolder() {
 
 VNL_EtherMidiDriverBase::AddressAndPort VNL_EtherMidiDriverBase::ChooseAddressAndPort(
     const vnl::plist::Dict& preferences) {
-    if (auto pair = PairFrom(preferences)) {
+    if (auto pair = UnitAddressWatch::PairIn(preferences)) {
         return *pair;
     }
     if (const vnl::plist::Dict* model = preferences.dict(vnl::common::VNL_Key_ModelData)) {
-        if (auto pair = PairFrom(*model)) {
+        if (auto pair = UnitAddressWatch::PairIn(*model)) {
             return *pair;
         }
     }
@@ -92,12 +81,54 @@ int VNL_EtherMidiDriverBase::Start() {
     return 0;
 }
 
+vnl::plist::ValueWatch VNL_EtherMidiDriverBase::StartPreferencesWatch(
+    std::shared_ptr<void>& keeper) {
+    auto watch = std::make_shared<UnitAddressWatch>([this](const AddressAndPort& pair) {
+        PostToDriver([this, pair] { AddressFoundEarly(pair); });
+    });
+    keeper = watch;
+    return watch->Watch();
+}
+
+// Dials while the rest of the preferences is still read; PreferencesRead
+// checks the address against the finished tree.
+void VNL_EtherMidiDriverBase::AddressFoundEarly(const AddressAndPort& pair) {
+    if (!running_ || PreferencesWereRead() || pair == AddressAndPort{address_, port_}) {
+        return;
+    }
+    address_ = pair.address;
+    port_ = pair.port;
+    if (transport_) {
+        vnl::log::info("the preferences name the unit at %s port %u further on; connecting there",
+                       address_.c_str(), port_);
+        transport_->Reset();
+        return;
+    }
+    vnl::log::info(
+        "the unit is at %s port %u; connecting while the rest of the preferences is read",
+        address_.c_str(), port_);
+    transport_ = std::make_unique<CSocketDevice>(this);
+}
+
 void VNL_EtherMidiDriverBase::PreferencesRead() {
     const auto chosen = ChooseAddressAndPort(StartPreferences());
+    const bool moved = chosen != AddressAndPort{address_, port_};
     address_ = chosen.address;
     port_ = chosen.port;
-    if (running_) {
+    if (!running_) {
+        return;
+    }
+    if (!transport_) {
         Connect();
+        return;
+    }
+    if (moved) {
+        vnl::log::info("the whole preferences name the unit at %s port %u; connecting there",
+                       address_.c_str(), port_);
+        transport_->Reset();
+    }
+    if (device_ != vnl::midi::kNoObject) {
+        CompleteStartup();
     }
 }
 

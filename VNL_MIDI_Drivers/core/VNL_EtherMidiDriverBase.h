@@ -75,7 +75,11 @@ class VNL_EtherMidiDriverBase : public VNLMIDIDriverBase {
 
   protected:
     void SetOffline(bool offline);
-    // The preferences are read: dial the unit, then build the I/O processor.
+    void AddressFoundEarly(const AddressAndPort& pair);
+    // Dials the unit as soon as the reader meets its address.
+    vnl::plist::ValueWatch StartPreferencesWatch(std::shared_ptr<void>& keeper) override;
+    // The preferences are read: dial the unit (or check the address dialled
+    // early against them), then build the I/O processor.
     void PreferencesRead() override;
     void Connect();
     // Closes the connection on the executor before the runtime stops it.

@@ -64,6 +64,9 @@ std::unique_ptr<VNL_DriverModelData> VNL_IOProcessor::BuildPendingModel() {
 
 void VNL_IOProcessor::InstallBuiltModel(std::unique_ptr<VNL_DriverModelData> model) {
     SetModel(std::move(model));
+    if (Messenger()) {
+        Messenger()->ModelInstalled();
+    }
 }
 
 void VNL_IOProcessor::SetDriverConstants(std::unique_ptr<VNL_Driver_Constants> constants) {
@@ -283,6 +286,23 @@ void VNL_IOProcessor::MIDIToHost(const std::uint8_t* flagged, std::size_t length
     }
 }
 
+void VNL_IOProcessor::DeferResponse(const std::uint8_t* flagged, std::size_t length, bool fireNow) {
+    if (VNLMIDIDriverBase* driver = context_.Driver()) {
+        driver->DeferResponse(flagged, length, fireNow);
+    }
+}
+
+void VNL_IOProcessor::RefreshOwnerApplicationRunning(VNL_DriverModelData* model) {
+    ownerApplicationRunning_ =
+        model && model->HasOwnerKeyset() &&
+        IsAplicationRunning(model->OwnerBundleID().c_str(), model->OwnerSignature());
+}
+
+bool VNL_IOProcessor::OwnerLockHoldsForHost(VNL_DriverModelData& model) const {
+    return ownerApplicationRunning_ && model.HasOwnerKeyset() &&
+           model.SelectedKeysetIndex() != model.KeysetIndexForBundleID(model.OwnerBundleID());
+}
+
 void VNL_IOProcessor::GetCurrentControlInfo(std::uint32_t& keyset, std::uint32_t& layer,
                                             std::uint32_t& group, std::uint32_t& control) {
     keyset = currentControl_.keyset;
@@ -293,7 +313,8 @@ void VNL_IOProcessor::GetCurrentControlInfo(std::uint32_t& keyset, std::uint32_t
 
 std::uint32_t VNL_IOProcessor::PreprocessOutput(const vnl::midi::PacketList& packets,
                                                 std::uint8_t* out, std::uint32_t capacity) {
-    return hostOutput_.Preprocess(packets, {out, capacity}, OwnerKeysetLockHolds());
+    return hostOutput_.Preprocess(packets, {out, capacity},
+                                  model_ && OwnerLockHoldsForHost(*model_));
 }
 
 bool VNL_IOProcessor::PassThisMessage(const std::uint8_t* message, std::uint32_t length) {
@@ -388,6 +409,7 @@ void VNL_IOProcessor::CheckForProcessChange() {
     if (!model_) {
         return;
     }
+    RefreshOwnerApplicationRunning(model_.get());
     std::uint32_t signature = VNL_Driver_FrontAppObserver::kNoSignature;
     std::string bundleIdentifier;
     if (!CFWorkspace_FrontApplicationSignatureAndID(context_.FrontAppObserver(), signature,

@@ -295,6 +295,23 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
 
     // Flagged MIDI for applications (the driver's public source).
     virtual void MIDIToHost(const std::uint8_t* flagged, std::size_t length);
+    // Flagged MIDI for applications that must not leave from within the call
+    // that delivered a host message: it leaves at the next turn of the driver
+    // executor, after everything queued before it, once a call fires (the
+    // driver's deferred responses). Without a driver there is nowhere to send.
+    virtual void DeferResponse(const std::uint8_t* flagged, std::size_t length, bool fireNow);
+
+    // Whether the owner keyset's application ran when the front application
+    // was last checked: host messages read this answer rather than asking the
+    // workspace each time.
+    bool OwnerApplicationRunning() const { return ownerApplicationRunning_; }
+    // Asks the workspace again for the model's owner keyset (not running
+    // without one); every front-application check does.
+    void RefreshOwnerApplicationRunning(VNL_DriverModelData* model);
+    // The owner keyset's lock for host messages: the model has an owner
+    // keyset, its application ran at the last check and another keyset is
+    // selected.
+    bool OwnerLockHoldsForHost(VNL_DriverModelData& model) const;
 
     // ---- Front application, keyset choice, termination queue ---------------
     // The Final Cut Pro X version built-in procedures follow.
@@ -413,6 +430,7 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     HostMIDIPreprocessor hostOutput_{*this};
     ExternalUpdates externalUpdates_{context_, *this};
     bool ownerKeysetLock_ = false;
+    bool ownerApplicationRunning_ = false;
     CurrentControl currentControl_;
     std::uint32_t fcpxVersion_ = kFCPXOtherVersion;
     bool keysetCheckForced_ = true;

@@ -53,10 +53,17 @@ VNL_Messenger::VNL_Messenger(DriverContext& context, vnl::runloop::FdWatcher& lo
     : context_(context),
       ports_(loop, clock, localPortName, agentPortName,
              [this](std::uint32_t code, std::span<const std::uint8_t> payload) {
-                 return MessageCallback(code, payload);
+                 return Receive(code, payload);
              }) {}
 
-VNL_Messenger::~VNL_Messenger() = default;
+VNL_Messenger::~VNL_Messenger() {
+    if (const std::size_t count = held_.Clear()) {
+        vnl::log::info(
+            "%zu messages from the configuration application were not applied: the "
+            "driver stopped before its stored model was ready",
+            count);
+    }
+}
 
 VNL_IOProcessor* VNL_Messenger::IOProcessor() const {
     return context_.IOProcessor();
@@ -279,6 +286,48 @@ bool VNL_Messenger::RequestStringValueOfElementAtPath(std::uint32_t /*element*/,
 }
 
 // ---- Incoming ----------------------------------------------------------------------
+
+// Answered requests cannot wait, and the port and language notices do not
+// touch the model.
+bool VNL_Messenger::HoldsForTheModel(std::uint32_t code) const {
+    switch (code) {
+        case message::kPortConnect:
+        case message::kPortDisconnect:
+        case message::kConnectStatusRequest:
+        case message::kRequestCurrentControl:
+        case message::kStatusRequest:
+        case message::kAgentLanguage:
+            return false;
+        default:
+            break;
+    }
+    // Later messages stay behind the held ones while those are applied.
+    return applyingHeld_ || (IOProcessor() != nullptr && IOProcessor()->ModelPending());
+}
+
+VNL_Messenger::Reply VNL_Messenger::Receive(std::uint32_t code,
+                                            std::span<const std::uint8_t> payload) {
+    if (HoldsForTheModel(code)) {
+        held_.Hold(code, payload);
+        return std::nullopt;
+    }
+    return MessageCallback(code, payload);
+}
+
+void VNL_Messenger::ModelInstalled() {
+    if (held_.Count() == 0 || applyingHeld_) {
+        return;
+    }
+    vnl::log::info(
+        "applying %zu messages from the configuration application that came while the "
+        "stored model was built",
+        held_.Count());
+    applyingHeld_ = true;
+    while (std::optional<HeldAppMessages::Message> message = held_.TakeOldest()) {
+        MessageCallback(message->code, message->payload);
+    }
+    applyingHeld_ = false;
+}
 
 namespace {
 

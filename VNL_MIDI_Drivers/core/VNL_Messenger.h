@@ -8,7 +8,9 @@
 // own codes first. A payload that does not hold what its code needs, or that
 // names a keyset, layer, group or control the model does not have, changes
 // nothing and is logged (rate-limited). Only 'Cnct', 'RqCC' and 'Stus' are
-// answered.
+// answered. While the stored model is still being built at start-up, every
+// message but those requests and the port and language notices waits (see
+// HeldAppMessages) and is applied, in order, once the model is installed.
 //
 // Outgoing: records to registered application clients ('VCtl', 'CurC',
 // 'CnSt', 'VMDO'); one-way messages to the agent; requests that wait for the
@@ -28,6 +30,7 @@
 #include <string_view>
 
 #include "VNLCommon/VNL_Driver_TargetWindowInfo.h"
+#include "VNL_MIDI_Drivers/core/HeldAppMessages.h"
 #include "VNL_MIDI_Drivers/core/IncomingPayload.h"
 #include "VNL_MIDI_Drivers/core/MessengerPorts.h"
 #include "VNL_MIDI_Drivers/core/WindowSize.h"
@@ -103,6 +106,10 @@ class VNL_Messenger {
 
     MessengerPorts& Ports() { return ports_; }
 
+    // The stored model is installed: the messages held for it are applied.
+    void ModelInstalled();
+    std::size_t HeldMessageCount() const { return held_.Count(); }
+
   protected:
     using Reply = std::optional<vnl::ports::Bytes>;
 
@@ -134,6 +141,10 @@ class VNL_Messenger {
     bool SendToAgent(std::uint32_t code, std::span<const std::uint8_t> payload);
 
   private:
+    // Every message the port receives: held while the model is built, else handled.
+    Reply Receive(std::uint32_t code, std::span<const std::uint8_t> payload);
+    bool HoldsForTheModel(std::uint32_t code) const;
+
     // A per-control or display message after its path was read and checked.
     struct ControlChange {
         vnl::plist::Dict dictionary;
@@ -167,5 +178,7 @@ class VNL_Messenger {
 
     DriverContext& context_;
     vnl::log::RateLimiter refusals_;
+    HeldAppMessages held_;
+    bool applyingHeld_ = false;
     MessengerPorts ports_;
 };

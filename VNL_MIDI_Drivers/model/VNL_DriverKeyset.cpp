@@ -104,6 +104,7 @@ void VNL_DriverKeyset::ReadFromArchive(const vnl::plist::Dict& dictionary) {
     }
     if (const auto mode = dictionary.int32(keys::VNL_Key_EmulationMode)) {
         emulationMode_ = static_cast<std::uint32_t>(*mode);
+        emulationResponder_ = VNL_Driver_EmulationResponder::Make(emulationMode_, this);
     }
     if (const auto oneTouch = dictionary.int32(keys::VNL_Key_OneTouchRecord)) {
         oneTouchRecord_ = *oneTouch != 0;
@@ -209,15 +210,22 @@ void VNL_DriverKeyset::CheckForExternalDisplayUpdate(const std::uint8_t* bytes,
     }
 }
 
-void VNL_DriverKeyset::Activate() {
-    active_ = true;
+void VNL_DriverKeyset::UpdateHUIMode() {
     if (VNL_IOProcessor* processor = IOProcessor()) {
         processor->SetHUIMode(emulationMode_ == kHUIEmulationMode ||
                               signature_ == kProToolsSignature);
     }
+}
+
+void VNL_DriverKeyset::Activate() {
+    active_ = true;
+    UpdateHUIMode();
     UpdateLayerSelectors();
     UpdateDisplays();
     UpdateControlStates();
+    if (emulationResponder_) {
+        emulationResponder_->FirstMessageToHost();
+    }
     ActivateFCPXIfNeeded();
 }
 
@@ -294,7 +302,25 @@ bool VNL_DriverKeyset::IsDefaultKeyset() {
 }
 
 void VNL_DriverKeyset::SetEmulationMode(std::uint32_t mode) {
+    if (mode == emulationMode_) {
+        return;
+    }
+    emulationResponder_.reset();
     emulationMode_ = mode;
+    emulationResponder_ = VNL_Driver_EmulationResponder::Make(mode, this);
+    for (auto& layer : layers_) {
+        if (layer) {
+            layer->EmulationModeChanged();
+        }
+    }
+    // The keyset on the unit now speaks for the new surface: hosts hear of it
+    // at once, not only at the next activation.
+    if (active_) {
+        UpdateHUIMode();
+        if (emulationResponder_) {
+            emulationResponder_->FirstMessageToHost();
+        }
+    }
 }
 
 void VNL_DriverKeyset::SetEthernetPort(std::int32_t port) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "VNL_MIDI_Drivers/core/VNLMasterTimerTriggeredClient.h"
+#include "VNL_MIDI_Drivers/core/VNL_Driver_EmulationResponder.h"
 #include "VNL_MIDI_Drivers/core/VNL_Driver_MIDIUnampper.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverLayer.h"
 
@@ -90,6 +91,8 @@ class VNL_DriverKeyset : public VNLMasterTimerTriggeredClient {
 
     // The responders to host MIDI of this keyset's controls.
     VNL_Driver_MIDIUnampper& Unmapper() { return unmapper_; }
+    // The model the keyset belongs to; none for one built on its own.
+    VNL_DriverModelData* Model() const { return model_; }
     const std::string& Name() const { return name_; }
     std::uint32_t Signature() const { return signature_; }
     const std::string& BundleID() const { return bundleID_; }
@@ -105,7 +108,11 @@ class VNL_DriverKeyset : public VNLMasterTimerTriggeredClient {
     bool SMPTEBeatMode() const { return smpteBeatMode_; }
     bool IsActive() const { return active_; }
 
+    // Makes the responder of the new mode (none for mode 0), after the old
+    // one left the unmapper, and has every emulation action of the keyset
+    // take the new mode; an active keyset announces the new surface.
     void SetEmulationMode(std::uint32_t mode);
+    VNL_Driver_EmulationResponder* EmulationResponder() const { return emulationResponder_.get(); }
     // -1 turns the relay off and keeps the port; any other port turns it on.
     void SetEthernetPort(std::int32_t port);
     // Shows a text on a main display for about a second.
@@ -121,10 +128,14 @@ class VNL_DriverKeyset : public VNLMasterTimerTriggeredClient {
     VNL_DriverModelData* model_;
     // Before the layers, so that it outlives the responders their controls own.
     VNL_Driver_MIDIUnampper unmapper_{this};
+    // After the unmapper, which it leaves when it goes.
+    std::unique_ptr<VNL_Driver_EmulationResponder> emulationResponder_;
     std::array<std::unique_ptr<VNL_DriverLayer>, kLayerCount> layers_;
 
   private:
     void ReadFromArchive(const vnl::plist::Dict& keysetDictionary);
+    // HUI mode is on for emulation mode C or a Pro Tools keyset.
+    void UpdateHUIMode();
     void ShowTemporaryText(std::uint32_t display, std::string_view text, bool trackballLabel,
                            float value);
 

@@ -120,6 +120,16 @@ void VNL_DriverLayer::UpdateEmulatedDisplayScrollAmount() {
     }
 }
 
+void VNL_DriverLayer::EmulationModeChanged() {
+    for (auto& group : controlGroups_) {
+        for (auto& control : group) {
+            if (control && control->Action()) {
+                control->Action()->EmulationModeChanged();
+            }
+        }
+    }
+}
+
 void VNL_DriverLayer::CheckForExternalDisplayUpdate(const std::uint8_t* bytes,
                                                     std::uint32_t length) {
     for (std::uint32_t g = 0; g < NumDisplayGroups() && g < displayGroups_.size(); ++g) {

@@ -46,6 +46,8 @@ class VNL_DriverLayer {
     virtual void UpdateDisplays();
     virtual void UpdateControlStates();
     virtual void UpdateEmulatedDisplayScrollAmount();
+    // The keyset's emulation mode changed: every action takes the new mode.
+    void EmulationModeChanged();
     // Offers a device display message to the displays: one display per group
     // at most takes its text.
     virtual void CheckForExternalDisplayUpdate(const std::uint8_t* bytes, std::uint32_t length);

@@ -24,8 +24,8 @@ void Follower::showRenamedCells(CellMatrix& matrix, const shell::UserInfo& info,
     for (std::size_t i = 0; i < matrix.cellCount(); ++i) {
         MatrixCell& cell = *matrix.cellAtIndex(i);
         const auto address = addressOf(cell);
-        const auto text = address ? model().userNameTextForMatrixCell(*changed, *address)
-                                  : std::nullopt;
+        const auto text =
+            address ? model().userNameTextForMatrixCell(*changed, *address) : std::nullopt;
         if (text) {
             show(cell, QString::fromStdString(*text));
         }

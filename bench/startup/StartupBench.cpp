@@ -5,13 +5,15 @@
 // Each round starts midi-server (the installed driver plug-in, private XDG
 // folders, no JACK) against the unit simulator on loopback and measures the
 // wall time from the start to the first byte at the simulator, then, once the
-// server's memory has settled, its peak resident size (VmHWM). In the same
+// driver has logged its stored model ready (the unit is dialled long before)
+// and the server's memory has settled, its peak resident size (VmHWM). In the same
 // round libplist parses the same preference file, for scale, in a fresh
 // process of its own like the server's (this program run again with
 // --libplist-parse FILE), so that both start with cold memory. Figures are
 // medians over the rounds. Usage: startup_bench [rounds]
 
 #include <fcntl.h>
+#include <poll.h>
 #include <plist/plist.h>
 #include <signal.h>
 #include <spawn.h>
@@ -32,6 +34,7 @@
 
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/core/TesselEtherMIDIDriver.h"
+#include "platform/log/Log.h"
 #include "platform/plist/Xml.h"
 #include "platform/prefs/FileDomain.h"
 #include "tests/VNL_MIDI_Drivers/ModelArchive.h"
@@ -51,6 +54,9 @@ constexpr auto kFirstByteTimeout = 60s;
 constexpr auto kSettleStep = 100ms;
 constexpr int kSettledSteps = 10;  // resident size unchanged this many steps
 constexpr auto kSettleTimeout = 60s;
+constexpr auto kModelTimeout = 120s;
+// The driver's log line once the stored model is installed.
+constexpr char kModelReadyLine[] = "the stored model is ready";
 constexpr double kMebibyte = 1024.0 * 1024.0;
 // The aims for the largest model.
 constexpr double kFirstByteAimMs = 1000.0;
@@ -103,30 +109,58 @@ class World {
     fs::path root_;
 };
 
-// midi-server as a child, output silenced; stopped by the destructor.
+// midi-server as a child, its log read through a pipe and everything else
+// silenced; stopped by the destructor.
 class Server {
   public:
     Server() {
+        int logPipe[2];
+        if (pipe2(logPipe, O_CLOEXEC) != 0) {
+            return;
+        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, logPipe[1], STDERR_FILENO);
         char program[] = VNL_MIDI_SERVER;
         char* argv[] = {program, nullptr};
+        setenv(vnl::log::kStderrCopyEnv, "1", 1);
         if (posix_spawn(&pid_, program, &actions, nullptr, argv, environ) != 0) {
             pid_ = -1;
         }
+        unsetenv(vnl::log::kStderrCopyEnv);
         posix_spawn_file_actions_destroy(&actions);
+        close(logPipe[1]);
+        log_ = logPipe[0];
     }
     ~Server() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             int status = 0;
+            while (drainLog(100ms)) {
+            }
             waitpid(pid_, &status, 0);
+        }
+        if (log_ >= 0) {
+            close(log_);
         }
     }
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
+
+    // Reads the log until a line holds text; false when the time passes or
+    // the log ends first.
+    bool waitForLog(const std::string& text, Clock::duration timeout) {
+        const auto deadline = Clock::now() + timeout;
+        while (logText_.find(text) == std::string::npos) {
+            const auto left = deadline - Clock::now();
+            if (left <= Clock::duration::zero() ||
+                !drainLog(std::chrono::duration_cast<std::chrono::milliseconds>(left))) {
+                return false;
+            }
+        }
+        return true;
+    }
 
     bool started() const { return pid_ > 0; }
 
@@ -143,12 +177,13 @@ class Server {
     }
 
     // The peak resident size once the resident size has stopped changing.
-    std::optional<long> settledPeakKilobytes() const {
+    std::optional<long> settledPeakKilobytes() {
         const auto deadline = Clock::now() + kSettleTimeout;
         std::optional<long> last;
         int unchanged = 0;
         while (unchanged < kSettledSteps && Clock::now() < deadline) {
             std::this_thread::sleep_for(kSettleStep);
+            drainLog(0ms);
             const auto now = statusKilobytes("VmRSS");
             unchanged = now && now == last ? unchanged + 1 : 0;
             last = now;
@@ -157,7 +192,33 @@ class Server {
     }
 
   private:
+    // Takes what the log has within the wait (keeping the server from
+    // blocking on a full pipe); false once the log has ended.
+    bool drainLog(std::chrono::milliseconds wait) {
+        if (log_ < 0) {
+            return false;
+        }
+        pollfd ready{log_, POLLIN, 0};
+        if (poll(&ready, 1, static_cast<int>(wait.count())) <= 0) {
+            return true;
+        }
+        char chunk[4096];
+        const ssize_t n = read(log_, chunk, sizeof chunk);
+        if (n <= 0) {
+            return false;
+        }
+        logText_.append(chunk, static_cast<std::size_t>(n));
+        // Only the tail can still hold the start of a line searched for.
+        constexpr std::size_t kKeptLog = 64 * 1024;
+        if (logText_.size() > 2 * kKeptLog) {
+            logText_.erase(0, logText_.size() - kKeptLog);
+        }
+        return true;
+    }
+
     pid_t pid_ = -1;
+    int log_ = -1;
+    std::string logText_;
 };
 
 std::string fileContents(const std::string& path) {
@@ -245,6 +306,10 @@ std::optional<Round> runRound(vnl::fixtures::UnitSimulator& sim, const std::stri
         return std::nullopt;
     }
     round.firstByteMs = milliseconds(Clock::now() - start);
+    if (!server.waitForLog(kModelReadyLine, kModelTimeout)) {
+        std::fprintf(stderr, "the driver never had its stored model ready\n");
+        return std::nullopt;
+    }
     const auto peak = server.settledPeakKilobytes();
     if (!peak) {
         std::fprintf(stderr, "the server's memory could not be read\n");

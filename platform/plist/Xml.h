@@ -15,6 +15,7 @@
 #include <variant>
 
 #include "platform/plist/Value.h"
+#include "platform/plist/ValueWatch.h"
 
 namespace vnl::plist {
 
@@ -26,6 +27,8 @@ struct ParseError {
 struct ReadOptions {
     std::size_t maxBytes = 64u * 1024u * 1024u;
     int maxDepth = 64;
+    // Told of values as they complete (see ValueWatch); none when null.
+    const ValueWatch* watch = nullptr;
 };
 
 // Either the root value or the error.

@@ -109,6 +109,7 @@ class XmlReader {
     bool endElement(std::size_t at);
     bool mayPlaceValue(std::string_view name, std::size_t at);
     bool place(Value&& value);
+    void tellWatch(const Value& value);
     bool hasPendingKey(const Open& open) const {
         return keys_.size() - open.firstKey > values_.size() - open.firstValue;
     }
@@ -122,6 +123,7 @@ class XmlReader {
     std::vector<Open> open_;
     std::vector<Value> values_;
     std::vector<std::string> keys_;
+    std::vector<std::string_view> watchedKeys_;
     int depth_ = 0;  // open <dict>s and <array>s
     Value root_;
     bool haveRoot_ = false;
@@ -302,6 +304,8 @@ bool XmlReader::mayPlaceValue(std::string_view name, std::size_t at) {
 // Callers have checked mayPlaceValue() at the start tag.
 bool XmlReader::place(Value&& value) {
     if (!open_.empty() && open_.back().element != Element::Plist) {
+        if (options_.watch && options_.watch->wants(static_cast<std::size_t>(depth_)))
+            tellWatch(value);
         values_.push_back(std::move(value));
         return true;
     }
@@ -309,6 +313,25 @@ bool XmlReader::place(Value&& value) {
     haveRoot_ = true;
     documentDone_ = open_.empty();
     return true;
+}
+
+// The value about to be placed in the innermost open container, with the keys
+// that lead to it, when every container on the way is a dictionary.
+void XmlReader::tellWatch(const Value& value) {
+    watchedKeys_.clear();
+    bool nested = false;
+    for (const Open& open : open_) {
+        if (open.element == Element::Plist)
+            continue;
+        if (open.element != Element::Dict)
+            return;
+        // A nested dictionary is the value of its parent's last key.
+        if (nested)
+            watchedKeys_.push_back(keys_[open.firstKey - 1]);
+        nested = true;
+    }
+    watchedKeys_.push_back(keys_.back());
+    options_.watch->seen(watchedKeys_, value);
 }
 
 bool XmlReader::endElement(std::size_t at) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/plist/Value.h"
+#include "platform/plist/ValueWatch.h"
 
 namespace vnl::prefs {
 
@@ -25,6 +26,15 @@ class Domain {
 
     // The whole domain, read afresh; empty when it is missing or unreadable.
     virtual plist::Dict dictionary() const = 0;
+
+    // The same, telling watch of the values as they are read: from a large
+    // file, long before the whole is read. The dictionary returned is the
+    // authority (see ValueWatch). Here: read whole, then told.
+    virtual plist::Dict watchedDictionary(const plist::ValueWatch& watch) const {
+        plist::Dict all = dictionary();
+        plist::tellWatch(all, watch);
+        return all;
+    }
 
     // Sets one top-level value, keeping every other one. False when nothing
     // was written (the reason is logged).

@@ -68,6 +68,35 @@ FileRead readFile(const std::string& path, std::size_t maxBytes, FileBuffer& out
     return result;
 }
 
+// What a watch waits for usually sits near the start of the file (the
+// application stores the unit's address before its keysets): the head is read
+// and told first, so that the watch hears of it long before a large file is
+// read whole. The reading of the head ends in an error where it was cut off;
+// only what it told counts, and the full reading tells it again.
+constexpr std::size_t kHeadBytes = 64u * 1024u;
+
+void tellFromHead(const std::string& path, const plist::ReadOptions& options) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return;
+    }
+    std::string head;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<std::uint64_t>(st.st_size) > kHeadBytes) {
+        head.resize(kHeadBytes);
+        ssize_t n = 0;
+        do {
+            n = ::pread(fd, head.data(), head.size(), 0);
+        } while (n < 0 && errno == EINTR);
+        head.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    }
+    ::close(fd);
+    if (!head.empty()) {
+        (void)plist::readXml(head, options);
+    }
+}
+
 void syncDirectory(const std::string& dir) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -116,7 +145,7 @@ namespace {
 constexpr std::size_t kMaxDomainBytes = 512u * 1024u * 1024u;
 }  // namespace
 
-FileDomain::Load FileDomain::load(plist::Dict& out) const {
+FileDomain::Load FileDomain::load(plist::Dict& out, const plist::ValueWatch* watch) const {
     const std::string file = path();
     if (file.empty()) {
         return Load::Missing;
@@ -126,6 +155,10 @@ FileDomain::Load FileDomain::load(plist::Dict& out) const {
     // models of more than about twenty such keysets.
     plist::ReadOptions options;
     options.maxBytes = kMaxDomainBytes;
+    options.watch = watch;
+    if (watch) {
+        tellFromHead(file, options);
+    }
     FileBuffer bytes;
     switch (readFile(file, options.maxBytes, bytes)) {
         case FileRead::Missing:
@@ -166,6 +199,12 @@ std::optional<plist::Value> FileDomain::value(std::string_view key) const {
 plist::Dict FileDomain::dictionary() const {
     plist::Dict all;
     load(all);
+    return all;
+}
+
+plist::Dict FileDomain::watchedDictionary(const plist::ValueWatch& watch) const {
+    plist::Dict all;
+    load(all, &watch);
     return all;
 }
 

@@ -40,6 +40,9 @@ class FileDomain : public Domain {
     const std::string& name() const override { return name_; }
     std::optional<plist::Value> value(std::string_view key) const override;
     plist::Dict dictionary() const override;
+    // Tells the values in the file's first 64 KiB before it reads the whole
+    // file (and tells them again then).
+    plist::Dict watchedDictionary(const plist::ValueWatch& watch) const override;
     // Refuses (and logs) when the present file is malformed, so that a file
     // the user may still repair is not replaced by one holding only this key.
     bool setValue(std::string_view key, plist::Value value) override;
@@ -50,7 +53,7 @@ class FileDomain : public Domain {
     explicit FileDomain(std::string name);
 
     enum class Load { Missing, Malformed, Ok };
-    Load load(plist::Dict& out) const;
+    Load load(plist::Dict& out, const plist::ValueWatch* watch = nullptr) const;
 
     const std::string name_;
 };

@@ -1,17 +1,23 @@
 // Start-up never waits for the stored model: midi-server's start() returns
-// before the preferences are read, and the unit is dialled and identified
-// while the model is still being built.
+// before the preferences are read, the unit is dialled as soon as the reader
+// meets its address, and it is identified while the model is still being
+// built.
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <fstream>
 #include <future>
 #include <mutex>
+#include <utility>
 
 #include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
+#include "platform/plist/Xml.h"
+#include "platform/prefs/FileDomain.h"
 #include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
 #include "tests/VNL_MIDI_Drivers/ModelArchive.h"
+#include "tests/support/PrivateXdgFolders.h"
 
 namespace vnl::driver_tests {
 namespace {
@@ -45,6 +51,23 @@ class SlowDomain : public prefs::MemoryDomain {
     plist::Dict dictionary() const override {
         gate_.pass();
         return MemoryDomain::dictionary();
+    }
+
+  private:
+    Gate& gate_;
+};
+
+// A preference file whose reader meets everything at once and then takes as
+// long to finish as the test wants.
+class SlowToFinishDomain : public prefs::MemoryDomain {
+  public:
+    SlowToFinishDomain(plist::Dict prefs, Gate& gate)
+        : MemoryDomain("com.varnel.TesselQV", std::move(prefs)), gate_(gate) {}
+    plist::Dict watchedDictionary(const plist::ValueWatch& watch) const override {
+        plist::Dict all = MemoryDomain::dictionary();
+        plist::tellWatch(all, watch);
+        gate_.pass();
+        return all;
     }
 
   private:
@@ -85,15 +108,27 @@ class DriverStartupTest : public DriverBench {
         destroyDriver();
     }
 
-    // Two keysets, the unit on the simulator.
-    plist::Dict preferences() {
-        plist::Dict model;
+    // Two keysets, with the unit's address and port when given, before the
+    // keysets as the application stores them.
+    static plist::Dict storedModel(std::optional<plist::Dict> pair = std::nullopt) {
+        plist::Dict model = pair.value_or(plist::Dict{});
         model.set(keys::VNL_Key_HasOwnerKeyset, false);
         model.set(keys::VNL_Key_Keysets, plist::Array{archive::KeysetEntry("Default", "----", ""),
                                                       archive::KeysetEntry("Editor", "EdIt", "")});
+        return model;
+    }
+    // The unit on the simulator.
+    plist::Dict preferences() {
         plist::Dict prefs = preferencesFor(sim.port());
-        prefs.set(keys::VNL_Key_ModelData, std::move(model));
+        prefs.set(keys::VNL_Key_ModelData, storedModel());
         return prefs;
+    }
+    VNL_EtherMidiDriverBase::AddressAndPort addressInUse() {
+        return onLoop([&] {
+            VNL_EtherMidiDriverBase::AddressAndPort pair;
+            driver->GetAddressAndPort(pair.address, pair.port);
+            return pair;
+        });
     }
     void install(std::unique_ptr<TestDriver> made) { adopt(std::move(made)); }
     // Once the preferences are read.
@@ -104,6 +139,7 @@ class DriverStartupTest : public DriverBench {
         return onLoop([&] { return f(*driver->IOProcessor()); });
     }
 
+    test_support::PrivateXdgFolders folders;
     Gate gate;
 };
 
@@ -117,6 +153,98 @@ TEST_F(DriverStartupTest, StartReturnsBeforeThePreferencesAreRead) {
     EXPECT_TRUE(returned) << "start() waited for the preference file";
     ASSERT_TRUE(eventually([&] { return offline() == 0; })) << "the unit was never dialled";
     EXPECT_TRUE(sim.waitForConnections(1, 2s));
+}
+
+TEST_F(DriverStartupTest, TheUnitIsAskedWhoItIsBeforeThePreferencesAreWhole) {
+    install(std::make_unique<ProductDriver>(
+        host, std::make_unique<SlowToFinishDomain>(preferences(), gate), nullptr));
+    start();
+    EXPECT_TRUE(sim.waitForBytes(
+        [](const Bytes& received) {
+            return UnitSimulator::find(received, UnitSimulator::identityRequest()) !=
+                   UnitSimulator::npos;
+        },
+        3s))
+        << "the unit was not asked before the reading ended";
+    EXPECT_EQ(onLoop([&] { return driver->IOProcessor(); }), nullptr);
+
+    // The answer came before there was anyone to take it: it is asked again.
+    gate.open();
+    EXPECT_TRUE(eventually([&] {
+        return onProcessor([](VNL_IOProcessor& io) { return io.HostModeSent(); });
+    })) << "the unit was not identified once the preferences were whole";
+    waitForModel();
+}
+
+// The stored layouts, read by the real preference reader: whatever address is
+// met first, the driver ends at the one the whole file names.
+TEST_F(DriverStartupTest, TheWholeFileDecidesTheAddress) {
+    using AddressAndPort = VNL_EtherMidiDriverBase::AddressAndPort;
+    UnitSimulator other;
+    const AddressAndPort atSim{"127.0.0.1", sim.port()};
+    const AddressAndPort fallback{VNL_EtherMidiDriverBase::kFallbackAddress,
+                                  VNL_EtherMidiDriverBase::kFallbackPort};
+    struct Case {
+        const char* layout;
+        plist::Dict prefs;
+        bool brokenAtTheEnd;
+        AddressAndPort expected;
+        bool otherMayBeDialled;
+    };
+    std::vector<Case> cases;
+    {
+        plist::Dict prefs = preferencesFor(sim.port());
+        prefs.set(keys::VNL_Key_ModelData, storedModel(preferencesFor(other.port())));
+        cases.push_back({"the top-level pair first", std::move(prefs), false, atSim, false});
+    }
+    {
+        plist::Dict prefs;
+        prefs.set(keys::VNL_Key_ModelData, storedModel(preferencesFor(sim.port())));
+        cases.push_back({"the stored model's pair only", std::move(prefs), false, atSim, false});
+    }
+    {
+        plist::Dict prefs;
+        prefs.set(keys::VNL_Key_ModelData, storedModel(preferencesFor(other.port())));
+        for (auto& [key, value] : preferencesFor(sim.port())) {
+            prefs.set(key, value);
+        }
+        cases.push_back(
+            {"the top-level pair after the model", std::move(prefs), false, atSim, true});
+    }
+    {
+        plist::Dict prefs;
+        prefs.set(keys::VNL_Key_ModelData, storedModel(preferencesFor(other.port())));
+        cases.push_back({"a file broken after the pair", std::move(prefs), true, fallback, true});
+    }
+
+    const std::string file =
+        (folders.config() / (std::string(TesselEtherMIDIDriver::kPreferencesDomain) + ".plist"))
+            .string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        std::string xml = plist::writeXml(plist::Value(c.prefs));
+        if (c.brokenAtTheEnd) {
+            xml.insert(xml.rfind("</dict>"), "<bogus/>");
+        }
+        std::ofstream(file, std::ios::trunc) << xml;
+        const std::size_t otherBefore = other.connectionCount();
+        const std::size_t simBefore = sim.connectionCount();
+        install(std::make_unique<ProductDriver>(
+            host, prefs::FileDomain::open(TesselEtherMIDIDriver::kPreferencesDomain), nullptr));
+        start();
+        ASSERT_TRUE(
+            eventually([&] { return onLoop([&] { return driver->IOProcessor() != nullptr; }); }));
+        EXPECT_EQ(addressInUse(), c.expected);
+        EXPECT_TRUE(eventually([&] { return !other.isConnected(); }))
+            << "still connected to an address the file does not name";
+        if (c.expected == atSim) {
+            EXPECT_TRUE(sim.waitForConnections(simBefore + 1, 3s));
+        }
+        destroyDriver();
+        if (!c.otherMayBeDialled) {
+            EXPECT_EQ(other.connectionCount(), otherBefore) << "dialled an address not chosen";
+        }
+    }
 }
 
 TEST_F(DriverStartupTest, TheUnitIsIdentifiedWhileTheModelIsBuilt) {

@@ -244,6 +244,19 @@ TEST_F(KeySequenceActions, StepsFallOnMasterTimerTicks) {
     EXPECT_EQ(posted(), (std::vector{Down(kS), Up(kS)}));
 }
 
+// Stored models are built off the executor that walks the master timer's
+// clients: an action joins them only when it first plays, and leaves with it.
+TEST_F(KeySequenceActions, AnActionJoinsTheMasterTimerWhenItFirstPlays) {
+    const std::size_t before = timer.ClientCount();
+    attach<VNL_DriverButtonKeySequenceAction>(
+        ButtonAction(Keystrokes({Keystroke(kA), Keystroke(kS)}), 0, false));
+    EXPECT_EQ(timer.ClientCount(), before);
+    press();
+    EXPECT_EQ(timer.ClientCount(), before + 1);
+    control.SetAction(nullptr);
+    EXPECT_EQ(timer.ClientCount(), before);
+}
+
 TEST_F(KeySequenceActions, AnyHeldKeyOrRunningSequenceEndsAtTheTerminationQueuesRun) {
     struct Case {
         Array sequence;

@@ -50,8 +50,22 @@ class OutputRecordingIOProcessor : public VNL_IOProcessor {
     bool IsAplicationRunning(const char* bundleIdentifier, std::uint32_t) override {
         return runningApplication == bundleIdentifier;
     }
+    void MIDIToHost(const std::uint8_t* flagged, std::size_t length) override {
+        toHost.emplace_back(flagged, flagged + length);
+    }
+    // As the driver does: queued bytes leave together at the next fire.
+    void DeferResponse(const std::uint8_t* flagged, std::size_t length, bool fireNow) override {
+        deferred.insert(deferred.end(), flagged, flagged + length);
+        if (fireNow) {
+            toHost.push_back(std::move(deferred));
+            deferred.clear();
+        }
+    }
 
     std::vector<Bytes> sent;
+    // Flagged MIDI for applications, one entry per send (or fired deferral).
+    std::vector<Bytes> toHost;
+    Bytes deferred;
     std::vector<std::string> events;
     std::string runningApplication;
 };

@@ -13,6 +13,7 @@
 #include "VNLCommon/MessageTable.h"
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNLCommon/VNL_RemoteMessaging.h"
+#include "VNL_MIDI_Drivers/core/HeldAppMessages.h"
 #include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/core/TesselMessenger.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
@@ -69,7 +70,11 @@ class TesselMessengerIncomingTest : public vnl::driver_tests::MessengerFixture {
   protected:
     void SetUp() override {
         onLoop([this] {
-            processor = std::make_unique<TesselIOProcessor>(context, nullptr);
+            processor = modelPending
+                            ? std::make_unique<TesselIOProcessor>(
+                                  context, vnl::plist::Dict{},
+                                  TesselIOProcessor::ModelBuilding::Later)
+                            : std::make_unique<TesselIOProcessor>(context, nullptr);
             messenger = std::make_unique<TesselMessenger>(context, executor, clock,
                                                           VNL_TesselCFMessagePortName,
                                                           VNL_TesselServerCFMessagePortName);
@@ -108,6 +113,8 @@ class TesselMessengerIncomingTest : public vnl::driver_tests::MessengerFixture {
             Model().ControlAt(0, kLayer, kButtons, kButton));
     }
 
+    // Made with its model still to be built, as at the driver's start.
+    bool modelPending = false;
     std::unique_ptr<TesselIOProcessor> processor;
     std::unique_ptr<TesselMessenger> messenger;
     std::unique_ptr<vnl::ports::RemotePort> driverPort;
@@ -256,6 +263,70 @@ TEST_F(TesselMessengerIncomingTest, AKeysetDictionaryOverAMegabyteArrives) {
     big.set("Padding", std::string(2 * 1024 * 1024, 'x'));
     Deliver(message::kControlColor, Xml(big));
     EXPECT_EQ(onLoop([this] { return Button().GetOnColor(); }), 17u);
+}
+
+class WhileTheModelIsBuiltTest : public TesselMessengerIncomingTest {
+  protected:
+    void SetUp() override {
+        modelPending = true;
+        TesselMessengerIncomingTest::SetUp();
+    }
+    std::uint32_t OnColor() {
+        return onLoop([this] { return Button().GetOnColor(); });
+    }
+};
+
+TEST_F(WhileTheModelIsBuiltTest, MessagesWaitForTheModelAndAreAppliedInOrder) {
+    vnl::log::Capture log;
+    Deliver(message::kControlColor, ButtonPath(VNL_Key_Color, 5));
+    Deliver(message::kReverseRBButtons, KeysetProperty(0, 1));
+    Deliver(message::kControlColor, ButtonPath(VNL_Key_Color, 9));
+    // Requests are answered at once.
+    EXPECT_EQ(Deliver(message::kConnectStatusRequest).bytes, LittleEndian(0));
+    EXPECT_EQ(onLoop([this] { return messenger->HeldMessageCount(); }), 3u);
+
+    onLoop([this] {
+        processor->InstallBuiltModel(processor->BuildPendingModel());
+        return 0;
+    });
+    EXPECT_EQ(OnColor(), 9u);
+    EXPECT_TRUE(onLoop([this] { return Keyset(0).RandBButtonsAreReversed(); }));
+    EXPECT_FALSE(log.contains("Ignored the message")) << log.all();
+
+    Deliver(message::kControlColor, ButtonPath(VNL_Key_Color, 11));
+    EXPECT_EQ(OnColor(), 11u);
+}
+
+TEST_F(WhileTheModelIsBuiltTest, PastItsBoundsAMessageIsDroppedCountedAndReported) {
+    {
+        vnl::log::Capture log;
+        for (std::size_t i = 0; i <= HeldAppMessages::kMaxMessages; ++i) {
+            Deliver(message::kControlColor,
+                    ButtonPath(VNL_Key_Color, static_cast<std::int32_t>(i)));
+        }
+        EXPECT_EQ(onLoop([this] { return messenger->HeldMessageCount(); }),
+                  HeldAppMessages::kMaxMessages);
+        EXPECT_TRUE(log.contains("Dropped the message 'ChCo'")) << log.all();
+        onLoop([this] {
+            processor->InstallBuiltModel(processor->BuildPendingModel());
+            return 0;
+        });
+        // The last one kept wins; the one past the bound is gone.
+        EXPECT_EQ(OnColor(), HeldAppMessages::kMaxMessages - 1);
+    }
+
+    // Payload bytes are bounded too: one message that nearly fills the room
+    // leaves none for a larger one, but some for a small one.
+    const Bytes nearlyAll(HeldAppMessages::kMaxBytes - 4096, 'x');
+    const Bytes small(16, 'y');
+    HeldAppMessages held;
+    EXPECT_TRUE(held.Hold(message::kControlColor, nearlyAll));
+    EXPECT_FALSE(held.Hold(message::kControlColor, Bytes(8192, 'z')));
+    EXPECT_TRUE(held.Hold(message::kControlColor, small));
+    EXPECT_EQ(held.Dropped(), 1u);
+    EXPECT_EQ(held.TakeOldest()->payload, nearlyAll);
+    EXPECT_EQ(held.TakeOldest()->payload, small);
+    EXPECT_FALSE(held.TakeOldest());
 }
 
 }  // namespace

@@ -342,7 +342,10 @@ TEST_F(VNL_IOProcessorDispatchTest, NothingReachesTheUnitWhileTheOwnerKeysetsLoc
     packets.add(0, kHUIPing);
     std::uint8_t out[64];
     EXPECT_EQ(processor.PreprocessOutput(packets, out, sizeof out), kHUIPing.size());
+    // Host MIDI reads the answer of the last front-application check.
     processor.runningApplication = kOwnerBundleID;
+    EXPECT_EQ(processor.PreprocessOutput(packets, out, sizeof out), kHUIPing.size());
+    processor.RefreshOwnerApplicationRunning(&model);
     EXPECT_EQ(processor.PreprocessOutput(packets, out, sizeof out), 0u);
 }
 

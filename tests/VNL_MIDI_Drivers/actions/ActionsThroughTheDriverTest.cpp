@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "VNLCommon/ControlGroups.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverMIDIAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverSpecialAction.h"
@@ -73,6 +75,38 @@ class ActionsThroughTheDriverTest : public DriverBench {
         return heard;
     }
 
+    // Every byte the public source delivered, in order (system-exclusive
+    // messages arrive in pieces).
+    Bytes streamSoFar() {
+        Bytes stream;
+        for (const Bytes& packet : heardSoFar()) {
+            stream.insert(stream.end(), packet.begin(), packet.end());
+        }
+        return stream;
+    }
+    bool hearsWithin(const Bytes& expected, std::chrono::milliseconds wait = 2000ms) {
+        return eventually(
+            [&] {
+                const Bytes stream = streamSoFar();
+                return std::search(stream.begin(), stream.end(), expected.begin(),
+                                   expected.end()) != stream.end();
+            },
+            wait);
+    }
+    // A host application's message to the driver's public destination.
+    void hostSends(const Bytes& message) {
+        auto device = client->findDevice("Tessel Ethernet");
+        ASSERT_TRUE(device.ok());
+        const auto* entity = device->findEntity("Tessel");
+        ASSERT_NE(entity, nullptr);
+        midi::PacketList packets;
+        packets.add(0, message);
+        ASSERT_EQ(client->send(entity->destinations.at(0).ref, packets), midi::Status::Ok);
+    }
+    void emulationMode(std::uint32_t mode) {
+        onLoop([&] { driver->IOProcessor()->Model()->KeysetAt(0)->SetEmulationMode(mode); });
+    }
+
     Tessel_Driver_Constants constants;
 };
 
@@ -111,6 +145,105 @@ TEST_F(ActionsThroughTheDriverTest, AMIDIActionReachesTheDriversPublicSource) {
     ASSERT_TRUE(sim.send(pressOf(m, 4, 0)));
     ASSERT_TRUE(eventually([&] { return heardSoFar().size() >= 2; }));
     EXPECT_EQ(heardSoFar(), (std::vector<Bytes>{{0x90, 0x3C, 0x7F}, {0x90, 0x3C, 0x00}}));
+}
+
+}  // namespace
+}  // namespace vnl::driver_tests
+
+namespace vnl::driver_tests {
+namespace {
+
+Bytes Sysex(std::uint8_t command, const Bytes& data) {
+    Bytes message{0xF0, 0x00, 0x00, 0x66, 0x14, command};
+    message.insert(message.end(), data.begin(), data.end());
+    message.push_back(0xF7);
+    return message;
+}
+
+// The host's side of the handshake, as the published description gives it.
+Bytes ResponseTo(const Bytes& challenge) {
+    const int l1 = challenge[0], l2 = challenge[1], l3 = challenge[2], l4 = challenge[3];
+    return {static_cast<std::uint8_t>(0x7F & (l1 + (l2 ^ 0xA) - l4)),
+            static_cast<std::uint8_t>(0x7F & ((l3 >> 4) ^ (l1 + l4))),
+            static_cast<std::uint8_t>(0x7F & ((l4 - (l3 << 2)) ^ (l1 | l2))),
+            static_cast<std::uint8_t>(0x7F & (l2 - l3 + (0xF0 ^ (l4 << 4))))};
+}
+
+TEST_F(ActionsThroughTheDriverTest, AHostBringsAModeASurfaceOnLine) {
+    startDriver();
+    listenToPublicSource();
+    emulationMode(1);
+    hostSends({0xF0, 0x00, 0x00, 0x66, 0x14, 0x00, 0xF7});
+    const Bytes serial{'T', 'S', 'L', 'M', 'C', '0', '1'};
+    ASSERT_TRUE(hearsWithin(Sysex(0x00, {0x00})));
+    // The host connection query: serial number and challenge.
+    Bytes query;
+    ASSERT_TRUE(eventually([&] {
+        const Bytes stream = streamSoFar();
+        const Bytes head{0xF0, 0x00, 0x00, 0x66, 0x14, 0x01};
+        const auto at = std::search(stream.begin(), stream.end(), head.begin(), head.end());
+        if (stream.end() - at < 18) {
+            return false;
+        }
+        query.assign(at, at + 18);
+        return true;
+    }));
+    EXPECT_EQ(Bytes(query.begin() + 6, query.begin() + 13), serial);
+    const Bytes challenge(query.begin() + 13, query.begin() + 17);
+    Bytes reply = serial;
+    const Bytes response = ResponseTo(challenge);
+    reply.insert(reply.end(), response.begin(), response.end());
+    hostSends(Sysex(0x02, reply));
+    EXPECT_TRUE(hearsWithin(Sysex(0x03, serial))) << "the surface never confirmed";
+    hostSends({0xF0, 0x00, 0x00, 0x66, 0x14, 0x13, 0x00, 0xF7});
+    EXPECT_TRUE(hearsWithin(Sysex(0x14, {'V', '1', '.', '0', '2'})));
+    // Nothing of the handshake went on to the unit.
+    EXPECT_FALSE(sim.waitForSequence({0xF0, 0x00, 0x00, 0x66}, 200ms));
+}
+
+TEST_F(ActionsThroughTheDriverTest, EmulatedButtonsTalkToTheHostAndTheHostLightsThem) {
+    startDriver();
+    listenToPublicSource();
+    emulationMode(1);
+    const std::uint32_t m = Index(ControlGroup::MKeys);
+    plist::Dict emulation;
+    emulation.set(keys::VNL_Key_ActionType, std::int64_t{0x106});
+    emulation.set(keys::VNL_Key_EmulatedGroupIndex, std::int32_t{0});
+    emulation.set(keys::VNL_Key_EmulatedControlIndex, std::int32_t{3});
+    give(m, 2, 0, emulation);
+    ASSERT_TRUE(sim.send(pressOf(m, 2, 1)));
+    ASSERT_TRUE(sim.send(pressOf(m, 2, 0)));
+    EXPECT_TRUE(hearsWithin({0x90, 0x5E, 0x7F, 0x90, 0x5E, 0x00}));
+
+    sim.clearReceived();
+    hostSends({0x90, 0x5E, 0x7F});
+    EXPECT_TRUE(sim.waitForSequence(lampOf(m, 2, 0x7F), 2s)) << "the host's note never lit M3";
+    hostSends({0x90, 0x5E, 0x00});
+    EXPECT_TRUE(sim.waitForSequence(lampOf(m, 2, 0), 2s));
+}
+
+TEST_F(ActionsThroughTheDriverTest, ManyHandshakesInOneSendAreAllAnswered) {
+    startDriver();
+    listenToPublicSource();
+    emulationMode(3);
+    Bytes pings;
+    constexpr int kPings = 200;
+    for (int i = 0; i < kPings; ++i) {
+        pings.insert(pings.end(), {0x90, 0x00, 0x00});
+    }
+    hostSends(pings);
+    EXPECT_TRUE(eventually([&] {
+        const Bytes stream = streamSoFar();
+        const Bytes reply{0x90, 0x00, 0x7F};
+        int n = 0;
+        for (auto at = stream.begin();
+             (at = std::search(at, stream.end(), reply.begin(), reply.end())) != stream.end();
+             at += reply.size()) {
+            ++n;
+        }
+        // The activation's announcement comes too, when the keyset is active.
+        return n >= kPings;
+    }));
 }
 
 }  // namespace

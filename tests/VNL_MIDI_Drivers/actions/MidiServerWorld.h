@@ -26,8 +26,9 @@ namespace vnl::driver_tests {
 inline constexpr std::uint32_t kMKeys = common::Index(common::ControlGroup::MKeys);
 
 // One keyset whose four layers hold the M keys up to the last one given an
-// action (index → action dictionary).
-inline plist::Dict StoredMKeysModel(const std::map<std::uint32_t, plist::Dict>& actions) {
+// action (index → action dictionary), in an emulation mode.
+inline plist::Dict StoredMKeysModel(const std::map<std::uint32_t, plist::Dict>& actions,
+                                    std::int32_t emulationMode = 0) {
     namespace keys = common;
     const std::uint32_t last = actions.empty() ? 0 : actions.rbegin()->first;
     plist::Array mKeys;
@@ -47,6 +48,9 @@ inline plist::Dict StoredMKeysModel(const std::map<std::uint32_t, plist::Dict>& 
     plist::Dict keyset;
     keyset.set(keys::VNL_Key_Name, std::string("Default"));
     keyset.set(keys::VNL_Key_Signature, std::string("----"));
+    if (emulationMode != 0) {
+        keyset.set(keys::VNL_Key_EmulationMode, emulationMode);
+    }
     keyset.set(keys::VNL_Key_Layers, plist::Array{layer, layer, layer, layer});
     plist::Dict model;
     model.set(keys::VNL_Key_HasOwnerKeyset, false);

@@ -79,8 +79,8 @@ TEST_F(ButtonDisplaysTest, EachFunctionShowsItsIconOrText) {
          [](app::VNLControl* c) {
              // Built from lines, one line gives no text; a stored keyset can
              // still carry a one-line text.
-             auto oneLine = std::make_unique<app::TesselHiResLCDButtonDisplayTextAction>(
-                 c, 1, Lines{});
+             auto oneLine =
+                 std::make_unique<app::TesselHiResLCDButtonDisplayTextAction>(c, 1, Lines{});
              oneLine->setText("PLAY");
              return oneLine;
          },

@@ -1,7 +1,8 @@
 // The 24-channel unit's window: clicks reach the controller with the bank
 // offsets added, the banks changed on screen go to the driver and those
 // changed on the unit only show, and the name lines follow them; picking
-// positions, the group commands and their menu rules; the create-group and copy sheets and what a copy sends.
+// positions, the group commands and their menu rules; the create-group and copy sheets and what a
+// copy sends.
 
 #include "VNLCommon/MessageCodes.h"
 #include "VNLCommon/VNL_KeyStrings.h"

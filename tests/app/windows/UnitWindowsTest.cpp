@@ -3,13 +3,20 @@
 // bank (and the selection along) and a channel chosen elsewhere brings its
 // bank into view; the KDW windows' single buttons and displays select their
 // own controls and data displays, without banks; the Close command and the
-// window's place; the product controller's show commands.
+// window's place; the product controller's show commands and its 24-channel
+// menu acting on the window shown.
 
+#include <QMenu>
+#include <QMenuBar>
+
+#include "VNLCommon/MessageCodes.h"
+#include "app/model/TesselModelData.h"
 #include "app/model/VNLKeyset.h"
 #include "app/model/VNLLayer.h"
 #include "app/shell/VNLNotifications.h"
 #include "app/surface/kit/BankSelectMatrix.h"
 #include "app/surface/kit/BankTextMatrix.h"
+#include "app/surface/kit/GroupSelectorButton.h"
 #include "app/surface/kit/RadioController.h"
 #include "app/windows/TesselExpanderController.h"
 #include "app/windows/TesselKDWController.h"
@@ -169,6 +176,66 @@ TEST_F(UnitWindowsTest, TheShowCommandsOpenEachUnitsWindowOnce) {
     controller->showKDW2();
     controller->showKDW();
     EXPECT_EQ(unitWindows(), mainOnly + 3);
+}
+
+TEST_F(UnitWindowsTest, TheUnitMenuActsOnTheShownWindow) {
+    ASSERT_TRUE(controller->tesselModel()->createTesselKyGroupNamed("Drums"));
+    controller->showKy();
+    const auto selectorsOf = [](PictureWindow& window) {
+        std::vector<GroupSelectorButton*> selectors;
+        for (SurfaceView* view : window.views()) {
+            if (auto* selector = dynamic_cast<GroupSelectorButton*>(view)) {
+                selectors.push_back(selector);
+            }
+        }
+        return selectors;
+    };
+    PictureWindow* ky = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* window = dynamic_cast<PictureWindow*>(widget);
+        if (window && window->isVisible() && !selectorsOf(*window).empty()) {
+            ky = window;
+        }
+    }
+    ASSERT_NE(ky, nullptr);
+    controller->handleMainWindowChange(ky);
+    QMenu* unitMenu = nullptr;
+    for (QAction* menu : main->menuBar()->actions()) {
+        unitMenu = menu->text() == "24-Channel" ? menu->menu() : unitMenu;
+    }
+    ASSERT_NE(unitMenu, nullptr);
+    const auto item = [&](const QString& title) {
+        for (QAction* found : unitMenu->actions()) {
+            if (found->text() == title) {
+                return found;
+            }
+        }
+        throw std::logic_error("no item " + title.toStdString());
+    };
+    QAction* addTo = item("Add Selection to Group");
+
+    emit unitMenu->aboutToShow();
+    EXPECT_FALSE(addTo->isEnabled());
+    for (GroupSelectorButton* selector : selectorsOf(*ky)) {
+        if (selector->tag() == 2 || selector->tag() == 5) {
+            QTest::mouseClick(selector, Qt::LeftButton);
+        }
+    }
+    emit unitMenu->aboutToShow();
+    ASSERT_TRUE(addTo->isEnabled());
+    ASSERT_EQ(addTo->menu()->actions().size(), 1);
+    EXPECT_EQ(addTo->menu()->actions()[0]->text(), "Drums");
+    addTo->menu()->actions()[0]->trigger();
+    const auto* group = controller->tesselModel()->tesselKyGroupWithID(0);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->members, (std::vector<std::string>{"2", "5"}));
+    EXPECT_TRUE(driver.waitFor(common::message::kTesselKyButtonGroups));
+
+    // Another window in front takes the menu out of the bar.
+    controller->handleMainWindowChange(main->window());
+    for (QAction* menu : main->menuBar()->actions()) {
+        EXPECT_NE(menu->text(), "24-Channel");
+    }
 }
 
 }  // namespace

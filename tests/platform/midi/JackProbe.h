@@ -1,7 +1,8 @@
 #pragma once
 // A JACK application for tests beside a private JACK server: one MIDI output
-// that sends a note on request and one MIDI input that records every message
-// it receives; and connecting ports to a client that may not be active yet.
+// that sends a note or any message on request and one MIDI input that records
+// every message it receives; and connecting ports to a client that may not be
+// active yet.
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -27,6 +28,7 @@ class JackProbe {
         out_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
         in_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
         received_ = jack_ringbuffer_create(4096);
+        outgoing_ = jack_ringbuffer_create(4096);
         jack_set_process_callback(client_, &JackProbe::process, this);
         jack_activate(client_);
     }
@@ -35,6 +37,8 @@ class JackProbe {
             jack_client_close(client_);
         if (received_)
             jack_ringbuffer_free(received_);
+        if (outgoing_)
+            jack_ringbuffer_free(outgoing_);
     }
     bool ok() const { return client_ && out_ && in_; }
     jack_client_t* client() const { return client_; }
@@ -44,6 +48,17 @@ class JackProbe {
 
     // The note goes out in the next process cycle.
     void sendNote() { sendNote_.store(true); }
+    // A whole message of at most 255 bytes goes out in a coming process
+    // cycle, after those sent before; false when it does not fit.
+    bool send(const std::vector<std::uint8_t>& message) {
+        if (message.empty() || message.size() > 255 ||
+            jack_ringbuffer_write_space(outgoing_) < message.size() + 1)
+            return false;
+        const auto length = static_cast<std::uint8_t>(message.size());
+        jack_ringbuffer_write(outgoing_, reinterpret_cast<const char*>(&length), 1);
+        jack_ringbuffer_write(outgoing_, reinterpret_cast<const char*>(message.data()), length);
+        return true;
+    }
 
     std::vector<std::vector<std::uint8_t>> received() {
         while (jack_ringbuffer_read_space(received_) > 0) {
@@ -65,6 +80,7 @@ class JackProbe {
             const jack_midi_data_t note[] = {0x90, 0x3C, 0x64};
             jack_midi_event_write(out, 0, note, sizeof note);
         }
+        self->writeOutgoing(out);
         void* in = jack_port_get_buffer(self->in_, frames);
         for (std::uint32_t i = 0; i < jack_midi_get_event_count(in); ++i) {
             jack_midi_event_t event;
@@ -80,10 +96,23 @@ class JackProbe {
         return 0;
     }
 
+    // Only whole messages: the length byte may be there before its message.
+    void writeOutgoing(void* out) {
+        std::uint8_t length = 0;
+        std::uint8_t message[255];
+        while (jack_ringbuffer_peek(outgoing_, reinterpret_cast<char*>(&length), 1) == 1 &&
+               jack_ringbuffer_read_space(outgoing_) >= std::size_t{length} + 1u) {
+            jack_ringbuffer_read_advance(outgoing_, 1);
+            jack_ringbuffer_read(outgoing_, reinterpret_cast<char*>(message), length);
+            jack_midi_event_write(out, 0, message, length);
+        }
+    }
+
     jack_client_t* client_ = nullptr;
     jack_port_t* out_ = nullptr;
     jack_port_t* in_ = nullptr;
     jack_ringbuffer_t* received_ = nullptr;
+    jack_ringbuffer_t* outgoing_ = nullptr;
     std::atomic<bool> sendNote_{false};
     std::vector<std::vector<std::uint8_t>> messages_;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -314,6 +315,100 @@ TEST(XmlReader, ReadsModelArchiveBack) {
     ASSERT_NE(layers, nullptr);
     EXPECT_EQ(layers->size(), 4u);
     EXPECT_EQ((*layers)[3].dict()->array("VNLGroups")->size(), 31u);
+}
+
+// What a watch is told, one line per value: its keys joined by '/', then a
+// short form of the value.
+class Told {
+  public:
+    explicit Told(int depth)
+        : watch_{depth, [this](auto keys, const Value& v) { seen(keys, v); }} {}
+    const ValueWatch& watch() const { return watch_; }
+    const std::vector<std::string>& lines() const { return lines_; }
+
+  private:
+    void seen(std::span<const std::string_view> keys, const Value& value) {
+        std::string line;
+        for (std::string_view key : keys)
+            line += (line.empty() ? "" : "/") + std::string(key);
+        if (const Dict* d = value.dict())
+            line += "={" + std::to_string(d->size()) + "}";
+        else if (const Array* a = value.array())
+            line += "=[" + std::to_string(a->size()) + "]";
+        else if (const std::string* text = value.string())
+            line += "=" + *text;
+        else if (auto i = value.int64())
+            line += "=" + std::to_string(*i);
+        lines_.push_back(line);
+    }
+
+    ValueWatch watch_;
+    std::vector<std::string> lines_;
+};
+
+const std::string kWatched =
+    doc("<dict><key>a</key><integer>1</integer>"
+        "<key>m</key><dict><key>x</key><string>s</string>"
+        "<key>d</key><dict><key>deep</key><integer>3</integer></dict>"
+        "<key>l</key><array><dict><key>in</key><integer>2</integer></dict></array></dict>"
+        "<key>z</key><string>last</string></dict>");
+
+TEST(XmlReaderWatch, TellsValuesWithinItsDepthAsTheyComplete) {
+    struct Case {
+        int depth;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {0, {}},
+        {1, {"a=1", "m={3}", "z=last"}},
+        // Children before their container; nothing inside an array.
+        {2, {"a=1", "m/x=s", "m/d={1}", "m/l=[1]", "m={3}", "z=last"}},
+        {3, {"a=1", "m/x=s", "m/d/deep=3", "m/d={1}", "m/l=[1]", "m={3}", "z=last"}},
+    };
+    for (const Case& c : cases) {
+        Told told(c.depth);
+        ReadOptions options;
+        options.watch = &told.watch();
+        ASSERT_TRUE(readXml(kWatched, options).ok());
+        EXPECT_EQ(told.lines(), c.told) << "depth " << c.depth;
+    }
+}
+
+TEST(XmlReaderWatch, TellsBeforeTheDocumentEndsAndTheTreeStaysTheAuthority) {
+    Told told(1);
+    ReadOptions options;
+    options.watch = &told.watch();
+    EXPECT_FALSE(
+        readXml(doc("<dict><key>a</key><integer>1</integer><key>b</key><bogus/></dict>"), options)
+            .ok());
+    EXPECT_EQ(told.lines(), std::vector<std::string>{"a=1"});
+
+    // A key written twice is told twice; the tree keeps the last value.
+    Told twice(1);
+    options.watch = &twice.watch();
+    ReadResult result = readXml(
+        doc("<dict><key>a</key><integer>1</integer><key>a</key><integer>2</integer></dict>"),
+        options);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(twice.lines(), (std::vector<std::string>{"a=1", "a=2"}));
+    EXPECT_EQ(result.value().dict()->int64("a"), 2);
+}
+
+// A tree read before is told the same as the reader tells while it reads.
+TEST(XmlReaderWatch, ATreeIsToldAsItWasRead) {
+    const std::string archive = writeXml(testdata::makeModelArchive(1));
+    for (const std::string& document : {kWatched, archive}) {
+        for (int depth = 1; depth <= 3; ++depth) {
+            Told whileRead(depth);
+            ReadOptions options;
+            options.watch = &whileRead.watch();
+            ReadResult result = readXml(document, options);
+            ASSERT_TRUE(result.ok());
+            Told afterwards(depth);
+            tellWatch(*result.value().dict(), afterwards.watch());
+            EXPECT_EQ(afterwards.lines(), whileRead.lines()) << "depth " << depth;
+        }
+    }
 }
 
 }  // namespace

@@ -5,11 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/log/Log.h"
 #include "tests/fixtures/ScopedEnv.h"
@@ -127,6 +130,33 @@ TEST_F(FileDomainTest, WriteReplacesAMalformedFile) {
     all.set("VNLHardwareStyle", plist::Value(std::int64_t{1}));
     ASSERT_TRUE(domain->write(all));
     EXPECT_EQ(domain->dictionary(), all);
+}
+
+// The head of the file is told before the whole is read: here the whole is
+// past the size cap (a sparse file) and refused, yet the watch heard of the
+// address at its start. The dictionary returned stays the authority.
+TEST_F(FileDomainTest, AWatchHearsOfTheHeadBeforeTheWholeFileIsRead) {
+    auto domain = FileDomain::open("com.varnel.TesselQV");
+    ASSERT_TRUE(domain);
+    plist::Dict all;
+    all.set("VNLIPAdr", plist::Value("127.0.0.1"));
+    all.set("Padding", plist::Value(std::string(256 * 1024, 'x')));
+    ASSERT_TRUE(domain->write(all));
+
+    std::vector<std::string> told;
+    const plist::ValueWatch watch{1, [&](auto keys, const plist::Value&) {
+                                      told.emplace_back(keys.back());
+                                  }};
+    EXPECT_EQ(domain->watchedDictionary(watch), all);
+    EXPECT_NE(std::find(told.begin(), told.end(), "Padding"), told.end());
+
+    told.clear();
+    constexpr std::uintmax_t kPastTheCap = 600u * 1024u * 1024u;
+    fs::resize_file(domain->path(), kPastTheCap);
+    log::Capture log;
+    EXPECT_TRUE(domain->watchedDictionary(watch).empty());
+    EXPECT_TRUE(log.contains("Cannot read the preference file"));
+    EXPECT_EQ(told, std::vector<std::string>{"VNLIPAdr"});
 }
 
 TEST(FileDomainName, OnlyPlainDomainNamesAreTaken) {

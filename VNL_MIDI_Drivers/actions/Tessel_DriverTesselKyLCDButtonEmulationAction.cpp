@@ -1,0 +1,16 @@
+#include "VNL_MIDI_Drivers/actions/Tessel_DriverTesselKyLCDButtonEmulationAction.h"
+
+#include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver_MultiColorButtonControl.h"
+
+std::uint32_t Tessel_DriverTesselKyLCDButtonEmulationAction::UnmappedMessage(
+    std::int32_t value, std::span<std::uint8_t> buffer) {
+    const TesselIOProcessor* processor = ProductIOProcessor();
+    auto* button = dynamic_cast<VNL_Driver_MultiColorButtonControl*>(owningControl_);
+    if (!processor || !processor->StandaloneKy() || !button) {
+        return 0;
+    }
+    const auto colour =
+        static_cast<std::int32_t>(value != 0 ? button->GetOnColor() : button->GetOffColor());
+    return VNL_DriverEmulationAction::UnmappedMessage(colour, buffer);
+}

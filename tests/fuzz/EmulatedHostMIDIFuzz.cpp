@@ -1,0 +1,72 @@
+// MIDI that a host application sends to an emulated surface: the product I/O
+// processor's host output on its default model, whose keyset emulates the
+// surface the first byte picks (none, A, B or C) and whose M1 key, first
+// fader and first trackball ring carry emulation actions. The second byte
+// picks the packet size the rest is cut into. Whatever the bytes, the output
+// stays in the caller's buffer and the handshake replies stay whole.
+
+#include <array>
+
+#include "VNLCommon/ControlGroups.h"
+#include "VNLCommon/VNL_KeyStrings.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverStandardActions.h"
+#include "VNL_MIDI_Drivers/core/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
+#include "platform/midi/PacketList.h"
+#include "platform/plist/Value.h"
+#include "tests/fuzz/FuzzInput.h"
+
+namespace {
+
+using vnl::common::ControlGroup;
+using vnl::common::Index;
+
+constexpr std::size_t kLongestPacket = 300;
+constexpr std::size_t kOutputRoom = 8192;
+constexpr std::uint32_t kModes = 4;
+
+struct Emulated {
+    std::uint32_t group;
+    std::int64_t type;
+    std::int32_t emulatedGroup;
+};
+constexpr std::array kEmulated{
+    Emulated{Index(ControlGroup::MKeys), 0x106, 0},
+    Emulated{Index(ControlGroup::Faders), 0x606, 1},
+    Emulated{Index(ControlGroup::TrackballRings), 0x206, 1},
+};
+
+void Emulate(TesselIOProcessor& processor, std::uint32_t mode) {
+    VNL_DriverModelData* model = processor.Model();
+    model->KeysetAt(0)->SetEmulationMode(mode);
+    for (const Emulated& e : kEmulated) {
+        VNL_DriverControl* control = model->ControlAt(0, 0, e.group, 0);
+        vnl::plist::Dict action;
+        action.set(vnl::common::VNL_Key_ActionType, e.type);
+        action.set(vnl::common::VNL_Key_EmulatedGroupIndex, e.emulatedGroup);
+        action.set(vnl::common::VNL_Key_EmulatedControlIndex, std::int32_t{0});
+        control->SetAction(processor.ActionCreator()->CreateActionFromArchive(action, control));
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static DriverContext context;
+    vnl::fuzz::FuzzInput input(data, size);
+    const std::uint32_t mode = input.byte() % kModes;
+    const std::size_t packetLength = input.byte() % kLongestPacket + 1;
+    vnl::midi::PacketList packets;
+    while (input.remaining() > 0) {
+        packets.add(0, input.take(packetLength));
+    }
+    TesselIOProcessor processor(context, nullptr);
+    Emulate(processor, mode);
+    std::array<std::uint8_t, kOutputRoom> out{};
+    vnl::fuzz::require(processor.PreprocessOutput(packets, out.data(), kOutputRoom) <= kOutputRoom);
+    return 0;
+}
