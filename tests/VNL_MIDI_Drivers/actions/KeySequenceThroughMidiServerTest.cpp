@@ -18,6 +18,7 @@
 #include "tests/VNL_MIDI_Drivers/actions/MidiServerWorld.h"
 #include "tests/fixtures/servers/XvfbServer.h"
 #include "tests/fixtures/unit_simulator/UnitSimulator.h"
+#include "tests/support/DetachedChildren.h"
 
 namespace vnl::driver_tests {
 namespace {
@@ -144,6 +145,8 @@ class KeySequenceThroughMidiServerTest : public ::testing::Test {
     }
 
     midi::test::TempFolder root;
+    // A server that came up after the test stopped waiting for it ends with the test.
+    test_support::DetachedChildren detachedServers;
     fixtures::UnitSimulator sim;
     std::unique_ptr<test::XvfbServer> xvfb;
     std::unique_ptr<events::test::XEventRecorder> recorder;

@@ -1,0 +1,465 @@
+// latency_bench: how long a button press on the unit takes to become a key
+// event, beside what a loopback TCP round trip takes on the same machine.
+//
+// The driver runs in this process on the in-process MIDI system, connected to
+// the unit simulator on loopback; one M key types A. Each press is timed from
+// just before the simulator writes the button message to just after the event
+// sink has taken the key-down: once through the recording event sink (the
+// driver's own path) and once through XTest on a private Xvfb (the X server
+// has processed the request when the sink returns). Every press is the first
+// key of its sequence. The simulator then releases the key and the next press
+// waits for the key-up. Just before each press, three bytes go to an echoing
+// peer over loopback TCP and back (both ends without Nagle's delay), so that
+// the round trip and the press see the same load on a shared machine.
+// Figures are p50 and p99 in microseconds, with the share spent inside the
+// sink's backend (for XTest: the request and its round trip to the X server).
+// Usage: latency_bench [presses]
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "VNLCommon/ControlGroups.h"
+#include "VNLCommon/VNL_KeyStrings.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverStandardActions.h"
+#include "VNL_MIDI_Drivers/core/MIDIServerGlue.h"
+#include "VNL_MIDI_Drivers/core/TesselEtherMIDIDriver.h"
+#include "VNL_MIDI_Drivers/core/Tessel_Driver_Constants.h"
+#include "VNL_MIDI_Drivers/core/VNL_EventPoster.h"
+#include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
+#include "platform/events/EventSink.h"
+#include "platform/events/RecordingEventSink.h"
+#include "platform/events/XTestEventSink.h"
+#include "platform/midi/DriverHost.h"
+#include "platform/midi/LocalSystem.h"
+#include "platform/plist/Value.h"
+#include "platform/power/PowerSource.h"
+#include "platform/prefs/MemoryDomain.h"
+#include "platform/runloop/Executor.h"
+#include "tests/fixtures/servers/XvfbServer.h"
+#include "tests/fixtures/unit_simulator/UnitSimulator.h"
+
+namespace {
+
+using namespace vnl;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<std::uint8_t>;
+namespace keys = common;
+
+constexpr int kDefaultPresses = 10000;
+constexpr int kWarmUp = 200;
+constexpr char kDriverName[] = "TesselEthernetMIDIDriver";
+constexpr std::uint32_t kKey = 4;  // M5
+constexpr auto kEventTimeout = 2s;
+constexpr auto kSetUpTimeout = 10s;
+// The aims: p99 within this many loopback round trips, and under this.
+constexpr double kAimOfRoundTrip = 2.0;
+constexpr double kAimMicroseconds = 1000.0;
+
+double microseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+struct Percentiles {
+    double p50 = 0;
+    double p99 = 0;
+};
+
+Percentiles percentiles(std::vector<double> values) {
+    if (values.empty()) {
+        return {};
+    }
+    std::sort(values.begin(), values.end());
+    const std::size_t at99 = (values.size() * 99 + 99) / 100 - 1;
+    return {values[values.size() / 2], values[std::min(at99, values.size() - 1)]};
+}
+
+bool eventually(const std::function<bool()>& pred, Clock::duration timeout = kSetUpTimeout) {
+    const auto end = Clock::now() + timeout;
+    while (!pred()) {
+        if (Clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+// Passes every event on and notes when each key-down and key-up was taken.
+class TimingSink : public events::EventSink {
+  public:
+    explicit TimingSink(std::unique_ptr<events::EventSink> inner) : inner_(std::move(inner)) {}
+
+    void keyDown(std::uint16_t keyCode, events::ModifierFlags modifiers) override {
+        const auto called = Clock::now();
+        inner_->keyDown(keyCode, modifiers);
+        const auto now = Clock::now();
+        std::lock_guard lock(mutex_);
+        lastDown_ = now;
+        lastDownCalled_ = called;
+        ++downs_;
+        changed_.notify_all();
+    }
+    void keyUp(std::uint16_t keyCode, events::ModifierFlags modifiers) override {
+        inner_->keyUp(keyCode, modifiers);
+        std::lock_guard lock(mutex_);
+        ++ups_;
+        changed_.notify_all();
+    }
+    void mouseMove(events::Point p, events::ModifierFlags m) override { inner_->mouseMove(p, m); }
+    void mouseDown(events::Point p, events::ModifierFlags m) override { inner_->mouseDown(p, m); }
+    void mouseDrag(events::Point p, events::ModifierFlags m) override { inner_->mouseDrag(p, m); }
+    void mouseUp(events::Point p, events::ModifierFlags m) override { inner_->mouseUp(p, m); }
+    void scroll(std::int32_t v, std::int32_t h) override { inner_->scroll(v, h); }
+    std::optional<events::Point> pointerPosition() override { return inner_->pointerPosition(); }
+
+    std::uint64_t downs() {
+        std::lock_guard lock(mutex_);
+        return downs_;
+    }
+    std::uint64_t ups() {
+        std::lock_guard lock(mutex_);
+        return ups_;
+    }
+    // When the key-down after the first `seen` reached this sink and when
+    // the backend had taken it; none on timeout.
+    struct Down {
+        Clock::time_point called;
+        Clock::time_point taken;
+    };
+    std::optional<Down> waitForDown(std::uint64_t seen) {
+        std::unique_lock lock(mutex_);
+        if (!changed_.wait_for(lock, kEventTimeout, [&] { return downs_ > seen; })) {
+            return std::nullopt;
+        }
+        return Down{lastDownCalled_, lastDown_};
+    }
+    bool waitForUp(std::uint64_t seen) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, kEventTimeout, [&] { return ups_ > seen; });
+    }
+
+  private:
+    std::unique_ptr<events::EventSink> inner_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    Clock::time_point lastDown_;
+    Clock::time_point lastDownCalled_;
+    std::uint64_t downs_ = 0;
+    std::uint64_t ups_ = 0;
+};
+
+// The processor's poster is chosen by the processor; the bench replaces it.
+struct PosterAccess : VNL_IOProcessor {
+    using VNL_IOProcessor::SetEventPoster;
+};
+
+plist::Dict TypeA() {
+    plist::Dict keystroke;
+    keystroke.set(keys::VNL_Key_KeyCode, std::int64_t{0x00});
+    keystroke.set(keys::VNL_Key_Modifiers, std::int64_t{0});
+    plist::Dict action;
+    action.set(keys::VNL_Key_ActionType, std::int64_t{0x102});
+    action.set(keys::VNL_Key_Sequence, plist::Array{std::move(keystroke)});
+    action.set(keys::VNL_Key_Delay, 0.0);
+    action.set(keys::VNL_Key_Repeat, std::int64_t{0});
+    return action;
+}
+
+Bytes messageOf(std::uint32_t group, std::uint32_t index, std::int32_t value) {
+    Tessel_Driver_Constants constants;
+    std::uint8_t flagged[64];
+    std::uint32_t length = sizeof flagged;
+    constants.ControlAndGroupToIncomingMIDIMessage(group, index, value, flagged, length);
+    return length > 1 ? Bytes(flagged + 1, flagged + length) : Bytes{};
+}
+
+// The product driver on the in-process MIDI system, connected to the
+// simulator, its M5 typing A into the given sink.
+class Rig {
+  public:
+    Rig() { executor_.start(); }
+    ~Rig() {
+        if (glue_) {
+            system_.setDriver(kDriverName, nullptr);
+            glue_.reset();
+        }
+        executor_.stop();
+        executor_.join();
+    }
+    Rig(const Rig&) = delete;
+    Rig& operator=(const Rig&) = delete;
+
+    // Null when the driver never got ready.
+    TimingSink* start(std::unique_ptr<events::EventSink> backend) {
+        plist::Dict prefs;
+        prefs.set(keys::VNL_Key_IPAddress, "127.0.0.1");
+        prefs.set(keys::VNL_Key_EthernetPort, std::int32_t{sim.port()});
+        auto made = std::make_unique<TesselEtherMIDIDriver>(
+            host_, std::make_unique<prefs::MemoryDomain>("com.varnel.TesselQV", std::move(prefs)),
+            nullptr);
+        driver_ = made.get();
+        glue_ = std::make_unique<MIDIServerGlue>(std::move(made));
+        system_.setDriver(kDriverName, glue_.get());
+        glue_->start(host_.driverDevices());
+        const bool ready = eventually([&] {
+            return onLoop([&] {
+                const VNL_IOProcessor* io = driver_->IOProcessor();
+                return io && !io->ModelPending() && io->HostModeSent();
+            });
+        });
+        if (!ready) {
+            std::fprintf(stderr, "the driver never became ready\n");
+            return nullptr;
+        }
+        auto timing = std::make_unique<TimingSink>(std::move(backend));
+        TimingSink* sink = timing.get();
+        const bool given = onLoop([&] {
+            VNL_IOProcessor* io = driver_->IOProcessor();
+            VNL_DriverControl* control =
+                io->Model()->ControlAt(0, 0, common::Index(common::ControlGroup::MKeys), kKey);
+            if (!control) {
+                return false;
+            }
+            control->SetAction(io->ActionCreator()->CreateActionFromArchive(TypeA(), control));
+            (io->*&PosterAccess::SetEventPoster)(
+                std::make_unique<VNL_EventPoster>(std::move(timing)));
+            return true;
+        });
+        if (!given) {
+            std::fprintf(stderr, "the model has no M5\n");
+            return nullptr;
+        }
+        return sink;
+    }
+
+    fixtures::UnitSimulator sim;
+
+  private:
+    template <typename F>
+    auto onLoop(F&& f) -> std::invoke_result_t<F> {
+        std::packaged_task<std::invoke_result_t<F>()> task(std::forward<F>(f));
+        auto result = task.get_future();
+        driver_->IOExecutor().post([&task] { task(); });
+        return result.get();
+    }
+
+    runloop::Executor executor_;
+    midi::LocalSystem system_{executor_};
+    midi::DriverHost& host_ = system_.addDriver(kDriverName);
+    std::unique_ptr<MIDIServerGlue> glue_;
+    TesselEtherMIDIDriver* driver_ = nullptr;
+};
+
+void noDelay(int fd) {
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
+bool readFully(int fd, std::uint8_t* bytes, std::size_t length) {
+    while (length > 0) {
+        const ssize_t got = read(fd, bytes, length);
+        if (got <= 0) {
+            return false;
+        }
+        bytes += got;
+        length -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// A loopback TCP connection to a peer that echoes every three bytes.
+class LoopbackPeer {
+  public:
+    LoopbackPeer() {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            listen(listener_, 1) != 0 ||
+            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+            std::perror("loopback listener");
+            return;
+        }
+        echo_ = std::thread([this] {
+            const int peer = accept(listener_, nullptr, nullptr);
+            if (peer < 0) {
+                return;
+            }
+            noDelay(peer);
+            std::uint8_t bytes[3];
+            while (readFully(peer, bytes, sizeof bytes) &&
+                   write(peer, bytes, sizeof bytes) == 3) {
+            }
+            close(peer);
+        });
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        if (fd_ < 0 || connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            std::perror("loopback connect");
+            return;
+        }
+        noDelay(fd_);
+        connected_ = true;
+    }
+    ~LoopbackPeer() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+        if (listener_ >= 0) {
+            shutdown(listener_, SHUT_RDWR);
+        }
+        if (echo_.joinable()) {
+            echo_.join();
+        }
+        if (listener_ >= 0) {
+            close(listener_);
+        }
+    }
+    LoopbackPeer(const LoopbackPeer&) = delete;
+    LoopbackPeer& operator=(const LoopbackPeer&) = delete;
+
+    bool connected() const { return connected_; }
+
+    // Three bytes there and back, in microseconds; none on failure.
+    std::optional<double> roundTrip() {
+        std::uint8_t bytes[3] = {0x90, 0x3C, 0x7F};
+        const auto sent = Clock::now();
+        if (write(fd_, bytes, sizeof bytes) != 3 || !readFully(fd_, bytes, sizeof bytes)) {
+            std::perror("loopback round trip");
+            return std::nullopt;
+        }
+        return microseconds(Clock::now() - sent);
+    }
+
+  private:
+    int listener_ = -1;
+    int fd_ = -1;
+    bool connected_ = false;
+    std::thread echo_;
+};
+
+struct PressTimes {
+    std::vector<double> total;      // written by the simulator → taken by the backend
+    std::vector<double> inBackend;  // the backend's own share
+    std::vector<double> loopback;   // a round trip just before each press
+};
+
+// Press to key-down for each press after the warm-up; empty on a lost event.
+// Each press follows a loopback round trip, so that both see the same load.
+PressTimes pressLatencies(std::unique_ptr<events::EventSink> backend, int presses) {
+    LoopbackPeer loopback;
+    if (!loopback.connected()) {
+        return {};
+    }
+    Rig rig;
+    TimingSink* sink = rig.start(std::move(backend));
+    if (!sink) {
+        return {};
+    }
+    const Bytes press = messageOf(common::Index(common::ControlGroup::MKeys), kKey, 1);
+    const Bytes release = messageOf(common::Index(common::ControlGroup::MKeys), kKey, 0);
+    PressTimes times;
+    times.total.reserve(presses);
+    times.inBackend.reserve(presses);
+    times.loopback.reserve(presses);
+    for (int i = 0; i < kWarmUp + presses; ++i) {
+        const std::optional<double> trip = loopback.roundTrip();
+        if (!trip) {
+            return {};
+        }
+        const std::uint64_t downs = sink->downs();
+        const auto sent = Clock::now();
+        if (!rig.sim.send(press)) {
+            std::fprintf(stderr, "the simulator lost its connection\n");
+            return {};
+        }
+        const auto posted = sink->waitForDown(downs);
+        if (!posted) {
+            std::fprintf(stderr, "press %d never became a key-down\n", i);
+            return {};
+        }
+        if (i >= kWarmUp) {
+            times.total.push_back(microseconds(posted->taken - sent));
+            times.inBackend.push_back(microseconds(posted->taken - posted->called));
+            times.loopback.push_back(*trip);
+        }
+        const std::uint64_t ups = sink->ups();
+        if (!rig.sim.send(release) || !sink->waitForUp(ups)) {
+            std::fprintf(stderr, "release %d never became a key-up\n", i);
+            return {};
+        }
+    }
+    return times;
+}
+
+void report(const char* name, const PressTimes& times) {
+    const Percentiles path = percentiles(times.total);
+    const Percentiles backend = percentiles(times.inBackend);
+    const Percentiles loopback = percentiles(times.loopback);
+    std::printf("%s\n", name);
+    std::printf("  %-28s p50 %8.1f us  p99 %8.1f us\n", "loopback TCP round trip", loopback.p50,
+                loopback.p99);
+    std::printf("  %-28s p50 %8.1f us  p99 %8.1f us\n", "press -> key-down posted", path.p50,
+                path.p99);
+    std::printf("  %-28s p50 %8.1f us  p99 %8.1f us\n", "of which in the backend", backend.p50,
+                backend.p99);
+    std::printf("  ratio to the round trip       p50 %5.2f  p99 %5.2f  %s\n",
+                path.p50 / loopback.p50, path.p99 / loopback.p99,
+                path.p99 <= kAimOfRoundTrip * loopback.p99 && path.p99 < kAimMicroseconds
+                    ? "(aim met)"
+                    : "(aim missed)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int presses = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultPresses;
+    std::printf("latency_bench: %d presses per path, p50 and p99 in microseconds\n", presses);
+    std::printf("aim: p99 within %.0fx the loopback round trip and under %.0f us\n\n",
+                kAimOfRoundTrip, kAimMicroseconds);
+
+    const PressTimes recorded =
+        pressLatencies(std::make_unique<events::RecordingEventSink>(), presses);
+    if (recorded.total.empty()) {
+        return 1;
+    }
+    report("recording event sink", recorded);
+
+    if (!test::XvfbServer::available()) {
+        std::printf("XTest on a private Xvfb: skipped, Xvfb is not installed\n");
+        return 0;
+    }
+    test::XvfbServer xvfb;
+    if (xvfb.display().empty()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 1;
+    }
+    const PressTimes xtest =
+        pressLatencies(std::make_unique<events::XTestEventSink>(xvfb.display()), presses);
+    if (xtest.total.empty()) {
+        return 1;
+    }
+    report("XTest on a private Xvfb", xtest);
+    return 0;
+}
