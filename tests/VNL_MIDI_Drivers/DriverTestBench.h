@@ -159,6 +159,15 @@ class DriverBench : public ::testing::Test {
         system.setDriver(kDriverName, glue.get());
     }
     void buildDriver() { buildDriver(preferencesFor(sim.port())); }
+    // The product's own I/O processor (real decoders and poster) on the simulator's model.
+    void startProductDriver() {
+        adopt(
+            std::make_unique<ProductDriver>(host,
+                                            std::make_unique<prefs::MemoryDomain>(
+                                                "com.varnel.TesselQV", preferencesFor(sim.port())),
+                                            nullptr));
+        startIdentified();
+    }
 
     void start() { glue->start(host.driverDevices()); }
     void startConnected() {

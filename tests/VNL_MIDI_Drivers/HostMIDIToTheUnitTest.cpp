@@ -48,12 +48,7 @@ Bytes MainLCDText(std::size_t characters) {
 class HostMIDIToTheUnitTest : public DriverBench {
   protected:
     void startDriver() {
-        adopt(
-            std::make_unique<ProductDriver>(host,
-                                            std::make_unique<prefs::MemoryDomain>(
-                                                "com.varnel.TesselQV", preferencesFor(sim.port())),
-                                            nullptr));
-        startIdentified();
+        startProductDriver();
         sender = system.openClient("sender", executor);
         auto device = sender->findDevice("Tessel Ethernet");
         ASSERT_TRUE(device.ok());

@@ -28,12 +28,7 @@ namespace keys = common;
 class ActionsThroughTheDriverTest : public DriverBench {
   protected:
     void startDriver() {
-        adopt(
-            std::make_unique<ProductDriver>(host,
-                                            std::make_unique<prefs::MemoryDomain>(
-                                                "com.varnel.TesselQV", preferencesFor(sim.port())),
-                                            nullptr));
-        startIdentified();
+        startProductDriver();
     }
 
     // Gives a control of the selected keyset's layer an action, as an edit
