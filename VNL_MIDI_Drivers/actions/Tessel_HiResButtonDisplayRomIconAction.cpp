@@ -2,7 +2,6 @@
 
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/core/Tessel_Driver_Constants.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "platform/plist/Value.h"
 
 namespace {
@@ -18,16 +17,12 @@ Tessel_HiResButtonDisplayRomIconAction::Tessel_HiResButtonDisplayRomIconAction(
           dictionary.int32(vnl::common::VNL_Key_IconIndex).value_or(0))) {}
 
 void Tessel_HiResButtonDisplayRomIconAction::Activate() {
-    const VNL_DriverControl* display = owningControl_;
-    if (!display) {
-        return;
-    }
-    QueueMessageForUnit(kScreenDefinitionCapacity, [&](VNL_Driver_Constants& constants,
-                                                       std::uint8_t* buffer,
-                                                       std::uint32_t& length) {
+    QueueMessageForUnit(kScreenDefinitionCapacity, [](VNL_Driver_Constants& constants,
+                                                      std::uint32_t group, std::uint32_t index,
+                                                      std::uint8_t* buffer, std::uint32_t& length) {
         auto* product = dynamic_cast<Tessel_Driver_Constants*>(&constants);
-        return product && product->GetOutgoingHiResLCDButtonRomIconScreenDefMessage(
-                              display->GroupIndex(), display->ControlIndex(), buffer, length);
+        return product && product->GetOutgoingHiResLCDButtonRomIconScreenDefMessage(group, index,
+                                                                                    buffer, length);
     });
 }
 

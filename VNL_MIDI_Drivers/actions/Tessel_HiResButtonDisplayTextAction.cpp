@@ -4,7 +4,6 @@
 
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/core/Tessel_Driver_Constants.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "platform/plist/Value.h"
 
 namespace {
@@ -25,16 +24,12 @@ Tessel_HiResButtonDisplayTextAction::Tessel_HiResButtonDisplayTextAction(
                                  kMaxCharactersPerLine)) {}
 
 void Tessel_HiResButtonDisplayTextAction::Activate() {
-    const VNL_DriverControl* display = owningControl_;
-    if (!display) {
-        return;
-    }
-    QueueMessageForUnit(kScreenDefinitionCapacity, [&](VNL_Driver_Constants& constants,
-                                                       std::uint8_t* buffer,
-                                                       std::uint32_t& length) {
-        auto* product = dynamic_cast<Tessel_Driver_Constants*>(&constants);
-        return product && product->GetOutgoingHiResLCDButtonTextScreenDefMessage(
-                              display->GroupIndex(), display->ControlIndex(), lineCount_, buffer,
-                              length);
-    });
+    QueueMessageForUnit(kScreenDefinitionCapacity,
+                        [this](VNL_Driver_Constants& constants, std::uint32_t group,
+                               std::uint32_t index, std::uint8_t* buffer, std::uint32_t& length) {
+                            auto* product = dynamic_cast<Tessel_Driver_Constants*>(&constants);
+                            return product &&
+                                   product->GetOutgoingHiResLCDButtonTextScreenDefMessage(
+                                       group, index, lineCount_, buffer, length);
+                        });
 }

@@ -37,12 +37,13 @@ void VNL_DriverDisplayAction::QueueMessageForUnit(std::uint32_t capacity,
                                                   const MessageBuilder& build) const {
     VNL_Driver_Constants* constants = DriverConstants();
     VNL_IOProcessor* processor = IOProcessor();
-    if (!constants || !processor) {
+    if (!owningControl_ || !constants || !processor) {
         return;
     }
     std::vector<std::uint8_t> buffer(capacity);
     std::uint32_t length = capacity;
-    if (build(*constants, buffer.data(), length)) {
+    if (build(*constants, owningControl_->GroupIndex(), owningControl_->ControlIndex(),
+              buffer.data(), length)) {
         processor->CustomQueueOutputMessage(buffer.data(), length);
     }
 }

@@ -27,11 +27,11 @@ class VNL_DriverDisplayAction : public VNL_DriverAction {
     // The owning display's services; none without a model.
     VNL_Driver_Constants* DriverConstants() const;
     VNL_IOProcessor* IOProcessor() const;
-    // Builds one message of at most `capacity` bytes with the driver
-    // constants and queues it for the unit; a builder that refuses sends
-    // nothing.
+    // Builds one message of at most `capacity` bytes for the owning display
+    // (its group and index) and queues it for the unit; a builder that
+    // refuses, or an action without display, sends nothing.
     using MessageBuilder =
-        std::function<bool(VNL_Driver_Constants& constants, std::uint8_t* buffer,
-                           std::uint32_t& length)>;
+        std::function<bool(VNL_Driver_Constants& constants, std::uint32_t group,
+                           std::uint32_t index, std::uint8_t* buffer, std::uint32_t& length)>;
     void QueueMessageForUnit(std::uint32_t capacity, const MessageBuilder& build) const;
 };

@@ -68,10 +68,12 @@ bool Tessel_Driver_LCDButtonDisplayControl::IsInView() {
 }
 
 std::uint32_t Tessel_Driver_LCDButtonDisplayControl::DisplayWidth() {
-    if (displayAction_ && displayAction_->ActionType() == Tessel_HiResButtonDisplayRomIconAction::kActionType) {
+    if (displayAction_ &&
+        displayAction_->ActionType() == Tessel_HiResButtonDisplayRomIconAction::kActionType) {
         return kIconWidth;
     }
-    if (const auto* text = dynamic_cast<const Tessel_HiResButtonDisplayTextAction*>(displayAction_)) {
+    if (const auto* text =
+            dynamic_cast<const Tessel_HiResButtonDisplayTextAction*>(displayAction_)) {
         return text->GetCharactersPerLine();
     }
     return kCharactersPerLine;
@@ -90,7 +92,8 @@ void Tessel_Driver_LCDButtonDisplayControl::Activate() {
 }
 
 std::optional<std::uint32_t> Tessel_Driver_LCDButtonDisplayControl::IconToShow() {
-    if (const auto* icon = dynamic_cast<const Tessel_HiResButtonDisplayRomIconAction*>(displayAction_)) {
+    if (const auto* icon =
+            dynamic_cast<const Tessel_HiResButtonDisplayRomIconAction*>(displayAction_)) {
         return icon->RomIcon();
     }
     return std::nullopt;
@@ -109,26 +112,34 @@ void Tessel_Driver_LCDButtonDisplayControl::Display() {
     const std::string_view text =
         length > 0 ? std::string_view(buffer.data(), std::min(length, kActionTextSize - 1))
                    : std::string_view(kTwoBlankHiResLines);
-    const auto* textAction = dynamic_cast<const Tessel_HiResButtonDisplayTextAction*>(displayAction_);
+    const auto* textAction =
+        dynamic_cast<const Tessel_HiResButtonDisplayTextAction*>(displayAction_);
     DisplayText(text, textAction ? textAction->GetLineCount() : kTwoLines, DisplayWidth());
 }
 
-void Tessel_Driver_LCDButtonDisplayControl::SendRomIcon(std::uint32_t icon) {
+void Tessel_Driver_LCDButtonDisplayControl::QueueScreenMessage(std::uint32_t capacity,
+                                                               const ScreenMessage& build) {
     auto* constants = dynamic_cast<Tessel_Driver_Constants*>(DriverConstants());
     VNL_IOProcessor* processor = IOProcessor();
     if (!constants || !processor) {
         return;
     }
-    std::array<std::uint8_t, kIconCapacity> buffer{};
-    std::uint32_t length = kIconCapacity;
-    if (constants->GetOutgoingHiResLCDButtonRomIconScreenDataMessage(group_, index_, icon,
-                                                                     buffer.data(), length)) {
+    std::array<std::uint8_t, kMessageBufferSize> buffer{};
+    std::uint32_t length = std::min(capacity, kMessageBufferSize);
+    if (build(*constants, buffer.data(), length)) {
         processor->CustomQueueOutputMessage(buffer.data(), length);
     }
 }
 
-void Tessel_Driver_LCDButtonDisplayControl::SendLine(std::string_view line,
-                                                     std::uint32_t attribute,
+void Tessel_Driver_LCDButtonDisplayControl::SendRomIcon(std::uint32_t icon) {
+    QueueScreenMessage(kIconCapacity, [&](Tessel_Driver_Constants& constants, std::uint8_t* buffer,
+                                          std::uint32_t& length) {
+        return constants.GetOutgoingHiResLCDButtonRomIconScreenDataMessage(group_, index_, icon,
+                                                                           buffer, length);
+    });
+}
+
+void Tessel_Driver_LCDButtonDisplayControl::SendLine(std::string_view line, std::uint32_t attribute,
                                                      std::uint32_t& capacity) {
     VNL_Driver_Constants* constants = DriverConstants();
     VNL_IOProcessor* processor = IOProcessor();
@@ -184,8 +195,8 @@ void Tessel_Driver_LCDButtonDisplayControl::DisplayTextLineByLine(std::string_vi
         const std::string_view rest = text.substr(std::min(position, text.size()));
         const std::size_t newline = rest.find('\n');
         const bool stoppedAtNewline = newline != std::string_view::npos && newline <= width;
-        const std::size_t taken = std::min<std::size_t>(stoppedAtNewline ? newline : width,
-                                                        rest.size());
+        const std::size_t taken =
+            std::min<std::size_t>(stoppedAtNewline ? newline : width, rest.size());
         std::string shown(rest.substr(0, taken));
         shown.resize(width, ' ');
         std::uint32_t capacity = kLineCapacity;
@@ -213,17 +224,11 @@ bool Tessel_Driver_LCDButtonDisplayControl::GetLineText(char* destination, std::
 }
 
 void Tessel_Driver_LCDButtonDisplayControl::ClearDisplay() {
-    auto* constants = dynamic_cast<Tessel_Driver_Constants*>(DriverConstants());
-    VNL_IOProcessor* processor = IOProcessor();
-    if (!constants || !processor) {
-        return;
-    }
-    std::array<std::uint8_t, kClearCapacity> buffer{};
-    std::uint32_t length = kClearCapacity;
-    if (constants->GetOutgoingHiResLCDButtonTextScreenDefMessage(group_, index_, kTwoLines,
-                                                                 buffer.data(), length)) {
-        processor->CustomQueueOutputMessage(buffer.data(), length);
-    }
+    QueueScreenMessage(kClearCapacity, [&](Tessel_Driver_Constants& constants, std::uint8_t* buffer,
+                                           std::uint32_t& length) {
+        return constants.GetOutgoingHiResLCDButtonTextScreenDefMessage(group_, index_, kTwoLines,
+                                                                       buffer, length);
+    });
     std::uint32_t capacity = kClearCapacity;
     for (std::uint32_t line = 0; line < kTwoLines; ++line) {
         SendLine(kBlankHiResLine, line, capacity);

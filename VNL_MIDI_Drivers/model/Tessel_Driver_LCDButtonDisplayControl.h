@@ -9,11 +9,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
 #include "VNL_MIDI_Drivers/model/ControlName.h"
 #include "VNL_MIDI_Drivers/model/VNL_Driver_LCDButtonDisplayControl.h"
+
+class Tessel_Driver_Constants;
 
 class Tessel_Driver_LCDButtonDisplayControl : public VNL_Driver_LCDButtonDisplayControl {
   public:
@@ -58,11 +61,14 @@ class Tessel_Driver_LCDButtonDisplayControl : public VNL_Driver_LCDButtonDisplay
     virtual std::optional<std::uint32_t> IconToShow();
 
   private:
+    using ScreenMessage = std::function<bool(Tessel_Driver_Constants& constants,
+                                             std::uint8_t* buffer, std::uint32_t& length)>;
+    // Builds one message of at most `capacity` bytes and queues it.
+    void QueueScreenMessage(std::uint32_t capacity, const ScreenMessage& build);
     bool TakesAllLinesInOneMessage() const;
     void SendRomIcon(std::uint32_t icon);
     void SendLine(std::string_view line, std::uint32_t attribute, std::uint32_t& capacity);
     void DisplayTextInOneMessage(std::string_view text, std::uint32_t lineCount,
                                  std::uint32_t width);
-    void DisplayTextLineByLine(std::string_view text, std::uint32_t lineCount,
-                               std::uint32_t width);
+    void DisplayTextLineByLine(std::string_view text, std::uint32_t lineCount, std::uint32_t width);
 };

@@ -71,8 +71,8 @@ void VNL_Driver_LCDButtonDisplayControl::DisplaySub(std::string_view text) {
         }
         shown.resize(width, ' ');
         std::array<std::uint8_t, kMessageBufferSize> buffer{};
-        if (constants->DisplayGroupAndTextToOutgoingMIDIMessage(group_, index_, shown, buffer.data(),
-                                                                capacity, line, true)) {
+        if (constants->DisplayGroupAndTextToOutgoingMIDIMessage(
+                group_, index_, shown, buffer.data(), capacity, line, true)) {
             processor->CustomQueueOutputMessage(buffer.data(), capacity);
         }
     }

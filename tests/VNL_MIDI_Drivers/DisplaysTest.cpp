@@ -131,8 +131,8 @@ class DisplaysTest : public ::testing::Test {
     Bytes mainLine(std::uint32_t display, const std::string& text) {
         std::uint8_t buffer[128];
         std::uint32_t length = sizeof buffer;
-        context.DriverConstants()->DisplayGroupAndTextToOutgoingMIDIMessage(kMainLCD, display, text,
-                                                                            buffer, length, 0, true);
+        context.DriverConstants()->DisplayGroupAndTextToOutgoingMIDIMessage(
+            kMainLCD, display, text, buffer, length, 0, true);
         return Bytes(buffer, buffer + length);
     }
     void standalone(StandaloneMode mode, bool kdw122 = false) {
@@ -193,10 +193,10 @@ TEST_F(DisplaysTest, AnActionOnAHiddenLayerOrBankWaitsForItsActivation) {
     standalone(StandaloneMode::Ky);
     // Button 29 is button 5 of bank 1; bank 0 is on the unit.
     EXPECT_TRUE(setAction(button(kKyButtons, 29), HiResText("Bank1", 2, 7)).empty());
-    EXPECT_EQ(setAction(button(kKyButtons, 5), HiResText("Bank0", 2, 7)),
-              (std::vector<Bytes>{ScreenDefinition(Ky, 5, kTwoLineLayout),
-                                  ButtonLine(Ky, 5, 0, "Bank0  "),
-                                  ButtonLine(Ky, 5, 1, "       ")}));
+    EXPECT_EQ(
+        setAction(button(kKyButtons, 5), HiResText("Bank0", 2, 7)),
+        (std::vector<Bytes>{ScreenDefinition(Ky, 5, kTwoLineLayout),
+                            ButtonLine(Ky, 5, 0, "Bank0  "), ButtonLine(Ky, 5, 1, "       ")}));
     io.toUnit.clear();
     keyset().SetTesselKyBank(1);
     EXPECT_EQ(std::count(io.toUnit.begin(), io.toUnit.end(), ButtonLine(Ky, 5, 0, "Bank1  ")), 1);
@@ -287,26 +287,26 @@ TEST_F(DisplaysTest, AButtonWithoutActionIsClearedAndTheKDWsNinthIgnoresActivati
     standalone(StandaloneMode::KDW);
     auto& target = button(kKDWButtons, 4);
     setAction(target, HiResText("abc", 3, 8));
-    EXPECT_EQ(setAction(target, Dict{}),
-              (std::vector<Bytes>{ScreenDefinition(KDW, 4, kTwoLineLayout),
-                                  ButtonLine(KDW, 4, 0, "       "),
-                                  ButtonLine(KDW, 4, 1, "       ")}));
+    EXPECT_EQ(
+        setAction(target, Dict{}),
+        (std::vector<Bytes>{ScreenDefinition(KDW, 4, kTwoLineLayout),
+                            ButtonLine(KDW, 4, 0, "       "), ButtonLine(KDW, 4, 1, "       ")}));
     io.toUnit.clear();
     target.Display();
     EXPECT_TRUE(io.toUnit.empty());
     // Beyond the unit's eight buttons (the layer has none there).
-    Tessel_Driver_LCDButtonDisplayControl ninth(VNL_DriverControl::kLCDButtonDisplay, "b",
-                                                &model(), nullptr, nullptr, kKDWButtons, 8);
+    Tessel_Driver_LCDButtonDisplayControl ninth(VNL_DriverControl::kLCDButtonDisplay, "b", &model(),
+                                                nullptr, nullptr, kKDWButtons, 8);
     ninth.Activate();
     EXPECT_TRUE(io.toUnit.empty());
 }
 
 TEST_F(DisplaysTest, TheTwentyFourChannelUnitTakesOneMessagePerLine) {
     standalone(StandaloneMode::Ky);
-    EXPECT_EQ(setAction(button(kKyButtons, 0), HiResText("Mute\nSolo", 2, 7)),
-              (std::vector<Bytes>{ScreenDefinition(Ky, 0, kTwoLineLayout),
-                                  ButtonLine(Ky, 0, 0, "Mute   "),
-                                  ButtonLine(Ky, 0, 1, "Solo   ")}));
+    EXPECT_EQ(
+        setAction(button(kKyButtons, 0), HiResText("Mute\nSolo", 2, 7)),
+        (std::vector<Bytes>{ScreenDefinition(Ky, 0, kTwoLineLayout),
+                            ButtonLine(Ky, 0, 0, "Mute   "), ButtonLine(Ky, 0, 1, "Solo   ")}));
 }
 
 TEST_F(DisplaysTest, GetLineTextTakesALineAndItsNewline) {
@@ -317,9 +317,9 @@ TEST_F(DisplaysTest, GetLineTextTakesALineAndItsNewline) {
         std::size_t position;
         bool more;
     } cases[] = {
-        {"abc\ndef", 7, "abc", 4, true},     {"abcdefg\nh", 7, "abcdefg", 8, true},
+        {"abc\ndef", 7, "abc", 4, true},       {"abcdefg\nh", 7, "abcdefg", 8, true},
         {"abcdefghij", 7, "abcdefg", 7, true}, {"abc", 7, "abc", 3, false},
-        {"abc\n", 7, "abc", 4, false},      {"abc", 0, "", 0, true},
+        {"abc\n", 7, "abc", 4, false},         {"abc", 0, "", 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
