@@ -7,6 +7,15 @@
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverLayer.h"
 
+std::uint32_t EmulatedDisplayResponder::StatusBytes(std::span<std::uint8_t> buffer) {
+    constexpr std::uint8_t kSysEx = 0xF0;
+    if (buffer.empty()) {
+        return 0;
+    }
+    buffer[0] = kSysEx;
+    return 1;
+}
+
 bool EmulatedDisplayResponder::Attach(VNL_DriverControl* control) {
     if (control == attached_) {
         return false;

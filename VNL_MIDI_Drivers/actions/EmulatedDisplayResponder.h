@@ -23,6 +23,12 @@ class EmulatedDisplayResponder : public VNL_Driver_MIDIResponder {
     // modes A and B.
     std::uint8_t DeviceByte() const { return deviceByte_; }
 
+    // System-exclusive messages; no pattern: UnmapMessage reads the host's
+    // message itself.
+    std::uint32_t StatusBytes(std::span<std::uint8_t> buffer) override;
+    std::uint32_t MappedMessage(std::span<std::uint8_t>) override { return 0; }
+    std::uint32_t UnmappedMessage(std::int32_t, std::span<std::uint8_t>) override { return 0; }
+
   protected:
     // Moves the responder to the control; false, and nothing changes, when it
     // is the control already attached.

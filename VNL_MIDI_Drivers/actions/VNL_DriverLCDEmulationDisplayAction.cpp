@@ -26,7 +26,6 @@ constexpr std::size_t kCellLength = 8;
 constexpr std::size_t kOffsetPosition = C::kDataPosition;
 constexpr std::size_t kFirstCharacter = kOffsetPosition + 1;
 constexpr std::size_t kFramingLength = kFirstCharacter + 1;
-constexpr std::uint8_t kSysEx = 0xF0;
 // Lines 2 to 5 of the main unit take one byte more around their text.
 constexpr std::uint32_t kFirstShortLine = 2;
 constexpr std::uint32_t kLastShortLine = 4;
@@ -101,27 +100,10 @@ std::uint32_t VNL_DriverLCDEmulationDisplayAction::GetDisplayText(char* buffer,
     return length;
 }
 
-std::uint32_t VNL_DriverLCDEmulationDisplayAction::StatusBytes(std::span<std::uint8_t> buffer) {
-    if (buffer.empty()) {
-        return 0;
-    }
-    buffer[0] = kSysEx;
-    return 1;
-}
-
-std::uint32_t VNL_DriverLCDEmulationDisplayAction::MappedMessage(std::span<std::uint8_t>) {
-    return 0;
-}
-
 std::uint32_t VNL_DriverLCDEmulationDisplayAction::UnmappedMessageLength() {
     const std::uint32_t index = Control() ? Control()->ControlIndex() : 0;
     const bool shortLine = index >= kFirstShortLine && index <= kLastShortLine;
     return Width() + kLineMessageFraming + (shortLine ? 1 : 0);
-}
-
-std::uint32_t VNL_DriverLCDEmulationDisplayAction::UnmappedMessage(std::int32_t,
-                                                                   std::span<std::uint8_t>) {
-    return 0;
 }
 
 bool VNL_DriverLCDEmulationDisplayAction::AnswersInThisUnit() const {

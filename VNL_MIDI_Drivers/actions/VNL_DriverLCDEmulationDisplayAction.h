@@ -34,10 +34,7 @@ class VNL_DriverLCDEmulationDisplayAction final : public VNL_DriverLCDDisplayAct
     void EmulationModeChanged() override;
     std::uint32_t GetDisplayText(char* buffer, std::uint32_t size) override;
 
-    std::uint32_t StatusBytes(std::span<std::uint8_t> buffer) override;
-    std::uint32_t MappedMessage(std::span<std::uint8_t> buffer) override;
     std::uint32_t UnmappedMessageLength() override;
-    std::uint32_t UnmappedMessage(std::int32_t value, std::span<std::uint8_t> buffer) override;
     // Takes a host LCD write for the line it shows into the kept line and
     // writes the unit's message for the shown part.
     std::uint32_t UnmapMessage(std::span<const std::uint8_t> message,

@@ -78,17 +78,8 @@ std::uint32_t VNL_DriverTimecodeEmulationDisplayAction::StatusBytes(
     return static_cast<std::uint32_t>(count);
 }
 
-std::uint32_t VNL_DriverTimecodeEmulationDisplayAction::MappedMessage(std::span<std::uint8_t>) {
-    return 0;
-}
-
 std::uint32_t VNL_DriverTimecodeEmulationDisplayAction::UnmappedMessageLength() {
     return kCellTextLength;
-}
-
-std::uint32_t VNL_DriverTimecodeEmulationDisplayAction::UnmappedMessage(std::int32_t,
-                                                                        std::span<std::uint8_t>) {
-    return 0;
 }
 
 std::uint32_t VNL_DriverTimecodeEmulationDisplayAction::UnmapMessage(

@@ -38,9 +38,7 @@ class VNL_DriverTimecodeEmulationDisplayAction final : public VNL_DriverDisplayA
     std::uint32_t GetDisplayText(char* buffer, std::uint32_t size) override;
 
     std::uint32_t StatusBytes(std::span<std::uint8_t> buffer) override;
-    std::uint32_t MappedMessage(std::span<std::uint8_t> buffer) override;
     std::uint32_t UnmappedMessageLength() override;
-    std::uint32_t UnmappedMessage(std::int32_t value, std::span<std::uint8_t> buffer) override;
     std::uint32_t UnmapMessage(std::span<const std::uint8_t> message,
                                std::span<std::uint8_t> out) override;
 
