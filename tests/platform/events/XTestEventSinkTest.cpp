@@ -153,6 +153,24 @@ TEST_F(XTestEventSinkTest, EveryTableKeyTypesItsKeysymAndF13IsBoundOnlyWhileNeed
     EXPECT_EQ(XKeysymToKeycode(recorder_->display(), XK_F13), 0) << "binding not restored";
 }
 
+// A layout switch or xmodmap while the driver runs: the sink reads the keymap
+// again and types the same keysym through another keycode.
+TEST_F(XTestEventSinkTest, AKeyRemappedByAnotherClientStillTypesItsKeysym) {
+    sink_->keyDown(kKeyA, 0);
+    sink_->keyUp(kKeyA, 0);
+    received();
+    Display* other = recorder_->display();
+    const KeyCode keycode = XKeysymToKeycode(other, XK_a);
+    KeySym b = XK_b;
+    XChangeKeyboardMapping(other, keycode, 1, &b, 1);
+    XSync(other, False);
+
+    sink_->keyDown(kKeyA, 0);
+    sink_->keyUp(kKeyA, 0);
+    EXPECT_EQ(keyStrokes(received()),
+              (std::vector<KeyStroke>{{KeyPress, XK_a}, {KeyRelease, XK_a}}));
+}
+
 TEST_F(XTestEventSinkTest, PointerMovesToTheRoundedPoint) {
     sink_->mouseMove({100.4, 200.6}, 0);
     std::vector<Seen> seen = received();
