@@ -98,7 +98,7 @@ bool Action::IsButtonProcedure(std::uint32_t procedure) {
 Action::VNL_DriverButtonBuiltInProceduralAction(const vnl::plist::Dict& dictionary,
                                                 VNL_DriverControl* owningControl)
     : VNL_DriverBuiltInProceduralAction(dictionary, owningControl),
-      VNLMasterTimerAutoClient(owningControl && owningControl->Context()
+      VNLMasterTimerTriggeredClient(owningControl && owningControl->Context()
                                    ? owningControl->Context()->MasterTimer()
                                    : nullptr,
                                kTimerInterval) {
@@ -177,6 +177,11 @@ void Action::TapControlKey(std::int32_t value) {
     }
     processor->PostKeyEvent(kControlKey, kControlModifier, true);
     controlTapCountdown_ = kControlTapTicks;
+    // Joined on the executor, at the first tap: the stored model is made on
+    // a thread of its own, where the timer's client list must not be touched.
+    if (!registered_) {
+        AddToMasterTimer();
+    }
 }
 
 void Action::TimerWorkTask(void*) {

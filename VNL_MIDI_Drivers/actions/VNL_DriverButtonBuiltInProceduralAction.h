@@ -17,10 +17,10 @@
 #include <string>
 
 #include "VNL_MIDI_Drivers/actions/VNL_DriverBuiltInProceduralAction.h"
-#include "VNL_MIDI_Drivers/core/VNLMasterTimerAutoClient.h"
+#include "VNL_MIDI_Drivers/core/VNLMasterTimerTriggeredClient.h"
 
 class VNL_DriverButtonBuiltInProceduralAction : public VNL_DriverBuiltInProceduralAction,
-                                                public VNLMasterTimerAutoClient {
+                                                public VNLMasterTimerTriggeredClient {
   public:
     static constexpr std::uint32_t kActionType = 0x108;
     static constexpr double kTimerInterval = 1.0 / 30;

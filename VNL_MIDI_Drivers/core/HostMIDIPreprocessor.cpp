@@ -16,6 +16,9 @@ constexpr std::uint8_t kFirstStatus = 0x80;
 constexpr std::uint8_t kSysExStart = 0xF0;
 constexpr std::uint8_t kSysExEnd = 0xF7;
 constexpr std::uint8_t kFirstSystemStatus = 0xF0;
+// Real-time messages are one byte and may come between any two bytes, even
+// inside a system-exclusive message, whose data goes on after them.
+constexpr std::uint8_t kFirstRealTimeStatus = 0xF8;
 // The longest message with a status and its data bytes.
 constexpr std::size_t kMaxChannelMessage = 3;
 
@@ -58,6 +61,10 @@ std::uint32_t HostMIDIPreprocessor::NextPieceLength(std::span<const std::uint8_t
     }
     if (bytes[0] == kSysExEnd) {
         kind = PieceKind::SysExEnd;
+        return 1;
+    }
+    if (bytes[0] >= kFirstRealTimeStatus) {
+        kind = PieceKind::Complete;
         return 1;
     }
     const std::size_t data = DataRun(bytes, 1);

@@ -19,6 +19,7 @@
 #include "VNL_MIDI_Drivers/model/VNL_DriverDisplayControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_Driver_MultiColorButtonControl.h"
 #include "platform/log/Log.h"
+#include "platform/midi/PacketList.h"
 #include "platform/plist/Xml.h"
 
 namespace {
@@ -215,6 +216,40 @@ TEST_F(TesselIOProcessorTest, PassThisMessageLetsThroughWhatTheUnitsShow) {
         EXPECT_EQ(
             processor.PassThisMessage(c.bytes.data(), static_cast<std::uint32_t>(c.bytes.size())),
             c.passes);
+    }
+}
+
+// Real-time bytes may come anywhere, inside a system-exclusive message too:
+// they carry no data, and the message around them reaches the unit whole.
+TEST_F(TesselIOProcessorTest, ARealTimeByteInsideDisplayTextLeavesTheTextWhole) {
+    const Bytes text = LCDText(0, "ABC");
+    const auto at = [&](std::size_t from, std::size_t to) {
+        return Bytes(text.begin() + static_cast<std::ptrdiff_t>(from),
+                     text.begin() + static_cast<std::ptrdiff_t>(to));
+    };
+    const auto with = [](Bytes head, std::uint8_t realTime, const Bytes& tail) {
+        head.push_back(realTime);
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Bytes> packets;
+    };
+    const std::vector<Case> cases = {
+        {"one packet", {with(at(0, 7), 0xF8, at(7, text.size()))}},
+        {"a packet of its own", {at(0, 7), {0xFE}, at(7, text.size())}},
+        {"at the start of the rest", {at(0, 7), with({}, 0xFA, at(7, text.size()))}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vnl::midi::PacketList packets;
+        for (const Bytes& packet : c.packets) {
+            packets.add(0, packet);
+        }
+        std::array<std::uint8_t, 64> out{};
+        const std::uint32_t n = processor.PreprocessOutput(packets, out.data(), out.size());
+        EXPECT_EQ(Bytes(out.begin(), out.begin() + n), text);
     }
 }
 

@@ -321,6 +321,17 @@ TEST_F(BuiltInProcedureTest, ControlIsPressedTwiceOnTheTimer) {
               (Events{KeyUp(kControl), KeyDown(kControl, events::kControlFlag), KeyUp(kControl)}));
 }
 
+// The stored model is built off the executor, while the master timer walks
+// its clients there: an action joins the timer only once it is used.
+TEST_F(BuiltInProcedureTest, AButtonProcedureJoinsTheMasterTimerOnlyWhenPressed) {
+    const std::size_t clients = timer.ClientCount();
+    VNL_DriverAction* button = on(ControlGroup::MKeys, 0, BuiltIn(0x101, 0x400));
+    EXPECT_EQ(timer.ClientCount(), clients);
+    execute(button, 1);
+    execute(button, 0);
+    EXPECT_EQ(timer.ClientCount(), clients + 1);
+}
+
 TEST_F(BuiltInProcedureTest, WithoutTheAgentNoFamilyPostsAnything) {
     agent.quit();
     io.SetFCPXVersion(2);
