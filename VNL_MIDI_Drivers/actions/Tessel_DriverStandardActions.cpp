@@ -9,6 +9,7 @@
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverEncoderBuiltInProceduralAction.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverRBButtonSpecialAction.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverTesselKyLCDButtonEmulationAction.h"
+#include "VNL_MIDI_Drivers/actions/Tessel_HiResButtonDisplayMIDIorEmulationAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver4WayMouseAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverButtonEmulationAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverButtonKeySequenceAction.h"
@@ -72,8 +73,8 @@ constexpr std::array kProductRules{
     Rule{0x100701, &Always, &Display::Make<0x100701>},
     // Tessel_HiResButtonDisplayRomIconAction
     Rule{0x100707, &Always, &Display::Make<0x100707>},
-    // Tessel_HiResButtonDisplayMIDIorEmulationAction
-    Rule{0x10070A, &Always, &Display::Make<0x10070A>},
+    Rule{0x10070A, &Always,
+         &VNL_DriverStandardActions::Create<Tessel_HiResButtonDisplayMIDIorEmulationAction>},
     // Tessel_Driver_TesselKyLCDDisplayButtonNameAction
     Rule{0x101100, &Always, &Display::Make<0x100006>},
 };
