@@ -28,7 +28,7 @@ constexpr std::size_t kFirstCharacter = kOffsetPosition + 1;
 constexpr std::size_t kFramingLength = kFirstCharacter + 1;
 // Lines 2 to 5 of the main unit take one byte more around their text.
 constexpr std::uint32_t kFirstShortLine = 2;
-constexpr std::uint32_t kLastShortLine = 4;
+constexpr std::uint32_t kLastShortLine = 5;
 constexpr std::uint32_t kLineMessageFraming = 7;
 
 // Where a host character of a line goes in the kept line.
