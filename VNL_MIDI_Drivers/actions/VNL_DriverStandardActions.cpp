@@ -31,6 +31,7 @@
 #include "VNL_MIDI_Drivers/actions/VNL_DriverJogMouseAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverJogSpecialAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverLCDEmulationDisplayAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverLCDTextDisplayAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverShuttleBuiltInProceduralAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverShuttleKeySequenceAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverShuttleMIDIAction.h"
@@ -86,7 +87,7 @@ constexpr std::array kFrameworkTable{
     Entry{0x506, Create<VNL_DriverJogEmulationAction>},
     Entry{0x606, Create<VNL_DriverFaderEmulationAction>},
     Entry{0x609, Create<VNL_Driver8BitFaderMIDIAction>},
-    Entry{0x100001, &Display::Make<0x100001>},  // VNL_DriverLCDTextDisplayAction
+    Entry{0x100001, Create<VNL_DriverLCDTextDisplayAction>},
     Entry{0x100002, &Display::Make<0x100002>},  // VNL_DriverLCDEncoderNameDisplayAction
     Entry{0x100003, Create<VNL_DriverLCDEmulationDisplayAction>},
     Entry{0x100008, Create<VNL_DriverBuiltInLCDDisplayAction>},
