@@ -132,47 +132,34 @@ std::int32_t Tessel_HiResButtonDisplayMIDIorEmulationAction::GetCharactersPerLin
 }
 
 void Tessel_HiResButtonDisplayMIDIorEmulationAction::Activate() {
-    auto* constants = dynamic_cast<Tessel_Driver_Constants*>(Constants());
-    const DriverContext* context = Control() ? Control()->Context() : nullptr;
-    VNL_IOProcessor* processor = context ? context->IOProcessor() : nullptr;
-    if (!constants || !processor) {
+    const bool icon = mode_ == kNativeMIDI && midiDisplayMode_ == kIconDisplay;
+    if (mode_ != kNativeMIDI && mode_ != kEmulation) {
         return;
     }
-    const std::uint32_t group = Control()->GroupIndex();
-    const std::uint32_t index = Control()->ControlIndex();
-    std::array<std::uint8_t, kScreenDefRoom> message{};
-    std::uint32_t length = kScreenDefRoom;
-    bool built = false;
-    if (mode_ == kNativeMIDI && midiDisplayMode_ == kTextDisplay) {
-        built = constants->GetOutgoingHiResLCDButtonTextScreenDefMessage(
-            group, index, static_cast<std::uint32_t>(GetLineCount()), message.data(), length);
-    } else if (mode_ == kNativeMIDI && midiDisplayMode_ == kIconDisplay) {
-        built = constants->GetOutgoingHiResLCDButtonRomIconScreenDefMessage(group, index,
-                                                                            message.data(), length);
-    } else if (mode_ == kEmulation) {
-        built = constants->GetOutgoingHiResLCDButtonTextScreenDefMessage(
-            group, index, kEmulationLines, message.data(), length);
-    }
-    if (built) {
-        processor->CustomQueueOutputMessage(message.data(), length);
-    }
+    const auto lines = static_cast<std::uint32_t>(GetLineCount());
+    QueueMessageForUnit(kScreenDefRoom, [&](VNL_Driver_Constants& constants, std::uint32_t group,
+                                            std::uint32_t index, std::uint8_t* buffer,
+                                            std::uint32_t& length) {
+        auto* product = dynamic_cast<Tessel_Driver_Constants*>(&constants);
+        if (!product) {
+            return false;
+        }
+        return icon ? product->GetOutgoingHiResLCDButtonRomIconScreenDefMessage(group, index,
+                                                                                buffer, length)
+                    : product->GetOutgoingHiResLCDButtonTextScreenDefMessage(group, index, lines,
+                                                                             buffer, length);
+    });
 }
 
 std::uint32_t Tessel_HiResButtonDisplayMIDIorEmulationAction::GetDisplayText(char* buffer,
                                                                              std::uint32_t size) {
     const bool text =
         mode_ == kEmulation || (mode_ == kNativeMIDI && midiDisplayMode_ == kTextDisplay);
-    if (!text || !buffer || size == 0) {
-        return 0;
-    }
-    const auto length = static_cast<std::uint32_t>(std::min<std::size_t>(text_.size(), size - 1));
-    std::copy_n(text_.begin(), length, buffer);
-    buffer[length] = '\0';
-    return length;
+    return text ? CopyDisplayText(text_, buffer, size) : 0;
 }
 
 std::uint32_t Tessel_HiResButtonDisplayMIDIorEmulationAction::UnmappedMessageLength() {
-    const auto* constants = dynamic_cast<const Tessel_Driver_Constants*>(Constants());
+    const auto* constants = dynamic_cast<const Tessel_Driver_Constants*>(DriverConstants());
     if (mode_ != kEmulation || !constants || !Control()) {
         return 0;
     }
@@ -223,7 +210,7 @@ std::uint32_t Tessel_HiResButtonDisplayMIDIorEmulationAction::TakeHostLCD(
     const auto offset = static_cast<std::uint8_t>(hostOffset);
     const auto count = static_cast<std::uint8_t>(
         std::min<std::size_t>(message.size() - kFramingLength, kHostLCDLength - offset));
-    VNL_Driver_Constants* constants = Constants();
+    VNL_Driver_Constants* constants = DriverConstants();
     const std::uint32_t cpl = kStripLength;
     std::uint32_t written = 0;
     for (std::uint32_t line = 0; line < kEmulationLines; ++line) {

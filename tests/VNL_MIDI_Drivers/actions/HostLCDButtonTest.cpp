@@ -243,6 +243,34 @@ TEST_F(HostLCDButtonTest, NativeKDWScreenModesAndData) {
     EXPECT_EQ(action.GetLineCount(), 1) << "the icon keeps the last layout";
 }
 
+TEST_F(HostLCDButtonTest, TheButtonDrawsTheHostsLinesOrIcon) {
+    processor.HandleChangeStandaloneKDWState(true);
+    Action& action = button(kKDWButtons, 2, Action::kNativeMIDI);
+    VNL_DriverDisplayControl& display = *keyset().DisplayAt(0, kKDWButtons, 2);
+    unitGets(KDW(2, 0x01, {0x01}));
+    unitGets(KDW(2, 0x03, Text(1, "Line one")));
+    processor.toUnit.clear();
+    display.Display();
+    const auto line = [](std::uint8_t number, const std::string& text) {
+        Bytes message{0xF0, 0x7D, 0x26, 0x04, 0x02, 0x03, number};
+        message.insert(message.end(), text.begin(), text.end());
+        message.push_back(0xF7);
+        return message;
+    };
+    EXPECT_EQ(processor.toUnit, (std::vector<Bytes>{line(0, "        "), line(1, "Line one"),
+                                                    line(2, "        ")}));
+    EXPECT_EQ(display.DisplayWidth(), 8u);
+
+    unitGets(KDW(2, 0x01, {0x40}));
+    unitGets(KDW(2, 0x03, {0x00, 0x17}));
+    processor.toUnit.clear();
+    display.Display();
+    EXPECT_EQ(processor.toUnit,
+              (std::vector<Bytes>{{0xF0, 0x7D, 0x26, 0x04, 0x02, 0x03, 0x00, 0x17, 0xF7}}));
+    EXPECT_EQ(display.DisplayWidth(), 0u);
+    EXPECT_EQ(action.GetMIDIIconNumber(), 0x17);
+}
+
 TEST_F(HostLCDButtonTest, ActivationSendsTheScreenLayout) {
     processor.HandleChangeStandaloneKDWState(true);
     keyset().SetEmulationMode(1);
