@@ -17,6 +17,7 @@
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 #include "VNL_MIDI_Drivers/model/VNL_Driver_MultiColorButtonControl.h"
 #include "tests/VNL_MIDI_Drivers/actions/ActionBench.h"
+#include "tests/VNL_MIDI_Drivers/actions/HostDisplayMessages.h"
 
 namespace vnl::action_tests {
 namespace {
@@ -28,13 +29,6 @@ using Action = Tessel_HiResButtonDisplayMIDIorEmulationAction;
 
 constexpr std::uint32_t kKDWButtons = Index(DisplayGroup::KDWLCDButtons);
 constexpr std::uint32_t kKyButtons = Index(DisplayGroup::KyLCDButtons);
-
-Bytes HostLCD(std::uint8_t device, std::uint8_t offset, const std::string& characters) {
-    Bytes message{0xF0, 0x00, 0x00, 0x66, device, 0x12, offset};
-    message.insert(message.end(), characters.begin(), characters.end());
-    message.push_back(0xF7);
-    return message;
-}
 
 // The stand-alone KDW's LCD-button command: F0 7D 26 04, button, command, data, F7.
 Bytes KDW(std::uint8_t button, std::uint8_t command, const Bytes& data) {
@@ -75,20 +69,8 @@ class HostLCDButtonTest : public ::testing::Test {
         EXPECT_NE(action, nullptr);
         return *action;
     }
-    // What the keyset's responders write for the unit; the message is handed
-    // over in a buffer of exactly its size.
-    Bytes unitGets(const Bytes& host) {
-        const auto exact = std::make_unique<std::uint8_t[]>(host.size());
-        std::copy(host.begin(), host.end(), exact.get());
-        std::uint8_t out[512];
-        const std::uint32_t n =
-            keyset().Unmapper().UnmapMessage(std::span(exact.get(), host.size()), out);
-        return Bytes(out, out + n);
-    }
-    std::string shown(Action& action) {
-        char text[256];
-        return std::string(text, action.GetDisplayText(text, sizeof text));
-    }
+    Bytes unitGets(const Bytes& host) { return UnitAnswer(keyset(), host); }
+    static std::string shown(VNL_DriverDisplayAction& action) { return ShownText(action); }
 
     DriverContext context;
     RecordingProcessor processor{context, nullptr};
