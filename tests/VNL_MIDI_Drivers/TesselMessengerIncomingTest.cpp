@@ -230,6 +230,22 @@ TEST_F(TesselMessengerIncomingTest, MessagesRepeatedFastAreLoggedAtALimitedRate)
     unknownProcedure.set(VNL_Key_BuiltInCommandProc, std::int64_t{9999});
     vnl::plist::Dict unknownProcedureOnAKey = Path(0, 0, 0, 0);
     unknownProcedureOnAKey.set(VNL_Key_ActionObject, unknownProcedure);
+    vnl::plist::Dict longMIDI;
+    longMIDI.set(VNL_Key_ActionType, std::int64_t{0x104});
+    longMIDI.set(VNL_Key_MIDIMessage, vnl::plist::Data{{0x90, 1, 2, 3, 4, 5}});
+    vnl::plist::Dict longMIDIOnAKey = Path(0, 0, 0, 0);
+    longMIDIOnAKey.set(VNL_Key_ActionObject, longMIDI);
+    vnl::plist::Dict badLocation;
+    badLocation.set(VNL_Key_ActionType, std::int64_t{0x103});
+    badLocation.set(VNL_Key_Location, std::string("nowhere"));
+    vnl::plist::Dict badLocationOnAKey = Path(0, 0, 0, 0);
+    badLocationOnAKey.set(VNL_Key_ActionObject, badLocation);
+    auto editor = open(*ClientPortName(kEditorClientID),
+                       [](std::uint32_t, std::span<const std::uint8_t>) {
+                           return std::optional<Bytes>();
+                       });
+    SPortConnectDisconnectSpec connect(kEditorClientID);
+    const auto client = connect.Serialize();
     struct Repeated {
         std::uint32_t code;
         std::vector<Bytes> payloads;  // taken in turn
@@ -240,6 +256,9 @@ TEST_F(TesselMessengerIncomingTest, MessagesRepeatedFastAreLoggedAtALimitedRate)
         {message::kInsertDisplayAction, {Xml(controlsActionOnADisplay)}, "ignored"},
         {message::kInsertAction, {Xml(unknownProcedureOnAKey)}, "is not known"},
         {message::kEmulationMode, {LittleEndian(3), LittleEndian(0)}, "ModeCResponder"},
+        {message::kInsertAction, {Xml(longMIDIOnAKey)}, "refused a stored MIDI message"},
+        {message::kInsertAction, {Xml(badLocationOnAKey)}, "is not \"{x, y}\""},
+        {message::kPortConnect, {Bytes(client.begin(), client.end())}, "registered"},
     };
     constexpr int kRepeats = 40;
     constexpr std::size_t kMostLines = 5;
