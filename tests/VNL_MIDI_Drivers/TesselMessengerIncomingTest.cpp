@@ -219,27 +219,22 @@ TEST_F(TesselMessengerIncomingTest, UnknownAndIgnoredCodesAreNotAnsweredAndAreLo
 
 // A peer that repeats a message as fast as it can fills the log at a limited rate.
 TEST_F(TesselMessengerIncomingTest, MessagesRepeatedFastAreLoggedAtALimitedRate) {
-    vnl::plist::Dict keys;
-    keys.set(VNL_Key_ActionType, std::int64_t{0x101});
-    keys.set(VNL_Key_BuiltInCommandMode, std::int64_t{0});
-    vnl::plist::Dict controlsActionOnADisplay = Path(0, 0, 0, 0);
-    controlsActionOnADisplay.set(VNL_Key_ActionObject, keys);
+    // An 'InAc' or 'IDAc' payload: the action of type `type` with one more
+    // key, for the first control (or display) of keyset 0, layer 0, group 0.
+    const auto insert = [](std::int64_t type, const char* key, vnl::plist::Value value) {
+        vnl::plist::Dict action;
+        action.set(VNL_Key_ActionType, type);
+        action.set(key, std::move(value));
+        vnl::plist::Dict payload = Path(0, 0, 0, 0);
+        payload.set(VNL_Key_ActionObject, action);
+        return Xml(payload);
+    };
     vnl::plist::Dict unknownProcedure;
     unknownProcedure.set(VNL_Key_ActionType, std::int64_t{0x101});
     unknownProcedure.set(VNL_Key_BuiltInCommandMode, std::int64_t{1});
     unknownProcedure.set(VNL_Key_BuiltInCommandProc, std::int64_t{9999});
     vnl::plist::Dict unknownProcedureOnAKey = Path(0, 0, 0, 0);
     unknownProcedureOnAKey.set(VNL_Key_ActionObject, unknownProcedure);
-    vnl::plist::Dict longMIDI;
-    longMIDI.set(VNL_Key_ActionType, std::int64_t{0x104});
-    longMIDI.set(VNL_Key_MIDIMessage, vnl::plist::Data{{0x90, 1, 2, 3, 4, 5}});
-    vnl::plist::Dict longMIDIOnAKey = Path(0, 0, 0, 0);
-    longMIDIOnAKey.set(VNL_Key_ActionObject, longMIDI);
-    vnl::plist::Dict badLocation;
-    badLocation.set(VNL_Key_ActionType, std::int64_t{0x103});
-    badLocation.set(VNL_Key_Location, std::string("nowhere"));
-    vnl::plist::Dict badLocationOnAKey = Path(0, 0, 0, 0);
-    badLocationOnAKey.set(VNL_Key_ActionObject, badLocation);
     auto editor = open(*ClientPortName(kEditorClientID),
                        [](std::uint32_t, std::span<const std::uint8_t>) {
                            return std::optional<Bytes>();
@@ -253,11 +248,16 @@ TEST_F(TesselMessengerIncomingTest, MessagesRepeatedFastAreLoggedAtALimitedRate)
     };
     const std::vector<Repeated> cases = {
         {message::kAgentLanguage, {Bytes{'e', 'n', 0}}, "interface language"},
-        {message::kInsertDisplayAction, {Xml(controlsActionOnADisplay)}, "ignored"},
+        {message::kInsertDisplayAction,
+         {insert(0x101, VNL_Key_BuiltInCommandMode, std::int64_t{0})},
+         "ignored"},
         {message::kInsertAction, {Xml(unknownProcedureOnAKey)}, "is not known"},
         {message::kEmulationMode, {LittleEndian(3), LittleEndian(0)}, "ModeCResponder"},
-        {message::kInsertAction, {Xml(longMIDIOnAKey)}, "refused a stored MIDI message"},
-        {message::kInsertAction, {Xml(badLocationOnAKey)}, "is not \"{x, y}\""},
+        {message::kInsertAction,
+         {insert(0x104, VNL_Key_MIDIMessage, vnl::plist::Data{{0x90, 1, 2, 3, 4, 5}})},
+         "refused a stored MIDI message"},
+        {message::kInsertAction, {insert(0x103, VNL_Key_Location, std::string("nowhere"))},
+         "is not \"{x, y}\""},
         {message::kPortConnect, {Bytes(client.begin(), client.end())}, "registered"},
     };
     constexpr int kRepeats = 40;
