@@ -19,7 +19,10 @@ function(vnl_test name)
   if(NOT T_SHARDS)
     set(T_SHARDS 1)
   endif()
-  set(environment VNL_SOURCE_DIR=${CMAKE_SOURCE_DIR} VNL_BINARY_DIR=${CMAKE_BINARY_DIR})
+  # An undefined-behaviour report ends the program: with its stack, the log of
+  # a run that failed once is enough to find the cause.
+  set(environment VNL_SOURCE_DIR=${CMAKE_SOURCE_DIR} VNL_BINARY_DIR=${CMAKE_BINARY_DIR}
+      UBSAN_OPTIONS=print_stacktrace=1)
   if(T_PROCESS_PER_CASE)
     # gtest_discover_tests flattens its PROPERTIES into one list, which splits a
     # list value (two environment variables) and drops an empty one (no
@@ -78,15 +81,16 @@ function(vnl_library name)
   target_link_libraries(${name} PUBLIC ${L_LIBS} PRIVATE ${L_PRIVATE_LIBS})
 endfunction()
 
-# vnl_tests_from_folder([PREFIX p] LIBS ... [EXCLUDE file.cpp ...] [LABELS ...]):
+# vnl_tests_from_folder([PREFIX p] LIBS ... [EXCLUDE file.cpp ...] [LABELS ...] [SHARDS n]):
 # every .cpp in the calling folder (tests and their helpers alike) goes into one
 # test executable, so a folder compiles its test harness and links its
 # libraries once, run in shards (see vnl_test). The executable is named <PREFIX>tests, or after the folder
 # without a prefix; the name is returned in VNL_FOLDER_TESTS for folders that
 # add definitions or dependencies. EXCLUDE leaves out sources that build their
-# own executable (a test run inside a wrapper script).
+# own executable (a test run inside a wrapper script). SHARDS overrides the
+# count for a folder of few but long cases.
 function(vnl_tests_from_folder)
-  cmake_parse_arguments(F "" "PREFIX" "LIBS;LABELS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(F "" "PREFIX;SHARDS" "LIBS;LABELS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(excluded IN LISTS F_EXCLUDE)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
@@ -102,6 +106,9 @@ function(vnl_tests_from_folder)
   math(EXPR shards "(${count} + 2) / 3")
   if(shards GREATER 8)
     set(shards 8)
+  endif()
+  if(F_SHARDS)
+    set(shards ${F_SHARDS})
   endif()
   vnl_test(${name} SOURCES ${sources} LIBS ${F_LIBS} LABELS ${F_LABELS} SHARDS ${shards})
   set(VNL_FOLDER_TESTS ${name} PARENT_SCOPE)

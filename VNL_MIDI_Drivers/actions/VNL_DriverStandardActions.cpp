@@ -30,11 +30,14 @@
 #include "VNL_MIDI_Drivers/actions/VNL_DriverJogMIDIAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverJogMouseAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverJogSpecialAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverLCDEmulationDisplayAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverLCDTextDisplayAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverShuttleBuiltInProceduralAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverShuttleKeySequenceAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverShuttleMIDIAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverShuttleMouseAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverShuttleSpecialAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverTimecodeEmulationDisplayAction.h"
 #include "platform/plist/Value.h"
 
 namespace {
@@ -84,11 +87,11 @@ constexpr std::array kFrameworkTable{
     Entry{0x506, Create<VNL_DriverJogEmulationAction>},
     Entry{0x606, Create<VNL_DriverFaderEmulationAction>},
     Entry{0x609, Create<VNL_Driver8BitFaderMIDIAction>},
-    Entry{0x100001, &Display::Make<0x100001>},  // VNL_DriverLCDTextDisplayAction
+    Entry{0x100001, Create<VNL_DriverLCDTextDisplayAction>},
     Entry{0x100002, &Display::Make<0x100002>},  // VNL_DriverLCDEncoderNameDisplayAction
-    Entry{0x100003, &Display::Make<0x100003>},  // VNL_DriverLCDEmulationDisplayAction
+    Entry{0x100003, Create<VNL_DriverLCDEmulationDisplayAction>},
     Entry{0x100008, Create<VNL_DriverBuiltInLCDDisplayAction>},
-    Entry{0x100203, &Display::Make<0x100003>},  // VNL_DriverTimecodeEmulationDisplayAction
+    Entry{0x100203, Create<VNL_DriverTimecodeEmulationDisplayAction>},
     Entry{0x100208, Create<VNL_DriverBuiltInTimecodeDisplayAction>},
 };
 

@@ -7,7 +7,12 @@
 MIDIServerGlue::MIDIServerGlue(std::unique_ptr<VNL_EtherMidiDriverBase> driver)
     : driver_(std::move(driver)) {}
 
-MIDIServerGlue::~MIDIServerGlue() = default;
+// A driver class derived further than the one that shuts down in its
+// destructor would otherwise lose its own parts while its executor still runs
+// work that reaches them.
+MIDIServerGlue::~MIDIServerGlue() {
+    driver_->ShutDown();
+}
 
 int MIDIServerGlue::start(const std::vector<vnl::midi::DeviceRef>&) {
     int result = 0;

@@ -2,7 +2,7 @@
 // What the MIDI server holds for this plug-in. The server calls start, stop and
 // send on its own threads; the glue hands each call to the driver's executor,
 // where the driver's Start, Stop and Send run, so the driver itself never sees
-// another thread. It owns the driver.
+// another thread. It owns the driver, and shuts it down before destroying it.
 
 #include <memory>
 #include <vector>

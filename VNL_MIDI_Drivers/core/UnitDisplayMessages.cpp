@@ -12,6 +12,8 @@ namespace {
 constexpr std::uint8_t kEndOfExclusive = 0xF7;
 constexpr std::uint8_t kBlank = 0x20;
 constexpr std::size_t kTimecodeTextLength = 11;
+constexpr std::size_t kTimecodeCellTextLength = 20;
+constexpr std::size_t kTimecodeDigits = 8;
 constexpr std::uint8_t kTimecodeZero = 0x7D;
 
 // Template bytes from `at` up to and including F7: what must still fit after the
@@ -143,6 +145,11 @@ bool BuildTimecodeMessage(std::string_view text, std::uint8_t* buffer, std::uint
             }
             segments[segments.size() - 1 - digit++] =
                 LEDPatternForCharacter(static_cast<std::uint8_t>(text[i]));
+        }
+    } else if (text.size() == kTimecodeCellTextLength) {
+        for (std::size_t cell = 1; cell <= kTimecodeDigits; ++cell) {
+            segments[kTimecodeDigits - cell] =
+                LEDPatternForCharacter(static_cast<std::uint8_t>(text[2 * cell]));
         }
     }
     out.insert(out.end(), segments.begin(), segments.end());

@@ -23,8 +23,10 @@ bool BuildLCDButtonMessage(const DisplayMessageInfo& row, std::uint8_t button,
                            std::uint8_t attribute, std::string_view text, std::uint8_t* buffer,
                            std::uint32_t& length);
 
-// The whole LED timecode: "hh:mm:ss:ff" shows its eight digits, any other text
-// shows eight zeros.
+// The whole LED timecode: "hh:mm:ss:ff" shows its eight digits; the ten cells
+// of an emulated surface's timecode (a character and its dot each, 20
+// characters) show cells 1 to 8, as digit messages at offsets 1 to 8 do; any
+// other text shows eight zeros.
 bool BuildTimecodeMessage(std::string_view text, std::uint8_t* buffer, std::uint32_t& length);
 
 // One timecode digit at offset 1 to 8 (from the left) showing the text's first

@@ -109,6 +109,13 @@ class VNLMIDIDriverBase {
     // Runs the work on the driver I/O executor and waits for it (at once when
     // called there).
     void RunOnExecutor(const std::function<void()>& work);
+    // Ends everything that runs on the driver executor (I/O processor, timers)
+    // and stops it. The owner calls it before destroying the driver, and the
+    // most derived driver first thing in its destructor: work that ran on the
+    // executor while the driver was being destroyed would otherwise call into
+    // a half-destroyed object (a virtual call dispatched to a part already
+    // gone). Safe to call twice.
+    virtual void ShutDown();
 
   protected:
     // Reads and parses the preference domain once, on a thread of its own, so
@@ -134,11 +141,6 @@ class VNLMIDIDriverBase {
     // installs it on the executor.
     void BuildModelInBackground();
 
-    // Ends everything that runs on the driver executor (I/O processor, timers)
-    // and stops it. The most derived driver calls it first thing in its
-    // destructor: an event that fired while its parts were being destroyed
-    // would otherwise call into a half-destroyed object. Safe to call twice.
-    virtual void ShutDown();
     bool IsShutDown() const { return shutDown_; }
 
     vnl::midi::DriverHost& host_;

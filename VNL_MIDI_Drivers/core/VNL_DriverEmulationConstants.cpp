@@ -103,6 +103,25 @@ std::uint8_t C::EmulationModeCButtonIdByte(std::int32_t group, std::int32_t inde
     return 0;
 }
 
+std::optional<std::uint8_t> C::DeviceByteOfMode(std::uint32_t mode) {
+    switch (mode) {
+        case kEmulationModeA:
+            return kModeADeviceByte;
+        case kEmulationModeB:
+            return kModeBDeviceByte;
+        default:
+            return std::nullopt;
+    }
+}
+
+bool C::IsCommand(std::span<const std::uint8_t> message, std::uint8_t deviceByte,
+                  std::uint8_t command) {
+    return message.size() > kCommandPosition &&
+           ByteStreamsMatch(message.data(), kEmulationModeABSysexHeader.data(),
+                            kEmulationModeABSysexHeader.size()) &&
+           message[kDeviceBytePosition] == deviceByte && message[kCommandPosition] == command;
+}
+
 bool C::ByteStreamsMatch(const std::uint8_t* a, const std::uint8_t* b, std::size_t count) {
     return std::equal(a, a + count, b);
 }

@@ -18,6 +18,8 @@
 //   host    -> surface  13 [00]                  version request
 //   surface -> host     14 version(5)            version reply
 //   host    -> surface  0F 7F                    go offline
+//   host    -> surface  10 characters(1-10)      timecode display, rightmost first
+//   host    -> surface  12 offset characters     LCD, 2 lines of 56 (offset 56: line 2)
 //
 // The host answers the query within 300 ms with a response it computes from
 // the challenge (l1..l4 the challenge bytes, the published formula):
@@ -41,6 +43,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 class VNL_DriverEmulationConstants {
@@ -69,6 +72,8 @@ class VNL_DriverEmulationConstants {
         kHostConnectionConfirmation = 0x03,
         kHostConnectionError = 0x04,
         kGoOffline = 0x0F,
+        kTimecodeDisplay = 0x10,
+        kLCDDisplay = 0x12,
         kVersionRequest = 0x13,
         kVersionReply = 0x14,
     };
@@ -120,6 +125,13 @@ class VNL_DriverEmulationConstants {
     static std::uint8_t EmulationModeABButtonIdByte(std::int32_t group, std::int32_t index);
     // The HUI port byte of an emulated button (mode C).
     static std::uint8_t EmulationModeCButtonIdByte(std::int32_t group, std::int32_t index);
+
+    // The device byte of modes A and B; none in the other modes.
+    static std::optional<std::uint8_t> DeviceByteOfMode(std::uint32_t mode);
+    // Whether a message is a mode A or B command of the device byte: header,
+    // device byte and command all present.
+    static bool IsCommand(std::span<const std::uint8_t> message, std::uint8_t deviceByte,
+                          std::uint8_t command);
 
     static bool ByteStreamsMatch(const std::uint8_t* a, const std::uint8_t* b, std::size_t count);
     // A whole MIDI message in the driver's flagged form (a system-exclusive

@@ -72,6 +72,8 @@ class VNL_EtherMidiDriverBase : public VNLMIDIDriverBase {
     virtual bool DeviceAlreadyInSetup();
 
     CSocketDevice* Transport() { return transport_.get(); }
+    // Closes the connection on the executor before the runtime stops it.
+    void ShutDown() override;
 
   protected:
     void SetOffline(bool offline);
@@ -82,8 +84,6 @@ class VNL_EtherMidiDriverBase : public VNLMIDIDriverBase {
     // early against them), then build the I/O processor.
     void PreferencesRead() override;
     void Connect();
-    // Closes the connection on the executor before the runtime stops it.
-    void ShutDown() override;
 
     std::unique_ptr<CSocketDevice> transport_;
     std::string address_;

@@ -120,14 +120,20 @@ void VNL_DriverLayer::UpdateEmulatedDisplayScrollAmount() {
     }
 }
 
+// Displays that show an emulated surface's displays follow the mode as the
+// emulated controls do.
 void VNL_DriverLayer::EmulationModeChanged() {
-    for (auto& group : controlGroups_) {
-        for (auto& control : group) {
-            if (control && control->Action()) {
-                control->Action()->EmulationModeChanged();
+    const auto tellActions = [](auto& groups) {
+        for (auto& group : groups) {
+            for (auto& control : group) {
+                if (control && control->Action()) {
+                    control->Action()->EmulationModeChanged();
+                }
             }
         }
-    }
+    };
+    tellActions(controlGroups_);
+    tellActions(displayGroups_);
 }
 
 void VNL_DriverLayer::CheckForExternalDisplayUpdate(const std::uint8_t* bytes,

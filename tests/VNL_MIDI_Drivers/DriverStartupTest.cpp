@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <fstream>
 #include <future>
@@ -99,6 +100,31 @@ class SlowModelDriver : public TestDriver {
 
   private:
     Gate& gate_;
+};
+
+// Takes its time making its I/O processor and tells whether it began to be
+// destroyed meanwhile.
+class SlowProcessorDriver : public TestDriver {
+  public:
+    SlowProcessorDriver(midi::DriverHost& host, std::unique_ptr<prefs::Domain> prefs,
+                        std::promise<void>& making, std::atomic<bool>& goneWhileMaking)
+        : TestDriver(host, std::move(prefs), nullptr),
+          making_(making),
+          goneWhileMaking_(goneWhileMaking) {}
+    ~SlowProcessorDriver() override { goneWhileMaking_ = inMake_.load(); }
+    std::unique_ptr<VNL_IOProcessor> MakeIOProcessor() override {
+        inMake_ = true;
+        making_.set_value();
+        // Long enough for a destruction that does not wait for the executor to begin.
+        std::this_thread::sleep_for(300ms);
+        inMake_ = false;
+        return TestDriver::MakeIOProcessor();
+    }
+
+  private:
+    std::promise<void>& making_;
+    std::atomic<bool>& goneWhileMaking_;
+    std::atomic<bool> inMake_{false};
 };
 
 class DriverStartupTest : public DriverBench {
@@ -273,6 +299,20 @@ TEST_F(DriverStartupTest, ADriverGoneWhileItsModelIsBuiltLeavesNothingBehind) {
     });
     destroyDriver();
     opener.get();
+}
+
+// A driver class derived from the product's is destroyed while its executor
+// is still at work in it: the work ends before any part of the driver goes.
+TEST_F(DriverStartupTest, ADriverDestroyedWhileItMakesItsProcessorWaitsForTheWork) {
+    std::promise<void> making;
+    std::atomic<bool> goneWhileMaking{false};
+    install(std::make_unique<SlowProcessorDriver>(
+        host, std::make_unique<prefs::MemoryDomain>("com.varnel.TesselQV", preferences()), making,
+        goneWhileMaking));
+    start();
+    ASSERT_EQ(making.get_future().wait_for(10s), std::future_status::ready);
+    destroyDriver();
+    EXPECT_FALSE(goneWhileMaking) << "the driver was destroyed under its executor's work";
 }
 
 }  // namespace

@@ -89,6 +89,10 @@ TEST_F(DisplayMessagesTest, TimecodeShowsDigitsRightToLeft) {
     EXPECT_EQ(Line(1, 0, "01:02:03:04").bytes,
               Concat({header, {0x6A, 0x7D, 0x2F, 0x7D, 0x37, 0x7D, 0x28, 0x7D}, {0xF7}}));
     EXPECT_EQ(Line(1, 0, "01:02").bytes, Concat({header, Bytes(8, 0x7D), {0xF7}}));
+    // An emulated surface's ten cells (character and dot): cells 1 to 8, as
+    // the digit messages at offsets 1 to 8 place them.
+    EXPECT_EQ(Line(1, 0, "A 0 1 2 3.4 5 6 7 8.").bytes,
+              Concat({header, {0x29, 0x5F, 0x4F, 0x6A, 0x2F, 0x37, 0x28, 0x7D}, {0xF7}}));
     EXPECT_EQ(Line(1, 0, "ab;cd;ef;g\x01").bytes,
               Concat({header, {0x00, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}, {0xF7}}));
     EXPECT_FALSE(Line(1, 0, "01:02:03:04", 12).result);

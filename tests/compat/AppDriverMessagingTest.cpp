@@ -60,10 +60,9 @@ class AppDriverMessagingTest : public ::testing::Test {
         GTEST_SKIP() << "midi-server is not part of this build";
 #else
         namespace fs = std::filesystem;
-        const fs::path drivers = folders.config().parent_path() / "data/vnl/MIDI Drivers";
+        const fs::path drivers = folders.data() / "vnl/MIDI Drivers";
         fs::create_directories(drivers);
         fs::copy_file(VNL_DRIVER_PLUGIN, drivers / "TesselEthernetMIDIDriver.so");
-        data.emplace("XDG_DATA_HOME", (folders.config().parent_path() / "data").string());
         server.emplace(midi::kServerProgramEnv, VNL_MIDI_SERVER);
         plist::Dict preferences;
         preferences.set(common::VNL_Key_IPAddress, "127.0.0.1");
@@ -96,7 +95,6 @@ class AppDriverMessagingTest : public ::testing::Test {
     }
 
     test_support::PrivateXdgFolders folders;
-    std::optional<test::ScopedEnv> data;
     std::optional<test::ScopedEnv> server;
     // No JACK for this server: the driver's MIDI stays inside it.
     test::ScopedEnv noJack{"JACK_NO_START_SERVER", "1"};

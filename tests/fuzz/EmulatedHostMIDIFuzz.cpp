@@ -1,7 +1,8 @@
 // MIDI that a host application sends to an emulated surface: the product I/O
 // processor's host output on its default model, whose keyset emulates the
-// surface the first byte picks (none, A, B or C) and whose M1 key, first
-// fader and first trackball ring carry emulation actions. The second byte
+// surface the first byte picks (none, A, B or C), whose M1 key, first
+// fader and first trackball ring carry emulation actions and whose first two
+// LCD lines and timecode display show the host's displays. The second byte
 // picks the packet size the rest is cut into. Whatever the bytes, the output
 // stays in the caller's buffer and the handshake replies stay whole.
 
@@ -14,6 +15,7 @@
 #include "VNL_MIDI_Drivers/core/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverDisplayControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 #include "platform/midi/PacketList.h"
@@ -40,6 +42,30 @@ constexpr std::array kEmulated{
     Emulated{Index(ControlGroup::TrackballRings), 0x206, 1},
 };
 
+void Give(TesselIOProcessor& processor, VNL_DriverControl* control,
+          const vnl::plist::Dict& action) {
+    control->SetAction(processor.ActionCreator()->CreateActionFromArchive(action, control));
+}
+
+vnl::plist::Dict HostDisplay(std::int64_t type, std::int32_t source) {
+    vnl::plist::Dict action;
+    action.set(vnl::common::VNL_Key_ActionType, type);
+    action.set(vnl::common::VNL_Key_DisplaySource, source);
+    action.set(vnl::common::VNL_Key_ControlIndex, std::int32_t{0});
+    action.set(vnl::common::VNL_Key_Count, std::int32_t{8});
+    action.set(vnl::common::VNL_Key_Width, std::int32_t{40});
+    return action;
+}
+
+void ShowHostDisplays(TesselIOProcessor& processor) {
+    VNL_DriverKeyset* keyset = processor.Model()->KeysetAt(0);
+    const auto lcd = vnl::common::Index(vnl::common::DisplayGroup::MainLCD);
+    const auto timecode = vnl::common::Index(vnl::common::DisplayGroup::Timecode);
+    Give(processor, keyset->DisplayAt(0, lcd, 0), HostDisplay(0x100003, 0));
+    Give(processor, keyset->DisplayAt(0, lcd, 1), HostDisplay(0x100003, 1));
+    Give(processor, keyset->DisplayAt(0, timecode, 0), HostDisplay(0x100203, 0));
+}
+
 void Emulate(TesselIOProcessor& processor, std::uint32_t mode) {
     VNL_DriverModelData* model = processor.Model();
     model->KeysetAt(0)->SetEmulationMode(mode);
@@ -49,8 +75,9 @@ void Emulate(TesselIOProcessor& processor, std::uint32_t mode) {
         action.set(vnl::common::VNL_Key_ActionType, e.type);
         action.set(vnl::common::VNL_Key_EmulatedGroupIndex, e.emulatedGroup);
         action.set(vnl::common::VNL_Key_EmulatedControlIndex, std::int32_t{0});
-        control->SetAction(processor.ActionCreator()->CreateActionFromArchive(action, control));
+        Give(processor, control, action);
     }
+    ShowHostDisplays(processor);
 }
 
 }  // namespace

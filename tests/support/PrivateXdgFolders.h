@@ -1,7 +1,8 @@
 #pragma once
-// Private XDG runtime, config and state folders for one test: the message
-// ports, the preference domains and the logs it makes are its own, so
-// parallel runs never meet. The old values come back at the end and the
+// Private XDG runtime, config, state and data folders for one test: the
+// message ports, the preference domains, the logs and the installed files
+// (the support folder, the drivers) it makes are its own, so parallel runs
+// never meet and nothing lands in the user's home. The old values come back at the end and the
 // folders are removed.
 
 #include <cstdlib>
@@ -21,17 +22,20 @@ class PrivateXdgFolders {
             std::abort();
         }
         root_ = pattern;
-        for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_STATE_HOME"}) {
+        for (const char* name :
+             {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME"}) {
             const char* old = std::getenv(name);
             saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
         }
         std::filesystem::create_directories(config());
         std::filesystem::create_directories(state());
         std::filesystem::create_directories(runtime());
+        std::filesystem::create_directories(data());
         std::filesystem::permissions(runtime(), std::filesystem::perms::owner_all);
         setenv("XDG_RUNTIME_DIR", runtime().c_str(), 1);
         setenv("XDG_CONFIG_HOME", config().c_str(), 1);
         setenv("XDG_STATE_HOME", state().c_str(), 1);
+        setenv("XDG_DATA_HOME", data().c_str(), 1);
     }
 
     ~PrivateXdgFolders() {
@@ -52,6 +56,7 @@ class PrivateXdgFolders {
     std::filesystem::path runtime() const { return root_ / "runtime"; }
     std::filesystem::path config() const { return root_ / "config"; }
     std::filesystem::path state() const { return root_ / "state"; }
+    std::filesystem::path data() const { return root_ / "data"; }
 
   private:
     std::filesystem::path root_;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "VNLCommon/ControlGroups.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverMIDIAction.h"
@@ -97,6 +98,15 @@ class ActionsThroughTheDriverTest : public DriverBench {
         midi::PacketList packets;
         packets.add(0, message);
         ASSERT_EQ(client->send(entity->destinations.at(0).ref, packets), midi::Status::Ok);
+    }
+    // Gives a display of the selected keyset's first layer an action.
+    void giveDisplay(std::uint32_t group, std::uint32_t index, const plist::Dict& action) {
+        onLoop([&] {
+            VNL_IOProcessor* io = driver->IOProcessor();
+            VNL_DriverControl* display = io->Model()->KeysetAt(0)->DisplayAt(0, group, index);
+            ASSERT_NE(display, nullptr);
+            display->SetAction(io->ActionCreator()->CreateActionFromArchive(action, display));
+        });
     }
     void emulationMode(std::uint32_t mode) {
         onLoop([&] { driver->IOProcessor()->Model()->KeysetAt(0)->SetEmulationMode(mode); });
@@ -239,6 +249,55 @@ TEST_F(ActionsThroughTheDriverTest, ManyHandshakesInOneSendAreAllAnswered) {
         // The activation's announcement comes too, when the keyset is active.
         return n >= kPings;
     }));
+}
+
+}  // namespace
+}  // namespace vnl::driver_tests
+
+namespace vnl::driver_tests {
+namespace {
+
+// The host writes the emulated surface's LCD and timecode; the unit's first
+// LCD line and its timecode digits follow in modes A and B, never in HUI.
+TEST_F(ActionsThroughTheDriverTest, HostDisplayMessagesReachTheUnitInModesAAndBOnly) {
+    startDriver();
+    listenToPublicSource();
+    plist::Dict lcd;
+    lcd.set(keys::VNL_Key_ActionType, std::int64_t{0x100003});
+    lcd.set(keys::VNL_Key_DisplaySource, std::int32_t{0});
+    lcd.set(keys::VNL_Key_ControlIndex, std::int32_t{0});
+    lcd.set(keys::VNL_Key_Count, std::int32_t{8});
+    lcd.set(keys::VNL_Key_Width, std::int32_t{40});
+    giveDisplay(Index(common::DisplayGroup::MainLCD), 0, lcd);
+    plist::Dict timecode;
+    timecode.set(keys::VNL_Key_ActionType, std::int64_t{0x100203});
+    giveDisplay(Index(common::DisplayGroup::Timecode), 0, timecode);
+
+    struct Case {
+        std::uint32_t mode;
+        std::uint8_t device;
+        bool shown;
+    };
+    // The LED patterns of the digits 1, 2 and 3.
+    const std::array<std::uint8_t, 4> pattern{0x7D, 0x28, 0x37, 0x2F};
+    for (const Case& c : {Case{1, 0x14, true}, Case{2, 0x10, true}, Case{3, 0x14, false},
+                          Case{3, 0x10, false}}) {
+        emulationMode(c.mode);
+        sim.clearReceived();
+        const auto digit = static_cast<std::uint8_t>('0' + c.mode);
+        hostSends({0xF0, 0x00, 0x00, 0x66, c.device, 0x12, 0x07, 'M', 'o', 'd', 'e', ' ', digit,
+                   0xF7});
+        hostSends({0xB0, 0x41, digit});
+        Bytes line{0xF0, 0x7D, 0x25, 0x43, 0x00, 40};
+        const std::string text = std::string(8, ' ') + "Mode " + static_cast<char>(digit);
+        line.insert(line.end(), text.begin(), text.end());
+        line.insert(line.end(), 40 - text.size(), ' ');
+        line.push_back(0xF7);
+        const Bytes digitMessage{0xBF, 0x67, 0x00, 0xBF, 0x68, pattern[c.mode]};
+        const auto wait = c.shown ? 2000ms : 300ms;
+        EXPECT_EQ(sim.waitForSequence(line, wait), c.shown) << "mode " << c.mode;
+        EXPECT_EQ(sim.waitForSequence(digitMessage, wait), c.shown) << "mode " << c.mode;
+    }
 }
 
 }  // namespace

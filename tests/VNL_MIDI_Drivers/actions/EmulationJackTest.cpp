@@ -28,6 +28,9 @@ namespace keys = common;
 
 constexpr std::uint32_t kButtonKey = 2;  // M3
 constexpr std::int32_t kModeA = 1;
+// A few JACK cycles and the driver's work, on a busy machine.
+constexpr int kAttempts = 10;
+constexpr auto kAnswerWait = 1000ms;
 
 Bytes Sysex(std::uint8_t command, const Bytes& data) {
     Bytes message{0xF0, 0x00, 0x00, 0x66, 0x14, command};
@@ -83,13 +86,14 @@ TEST(EmulationJackTest, AHostBringsTheSurfaceOnLineAndHearsItsButtons) {
     ASSERT_TRUE(sim.waitForSequence({0xF0, 0x7D, 0x25, 0x02, 0x01, 0x01, 0x00, 0x00, 0xF7}, 5s))
         << "the driver never put the unit in host mode";
 
-    // The first cycles after a connection can lose a message: ask again
-    // until the surface answers.
+    // JACK can lose a message in a cycle a client missed (and the first
+    // cycles after a connection): every step is sent again until it is
+    // answered, as a host does.
     const Bytes queryHead{0xF0, 0x00, 0x00, 0x66, 0x14, 0x01};
     std::optional<Bytes> query;
-    for (int attempt = 0; attempt < 10 && !query; ++attempt) {
+    for (int attempt = 0; attempt < kAttempts && !query; ++attempt) {
         ASSERT_TRUE(probe.send({0xF0, 0x00, 0x00, 0x66, 0x14, 0x00, 0xF7}));
-        eventually([&] { return (query = Received(probe, queryHead)).has_value(); }, 500ms);
+        eventually([&] { return (query = Received(probe, queryHead)).has_value(); }, kAnswerWait);
     }
     ASSERT_TRUE(query) << "the surface never answered the device query";
     ASSERT_EQ(query->size(), 18u);
@@ -97,22 +101,26 @@ TEST(EmulationJackTest, AHostBringsTheSurfaceOnLineAndHearsItsButtons) {
     Bytes reply = serial;
     const Bytes response = ResponseTo(Bytes(query->begin() + 13, query->begin() + 17));
     reply.insert(reply.end(), response.begin(), response.end());
-    ASSERT_TRUE(probe.send(Sysex(0x02, reply)));
-    EXPECT_TRUE(eventually(
-        [&] { return midi::test::contains(probe.received(), Sysex(0x03, serial)); }, 5000ms))
-        << "the surface never confirmed the connection";
+    bool confirmed = false;
+    for (int attempt = 0; attempt < kAttempts && !confirmed; ++attempt) {
+        ASSERT_TRUE(probe.send(Sysex(0x02, reply)));
+        confirmed = eventually(
+            [&] { return midi::test::contains(probe.received(), Sysex(0x03, serial)); },
+            kAnswerWait);
+    }
+    EXPECT_TRUE(confirmed) << "the surface never confirmed the connection";
+    EXPECT_FALSE(Received(probe, {0xF0, 0x00, 0x00, 0x66, 0x14, 0x04}).has_value())
+        << "the surface refused the right response";
 
-    // On a loaded machine a press can take its time: press again until the
-    // emulated button comes through.
     bool heard = false;
-    for (int attempt = 0; attempt < 10 && !heard; ++attempt) {
+    for (int attempt = 0; attempt < kAttempts && !heard; ++attempt) {
         ASSERT_TRUE(sim.send(PressOf(kMKeys, kButtonKey, 1)));
         ASSERT_TRUE(sim.send(PressOf(kMKeys, kButtonKey, 0)));
         heard = eventually(
             [&] {
                 return midi::test::contains(probe.received(), {0x90, 0x5E, 0x7F});
             },
-            1000ms);
+            kAnswerWait);
     }
     EXPECT_TRUE(heard) << "the emulated button never reached the host";
 }

@@ -58,18 +58,20 @@ TEST(MIDIActionJackTest, AKeysNoteReachesAJackApplication) {
     ASSERT_TRUE(sim.waitForSequence({0xF0, 0x7D, 0x25, 0x02, 0x01, 0x01, 0x00, 0x00, 0xF7}, 5s))
         << "the driver never put the unit in host mode";
 
-    // The first cycles after a connection can lose a message: press again
-    // until the note comes through.
-    bool heard = false;
-    for (int attempt = 0; attempt < 10 && !heard; ++attempt) {
+    // JACK can lose a message in a cycle a client missed (and the first
+    // cycles after a connection): press again until both the note and its
+    // release have come through.
+    const Bytes release{0x90, 0x3C, 0x00};
+    auto heard = [&](const Bytes& message) {
+        return midi::test::contains(probe.received(), message);
+    };
+    for (int attempt = 0; attempt < 10 && !(heard(kNote) && heard(release)); ++attempt) {
         ASSERT_TRUE(sim.send(PressOf(kMKeys, kNoteKey, 1)));
         ASSERT_TRUE(sim.send(PressOf(kMKeys, kNoteKey, 0)));
-        heard = eventually([&] { return midi::test::contains(probe.received(), kNote); }, 500ms);
+        eventually([&] { return heard(kNote) && heard(release); }, 1000ms);
     }
-    EXPECT_TRUE(heard);
-    // The release travels after the press: under load it can come a little later.
-    EXPECT_TRUE(eventually(
-        [&] { return midi::test::contains(probe.received(), {0x90, 0x3C, 0x00}); }, 2000ms));
+    EXPECT_TRUE(heard(kNote));
+    EXPECT_TRUE(heard(release));
     midi::ServerControl::quit();
 }
 

@@ -213,10 +213,14 @@ TEST(TesselQVProcessTest, SigtermStoresTheModelBeforeTheApplicationEnds) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     vnl::test::ChildProcess application({VNL_TESSELQV});
     ASSERT_TRUE(application.started());
-    // Up once its own port answers lookups.
+    // Up once its own port answers lookups. A bound, not a delay: alone the
+    // sanitized application opens its port after about 2 s, nearly all of it
+    // CPU spent loading and relocating its libraries, which a machine busy
+    // with parallel builds and tests stretches many times over.
     ASSERT_TRUE(vnl::test::eventually(
         [] { return ports::RemotePort::lookup("VNL_MessagePort_Tesl").port != nullptr; },
-        std::chrono::seconds(20)));
+        std::chrono::seconds(60)))
+        << "the application never opened its port";
     ASSERT_EQ(::kill(application.pid(), SIGTERM), 0);
     EXPECT_EQ(application.join(), 0);
 

@@ -60,13 +60,15 @@ class JackProbe {
         return true;
     }
 
+    // Only whole messages: the process thread may be half-way through one.
     std::vector<std::vector<std::uint8_t>> received() {
-        while (jack_ringbuffer_read_space(received_) > 0) {
-            std::uint8_t length = 0;
-            jack_ringbuffer_read(received_, reinterpret_cast<char*>(&length), 1);
+        std::uint8_t length = 0;
+        while (jack_ringbuffer_peek(received_, reinterpret_cast<char*>(&length), 1) == 1 &&
+               jack_ringbuffer_read_space(received_) >= std::size_t{length} + 1u) {
+            jack_ringbuffer_read_advance(received_, 1);
             std::vector<std::uint8_t> message(length);
             jack_ringbuffer_read(received_, reinterpret_cast<char*>(message.data()), length);
-            messages_.push_back(message);
+            messages_.push_back(std::move(message));
         }
         return messages_;
     }

@@ -16,9 +16,14 @@ if [ -z "${WITH_JACK_INNER:-}" ]; then
 fi
 
 mount -t tmpfs -o size=256m,mode=1777 tmpfs /dev/shm
+# A temporary folder under /dev/shm is hidden by the new mount: make it again.
+if [ -n "${TMPDIR:-}" ]; then mkdir -p "$TMPDIR"; fi
 export JACK_DEFAULT_SERVER=default JACK_NO_START_SERVER=1
 log=$(mktemp)
-jackd --no-realtime --name default --port-max 64 -d dummy -r 48000 -p 64 >"$log" 2>&1 &
+# Without realtime scheduling, on a busy machine, a client often misses a short
+# cycle (64 frames, 1.3 ms: hundreds of xruns a second), and MIDI written in a
+# missed cycle can be lost. 2048 frames (43 ms) leave the clients time enough.
+jackd --no-realtime --name default --port-max 64 -d dummy -r 48000 -p 2048 >"$log" 2>&1 &
 jpid=$!
 stop_jack() {
   kill -TERM "$jpid" 2>/dev/null || true
