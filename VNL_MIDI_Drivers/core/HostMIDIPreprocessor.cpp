@@ -30,6 +30,15 @@ std::size_t DataRun(std::span<const std::uint8_t> bytes, std::size_t from) {
     return end - from;
 }
 
+// A status's data bytes and the real-time bytes that may come between them.
+std::size_t DataRunWithRealTime(std::span<const std::uint8_t> bytes, std::size_t from) {
+    std::size_t end = from;
+    while (end < bytes.size() && (bytes[end] < kFirstStatus || bytes[end] >= kFirstRealTimeStatus)) {
+        ++end;
+    }
+    return end - from;
+}
+
 }  // namespace
 
 std::uint32_t HostMIDIPreprocessor::DataByteCount(std::uint8_t status) {
@@ -67,14 +76,14 @@ std::uint32_t HostMIDIPreprocessor::NextPieceLength(std::span<const std::uint8_t
         kind = PieceKind::Complete;
         return 1;
     }
-    const std::size_t data = DataRun(bytes, 1);
-    if (bytes[0] == kSysExStart) {
-        const bool ends = 1 + data < bytes.size() && bytes[1 + data] == kSysExEnd;
-        kind = ends ? PieceKind::Complete : PieceKind::SysExStart;
-        return static_cast<std::uint32_t>(1 + data + (ends ? 1 : 0));
+    if (bytes[0] != kSysExStart) {
+        kind = PieceKind::Complete;
+        return static_cast<std::uint32_t>(1 + DataRunWithRealTime(bytes, 1));
     }
-    kind = PieceKind::Complete;
-    return static_cast<std::uint32_t>(1 + data);
+    const std::size_t data = DataRun(bytes, 1);
+    const bool ends = 1 + data < bytes.size() && bytes[1 + data] == kSysExEnd;
+    kind = ends ? PieceKind::Complete : PieceKind::SysExStart;
+    return static_cast<std::uint32_t>(1 + data + (ends ? 1 : 0));
 }
 
 std::uint32_t HostMIDIPreprocessor::Preprocess(const vnl::midi::PacketList& packets,
@@ -112,22 +121,30 @@ void HostMIDIPreprocessor::TakePacket(std::span<const std::uint8_t> packet) {
 void HostMIDIPreprocessor::TakeCompletePiece(std::span<const std::uint8_t> piece) {
     processor_.CheckForExternalIDRequest(piece.data(), static_cast<std::uint32_t>(piece.size()));
     const std::uint8_t status = piece[0];
-    const std::uint32_t perMessage = DataByteCount(status);
-    if (status == kSysExStart || piece.size() <= 1 + perMessage) {
+    if (status == kSysExStart || status >= kFirstRealTimeStatus) {
         TakeMessage(piece);
         return;
     }
-    if (perMessage == 0) {
-        // A status without data; what follows it belongs to nothing.
-        TakeMessage(piece.first(1));
-        return;
-    }
     // Running status: one message per group of data bytes, each with the status.
+    // A real-time byte between them is a message of its own and splits nothing.
+    const std::uint32_t perMessage = DataByteCount(status);
     std::array<std::uint8_t, kMaxChannelMessage> message{status};
-    for (std::size_t at = 1; at < piece.size(); at += perMessage) {
-        const std::size_t data = std::min<std::size_t>(perMessage, piece.size() - at);
-        std::copy_n(piece.begin() + static_cast<std::ptrdiff_t>(at), data, message.begin() + 1);
-        TakeMessage(std::span<const std::uint8_t>(message.data(), 1 + data));
+    std::size_t held = 0;
+    bool tookOne = false;
+    for (const std::uint8_t byte : piece.subspan(1)) {
+        if (byte >= kFirstRealTimeStatus) {
+            TakeMessage(std::span<const std::uint8_t>(&byte, 1));
+        } else if (perMessage > 0) {  // data after a status without data belongs to nothing
+            message[1 + held++] = byte;
+            if (held == perMessage) {
+                TakeMessage(std::span<const std::uint8_t>(message.data(), 1 + held));
+                held = 0;
+                tookOne = true;
+            }
+        }
+    }
+    if (held > 0 || !tookOne) {
+        TakeMessage(std::span<const std::uint8_t>(message.data(), 1 + held));
     }
 }
 

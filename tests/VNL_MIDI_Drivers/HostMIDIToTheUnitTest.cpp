@@ -126,6 +126,14 @@ TEST_F(HostMIDIToTheUnitTest, ALampControllerLightsTheUnitAndRunningStatusIsSpli
     send({{kLampStatus, kLampA, 0x00, kLampB, 0x7F}});
     EXPECT_TRUE(sim.waitForSequence({kLampStatus, kLampA, 0x00, kLampStatus, kLampB, 0x7F}, 2s))
         << ::testing::PrintToString(sim.received());
+    // A timing clock may fall between a message's data bytes; the run goes on around it.
+    constexpr std::uint8_t kTimingClock = 0xF8;
+    sim.clearReceived();
+    send({{kLampStatus, kLampA, kTimingClock, 0x7F, kLampB, kTimingClock, 0x00}});
+    EXPECT_TRUE(sim.waitForSequence({kLampStatus, kLampB, 0x00}, 2s))
+        << ::testing::PrintToString(sim.received());
+    EXPECT_TRUE(sim.waitForSequence({kLampStatus, kLampA, 0x7F}, 2s))
+        << ::testing::PrintToString(sim.received());
 }
 
 TEST_F(HostMIDIToTheUnitTest, DisplayTextSpreadOverPacketsArrivesWhole) {
