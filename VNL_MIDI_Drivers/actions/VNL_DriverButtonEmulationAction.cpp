@@ -13,6 +13,9 @@ constexpr std::uint8_t kOn = 0x7F;
 constexpr std::uint8_t kOff = 0x00;
 constexpr std::int32_t kLit = 127;
 constexpr std::size_t kShortMessage = 3;
+// A stored index past its emulated group wraps to a byte that may not be a
+// note number; such a button names nothing the host knows.
+constexpr std::uint8_t kLastNoteNumber = 0x7F;
 
 bool IsModeC(std::int32_t mode) {
     return mode == static_cast<std::int32_t>(C::kEmulationModeC);
@@ -68,7 +71,7 @@ std::uint32_t VNL_DriverButtonEmulationAction::GetInputMessage(std::uint32_t, st
         std::copy(message.begin(), message.end(), buffer.begin());
         return message.size();
     }
-    if (IsModeAOrB(mode)) {
+    if (IsModeAOrB(mode) && identification_ <= kLastNoteNumber) {
         const std::array<std::uint8_t, 4> message{kNoteFlag, kNoteOn, identification_,
                                                   value != 0 ? kOn : kOff};
         std::copy(message.begin(), message.end(), buffer.begin());
@@ -86,7 +89,8 @@ std::uint32_t VNL_DriverButtonEmulationAction::StatusBytes(std::span<std::uint8_
 }
 
 std::uint32_t VNL_DriverButtonEmulationAction::MappedMessage(std::span<std::uint8_t> buffer) {
-    if (!IsModeAOrB(KeysetEmulationMode()) || buffer.size() < kShortMessage) {
+    if (!IsModeAOrB(KeysetEmulationMode()) || identification_ > kLastNoteNumber ||
+        buffer.size() < kShortMessage) {
         return 0;
     }
     buffer[0] = kNoteOn;

@@ -173,6 +173,9 @@ TEST_F(EmulationActionTest, ANegativeOrMissingEmulatedControlIsRefused) {
     EXPECT_TRUE(sends(button, {1}).empty());
     EXPECT_EQ(keyset().Unmapper().ResponderCount(0x90), 0u);
     EXPECT_TRUE(log.contains("refused emulated group 1, control -1"));
+    // Past its group the index wraps beyond the note numbers (91 + 100): no note goes out.
+    VNL_DriverAction* beyond = emulate(kMKeys, 1, 0x106, 0, 100);
+    EXPECT_TRUE(sends(beyond, {1, 0}).empty());
 }
 
 TEST_F(EmulationActionTest, EncodersScrollTheEmulatedDisplayWithinItsRange) {
