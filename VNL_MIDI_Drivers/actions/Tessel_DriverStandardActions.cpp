@@ -9,6 +9,7 @@
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverEncoderBuiltInProceduralAction.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverRBButtonSpecialAction.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverTesselKyLCDButtonEmulationAction.h"
+#include "VNL_MIDI_Drivers/actions/Tessel_Driver_TesselKyLCDDisplayButtonNameAction.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_HiResButtonDisplayRomIconAction.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_HiResButtonDisplayTextAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver4WayMouseAction.h"
@@ -76,8 +77,8 @@ constexpr std::array kProductRules{
          &VNL_DriverStandardActions::Create<Tessel_HiResButtonDisplayRomIconAction>},
     // Tessel_HiResButtonDisplayMIDIorEmulationAction
     Rule{0x10070A, &Always, &Display::Make<0x10070A>},
-    // Tessel_Driver_TesselKyLCDDisplayButtonNameAction
-    Rule{0x101100, &Always, &Display::Make<0x100006>},
+    Rule{0x101100, &Always,
+         &VNL_DriverStandardActions::Create<Tessel_Driver_TesselKyLCDDisplayButtonNameAction>},
 };
 
 }  // namespace

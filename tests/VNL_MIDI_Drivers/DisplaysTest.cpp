@@ -15,6 +15,7 @@
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_HiResButtonDisplayRomIconAction.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_HiResButtonDisplayTextAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverDisplayAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverLCDTextDisplayAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverStandardActions.h"
 #include "VNL_MIDI_Drivers/core/DriverContext.h"
@@ -30,6 +31,7 @@ namespace {
 
 namespace keys = vnl::common;
 using Bytes = std::vector<std::uint8_t>;
+using vnl::common::ControlGroup;
 using vnl::common::DisplayGroup;
 using vnl::common::Index;
 using vnl::plist::Dict;
@@ -423,6 +425,122 @@ TEST(DisplayActionsTest, IconsHaveNoText) {
     EXPECT_STREQ(buffer, "keep");
     icon.SetRomIcon(3);
     EXPECT_EQ(icon.RomIcon(), 3u);
+}
+
+// --- Control-name lines --------------------------------------------------------
+
+Dict NameAction(std::int64_t code, std::int64_t group, std::int64_t first, std::int64_t count,
+                std::optional<std::int64_t> width, std::int64_t layer = 0) {
+    Dict d;
+    d.set(keys::VNL_Key_ActionType, code);
+    d.set(keys::VNL_Key_LayerIndex, layer);
+    d.set(keys::VNL_Key_GroupID, group);
+    d.set(keys::VNL_Key_ControlIndex, first);
+    d.set(keys::VNL_Key_Count, count);
+    if (width) {
+        d.set(keys::VNL_Key_Width, *width);
+    }
+    return d;
+}
+constexpr std::int64_t kEncoderNames = 0x100002;
+constexpr std::int64_t kButtonNames = 0x100006;
+constexpr std::int64_t kKyNames = 0x101100;
+constexpr auto kLeftEncoders = static_cast<std::int64_t>(Index(ControlGroup::LeftEncoders));
+
+class NameLinesTest : public DisplaysTest {
+  protected:
+    NameLinesTest() {
+        const char* names[] = {"abcd", "abcdefghi", "a", "", "Pan", "Send"};
+        for (std::uint32_t i = 0; i < std::size(names); ++i) {
+            model().ControlAt(Index(ControlGroup::LeftEncoders), i)->SetUserName(names[i]);
+        }
+        io.toUnit.clear();
+    }
+    std::string textOf(const Dict& action, std::uint32_t size = 256) {
+        auto made =
+            context.ActionCreator()->CreateActionFromArchive(action, &display(0, kMainLCD, 2));
+        auto* names = dynamic_cast<VNL_DriverDisplayAction*>(made.get());
+        EXPECT_NE(names, nullptr);
+        std::vector<char> buffer(size + 1, '#');
+        const std::uint32_t length = names ? names->GetDisplayText(buffer.data(), size) : 0;
+        EXPECT_EQ(buffer[size], '#');
+        return std::string(buffer.data(), length);
+    }
+};
+
+TEST_F(NameLinesTest, NamesAreLaidOutInEqualCells) {
+    struct Case {
+        const char* what;
+        Dict action;
+        std::string line;
+    } cases[] = {
+        {"four cells of six", NameAction(kEncoderNames, kLeftEncoders, 0, 4, 24),
+         "abcd  abcde a           "},
+        {"a width not a multiple of the count", NameAction(kEncoderNames, kLeftEncoders, 3, 3, 20),
+         "      Pan   Send  "},
+        {"missing controls leave no cell", NameAction(kEncoderNames, kLeftEncoders, 4, 4, 24),
+         "Pan   Send  "},
+        {"no control at all: blanks", NameAction(kEncoderNames, kLeftEncoders, 40, 2, 24),
+         std::string(24, ' ')},
+        {"count 0: blanks", NameAction(kEncoderNames, kLeftEncoders, 0, 0, 24),
+         std::string(24, ' ')},
+        {"negative count: blanks", NameAction(kEncoderNames, kLeftEncoders, 0, -3, 24),
+         std::string(24, ' ')},
+        {"cells under one character: blanks",
+         NameAction(kEncoderNames, kLeftEncoders, 0, 2147483647, 40), std::string(40, ' ')},
+        {"no width: nothing", NameAction(kEncoderNames, kLeftEncoders, 0, 4, std::nullopt), ""},
+        {"an outsize width: bounded blanks", NameAction(kEncoderNames, kLeftEncoders, 0, 0, 100000),
+         std::string(64, ' ')},
+        {"a first control near the top of the range",
+         NameAction(kEncoderNames, kLeftEncoders, 2147483647, 2, 12), std::string(12, ' ')},
+        {"button names stored by the application",
+         NameAction(kButtonNames, kLeftEncoders, 4, 2, 10), "Pan  Send "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(textOf(c.action), c.line);
+    }
+    EXPECT_EQ(textOf(NameAction(kEncoderNames, kLeftEncoders, 0, 4, 24), 10), "abcd  abc");
+    EXPECT_EQ(textOf(NameAction(kEncoderNames, kLeftEncoders, 0, 4, 24), 0), "");
+}
+
+TEST_F(NameLinesTest, TheUnitShowsTheNamesAndFollowsARename) {
+    EXPECT_EQ(
+        setAction(display(0, kMainLCD, 2), NameAction(kEncoderNames, kLeftEncoders, 4, 2, 24)),
+        std::vector<Bytes>{mainLine(2, "Pan         Send        ")});
+    io.toUnit.clear();
+    model().ControlAt(Index(ControlGroup::LeftEncoders), 5)->SetUserName("Reverb");
+    EXPECT_EQ(io.toUnit, std::vector<Bytes>{mainLine(2, "Pan         Reverb      ")});
+
+    // The application's button-name line is drawn like the others.
+    EXPECT_EQ(setAction(display(0, kMainLCD, 3), NameAction(kButtonNames, kLeftEncoders, 0, 2, 24)),
+              std::vector<Bytes>{mainLine(3, "abcd        abcdefghi   ")});
+}
+
+TEST_F(NameLinesTest, TheTwentyFourChannelLineNamesBanksOrParameters) {
+    const auto kF = Index(ControlGroup::KyFButtons);
+    const auto kParameters = Index(ControlGroup::KyParameterButtons);
+    const auto parameterGroup = static_cast<std::int64_t>(kParameters);
+    for (std::uint32_t i = 15; i < 20; ++i) {
+        model().ControlAt(kParameters, i)->SetUserName("P" + std::to_string(i));
+    }
+    model().ControlAt(kParameters, 10)->SetUserName("Gain");
+    model().ControlAt(kF, 1)->SetUserName("A very long function name");
+    ASSERT_TRUE(keyset().SetTesselKyParamBank(3));
+    Dict names = NameAction(kKyNames, parameterGroup, 0, 5, 40);
+    EXPECT_EQ(textOf(names), "P15     P16     P17     P18     P19     ");
+
+    Dict banks = names;
+    banks.set(keys::VNL_Key_Mode, std::int64_t{1});
+    ASSERT_TRUE(keyset().SetTesselKyParamBank(2));
+    EXPECT_EQ(textOf(banks), "(F3: Gain)");
+    ASSERT_TRUE(keyset().SetTesselKyParamBank(1));
+    ASSERT_TRUE(keyset().SetTesselKyActionBank(2));
+    EXPECT_EQ(textOf(banks), "(A very long funct: P3)");
+    EXPECT_EQ(textOf(banks, 5), "(A v");
+    Dict elsewhere = NameAction(kKyNames, parameterGroup, 0, 5, 40, 9);
+    elsewhere.set(keys::VNL_Key_Mode, std::int64_t{1});
+    EXPECT_EQ(textOf(elsewhere), "(");
 }
 
 }  // namespace
