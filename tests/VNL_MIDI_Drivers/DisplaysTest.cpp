@@ -26,7 +26,7 @@
 #include "VNL_MIDI_Drivers/model/VNL_DriverLCDDisplayControl.h"
 #include "platform/plist/Value.h"
 
-namespace {
+namespace displays_test {
 
 namespace keys = vnl::common;
 using Bytes = std::vector<std::uint8_t>;
@@ -425,4 +425,4 @@ TEST(DisplayActionsTest, IconsHaveNoText) {
     EXPECT_EQ(icon.RomIcon(), 3u);
 }
 
-}  // namespace
+}  // namespace displays_test

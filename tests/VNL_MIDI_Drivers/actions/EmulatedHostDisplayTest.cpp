@@ -16,7 +16,7 @@
 #include "tests/VNL_MIDI_Drivers/actions/ActionBench.h"
 
 namespace vnl::action_tests {
-namespace {
+namespace emulated_host_display_test {
 
 using common::DisplayGroup;
 using common::Index;
@@ -321,5 +321,5 @@ TEST_F(EmulatedHostDisplayTest, MalformedHostMessagesChangeNothing) {
     EXPECT_EQ(clock.TimecodeText(), " 01:00:00:00 ");
 }
 
-}  // namespace
+}  // namespace emulated_host_display_test
 }  // namespace vnl::action_tests
