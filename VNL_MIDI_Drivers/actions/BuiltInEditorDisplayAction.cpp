@@ -1,8 +1,5 @@
 #include "VNL_MIDI_Drivers/actions/BuiltInEditorDisplayAction.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/actions/EditorDisplayRegistry.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
@@ -31,13 +28,7 @@ BuiltInEditorDisplayAction::~BuiltInEditorDisplayAction() {
 }
 
 std::uint32_t BuiltInEditorDisplayAction::GetDisplayText(char* buffer, std::uint32_t size) {
-    if (size == 0) {
-        return 0;
-    }
-    const std::size_t length = std::min<std::size_t>(text_.size(), size - 1);
-    std::memcpy(buffer, text_.data(), length);
-    buffer[length] = '\0';
-    return static_cast<std::uint32_t>(length);
+    return CopyDisplayText(text_, buffer, size);
 }
 
 void BuiltInEditorDisplayAction::SetDisplayText(std::string_view text) {

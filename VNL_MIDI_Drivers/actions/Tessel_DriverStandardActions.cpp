@@ -9,6 +9,9 @@
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverEncoderBuiltInProceduralAction.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverRBButtonSpecialAction.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverTesselKyLCDButtonEmulationAction.h"
+#include "VNL_MIDI_Drivers/actions/Tessel_Driver_TesselKyLCDDisplayButtonNameAction.h"
+#include "VNL_MIDI_Drivers/actions/Tessel_HiResButtonDisplayRomIconAction.h"
+#include "VNL_MIDI_Drivers/actions/Tessel_HiResButtonDisplayTextAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver4WayMouseAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverButtonEmulationAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverButtonKeySequenceAction.h"
@@ -68,14 +71,14 @@ constexpr std::array kProductRules{
     Rule{0x201, &Always,
          &VNL_DriverStandardActions::Create<Tessel_DriverEncoderBuiltInProceduralAction>},
     Rule{0x303, &Always, &VNL_DriverStandardActions::Create<VNL_Driver4WayMouseAction>},
-    // Tessel_HiResButtonDisplayTextAction
-    Rule{0x100701, &Always, &Display::Make<0x100701>},
-    // Tessel_HiResButtonDisplayRomIconAction
-    Rule{0x100707, &Always, &Display::Make<0x100707>},
+    Rule{0x100701, &Always,
+         &VNL_DriverStandardActions::Create<Tessel_HiResButtonDisplayTextAction>},
+    Rule{0x100707, &Always,
+         &VNL_DriverStandardActions::Create<Tessel_HiResButtonDisplayRomIconAction>},
     // Tessel_HiResButtonDisplayMIDIorEmulationAction
     Rule{0x10070A, &Always, &Display::Make<0x10070A>},
-    // Tessel_Driver_TesselKyLCDDisplayButtonNameAction
-    Rule{0x101100, &Always, &Display::Make<0x100006>},
+    Rule{0x101100, &Always,
+         &VNL_DriverStandardActions::Create<Tessel_Driver_TesselKyLCDDisplayButtonNameAction>},
 };
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/actions/PlaceholderAction.h"
-#include "VNL_MIDI_Drivers/actions/PlaceholderDisplayAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver4WayBuiltInProceduralAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver4WayKeySequenceAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver4WayMIDIAction.h"
@@ -30,7 +29,10 @@
 #include "VNL_MIDI_Drivers/actions/VNL_DriverJogMIDIAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverJogMouseAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverJogSpecialAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverLCDControlNameDisplayAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverLCDEmulationDisplayAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverLCDEncoderNameDisplayAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverLCDTextDisplayAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverShuttleBuiltInProceduralAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverShuttleKeySequenceAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverShuttleMIDIAction.h"
@@ -42,7 +44,6 @@
 namespace {
 
 using Control = PlaceholderAction;
-using Display = PlaceholderDisplayAction;
 // The creator of a class that is built.
 template <class Action>
 constexpr VNL_DriverStandardActions::Creator Create = &VNL_DriverStandardActions::Create<Action>;
@@ -86,8 +87,11 @@ constexpr std::array kFrameworkTable{
     Entry{0x506, Create<VNL_DriverJogEmulationAction>},
     Entry{0x606, Create<VNL_DriverFaderEmulationAction>},
     Entry{0x609, Create<VNL_Driver8BitFaderMIDIAction>},
-    Entry{0x100001, &Display::Make<0x100001>},  // VNL_DriverLCDTextDisplayAction
-    Entry{0x100002, &Display::Make<0x100002>},  // VNL_DriverLCDEncoderNameDisplayAction
+    Entry{0x100001, Create<VNL_DriverLCDTextDisplayAction>},
+    Entry{0x100002, Create<VNL_DriverLCDEncoderNameDisplayAction>},
+    // Button names on an LCD line, as the application stores them: the same
+    // run of named controls.
+    Entry{0x100006, Create<VNL_DriverLCDControlNameDisplayAction>},
     Entry{0x100003, Create<VNL_DriverLCDEmulationDisplayAction>},
     Entry{0x100008, Create<VNL_DriverBuiltInLCDDisplayAction>},
     Entry{0x100203, Create<VNL_DriverTimecodeEmulationDisplayAction>},

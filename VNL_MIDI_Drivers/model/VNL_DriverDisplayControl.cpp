@@ -6,6 +6,9 @@
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverDisplayAction.h"
 #include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverLayer.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 
 namespace {
 
@@ -44,11 +47,29 @@ void VNL_DriverDisplayControl::ReadFromArchive(const vnl::plist::Dict& dictionar
 void VNL_DriverDisplayControl::SetAction(std::unique_ptr<VNL_DriverAction> action) {
     VNL_DriverControl::SetAction(std::move(action));
     TakeDisplayAction();
-    Activate();
+    if (IsInView()) {
+        Activate();
+    }
+}
+
+bool VNL_DriverDisplayControl::IsInView() {
+    if (!keyset_ || !layer_) {
+        return true;
+    }
+    return (!owner_ || owner_->SelectedKeyset() == keyset_) &&
+           keyset_->SelectedLayerIndex() == layer_->LayerIndex();
+}
+
+std::string VNL_DriverDisplayControl::BlankText() {
+    return std::string(std::min<std::size_t>(DisplayWidth(), kMaxBlankLine), ' ');
+}
+
+std::size_t VNL_DriverDisplayControl::DefaultTextLength() {
+    return DisplayWidth();
 }
 
 void VNL_DriverDisplayControl::Display() {
-    const std::string blank(std::min<std::size_t>(DisplayWidth(), kMaxBlankLine), ' ');
+    const std::string blank = BlankText();
     if (displayAction_) {
         std::array<char, kActionTextSize> text{};
         const std::uint32_t length = displayAction_->GetDisplayText(text.data(), kActionTextSize);
@@ -60,7 +81,7 @@ void VNL_DriverDisplayControl::Display() {
         DisplaySub(blank);
         return;
     }
-    DisplaySub(std::string_view(defaultText_).substr(0, DisplayWidth()));
+    DisplaySub(std::string_view(defaultText_).substr(0, DefaultTextLength()));
 }
 
 bool VNL_DriverDisplayControl::CheckForExternalDisplayUpdate(const std::uint8_t* bytes,

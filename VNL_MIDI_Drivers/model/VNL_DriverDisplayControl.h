@@ -3,6 +3,7 @@
 // Its text comes from its display action or, without one, from its default
 // text; it always sends its state to the unit.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,7 +23,8 @@ class VNL_DriverDisplayControl : public VNL_DriverControl {
                              std::uint32_t index);
 
     void ReadFromArchive(const vnl::plist::Dict& dictionary) override;
-    // Takes the action and shows it at once.
+    // Takes the action and, when the display is in view, activates and shows
+    // it at once; a display of a hidden layer shows it at its next activation.
     void SetAction(std::unique_ptr<VNL_DriverAction> action) override;
     void Display() override;
 
@@ -43,6 +45,12 @@ class VNL_DriverDisplayControl : public VNL_DriverControl {
 
   protected:
     void TakeDisplayAction();
+    // On the unit now: the display belongs to the selected layer of the
+    // selected keyset (a display outside any keyset counts as in view).
+    virtual bool IsInView();
+    // What Display shows without text, and how much of the default text.
+    virtual std::string BlankText();
+    virtual std::size_t DefaultTextLength();
 
     VNL_DriverDisplayAction* displayAction_ = nullptr;
     std::string defaultText_;

@@ -1,7 +1,11 @@
 #pragma once
-// The display of an LCD button: a few short lines of text on the button.
+// The display of an LCD button: three lines of six characters, given as one
+// text with the lines separated by newlines. Each line is sent on its own.
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "VNL_MIDI_Drivers/model/ControlName.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverDisplayControl.h"
@@ -17,7 +21,16 @@ class VNL_Driver_LCDButtonDisplayControl : public VNL_DriverDisplayControl {
                                        VNL_DriverLayer* layer, std::uint32_t group,
                                        std::uint32_t index);
 
+    // The action's activation, or the text mode without one; then Display.
+    void Activate() override;
     void EmulationScrollAmountChanged() override;
     std::uint32_t DisplayWidth() override;
+    // A line longer than six characters loses its seventh character, taken
+    // to be the newline.
+    void DisplaySub(std::string_view text) override;
     virtual void SetTextMode();
+
+  protected:
+    std::string BlankText() override;
+    std::size_t DefaultTextLength() override;
 };

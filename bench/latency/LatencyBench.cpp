@@ -3,16 +3,18 @@
 //
 // The driver runs in this process on the in-process MIDI system, connected to
 // the unit simulator on loopback; one M key types A. Each press is timed from
-// just before the simulator writes the button message to just after the event
-// sink has taken the key-down: once through the recording event sink (the
-// driver's own path) and once through XTest on a private Xvfb (the X server
-// has processed the request when the sink returns). Every press is the first
-// key of its sequence. The simulator then releases the key and the next press
+// just before the simulator writes the button message until the key-down has
+// been taken: once through the recording event sink (the driver's own path;
+// taken when the sink returns) and once through XTest on a private Xvfb (taken
+// when the X server has handled the request: the sink sends without waiting,
+// so the bench then makes one round trip on the sink's connection and stops
+// the clock at its answer, which adds the answer's way back). Every press is
+// the first key of its sequence. The simulator then releases the key and the next press
 // waits for the key-up. Just before each press, three bytes go to an echoing
 // peer over loopback TCP and back (both ends without Nagle's delay), so that
 // the round trip and the press see the same load on a shared machine.
 // Figures are p50 and p99 in microseconds, with the share spent inside the
-// sink's backend (for XTest: the request and its round trip to the X server).
+// sink's backend (the driver's own cost; for XTest: writing the requests).
 // Usage: latency_bench [presses]
 
 #include <netinet/in.h>
@@ -104,18 +106,25 @@ bool eventually(const std::function<bool()>& pred, Clock::duration timeout = kSe
     return true;
 }
 
+// Waits, after the backend returned, until what it sent has been handled.
+using Settle = std::function<void()>;
+
 // Passes every event on and notes when each key-down and key-up was taken.
 class TimingSink : public events::EventSink {
   public:
-    explicit TimingSink(std::unique_ptr<events::EventSink> inner) : inner_(std::move(inner)) {}
+    TimingSink(std::unique_ptr<events::EventSink> inner, Settle settle)
+        : inner_(std::move(inner)), settle_(std::move(settle)) {}
 
     void keyDown(std::uint16_t keyCode, events::ModifierFlags modifiers) override {
         const auto called = Clock::now();
         inner_->keyDown(keyCode, modifiers);
+        const auto returned = Clock::now();
+        if (settle_) {
+            settle_();
+        }
         const auto now = Clock::now();
         std::lock_guard lock(mutex_);
-        lastDown_ = now;
-        lastDownCalled_ = called;
+        lastDown_ = {called, returned, now};
         ++downs_;
         changed_.notify_all();
     }
@@ -140,10 +149,11 @@ class TimingSink : public events::EventSink {
         std::lock_guard lock(mutex_);
         return ups_;
     }
-    // When the key-down after the first `seen` reached this sink and when
-    // the backend had taken it; none on timeout.
+    // When the key-down after the first `seen` reached this sink, when the
+    // backend returned and when it had been handled; none on timeout.
     struct Down {
         Clock::time_point called;
+        Clock::time_point returned;
         Clock::time_point taken;
     };
     std::optional<Down> waitForDown(std::uint64_t seen) {
@@ -151,7 +161,7 @@ class TimingSink : public events::EventSink {
         if (!changed_.wait_for(lock, kEventTimeout, [&] { return downs_ > seen; })) {
             return std::nullopt;
         }
-        return Down{lastDownCalled_, lastDown_};
+        return lastDown_;
     }
     bool waitForUp(std::uint64_t seen) {
         std::unique_lock lock(mutex_);
@@ -160,10 +170,10 @@ class TimingSink : public events::EventSink {
 
   private:
     std::unique_ptr<events::EventSink> inner_;
+    Settle settle_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    Clock::time_point lastDown_;
-    Clock::time_point lastDownCalled_;
+    Down lastDown_;
     std::uint64_t downs_ = 0;
     std::uint64_t ups_ = 0;
 };
@@ -210,7 +220,7 @@ class Rig {
     Rig& operator=(const Rig&) = delete;
 
     // Null when the driver never got ready.
-    TimingSink* start(std::unique_ptr<events::EventSink> backend) {
+    TimingSink* start(std::unique_ptr<events::EventSink> backend, Settle settle) {
         plist::Dict prefs;
         prefs.set(keys::VNL_Key_IPAddress, "127.0.0.1");
         prefs.set(keys::VNL_Key_EthernetPort, std::int32_t{sim.port()});
@@ -231,7 +241,7 @@ class Rig {
             std::fprintf(stderr, "the driver never became ready\n");
             return nullptr;
         }
-        auto timing = std::make_unique<TimingSink>(std::move(backend));
+        auto timing = std::make_unique<TimingSink>(std::move(backend), std::move(settle));
         TimingSink* sink = timing.get();
         const bool given = onLoop([&] {
             VNL_IOProcessor* io = driver_->IOProcessor();
@@ -309,8 +319,7 @@ class LoopbackPeer {
             }
             noDelay(peer);
             std::uint8_t bytes[3];
-            while (readFully(peer, bytes, sizeof bytes) &&
-                   write(peer, bytes, sizeof bytes) == 3) {
+            while (readFully(peer, bytes, sizeof bytes) && write(peer, bytes, sizeof bytes) == 3) {
             }
             close(peer);
         });
@@ -367,13 +376,13 @@ struct PressTimes {
 
 // Press to key-down for each press after the warm-up; empty on a lost event.
 // Each press follows a loopback round trip, so that both see the same load.
-PressTimes pressLatencies(std::unique_ptr<events::EventSink> backend, int presses) {
+PressTimes pressLatencies(std::unique_ptr<events::EventSink> backend, Settle settle, int presses) {
     LoopbackPeer loopback;
     if (!loopback.connected()) {
         return {};
     }
     Rig rig;
-    TimingSink* sink = rig.start(std::move(backend));
+    TimingSink* sink = rig.start(std::move(backend), std::move(settle));
     if (!sink) {
         return {};
     }
@@ -388,7 +397,9 @@ PressTimes pressLatencies(std::unique_ptr<events::EventSink> backend, int presse
         if (!trip) {
             return {};
         }
+        // The sequence types A's key-up by itself, maybe before the release.
         const std::uint64_t downs = sink->downs();
+        const std::uint64_t ups = sink->ups();
         const auto sent = Clock::now();
         if (!rig.sim.send(press)) {
             std::fprintf(stderr, "the simulator lost its connection\n");
@@ -401,10 +412,9 @@ PressTimes pressLatencies(std::unique_ptr<events::EventSink> backend, int presse
         }
         if (i >= kWarmUp) {
             times.total.push_back(microseconds(posted->taken - sent));
-            times.inBackend.push_back(microseconds(posted->taken - posted->called));
+            times.inBackend.push_back(microseconds(posted->returned - posted->called));
             times.loopback.push_back(*trip);
         }
-        const std::uint64_t ups = sink->ups();
         if (!rig.sim.send(release) || !sink->waitForUp(ups)) {
             std::fprintf(stderr, "release %d never became a key-up\n", i);
             return {};
@@ -413,15 +423,14 @@ PressTimes pressLatencies(std::unique_ptr<events::EventSink> backend, int presse
     return times;
 }
 
-void report(const char* name, const PressTimes& times) {
+void report(const char* name, const char* taken, const PressTimes& times) {
     const Percentiles path = percentiles(times.total);
     const Percentiles backend = percentiles(times.inBackend);
     const Percentiles loopback = percentiles(times.loopback);
     std::printf("%s\n", name);
     std::printf("  %-28s p50 %8.1f us  p99 %8.1f us\n", "loopback TCP round trip", loopback.p50,
                 loopback.p99);
-    std::printf("  %-28s p50 %8.1f us  p99 %8.1f us\n", "press -> key-down posted", path.p50,
-                path.p99);
+    std::printf("  %-28s p50 %8.1f us  p99 %8.1f us\n", taken, path.p50, path.p99);
     std::printf("  %-28s p50 %8.1f us  p99 %8.1f us\n", "of which in the backend", backend.p50,
                 backend.p99);
     std::printf("  ratio to the round trip       p50 %5.2f  p99 %5.2f  %s\n",
@@ -440,11 +449,11 @@ int main(int argc, char** argv) {
                 kAimOfRoundTrip, kAimMicroseconds);
 
     const PressTimes recorded =
-        pressLatencies(std::make_unique<events::RecordingEventSink>(), presses);
+        pressLatencies(std::make_unique<events::RecordingEventSink>(), nullptr, presses);
     if (recorded.total.empty()) {
         return 1;
     }
-    report("recording event sink", recorded);
+    report("recording event sink", "press -> key-down posted", recorded);
 
     if (!test::XvfbServer::available()) {
         std::printf("XTest on a private Xvfb: skipped, Xvfb is not installed\n");
@@ -455,11 +464,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Xvfb did not start\n");
         return 1;
     }
-    const PressTimes xtest =
-        pressLatencies(std::make_unique<events::XTestEventSink>(xvfb.display()), presses);
+    auto xtestSink = std::make_unique<events::XTestEventSink>(xvfb.display());
+    events::XTestEventSink* xtestBackend = xtestSink.get();
+    const PressTimes xtest = pressLatencies(
+        std::move(xtestSink), [xtestBackend] { xtestBackend->sync(); }, presses);
     if (xtest.total.empty()) {
         return 1;
     }
-    report("XTest on a private Xvfb", xtest);
+    report("XTest on a private Xvfb", "press -> key-down handled", xtest);
     return 0;
 }

@@ -1,18 +1,37 @@
 #include "platform/events/XDisplayConnection.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
 
+// The per-display error hook (XESetWireToError) is declared here only, after
+// the standard headers: it defines min and max as macros.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
+
+#include "platform/events/XErrorTrap.h"
 #include "platform/log/Log.h"
 
 namespace vnl::events {
 namespace {
 
+using WireToError = Bool (*)(Display*, XErrorEvent*, xError*);
+// Error codes are one byte; 0 is none.
+constexpr int kErrorCodes = 256;
+
+struct Registered {
+    Display* display;
+    std::string name;
+    // The hooks that were in place, called first for what they convert.
+    std::array<WireToError, kErrorCodes> previous{};
+};
+
 struct Registry {
     std::mutex mutex;
-    std::vector<Display*> displays;
+    std::vector<Registered> displays;
     XIOErrorHandler previous = nullptr;
 };
 
@@ -21,10 +40,46 @@ Registry& registry() {
     return r;
 }
 
+std::vector<Registered>::iterator findRegistered(Registry& r, Display* display) {
+    return std::ranges::find(r.displays, display, &Registered::display);
+}
+
 bool isRegistered(Display* display) {
     auto& r = registry();
     std::lock_guard lock(r.mutex);
-    return std::ranges::find(r.displays, display) != r.displays.end();
+    return findRegistered(r, display) != r.displays.end();
+}
+
+// Xlib asks this hook about every error of a registered display, before its
+// process-wide handler: False ends the error here.
+Bool onError(Display* display, XErrorEvent* error, xError* wire) {
+    WireToError previous = nullptr;
+    std::string name;
+    {
+        auto& r = registry();
+        std::lock_guard lock(r.mutex);
+        auto found = findRegistered(r, display);
+        if (found == r.displays.end()) {
+            return True;
+        }
+        previous = found->previous[error->error_code];
+        name = found->name;
+    }
+    if (previous != nullptr && !previous(display, error, wire)) {
+        return False;
+    }
+    if (XErrorTrap::catches(display)) {
+        return True;
+    }
+    VNL_LOG_LIMITED(LOG_INFO, "the X display \"%s\" refused a request (X error %d, request %d.%d)",
+                    name.c_str(), error->error_code, error->request_code, error->minor_code);
+    return False;
+}
+
+void hookErrors(Registered& registered) {
+    for (int code = 1; code < kErrorCodes; ++code) {
+        registered.previous[code] = XESetWireToError(registered.display, code, &onError);
+    }
 }
 
 std::string displayNameFor(std::string_view requested) {
@@ -52,13 +107,15 @@ XDisplayConnection::XDisplayConnection(std::string_view name, std::string_view w
         log::error("cannot open the X display \"%s\"; %s", name_.c_str(), withoutDisplay_.c_str());
         return;
     }
+    Registered registered{display_, name_};
+    hookErrors(registered);
     auto& r = registry();
     {
         std::lock_guard lock(r.mutex);
         if (r.displays.empty()) {
             r.previous = XSetIOErrorHandler(&XDisplayConnection::onIoError);
         }
-        r.displays.push_back(display_);
+        r.displays.push_back(std::move(registered));
     }
     XSetIOErrorExitHandler(display_, &XDisplayConnection::onConnectionLost, this);
 }
@@ -70,7 +127,7 @@ XDisplayConnection::~XDisplayConnection() {
     XCloseDisplay(display_);
     auto& r = registry();
     std::lock_guard lock(r.mutex);
-    std::erase(r.displays, display_);
+    r.displays.erase(findRegistered(r, display_));
     if (r.displays.empty()) {
         // Leave alone a handler that someone set after ours.
         XIOErrorHandler current = XSetIOErrorHandler(r.previous);

@@ -6,6 +6,11 @@
 // go on, so a lost connection only marks this one dead; every later use sees
 // alive() false and drops its event. Connections of other code keep the
 // handler they had.
+//
+// Protocol errors that no XErrorTrap of the reading thread catches (those of
+// requests sent without waiting for the server, which Xlib reads later) are
+// logged, rate-limited, and go no further: the request had no effect and the
+// process carries on.
 
 #include <X11/Xlib.h>
 

@@ -32,6 +32,15 @@ int XErrorTrap::sync() {
     return firstError_;
 }
 
+bool XErrorTrap::catches(Display* display) {
+    for (XErrorTrap* trap = innermost; trap != nullptr; trap = trap->outer_) {
+        if (trap->display_ == display) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int XErrorTrap::handle(Display* display, XErrorEvent* error) {
     for (XErrorTrap* trap = innermost; trap != nullptr; trap = trap->outer_) {
         if (trap->display_ == display) {

@@ -1,11 +1,11 @@
 #pragma once
 // Catches the X protocol errors of one display while it lives.
 //
-// Xlib's default error handler ends the process, and a synthetic event for a
-// keycode the server does not know raises BadValue: every request this layer
-// sends runs inside a trap, so such an error only drops that event. The trap
-// sits in front of the handler it found and hands that handler the errors of
-// other displays.
+// Xlib's default error handler ends the process. A request whose outcome the
+// caller needs runs inside a trap, which waits for the server's answer; the
+// errors of requests sent without waiting (synthetic events) are logged by
+// their XDisplayConnection instead. The trap sits in front of the handler it
+// found and hands that handler the errors of other displays.
 
 #include <X11/Xlib.h>
 
@@ -23,6 +23,9 @@ class XErrorTrap {
     // Waits until the server has handled every request sent so far. The first
     // error code seen since the trap was set, 0 when there was none.
     int sync();
+
+    // Whether a trap of the calling thread holds the display's errors.
+    static bool catches(Display* display);
 
   private:
     static int handle(Display* display, XErrorEvent* error);

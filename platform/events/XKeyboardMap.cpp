@@ -1,13 +1,25 @@
 #include "platform/events/XKeyboardMap.h"
 
+#include <X11/XKBlib.h>
+
 #include <algorithm>
 
 #include "platform/events/XDisplayConnection.h"
 
 namespace vnl::events {
+namespace {
 
+// The parts of the keyboard map whose changes this map must hear about.
+constexpr unsigned int kNoticedParts = XkbKeySymsMask | XkbModifierMapMask;
+
+}  // namespace
+
+// Xlib speaks XKB on every connection, and the server sends an XKB client
+// the core MappingNotify only for the parts of the map it asked to hear about.
 XKeyboardMap::XKeyboardMap(const XDisplayConnection& connection)
-    : connection_(connection), display_(connection.display()) {}
+    : connection_(connection), display_(connection.display()) {
+    XkbSelectEventDetails(display_, XkbUseCoreKbd, XkbMapNotify, kNoticedParts, kNoticedParts);
+}
 
 XKeyboardMap::~XKeyboardMap() {
     if (!connection_.alive()) {

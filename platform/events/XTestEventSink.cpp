@@ -9,8 +9,8 @@
 #include <cmath>
 
 #include "platform/events/VirtualKeyTable.h"
+#include "platform/events/XAutoRepeat.h"
 #include "platform/events/XDisplayConnection.h"
-#include "platform/events/XErrorTrap.h"
 #include "platform/events/XKeyboardMap.h"
 #include "platform/log/Log.h"
 
@@ -81,6 +81,7 @@ XTestEventSink::XTestEventSink(std::string_view displayName, std::string_view wi
         return;
     }
     keymap_ = std::make_unique<XKeyboardMap>(*connection_);
+    autoRepeat_ = std::make_unique<XAutoRepeat>(connection_->display());
 }
 
 XTestEventSink::~XTestEventSink() {
@@ -89,7 +90,6 @@ XTestEventSink::~XTestEventSink() {
     if (!ready()) {
         return;
     }
-    XErrorTrap trap(connection_->display());
     releaseEverything();
     keymap_.reset();
 }
@@ -122,10 +122,9 @@ void XTestEventSink::scroll(std::int32_t verticalPixels, std::int32_t horizontal
     if (!ready()) {
         return;
     }
-    XErrorTrap trap(connection_->display());
     sendWheel(verticalWheel_.add(verticalPixels), 4, 5);
     sendWheel(horizontalWheel_.add(horizontalPixels), 6, 7);
-    finish(trap.sync(), "scroll");
+    XFlush(connection_->display());
 }
 
 std::optional<Point> XTestEventSink::pointerPosition() {
@@ -133,7 +132,6 @@ std::optional<Point> XTestEventSink::pointerPosition() {
         return std::nullopt;
     }
     Display* display = connection_->display();
-    XErrorTrap trap(display);
     Window root = 0;
     Window child = 0;
     int rootX = 0;
@@ -143,14 +141,21 @@ std::optional<Point> XTestEventSink::pointerPosition() {
     unsigned int mask = 0;
     bool onScreen = XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX,
                                   &rootY, &windowX, &windowY, &mask);
-    if (!onScreen || trap.sync() != 0 || !connection_->alive()) {
+    if (!onScreen || !connection_->alive()) {
         return std::nullopt;
     }
     return Point{static_cast<double>(rootX), static_cast<double>(rootY)};
 }
 
-// Keymap changes reach every client as events, the only ones this connection
-// gets; reading them keeps the queue empty and the keymap current.
+void XTestEventSink::sync() {
+    if (ready()) {
+        XSync(connection_->display(), False);
+    }
+}
+
+// Keymap and keyboard-control changes reach this connection as events, the
+// only ones it gets; reading them keeps the queue empty and what is
+// remembered of the keyboard current.
 bool XTestEventSink::ready() {
     if (!keymap_ || !connection_->alive()) {
         return false;
@@ -159,6 +164,9 @@ bool XTestEventSink::ready() {
     while (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
+        if (autoRepeat_->handle(event)) {
+            continue;
+        }
         if (event.type == MappingNotify) {
             XRefreshKeyboardMapping(&event.xmapping);
             keymap_->invalidate();
@@ -176,13 +184,12 @@ void XTestEventSink::sendKey(std::uint16_t keyCode, ModifierFlags modifiers, boo
         reportDropped(keyCode, "has no X key");
         return;
     }
-    XErrorTrap trap(connection_->display());
     if (down) {
         pressKey(keyCode, keysym, modifiers);
     } else {
         releaseKey(keysym, modifiers);
     }
-    finish(trap.sync(), down ? "key down" : "key up");
+    XFlush(connection_->display());
 }
 
 void XTestEventSink::pressKey(std::uint16_t keyCode, unsigned long keysym,
@@ -201,7 +208,7 @@ void XTestEventSink::pressKey(std::uint16_t keyCode, unsigned long keysym,
         return;
     }
     auto pressed = pressModifiers(modifiers, keysym);
-    bool repeatSuppressed = suppressAutoRepeat(keycode);
+    bool repeatSuppressed = autoRepeat_->suppress(keycode);
     fakeKey(keycode, true);
     heldKeys_.push_back({keycode, keysym, repeatSuppressed, modifiers});
     heldModifierKeys_.insert(heldModifierKeys_.end(), pressed.begin(), pressed.end());
@@ -227,7 +234,6 @@ void XTestEventSink::sendMouse(Point point, ModifierFlags modifiers, ButtonChang
         return;
     }
     Display* display = connection_->display();
-    XErrorTrap trap(display);
     auto pressed = pressModifiers(modifiers, NoSymbol);
     XTestFakeMotionEvent(display, DefaultScreen(display), toCoordinate(point.x),
                          toCoordinate(point.y), CurrentTime);
@@ -239,7 +245,7 @@ void XTestEventSink::sendMouse(Point point, ModifierFlags modifiers, ButtonChang
         buttonHeld_ = false;
     }
     releaseModifiers(pressed);
-    finish(trap.sync(), "mouse event");
+    XFlush(display);
 }
 
 void XTestEventSink::sendWheel(int clicks, unsigned int positiveButton,
@@ -296,26 +302,10 @@ void XTestEventSink::fakeKey(std::uint8_t keycode, bool down) {
     XTestFakeKeyEvent(connection_->display(), keycode, down ? True : False, CurrentTime);
 }
 
-bool XTestEventSink::suppressAutoRepeat(std::uint8_t keycode) {
-    XKeyboardState state;
-    XGetKeyboardControl(connection_->display(), &state);
-    if (((state.auto_repeats[keycode / 8] >> (keycode % 8)) & 1) == 0) {
-        return false;
-    }
-    XKeyboardControl control{};
-    control.key = keycode;
-    control.auto_repeat_mode = AutoRepeatModeOff;
-    XChangeKeyboardControl(connection_->display(), KBKey | KBAutoRepeatMode, &control);
-    return true;
-}
-
 void XTestEventSink::release(const HeldKey& key) {
     fakeKey(key.keycode, false);
     if (key.repeatSuppressed) {
-        XKeyboardControl control{};
-        control.key = key.keycode;
-        control.auto_repeat_mode = AutoRepeatModeOn;
-        XChangeKeyboardControl(connection_->display(), KBKey | KBAutoRepeatMode, &control);
+        autoRepeat_->restore(key.keycode);
     }
 }
 
@@ -332,12 +322,6 @@ ModifierFlags XTestEventSink::heldModifiers() const {
         held |= modifier.flag;
     }
     return held;
-}
-
-void XTestEventSink::finish(int xError, const char* what) {
-    if (xError != 0) {
-        log::info("events: the X server refused a synthetic %s (X error %d)", what, xError);
-    }
 }
 
 void XTestEventSink::reportDropped(std::uint16_t keyCode, const char* reason) {

@@ -17,15 +17,18 @@
 // them too, as on a keyboard whose Shift is held.
 //
 // A held key does not autorepeat: the server's autorepeat is turned off for
-// its keycode while it is down, as a key held by the surface means one press.
+// its keycode while it is down, as a key held by the surface means one press
+// (XAutoRepeat remembers the settings, so this asks the server nothing).
 //
 // Points are root-window coordinates of the display's default screen. Scroll
 // amounts become wheel clicks (buttons 4 and 5 up and down, 6 and 7 left and
 // right) at WheelAccumulator's pixels per click.
 //
-// Without a display, or when the display has no XTEST extension or goes
-// away, the reason is logged once and events are dropped. X errors never end
-// the process.
+// Events are sent without waiting for the server: one connection keeps them
+// in order. An X error drops its one request and is logged by the connection,
+// never ending the process. Without a display, or when the display has no
+// XTEST extension or goes away, the reason is logged once and events are
+// dropped.
 
 #include <cstdint>
 #include <memory>
@@ -38,6 +41,7 @@
 
 namespace vnl::events {
 
+class XAutoRepeat;
 class XDisplayConnection;
 class XKeyboardMap;
 
@@ -59,6 +63,11 @@ class XTestEventSink : public EventSink {
     void mouseUp(Point point, ModifierFlags modifiers) override;
     void scroll(std::int32_t verticalPixels, std::int32_t horizontalPixels) override;
     std::optional<Point> pointerPosition() override;
+
+    // Waits until the X server has handled every event sent so far (a round
+    // trip). Nothing here needs it; a client watching the display on another
+    // connection, which the server serves in no fixed order, does.
+    void sync();
 
   private:
     struct HeldKey {
@@ -85,16 +94,15 @@ class XTestEventSink : public EventSink {
     // Releases the held modifier keys that no held key wants any more.
     void releaseUnwantedModifiers();
     void fakeKey(std::uint8_t keycode, bool down);
-    bool suppressAutoRepeat(std::uint8_t keycode);
     void release(const HeldKey& key);
     bool isHeld(std::uint8_t keycode) const;
     ModifierFlags heldModifiers() const;
-    void finish(int xError, const char* what);
     void reportDropped(std::uint16_t keyCode, const char* reason);
     void releaseEverything();
 
     std::unique_ptr<XDisplayConnection> connection_;
     std::unique_ptr<XKeyboardMap> keymap_;
+    std::unique_ptr<XAutoRepeat> autoRepeat_;
     std::vector<HeldKey> heldKeys_;
     // Modifier keys pressed here for held keys: at most one per modifier.
     std::vector<PressedModifier> heldModifierKeys_;

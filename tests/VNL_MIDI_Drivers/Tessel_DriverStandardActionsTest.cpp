@@ -76,6 +76,8 @@ const Case kCases[] = {
     {"hi-res ROM icon", 0x100707, {}, kButton, 4, 0x100707, std::nullopt, true},
     {"hi-res MIDI or emulation", 0x10070A, {}, kButton, 4, 0x10070A, std::nullopt, true},
     {"24-channel name line", 0x101100, {}, kButton, 3, 0x100006, std::nullopt, true},
+    {"encoder names", 0x100002, {}, kButton, 0, 0x100002, 0x100002, true},
+    {"button names", 0x100006, {}, kButton, 0, 0x100002, 0x100002, true},
     {"code beyond 32 bits", 0x100000000, {}, kButton, 0, std::nullopt, std::nullopt, false},
 };
 

@@ -115,7 +115,7 @@ const std::vector<Reported> kDriverReports = {
     {0x100001, {}, 0x100001},
     {0x100002, {}, 0x100002},
     {0x100003, {}, 0x100003},
-    {0x100006, {}, std::nullopt},  // button names: no class in the driver
+    {0x100006, {}, 0x100002},  // button names: the control-name line
     {0x100008, {}, 0x100008},
     {0x100203, {}, 0x100003},
     {0x100208, {}, 0x100208},

@@ -58,8 +58,9 @@ class MouseActionX11Test : public ::testing::Test, public ActionBench {
         ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
         recorder = std::make_unique<events::test::XEventRecorder>(server->display());
         ASSERT_TRUE(recorder->ok());
-        io.SetEventPoster(std::make_unique<VNL_EventPoster>(
-            std::make_unique<events::XTestEventSink>(server->display())));
+        auto made = std::make_unique<events::XTestEventSink>(server->display());
+        sink = made.get();
+        io.SetEventPoster(std::make_unique<VNL_EventPoster>(std::move(made)));
     }
     void TearDown() override {
         model.reset();
@@ -68,6 +69,14 @@ class MouseActionX11Test : public ::testing::Test, public ActionBench {
 
     std::unique_ptr<test::XvfbServer> server;
     std::unique_ptr<events::test::XEventRecorder> recorder;
+    events::XTestEventSink* sink = nullptr;
+
+    // The sink does not wait for the server; the recorder's connection is
+    // served in no fixed order beside it.
+    std::vector<Seen> received() {
+        sink->sync();
+        return recorder->take();
+    }
 };
 
 TEST_F(MouseActionX11Test, ADragReachesTheWindowAtItsRootCoordinates) {
@@ -77,7 +86,7 @@ TEST_F(MouseActionX11Test, ADragReachesTheWindowAtItsRootCoordinates) {
     for (std::int32_t delta : {4, 10, 5, 0}) {
         drag->Execute(0, delta, nullptr);
     }
-    const std::vector<Seen> seen = PointerEvents(recorder->take());
+    const std::vector<Seen> seen = PointerEvents(received());
     ASSERT_GE(seen.size(), 3u);
     const Seen& release = seen.back();
     EXPECT_EQ(release.type, ButtonRelease);
@@ -104,7 +113,7 @@ TEST_F(MouseActionX11Test, AScrollReachesTheWindowAsWheelClicksAtTheStartPoint) 
         scroll->Execute(0, delta, nullptr);
     }
     int wheelUpClicks = 0;
-    for (const Seen& event : PointerEvents(recorder->take())) {
+    for (const Seen& event : PointerEvents(received())) {
         if (event.type == ButtonPress) {
             EXPECT_EQ(event.button, kWheelUp);
             EXPECT_EQ(event.x, 300);

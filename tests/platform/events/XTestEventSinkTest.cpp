@@ -66,6 +66,14 @@ class XTestEventSinkTest : public ::testing::Test {
         sink_ = std::make_unique<XTestEventSink>(server_->display());
     }
 
+    // What the window has received of everything the sink has sent: the
+    // sink does not wait for the server, the recorder's connection is
+    // served in no fixed order beside it.
+    std::vector<Seen> received() {
+        sink_->sync();
+        return recorder_->take();
+    }
+
     void expectNothingHeld() {
         EXPECT_TRUE(recorder_->keycodesDown().empty());
         EXPECT_EQ(recorder_->pointer().state & (kModifierStateMask | Button1Mask), 0u);
@@ -109,7 +117,7 @@ TEST_F(XTestEventSinkTest, KeyCarriesEveryModifierCombinationAndReleasesThemAll)
 
         sink_->keyDown(kKeyA, flags);
         sink_->keyUp(kKeyA, 0);
-        std::vector<Seen> seen = recorder_->take();
+        std::vector<Seen> seen = received();
 
         EXPECT_EQ(keyStrokes(seen), expected);
         for (const Seen& event : seen) {
@@ -129,25 +137,43 @@ TEST_F(XTestEventSinkTest, EveryTableKeyTypesItsKeysymAndF13IsBoundOnlyWhileNeed
         sink_->keyDown(entry.keyCode, 0);
         sink_->keyUp(entry.keyCode, 0);
         std::vector<KeyStroke> expected = {{KeyPress, entry.keysym}, {KeyRelease, entry.keysym}};
-        EXPECT_EQ(keyStrokes(recorder_->take()), expected);
+        EXPECT_EQ(keyStrokes(received()), expected);
     }
     // A held F13 keeps its binding until the key is up.
     sink_->keyDown(kKeyF13, kShiftFlag);
-    std::vector<KeyStroke> down = keyStrokes(recorder_->take());
+    std::vector<KeyStroke> down = keyStrokes(received());
     EXPECT_EQ(down[1], (KeyStroke{KeyPress, XK_F13}));
     sink_->keyUp(kKeyF13, 0);
-    EXPECT_EQ(keyStrokes(recorder_->take()),
+    EXPECT_EQ(keyStrokes(received()),
               (std::vector<KeyStroke>{{KeyRelease, XK_F13}, {KeyRelease, XK_Shift_L}}));
     expectNothingHeld();
 
     sink_.reset();
-    recorder_->take();  // reads the keymap change
+    recorder_->take();  // reads the keymap change (closing waited for the server)
     EXPECT_EQ(XKeysymToKeycode(recorder_->display(), XK_F13), 0) << "binding not restored";
+}
+
+// A layout switch or xmodmap while the driver runs: the sink reads the keymap
+// again and types the same keysym through another keycode.
+TEST_F(XTestEventSinkTest, AKeyRemappedByAnotherClientStillTypesItsKeysym) {
+    sink_->keyDown(kKeyA, 0);
+    sink_->keyUp(kKeyA, 0);
+    received();
+    Display* other = recorder_->display();
+    const KeyCode keycode = XKeysymToKeycode(other, XK_a);
+    KeySym b = XK_b;
+    XChangeKeyboardMapping(other, keycode, 1, &b, 1);
+    XSync(other, False);
+
+    sink_->keyDown(kKeyA, 0);
+    sink_->keyUp(kKeyA, 0);
+    EXPECT_EQ(keyStrokes(received()),
+              (std::vector<KeyStroke>{{KeyPress, XK_a}, {KeyRelease, XK_a}}));
 }
 
 TEST_F(XTestEventSinkTest, PointerMovesToTheRoundedPoint) {
     sink_->mouseMove({100.4, 200.6}, 0);
-    std::vector<Seen> seen = recorder_->take();
+    std::vector<Seen> seen = received();
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back().type, MotionNotify);
     EXPECT_EQ(seen.back().x, 100);
@@ -162,7 +188,7 @@ TEST_F(XTestEventSinkTest, ClickAndDragReachTheWindowWithTheirModifiers) {
     sink_->mouseDown({10, 20}, kShiftFlag);
     sink_->mouseDrag({30, 40}, kCommandFlag);
     sink_->mouseUp({50, 60}, 0);
-    std::vector<Seen> seen = recorder_->take();
+    std::vector<Seen> seen = received();
 
     std::vector<Seen> pointerEvents;
     for (const Seen& event : seen) {
@@ -211,7 +237,7 @@ TEST_F(XTestEventSinkTest, ScrollPixelsBecomeWheelClicks) {
         sink_->scroll(c.vertical, c.horizontal);
         std::vector<unsigned int> presses;
         std::size_t releases = 0;
-        for (const Seen& event : recorder_->take()) {
+        for (const Seen& event : received()) {
             if (event.type == ButtonPress) {
                 presses.push_back(event.button);
             } else if (event.type == ButtonRelease) {
@@ -228,7 +254,7 @@ TEST_F(XTestEventSinkTest, ModifierKeyPressedByTheCallerStaysDownUntilItsKeyUp) 
     sink_->mouseDown({5, 5}, 0);
     sink_->mouseDrag({8, 5}, kCommandFlag);
     sink_->mouseUp({8, 5}, kCommandFlag);
-    std::vector<Seen> seen = recorder_->take();
+    std::vector<Seen> seen = received();
     EXPECT_EQ(keyStrokes(seen), (std::vector<KeyStroke>{{KeyPress, XK_Control_L}}));
     for (const Seen& event : seen) {
         if (event.type == ButtonPress || event.type == ButtonRelease) {
@@ -236,7 +262,7 @@ TEST_F(XTestEventSinkTest, ModifierKeyPressedByTheCallerStaysDownUntilItsKeyUp) 
         }
     }
     sink_->keyUp(kKeyCommand, 0);
-    EXPECT_EQ(keyStrokes(recorder_->take()), (std::vector<KeyStroke>{{KeyRelease, XK_Control_L}}));
+    EXPECT_EQ(keyStrokes(received()), (std::vector<KeyStroke>{{KeyRelease, XK_Control_L}}));
     expectNothingHeld();
 }
 
@@ -245,17 +271,18 @@ TEST_F(XTestEventSinkTest, AModifierSharedByHeldKeysGoesUpWithTheLastOfThem) {
     sink_->keyDown(kKeyB, kShiftFlag | kCommandFlag);
     sink_->keyUp(kKeyA, kShiftFlag);
     sink_->mouseMove({3, 3}, 0);
+    sink_->sync();
     EXPECT_EQ(recorder_->pointer().state & kModifierStateMask,
               static_cast<unsigned>(ShiftMask | ControlMask));
     sink_->keyUp(kKeyB, kShiftFlag | kCommandFlag);
-    EXPECT_EQ(keyStrokes(recorder_->take()), (std::vector<KeyStroke>{{KeyPress, XK_Shift_L},
-                                                                     {KeyPress, XK_a},
-                                                                     {KeyPress, XK_Control_L},
-                                                                     {KeyPress, XK_b},
-                                                                     {KeyRelease, XK_a},
-                                                                     {KeyRelease, XK_b},
-                                                                     {KeyRelease, XK_Control_L},
-                                                                     {KeyRelease, XK_Shift_L}}));
+    EXPECT_EQ(keyStrokes(received()), (std::vector<KeyStroke>{{KeyPress, XK_Shift_L},
+                                                              {KeyPress, XK_a},
+                                                              {KeyPress, XK_Control_L},
+                                                              {KeyPress, XK_b},
+                                                              {KeyRelease, XK_a},
+                                                              {KeyRelease, XK_b},
+                                                              {KeyRelease, XK_Control_L},
+                                                              {KeyRelease, XK_Shift_L}}));
     expectNothingHeld();
 }
 
@@ -265,7 +292,7 @@ TEST_F(XTestEventSinkTest, HeldKeyDoesNotRepeatAndItsRepeatSettingComesBack) {
     sink_->keyDown(kKeyA, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(900));
     sink_->keyUp(kKeyA, 0);
-    EXPECT_EQ(keyStrokes(recorder_->take()),
+    EXPECT_EQ(keyStrokes(received()),
               (std::vector<KeyStroke>{{KeyPress, XK_a}, {KeyRelease, XK_a}}));
 
     XKeyboardState state;
@@ -274,11 +301,56 @@ TEST_F(XTestEventSinkTest, HeldKeyDoesNotRepeatAndItsRepeatSettingComesBack) {
     EXPECT_TRUE((state.auto_repeats[keycode / 8] >> (keycode % 8)) & 1);
 }
 
+// The sink remembers the settings; what another client changes meanwhile
+// (xset r off, xset -r KEY) holds from the next press on.
+TEST_F(XTestEventSinkTest, RepeatSettingsChangedByAnotherClientAreFollowed) {
+    Display* other = recorder_->display();
+    const KeyCode keycode = XKeysymToKeycode(other, XK_a);
+    struct Step {
+        const char* change;
+        unsigned long mask;  // nothing changed when 0
+        bool perKey;         // the change names the key
+        int mode;
+        // The key's own setting while the sink holds it, and after.
+        bool repeatsWhileHeld;
+        bool repeatsAfterwards;
+    };
+    const Step steps[] = {
+        {"as the server started", 0, false, 0, false, true},
+        {"key's own off", KBKey | KBAutoRepeatMode, true, AutoRepeatModeOff, false, false},
+        {"key's own on", KBKey | KBAutoRepeatMode, true, AutoRepeatModeOn, false, true},
+        // Nothing repeats: the key's own setting is left alone.
+        {"global off", KBAutoRepeatMode, false, AutoRepeatModeOff, true, true},
+        {"global on", KBAutoRepeatMode, false, AutoRepeatModeOn, false, true},
+    };
+    auto keyRepeats = [&] {
+        XKeyboardState state;
+        XGetKeyboardControl(other, &state);
+        return ((state.auto_repeats[keycode / 8] >> (keycode % 8)) & 1) != 0;
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        if (step.mask != 0) {
+            XKeyboardControl control{};
+            control.key = step.perKey ? keycode : 0;
+            control.auto_repeat_mode = step.mode;
+            XChangeKeyboardControl(other, step.mask, &control);
+            XSync(other, False);
+        }
+        sink_->keyDown(kKeyA, 0);
+        sink_->sync();
+        EXPECT_EQ(keyRepeats(), step.repeatsWhileHeld);
+        sink_->keyUp(kKeyA, 0);
+        sink_->sync();
+        EXPECT_EQ(keyRepeats(), step.repeatsAfterwards);
+    }
+}
+
 TEST_F(XTestEventSinkTest, DestroyingTheSinkReleasesWhatItStillHolds) {
     sink_->keyDown(kKeyShift, kShiftFlag);
     sink_->keyDown(kKeyA, kCommandFlag);
     sink_->mouseDown({40, 40}, 0);
-    recorder_->take();
+    received();
     // Shift, A and the Control that A went down with.
     EXPECT_EQ(recorder_->keycodesDown().size(), 3u);
     sink_.reset();
@@ -290,7 +362,7 @@ TEST_F(XTestEventSinkTest, KeyWithoutAnXKeyIsDroppedAndReportedOnce) {
     sink_->keyDown(kKeyFunction, 0);
     sink_->keyDown(kKeyFunction, kShiftFlag);
     sink_->keyUp(kKeyFunction, 0);
-    EXPECT_TRUE(keyStrokes(recorder_->take()).empty());
+    EXPECT_TRUE(keyStrokes(received()).empty());
     EXPECT_EQ(occurrences(capture.all(), "key code 0x3f"), 1u) << capture.all();
     expectNothingHeld();
 }
