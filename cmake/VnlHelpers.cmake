@@ -72,6 +72,30 @@ function(vnl_use_gtest_pch target)
   target_precompile_headers(${target} REUSE_FROM vnl_gtest_pch)
 endfunction()
 
+# vnl_build_as_test_code(SOURCE_DIR): compiles every target defined in SOURCE_DIR
+# and its subfolders as test code. Under the sanitizers test code keeps
+# AddressSanitizer but drops UndefinedBehaviorSanitizer, and debug builds give
+# it line tables only (-g1, enough for sanitizer and gdb backtraces): the
+# checks and full debug information stay on the product code the tests link,
+# while the tests, half of all sources, compile in about a third less time.
+# The fuzz preset keeps its own flags.
+function(vnl_build_as_test_code dir)
+  if(NOT VNL_SANITIZE OR VNL_FUZZ)
+    return()
+  endif()
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      target_compile_options(${target} PRIVATE -fno-sanitize=undefined $<$<CONFIG:Debug>:-g1>)
+    endif()
+  endforeach()
+  get_property(children DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(child IN LISTS children)
+    vnl_build_as_test_code(${child})
+  endforeach()
+endfunction()
+
 # vnl_library(NAME [STATIC|SHARED] SOURCES... LIBS...): a library whose headers are
 # included from the project root ("platform/plist/Value.h").
 function(vnl_library name)

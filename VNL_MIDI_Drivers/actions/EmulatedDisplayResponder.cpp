@@ -53,8 +53,3 @@ StandaloneMode EmulatedDisplayResponder::UnitMode() const {
         context ? dynamic_cast<const TesselIOProcessor*>(context->IOProcessor()) : nullptr;
     return processor ? processor->Mode() : StandaloneMode::None;
 }
-
-VNL_Driver_Constants* EmulatedDisplayResponder::Constants() const {
-    const DriverContext* context = Control() ? Control()->Context() : nullptr;
-    return context ? context->DriverConstants() : nullptr;
-}

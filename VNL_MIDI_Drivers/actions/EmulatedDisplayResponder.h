@@ -12,8 +12,6 @@
 #include "VNL_MIDI_Drivers/core/StandaloneMode.h"
 #include "VNL_MIDI_Drivers/core/VNL_Driver_MIDIResponder.h"
 
-class VNL_Driver_Constants;
-
 class EmulatedDisplayResponder : public VNL_Driver_MIDIResponder {
   public:
     explicit EmulatedDisplayResponder(VNL_DriverControl* control)
@@ -42,7 +40,6 @@ class EmulatedDisplayResponder : public VNL_Driver_MIDIResponder {
     bool OnSelectedLayer() const;
     // The unit the product I/O processor talks to (the main unit without one).
     StandaloneMode UnitMode() const;
-    VNL_Driver_Constants* Constants() const;
 
   private:
     VNL_DriverControl* attached_ = nullptr;

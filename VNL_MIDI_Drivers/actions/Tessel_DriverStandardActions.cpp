@@ -3,13 +3,12 @@
 #include <array>
 
 #include "VNLCommon/ControlGroups.h"
-#include "VNL_MIDI_Drivers/actions/PlaceholderAction.h"
-#include "VNL_MIDI_Drivers/actions/PlaceholderDisplayAction.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverButtonBuiltInProceduralAction.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverEncoderBuiltInProceduralAction.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverRBButtonSpecialAction.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverTesselKyLCDButtonEmulationAction.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_Driver_TesselKyLCDDisplayButtonNameAction.h"
+#include "VNL_MIDI_Drivers/actions/Tessel_HiResButtonDisplayMIDIorEmulationAction.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_HiResButtonDisplayRomIconAction.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_HiResButtonDisplayTextAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver4WayMouseAction.h"
@@ -20,8 +19,6 @@
 
 namespace {
 
-using Control = PlaceholderAction;
-using Display = PlaceholderDisplayAction;
 using Condition = bool (*)(const vnl::plist::Dict& dictionary, const VNL_DriverControl* control);
 
 using vnl::common::ControlGroup;
@@ -75,8 +72,8 @@ constexpr std::array kProductRules{
          &VNL_DriverStandardActions::Create<Tessel_HiResButtonDisplayTextAction>},
     Rule{0x100707, &Always,
          &VNL_DriverStandardActions::Create<Tessel_HiResButtonDisplayRomIconAction>},
-    // Tessel_HiResButtonDisplayMIDIorEmulationAction
-    Rule{0x10070A, &Always, &Display::Make<0x10070A>},
+    Rule{0x10070A, &Always,
+         &VNL_DriverStandardActions::Create<Tessel_HiResButtonDisplayMIDIorEmulationAction>},
     Rule{0x101100, &Always,
          &VNL_DriverStandardActions::Create<Tessel_Driver_TesselKyLCDDisplayButtonNameAction>},
 };

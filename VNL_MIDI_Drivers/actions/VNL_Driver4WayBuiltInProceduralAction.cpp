@@ -57,9 +57,9 @@ Action::VNL_Driver4WayBuiltInProceduralAction(const vnl::plist::Dict& dictionary
           ContextOf(owningControl) ? ContextOf(owningControl)->MasterTimer() : nullptr,
           kTimerInterval) {
     if (!Is4WayProcedure(ProcedureNumber())) {
-        vnl::log::warning(
-            "trackball built-in procedure %u is not known; the trackball does nothing",
-            ProcedureNumber());
+        VNL_LOG_LIMITED(LOG_WARNING,
+                        "trackball built-in procedure %u is not known; the trackball does nothing",
+                        ProcedureNumber());
     } else if (ProcedureIn(kFirstWheel, kLastWheel)) {
         SetCalculator(&VNL_Driver_FCP_ColorCorrectPointCalculator::DefaultPointCalculator());
         SetPointIndex(ProcedureNumber() - kFirstWheel);

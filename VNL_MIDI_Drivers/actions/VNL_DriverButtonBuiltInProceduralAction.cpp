@@ -99,12 +99,13 @@ Action::VNL_DriverButtonBuiltInProceduralAction(const vnl::plist::Dict& dictiona
                                                 VNL_DriverControl* owningControl)
     : VNL_DriverBuiltInProceduralAction(dictionary, owningControl),
       VNLMasterTimerTriggeredClient(owningControl && owningControl->Context()
-                                   ? owningControl->Context()->MasterTimer()
-                                   : nullptr,
-                               kTimerInterval) {
+                                        ? owningControl->Context()->MasterTimer()
+                                        : nullptr,
+                                    kTimerInterval) {
     if (!IsButtonProcedure(ProcedureNumber())) {
-        vnl::log::warning("button built-in procedure %u is not known; the button does nothing",
-                          ProcedureNumber());
+        VNL_LOG_LIMITED(LOG_WARNING,
+                        "button built-in procedure %u is not known; the button does nothing",
+                        ProcedureNumber());
         return;
     }
     for (const CalculatorRow& row : kCalculatorRows) {

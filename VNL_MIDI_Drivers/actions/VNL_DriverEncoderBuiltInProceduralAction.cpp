@@ -109,8 +109,9 @@ Action::VNL_DriverEncoderBuiltInProceduralAction(const vnl::plist::Dict& diction
     const std::uint32_t procedure = ProcedureNumber();
     SetClick(false);
     if (!IsEncoderProcedure(procedure)) {
-        vnl::log::warning("knob built-in procedure %u is not known; the knob does nothing",
-                          procedure);
+        VNL_LOG_LIMITED(LOG_WARNING,
+                        "knob built-in procedure %u is not known; the knob does nothing",
+                        procedure);
         return;
     }
     if (procedure == kTwoPositionProcedure) {

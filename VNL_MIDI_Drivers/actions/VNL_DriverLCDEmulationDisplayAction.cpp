@@ -28,7 +28,7 @@ constexpr std::size_t kFirstCharacter = kOffsetPosition + 1;
 constexpr std::size_t kFramingLength = kFirstCharacter + 1;
 // Lines 2 to 5 of the main unit take one byte more around their text.
 constexpr std::uint32_t kFirstShortLine = 2;
-constexpr std::uint32_t kLastShortLine = 4;
+constexpr std::uint32_t kLastShortLine = 5;
 constexpr std::uint32_t kLineMessageFraming = 7;
 
 // Where a host character of a line goes in the kept line.
@@ -88,16 +88,10 @@ void VNL_DriverLCDEmulationDisplayAction::CalcScrollParameters(std::uint32_t& sc
 
 std::uint32_t VNL_DriverLCDEmulationDisplayAction::GetDisplayText(char* buffer,
                                                                   std::uint32_t size) {
-    if (!buffer || size == 0) {
-        return 0;
-    }
     std::uint32_t scroll = 0;
     std::uint32_t length = 0;
     CalcScrollParameters(scroll, length);
-    length = std::min(length, size - 1);
-    std::copy_n(lineText_.begin() + scroll, length, buffer);
-    buffer[length] = '\0';
-    return length;
+    return CopyDisplayText(std::string_view(lineText_).substr(scroll, length), buffer, size);
 }
 
 std::uint32_t VNL_DriverLCDEmulationDisplayAction::UnmappedMessageLength() {
@@ -151,7 +145,7 @@ std::uint32_t VNL_DriverLCDEmulationDisplayAction::UnmapMessage(
     }
     TakeCharacters(offset, characters.first(std::min(characters.size(), kHostLineLength - offset)));
 
-    VNL_Driver_Constants* constants = Constants();
+    VNL_Driver_Constants* constants = DriverConstants();
     std::array<char, kLineLength + 1> shown{};
     const std::uint32_t shownLength = GetDisplayText(shown.data(), shown.size());
     auto length = static_cast<std::uint32_t>(out.size());

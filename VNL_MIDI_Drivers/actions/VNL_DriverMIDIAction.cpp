@@ -51,10 +51,10 @@ VNL_DriverMIDIAction::StoredMessage VNL_DriverMIDIAction::ReadStoredMessage(
         return stored;
     }
     if (data->bytes.size() > kCustomMessageSize) {
-        vnl::log::error(
-            "VNL_DriverMIDIAction: refused a stored MIDI message of %zu bytes (at "
-            "most %zu)",
-            data->bytes.size(), kCustomMessageSize);
+        VNL_LOG_LIMITED(LOG_ERR,
+                        "VNL_DriverMIDIAction: refused a stored MIDI message of %zu bytes (at "
+                        "most %zu)",
+                        data->bytes.size(), kCustomMessageSize);
         return stored;
     }
     std::copy(data->bytes.begin(), data->bytes.end(), stored.bytes.begin());

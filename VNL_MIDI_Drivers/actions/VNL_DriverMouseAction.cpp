@@ -58,7 +58,8 @@ VNL_DriverMouseAction::VNL_DriverMouseAction(const vnl::plist::Dict& dictionary,
         if (const auto point = ParseLocation(*text)) {
             location_ = *point;
         } else {
-            vnl::log::error("VNL_DriverMouseAction: location \"%.40s\" is not \"{x, y}\"; (0, 0)",
+            VNL_LOG_LIMITED(LOG_ERR,
+                            "VNL_DriverMouseAction: location \"%.40s\" is not \"{x, y}\"; (0, 0)",
                             text->c_str());
         }
     }

@@ -61,13 +61,7 @@ void VNL_DriverTimecodeEmulationDisplayAction::EmulationModeChanged() {
 
 std::uint32_t VNL_DriverTimecodeEmulationDisplayAction::GetDisplayText(char* buffer,
                                                                        std::uint32_t size) {
-    if (!buffer || size == 0) {
-        return 0;
-    }
-    const auto length = static_cast<std::uint32_t>(std::min<std::size_t>(text_.size(), size - 1));
-    std::copy_n(text_.begin(), length, buffer);
-    buffer[length] = '\0';
-    return length;
+    return CopyDisplayText(text_, buffer, size);
 }
 
 std::uint32_t VNL_DriverTimecodeEmulationDisplayAction::StatusBytes(
@@ -138,7 +132,7 @@ std::uint32_t VNL_DriverTimecodeEmulationDisplayAction::SetCell(std::size_t cell
     }
     std::copy(shown.begin(), shown.end(), text_.begin() + static_cast<std::ptrdiff_t>(2 * cell));
 
-    VNL_Driver_Constants* constants = Constants();
+    VNL_Driver_Constants* constants = DriverConstants();
     auto length = static_cast<std::uint32_t>(out.size());
     if (!constants || !constants->DisplayGroupAndTextToOutgoingMIDIMessage(
                           Control()->GroupIndex(), Control()->ControlIndex(),

@@ -165,8 +165,9 @@ void ExternalUpdates::UpdateDisplayAction(const vnl::plist::Dict& action, std::u
         // at the next activation.
         VNL_DriverBuiltInProceduralAction::ClassDeactivate(processor_);
     } else {
-        vnl::log::info("A display of keyset %u, layer %u was sent an action for controls; ignored",
-                       keyset, layer);
+        VNL_LOG_LIMITED(LOG_INFO,
+                        "A display of keyset %u, layer %u was sent an action for controls; ignored",
+                        keyset, layer);
     }
 }
 

@@ -88,8 +88,8 @@ bool MessengerPorts::RegisterClient(std::uint32_t clientID) {
     }
     auto found = vnl::ports::RemotePort::lookup(*name);
     if (found.status == Status::Ok) {
-        vnl::log::info("Client '%s' registered; its port is %s", CodeText(clientID).c_str(),
-                       name->c_str());
+        VNL_LOG_LIMITED(LOG_INFO, "Client '%s' registered; its port is %s",
+                        CodeText(clientID).c_str(), name->c_str());
     } else {
         VNL_LOG_LIMITED(LOG_WARNING, "Client '%s' registered, but its port %s is not there (%s)",
                         CodeText(clientID).c_str(), name->c_str(),
@@ -101,7 +101,7 @@ bool MessengerPorts::RegisterClient(std::uint32_t clientID) {
 
 void MessengerPorts::UnregisterClient(std::uint32_t clientID) {
     if (clients_.erase(clientID) > 0) {
-        vnl::log::info("Client '%s' unregistered", CodeText(clientID).c_str());
+        VNL_LOG_LIMITED(LOG_INFO, "Client '%s' unregistered", CodeText(clientID).c_str());
     }
 }
 

@@ -82,15 +82,18 @@ std::uint8_t C::EmulationModeABButtonIdByte(std::int32_t group, std::int32_t ind
     if (group < 0 || group >= static_cast<std::int32_t>(kButtonGroupCount)) {
         return 0;
     }
+    // A stored index of any size is taken as a byte: the sum wraps, unsigned.
+    const auto byteIndex = static_cast<std::uint32_t>(index);
+    const auto sum = [byteIndex](std::uint8_t base) {
+        return static_cast<std::uint8_t>(base + byteIndex);
+    };
     if (group == kSplitFirstButtonGroup) {
-        return index == 0 ? kSplitFirstButtonID
-                          : static_cast<std::uint8_t>(kSplitGroupRestBase + index);
+        return index == 0 ? kSplitFirstButtonID : sum(kSplitGroupRestBase);
     }
     if (group == kTwoRowGroup) {
-        return static_cast<std::uint8_t>(
-            (index < kTwoRowFirstRowLength ? kTwoRowFirstBase : kTwoRowSecondBase) + index);
+        return sum(index < kTwoRowFirstRowLength ? kTwoRowFirstBase : kTwoRowSecondBase);
     }
-    return static_cast<std::uint8_t>(kEmulationButtonGroupToBaseID[group] + index);
+    return sum(kEmulationButtonGroupToBaseID[group]);
 }
 
 std::uint8_t C::EmulationModeCButtonIdByte(std::int32_t group, std::int32_t index) {

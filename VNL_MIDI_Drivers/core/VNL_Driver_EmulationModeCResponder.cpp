@@ -11,7 +11,7 @@ using C = VNL_DriverEmulationConstants;
 
 VNL_Driver_EmulationModeCResponder::VNL_Driver_EmulationModeCResponder(VNL_DriverKeyset* keyset)
     : VNL_Driver_EmulationResponder(keyset) {
-    vnl::log::info("VNL_Driver_EmulationModeCResponder()");
+    VNL_LOG_LIMITED(LOG_INFO, "VNL_Driver_EmulationModeCResponder()");
     SetRespondsToMIDI(true);
 }
 

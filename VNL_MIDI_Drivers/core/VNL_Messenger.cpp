@@ -404,8 +404,8 @@ VNL_Messenger::Reply VNL_Messenger::MessageCallback(std::uint32_t code,
             return HandleStatusRequest();
         case message::kAgentLanguage:
             // The driver shows no text of its own: the language is only reported.
-            vnl::log::info("The agent's interface language is \"%s\"",
-                           IncomingPayload::ReadText(payload, kMaxLanguageCodeSize).c_str());
+            VNL_LOG_LIMITED(LOG_INFO, "The agent's interface language is \"%s\"",
+                            IncomingPayload::ReadText(payload, kMaxLanguageCodeSize).c_str());
             break;
         default:
             return Refuse(code, "the driver has no use for it");

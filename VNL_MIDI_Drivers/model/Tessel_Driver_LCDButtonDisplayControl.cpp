@@ -5,6 +5,7 @@
 #include <string>
 
 #include "VNLCommon/ControlGroups.h"
+#include "VNL_MIDI_Drivers/actions/Tessel_HiResButtonDisplayMIDIorEmulationAction.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_HiResButtonDisplayRomIconAction.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_HiResButtonDisplayTextAction.h"
 #include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
@@ -15,6 +16,7 @@ namespace {
 
 using vnl::common::DisplayGroup;
 using vnl::common::Index;
+using Host = Tessel_HiResButtonDisplayMIDIorEmulationAction;
 
 constexpr char kTwoBlankLines[] = "      \n      ";
 constexpr char kTwoBlankHiResLines[] = "       \n       ";
@@ -76,6 +78,10 @@ std::uint32_t Tessel_Driver_LCDButtonDisplayControl::DisplayWidth() {
             dynamic_cast<const Tessel_HiResButtonDisplayTextAction*>(displayAction_)) {
         return text->GetCharactersPerLine();
     }
+    if (const auto* host = HostContent()) {
+        return IconToShow() ? kIconWidth
+                            : static_cast<std::uint32_t>(host->GetCharactersPerLine());
+    }
     return kCharactersPerLine;
 }
 
@@ -91,10 +97,20 @@ void Tessel_Driver_LCDButtonDisplayControl::Activate() {
     }
 }
 
+const Tessel_HiResButtonDisplayMIDIorEmulationAction*
+Tessel_Driver_LCDButtonDisplayControl::HostContent() const {
+    return dynamic_cast<const Host*>(displayAction_);
+}
+
 std::optional<std::uint32_t> Tessel_Driver_LCDButtonDisplayControl::IconToShow() {
     if (const auto* icon =
             dynamic_cast<const Tessel_HiResButtonDisplayRomIconAction*>(displayAction_)) {
         return icon->RomIcon();
+    }
+    const auto* host = HostContent();
+    if (host && host->GetMode() == Host::kNativeMIDI &&
+        host->GetMIDIDisplayMode() == Host::kIconDisplay) {
+        return static_cast<std::uint32_t>(host->GetMIDIIconNumber());
     }
     return std::nullopt;
 }
@@ -112,9 +128,14 @@ void Tessel_Driver_LCDButtonDisplayControl::Display() {
     const std::string_view text =
         length > 0 ? std::string_view(buffer.data(), std::min(length, kActionTextSize - 1))
                    : std::string_view(kTwoBlankHiResLines);
-    const auto* textAction =
-        dynamic_cast<const Tessel_HiResButtonDisplayTextAction*>(displayAction_);
-    DisplayText(text, textAction ? textAction->GetLineCount() : kTwoLines, DisplayWidth());
+    std::uint32_t lineCount = kTwoLines;
+    if (const auto* textAction =
+            dynamic_cast<const Tessel_HiResButtonDisplayTextAction*>(displayAction_)) {
+        lineCount = textAction->GetLineCount();
+    } else if (const auto* host = HostContent()) {
+        lineCount = static_cast<std::uint32_t>(host->GetLineCount());
+    }
+    DisplayText(text, lineCount, DisplayWidth());
 }
 
 void Tessel_Driver_LCDButtonDisplayControl::QueueScreenMessage(std::uint32_t capacity,

@@ -1,7 +1,7 @@
 #pragma once
 // The high-resolution LCD button of the KDW units and the 24-channel unit: a
-// few lines of text (two of seven characters unless a text action lays out
-// others) or one of the unit's built-in icons.
+// few lines of text (two of seven characters unless a text action or the host
+// lays out others) or one of the unit's built-in icons.
 //
 // A stand-alone KDW with firmware 1.22 or later, and a stand-alone KDW2, take
 // all lines in one message, in which an over-long line runs on into the next;
@@ -17,6 +17,7 @@
 #include "VNL_MIDI_Drivers/model/VNL_Driver_LCDButtonDisplayControl.h"
 
 class Tessel_Driver_Constants;
+class Tessel_HiResButtonDisplayMIDIorEmulationAction;
 
 class Tessel_Driver_LCDButtonDisplayControl : public VNL_Driver_LCDButtonDisplayControl {
   public:
@@ -40,7 +41,7 @@ class Tessel_Driver_LCDButtonDisplayControl : public VNL_Driver_LCDButtonDisplay
     // Without an action nothing is sent: the button keeps what ClearDisplay
     // left.
     void Display() override;
-    // 7; 0 for an icon; a text action's characters per line.
+    // 7; 0 for an icon; a text action's or the host's characters per line.
     std::uint32_t DisplayWidth() override;
 
     // Line count and width are kept within kMaxLineCount and kMaxLineWidth.
@@ -57,10 +58,13 @@ class Tessel_Driver_LCDButtonDisplayControl : public VNL_Driver_LCDButtonDisplay
   protected:
     // Also within the 24-channel unit's bank shown on the unit.
     bool IsInView() override;
-    // The built-in icon the action shows, if it shows one.
+    // The built-in icon the action shows, if it shows one (a host's native
+    // icon screen included).
     virtual std::optional<std::uint32_t> IconToShow();
 
   private:
+    // The action when the host decides what the button shows.
+    const Tessel_HiResButtonDisplayMIDIorEmulationAction* HostContent() const;
     using ScreenMessage = std::function<bool(Tessel_Driver_Constants& constants,
                                              std::uint8_t* buffer, std::uint32_t& length)>;
     // Builds one message of at most `capacity` bytes and queues it.

@@ -233,7 +233,9 @@ TEST(EmulationConstants, ChallengeResponsesFollowThePublishedFormula) {
 
 TEST(EmulationConstants, ButtonIdentificationBytes) {
     const std::vector<std::tuple<std::int32_t, std::int32_t, int>> ab{
-        {9, 0, 51}, {9, 2, 63}, {14, 6, 90}, {14, 7, 100}, {0, 3, 94}, {22, 0, 0}, {-1, 0, 0}};
+        {9, 0, 51}, {9, 2, 63}, {14, 6, 90}, {14, 7, 100}, {0, 3, 94}, {22, 0, 0}, {-1, 0, 0},
+        // A stored index of any size, as a byte.
+        {0, INT32_MAX, 90}, {9, INT32_MAX, 60}, {14, INT32_MAX, 92}, {0, INT32_MIN, 91}};
     for (const auto& [group, index, id] : ab) {
         EXPECT_EQ(C::EmulationModeABButtonIdByte(group, index), id) << group << "/" << index;
     }

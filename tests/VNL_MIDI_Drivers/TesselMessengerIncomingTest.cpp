@@ -217,6 +217,67 @@ TEST_F(TesselMessengerIncomingTest, UnknownAndIgnoredCodesAreNotAnsweredAndAreLo
     EXPECT_TRUE(log.contains("Ignored the message 'Zzzz': the driver has no use for it"));
 }
 
+// A peer that repeats a message as fast as it can fills the log at a limited rate.
+TEST_F(TesselMessengerIncomingTest, MessagesRepeatedFastAreLoggedAtALimitedRate) {
+    // An 'InAc' or 'IDAc' payload: the action of type `type` with one more
+    // key, for the first control (or display) of keyset 0, layer 0, group 0.
+    const auto insert = [](std::int64_t type, const char* key, vnl::plist::Value value) {
+        vnl::plist::Dict action;
+        action.set(VNL_Key_ActionType, type);
+        action.set(key, std::move(value));
+        vnl::plist::Dict payload = Path(0, 0, 0, 0);
+        payload.set(VNL_Key_ActionObject, action);
+        return Xml(payload);
+    };
+    vnl::plist::Dict unknownProcedure;
+    unknownProcedure.set(VNL_Key_ActionType, std::int64_t{0x101});
+    unknownProcedure.set(VNL_Key_BuiltInCommandMode, std::int64_t{1});
+    unknownProcedure.set(VNL_Key_BuiltInCommandProc, std::int64_t{9999});
+    vnl::plist::Dict unknownProcedureOnAKey = Path(0, 0, 0, 0);
+    unknownProcedureOnAKey.set(VNL_Key_ActionObject, unknownProcedure);
+    auto editor = open(*ClientPortName(kEditorClientID),
+                       [](std::uint32_t, std::span<const std::uint8_t>) {
+                           return std::optional<Bytes>();
+                       });
+    SPortConnectDisconnectSpec connect(kEditorClientID);
+    const auto client = connect.Serialize();
+    struct Repeated {
+        std::uint32_t code;
+        std::vector<Bytes> payloads;  // taken in turn
+        const char* line;
+    };
+    const std::vector<Repeated> cases = {
+        {message::kAgentLanguage, {Bytes{'e', 'n', 0}}, "interface language"},
+        {message::kInsertDisplayAction,
+         {insert(0x101, VNL_Key_BuiltInCommandMode, std::int64_t{0})},
+         "ignored"},
+        {message::kInsertAction, {Xml(unknownProcedureOnAKey)}, "is not known"},
+        {message::kEmulationMode, {LittleEndian(3), LittleEndian(0)}, "ModeCResponder"},
+        {message::kInsertAction,
+         {insert(0x104, VNL_Key_MIDIMessage, vnl::plist::Data{{0x90, 1, 2, 3, 4, 5}})},
+         "refused a stored MIDI message"},
+        {message::kInsertAction, {insert(0x103, VNL_Key_Location, std::string("nowhere"))},
+         "is not \"{x, y}\""},
+        {message::kPortConnect, {Bytes(client.begin(), client.end())}, "registered"},
+    };
+    constexpr int kRepeats = 40;
+    constexpr std::size_t kMostLines = 5;
+    for (const Repeated& c : cases) {
+        SCOPED_TRACE(c.line);
+        vnl::log::Capture log;
+        for (int i = 0; i < kRepeats; ++i) {
+            Deliver(c.code, c.payloads[static_cast<std::size_t>(i) % c.payloads.size()]);
+        }
+        const std::string all = log.all();
+        std::size_t lines = 0;
+        for (auto at = all.find(c.line); at != std::string::npos; at = all.find(c.line, at + 1)) {
+            ++lines;
+        }
+        EXPECT_GT(lines, 0u) << all;
+        EXPECT_LE(lines, kMostLines) << all;
+    }
+}
+
 TEST_F(TesselMessengerIncomingTest, ARegisteredClientIsToldTheEditPositionAndTheConnection) {
     std::mutex mutex;
     std::vector<std::pair<std::uint32_t, Bytes>> arrivals;

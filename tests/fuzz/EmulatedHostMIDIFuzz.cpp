@@ -2,7 +2,10 @@
 // processor's host output on its default model, whose keyset emulates the
 // surface the first byte picks (none, A, B or C), whose M1 key, first
 // fader and first trackball ring carry emulation actions and whose first two
-// LCD lines and timecode display show the host's displays. The second byte
+// LCD lines and timecode display show the host's displays. Its bits above
+// the mode pick the unit (the main unit, a stand-alone KDW or the 24-channel
+// unit), whose first LCD buttons show native host content or the emulated
+// LCD's strips. The second byte
 // picks the packet size the rest is cut into. Whatever the bytes, the output
 // stays in the caller's buffer and the handshake replies stay whole.
 
@@ -30,6 +33,9 @@ using vnl::common::Index;
 constexpr std::size_t kLongestPacket = 300;
 constexpr std::size_t kOutputRoom = 8192;
 constexpr std::uint32_t kModes = 4;
+// LCD buttons of each group that show host content: native ones first.
+constexpr std::uint32_t kHostButtons = 4;
+constexpr std::uint32_t kNativeButtons = 2;
 
 struct Emulated {
     std::uint32_t group;
@@ -55,6 +61,31 @@ vnl::plist::Dict HostDisplay(std::int64_t type, std::int32_t source) {
     action.set(vnl::common::VNL_Key_Count, std::int32_t{8});
     action.set(vnl::common::VNL_Key_Width, std::int32_t{40});
     return action;
+}
+
+vnl::plist::Dict HostButton(std::int64_t mode) {
+    vnl::plist::Dict action;
+    action.set(vnl::common::VNL_Key_ActionType, std::int64_t{0x10070A});
+    action.set(vnl::common::VNL_Key_Mode, mode);
+    return action;
+}
+
+enum class Unit : std::uint8_t { Main, KDW, Ky, Count };
+
+void UseUnit(TesselIOProcessor& processor, Unit unit) {
+    if (unit == Unit::KDW) {
+        processor.HandleChangeStandaloneKDWState(true);
+    } else if (unit == Unit::Ky) {
+        processor.HandleChangeStandaloneKyState(true);
+    }
+    VNL_DriverKeyset* keyset = processor.Model()->KeysetAt(0);
+    for (const auto group : {vnl::common::DisplayGroup::KDWLCDButtons,
+                             vnl::common::DisplayGroup::KyLCDButtons}) {
+        for (std::uint32_t index = 0; index < kHostButtons; ++index) {
+            Give(processor, keyset->DisplayAt(0, vnl::common::Index(group), index),
+                 HostButton(index < kNativeButtons ? 1 : 2));
+        }
+    }
 }
 
 void ShowHostDisplays(TesselIOProcessor& processor) {
@@ -85,7 +116,9 @@ void Emulate(TesselIOProcessor& processor, std::uint32_t mode) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static DriverContext context;
     vnl::fuzz::FuzzInput input(data, size);
-    const std::uint32_t mode = input.byte() % kModes;
+    const std::uint8_t setup = input.byte();
+    const std::uint32_t mode = setup % kModes;
+    const auto unit = static_cast<Unit>(setup / kModes % static_cast<std::uint8_t>(Unit::Count));
     const std::size_t packetLength = input.byte() % kLongestPacket + 1;
     vnl::midi::PacketList packets;
     while (input.remaining() > 0) {
@@ -93,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     TesselIOProcessor processor(context, nullptr);
     Emulate(processor, mode);
+    UseUnit(processor, unit);
     std::array<std::uint8_t, kOutputRoom> out{};
     vnl::fuzz::require(processor.PreprocessOutput(packets, out.data(), kOutputRoom) <= kOutputRoom);
     return 0;

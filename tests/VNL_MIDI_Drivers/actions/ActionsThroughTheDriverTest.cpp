@@ -9,11 +9,14 @@
 #include <array>
 
 #include "VNLCommon/ControlGroups.h"
+#include "VNL_MIDI_Drivers/actions/Tessel_HiResButtonDisplayMIDIorEmulationAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverMIDIAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverSpecialAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverStandardActions.h"
+#include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/core/Tessel_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverDisplayControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 #include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
@@ -302,3 +305,43 @@ TEST_F(ActionsThroughTheDriverTest, HostDisplayMessagesReachTheUnitInModesAAndBO
 
 }  // namespace
 }  // namespace vnl::driver_tests
+
+namespace vnl::driver_tests {
+namespace {
+
+// A stand-alone KDW unit: one LCD button shows the emulated LCD's strip above
+// it, another takes the host's own LCD-button commands.
+TEST_F(ActionsThroughTheDriverTest, HostLCDButtonContentReachesAStandaloneKDW) {
+    startDriver();
+    listenToPublicSource();
+    onLoop([&] {
+        auto* product = dynamic_cast<TesselIOProcessor*>(driver->IOProcessor());
+        ASSERT_NE(product, nullptr);
+        product->HandleChangeStandaloneKDWState(true);
+    });
+    emulationMode(1);
+    const std::uint32_t buttons = Index(common::DisplayGroup::KDWLCDButtons);
+    for (const auto& [index, mode] : {std::pair{2u, 2}, std::pair{3u, 1}}) {
+        plist::Dict action;
+        action.set(keys::VNL_Key_ActionType, std::int64_t{0x10070A});
+        action.set(keys::VNL_Key_Mode, std::int32_t{mode});
+        giveDisplay(buttons, index, action);
+    }
+    sim.clearReceived();
+    hostSends({0xF0, 0x00, 0x00, 0x66, 0x14, 0x12, 14, 'V', 'o', 'c', 'a', 'l', 's', ' ', 0xF7});
+    EXPECT_TRUE(sim.waitForSequence(
+        {0xF0, 0x7D, 0x26, 0x04, 0x02, 0x03, 0x00, 'V', 'o', 'c', 'a', 'l', 's', ' ', 0xF7}, 2s));
+    const Bytes threeLines{0xF0, 0x7D, 0x26, 0x04, 0x03, 0x01, 0x01, 0xF7};
+    hostSends(threeLines);
+    EXPECT_TRUE(sim.waitForSequence(threeLines, 2s));
+    EXPECT_EQ(onLoop([&] {
+                  auto* action = dynamic_cast<Tessel_HiResButtonDisplayMIDIorEmulationAction*>(
+                      driver->IOProcessor()->Model()->KeysetAt(0)->DisplayAt(0, buttons, 3)->Action());
+                  return action ? action->GetLineCount() : 0;
+              }),
+              3);
+}
+
+}  // namespace
+}  // namespace vnl::driver_tests
+

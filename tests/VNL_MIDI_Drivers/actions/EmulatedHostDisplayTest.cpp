@@ -14,6 +14,7 @@
 #include "VNL_MIDI_Drivers/model/VNL_DriverDisplayControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "tests/VNL_MIDI_Drivers/actions/ActionBench.h"
+#include "tests/VNL_MIDI_Drivers/actions/HostDisplayMessages.h"
 
 namespace vnl::action_tests {
 namespace {
@@ -23,13 +24,6 @@ using common::Index;
 
 constexpr std::uint32_t kMainLCD = Index(DisplayGroup::MainLCD);
 constexpr std::uint32_t kTimecode = Index(DisplayGroup::Timecode);
-
-Bytes HostLCD(std::uint8_t device, std::uint8_t offset, const std::string& characters) {
-    Bytes message{0xF0, 0x00, 0x00, 0x66, device, 0x12, offset};
-    message.insert(message.end(), characters.begin(), characters.end());
-    message.push_back(0xF7);
-    return message;
-}
 
 // The main unit's first LCD line as the unit takes it: F0 7D 25 43, the
 // position, the character count, the characters, F7.
@@ -80,21 +74,8 @@ class EmulatedHostDisplayTest : public ::testing::Test, public ActionBench {
         EXPECT_NE(action, nullptr);
         return *action;
     }
-    // What the keyset's responders write for the unit; the message is handed
-    // over in a buffer of exactly its size.
-    Bytes unitGets(const Bytes& host) {
-        const auto exact = std::make_unique<std::uint8_t[]>(host.size());
-        std::copy(host.begin(), host.end(), exact.get());
-        std::uint8_t out[512];
-        const std::uint32_t n =
-            keyset().Unmapper().UnmapMessage(std::span(exact.get(), host.size()), out);
-        return Bytes(out, out + n);
-    }
-    std::string shown(VNL_DriverDisplayAction& action) {
-        char text[256];
-        const std::uint32_t n = action.GetDisplayText(text, sizeof text);
-        return std::string(text, n);
-    }
+    Bytes unitGets(const Bytes& host) { return UnitAnswer(keyset(), host); }
+    static std::string shown(VNL_DriverDisplayAction& action) { return ShownText(action); }
 };
 
 TEST_F(EmulatedHostDisplayTest, TheUpperLineFillsTheStripsAndTheUnitGetsTheLine) {
