@@ -14,7 +14,8 @@
 // peer over loopback TCP and back (both ends without Nagle's delay), so that
 // the round trip and the press see the same load on a shared machine.
 // Figures are p50 and p99 in microseconds, with the share spent inside the
-// sink's backend (the driver's own cost; for XTest: writing the requests).
+// sink's backend (the driver's own cost; for XTest: writing the requests) and,
+// for XTest, the wait for the X server's answer after it.
 // Usage: latency_bench [presses]
 
 #include <netinet/in.h>
@@ -371,6 +372,7 @@ class LoopbackPeer {
 struct PressTimes {
     std::vector<double> total;      // written by the simulator → taken by the backend
     std::vector<double> inBackend;  // the backend's own share
+    std::vector<double> settling;   // then until what it sent was handled
     std::vector<double> loopback;   // a round trip just before each press
 };
 
@@ -382,6 +384,7 @@ PressTimes pressLatencies(std::unique_ptr<events::EventSink> backend, Settle set
         return {};
     }
     Rig rig;
+    const bool settles = settle != nullptr;
     TimingSink* sink = rig.start(std::move(backend), std::move(settle));
     if (!sink) {
         return {};
@@ -391,6 +394,7 @@ PressTimes pressLatencies(std::unique_ptr<events::EventSink> backend, Settle set
     PressTimes times;
     times.total.reserve(presses);
     times.inBackend.reserve(presses);
+    times.settling.reserve(presses);
     times.loopback.reserve(presses);
     for (int i = 0; i < kWarmUp + presses; ++i) {
         const std::optional<double> trip = loopback.roundTrip();
@@ -413,6 +417,9 @@ PressTimes pressLatencies(std::unique_ptr<events::EventSink> backend, Settle set
         if (i >= kWarmUp) {
             times.total.push_back(microseconds(posted->taken - sent));
             times.inBackend.push_back(microseconds(posted->returned - posted->called));
+            if (settles) {
+                times.settling.push_back(microseconds(posted->taken - posted->returned));
+            }
             times.loopback.push_back(*trip);
         }
         if (!rig.sim.send(release) || !sink->waitForUp(ups)) {
@@ -426,6 +433,7 @@ PressTimes pressLatencies(std::unique_ptr<events::EventSink> backend, Settle set
 void report(const char* name, const char* taken, const PressTimes& times) {
     const Percentiles path = percentiles(times.total);
     const Percentiles backend = percentiles(times.inBackend);
+    const Percentiles settling = percentiles(times.settling);
     const Percentiles loopback = percentiles(times.loopback);
     std::printf("%s\n", name);
     std::printf("  %-28s p50 %8.1f us  p99 %8.1f us\n", "loopback TCP round trip", loopback.p50,
@@ -433,6 +441,10 @@ void report(const char* name, const char* taken, const PressTimes& times) {
     std::printf("  %-28s p50 %8.1f us  p99 %8.1f us\n", taken, path.p50, path.p99);
     std::printf("  %-28s p50 %8.1f us  p99 %8.1f us\n", "of which in the backend", backend.p50,
                 backend.p99);
+    if (!times.settling.empty()) {
+        std::printf("  %-28s p50 %8.1f us  p99 %8.1f us\n", "then until it was handled",
+                    settling.p50, settling.p99);
+    }
     std::printf("  ratio to the round trip       p50 %5.2f  p99 %5.2f  %s\n",
                 path.p50 / loopback.p50, path.p99 / loopback.p99,
                 path.p99 <= kAimOfRoundTrip * loopback.p99 && path.p99 < kAimMicroseconds
