@@ -13,6 +13,7 @@ function(vnl_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   vnl_use_gtest_pch(${name})
+  vnl_build_in_batches(${name} ${T_SOURCES})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -50,6 +51,27 @@ function(vnl_test name)
       "${environment};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${index}")
     if(T_LABELS)
       set_tests_properties(${test} PROPERTIES LABELS "${T_LABELS}")
+    endif()
+  endforeach()
+endfunction()
+
+# vnl_build_in_batches(TARGET SOURCES...): compiles a test program's sources
+# in batches of eight, each batch one translation unit, so the project and Qt
+# headers they share are parsed and their templates instantiated once a batch
+# instead of once a source: that is about half of a test source's compile
+# time. Sources of one folder therefore keep their helpers in a namespace
+# named after the file (or one of the folder's shared headers), never at file
+# scope or in an anonymous namespace another source of the folder could also
+# fill. A source that includes Xlib, directly or through the X layers,
+# compiles alone: Xlib's macros (None, Status, DisplayWidth) would break the
+# sources after it.
+function(vnl_build_in_batches target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set(xlib_includes [[#include [<"](X11/|platform/events/X|platform/workspace/X|tests/fixtures/desktop/TestWindowManager)]])
+  foreach(source IN LISTS ARGN)
+    file(STRINGS ${source} xlib REGEX "${xlib_includes}")
+    if(xlib)
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
 endfunction()

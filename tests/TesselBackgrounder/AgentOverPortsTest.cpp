@@ -27,7 +27,7 @@
 #include "tests/fixtures/LoopbackClient.h"
 #include "tests/fixtures/RunOn.h"
 
-namespace {
+namespace agent_over_ports_test {
 
 using namespace std::chrono_literals;
 using vnl::ax::MemoryElement;
@@ -292,4 +292,4 @@ TEST_F(AgentOverPortsTest, RelaysBytesBetweenATcpClientAndTheDriver) {
     EXPECT_EQ(client->receive(1), Bytes{0xFC});
 }
 
-}  // namespace
+}  // namespace agent_over_ports_test

@@ -7,7 +7,7 @@
 
 #include "tests/support/ByteStrings.h"
 
-namespace {
+namespace message_filter_test {
 
 using vnl::test_support::ByteString;
 using vnl::test_support::Concat;
@@ -113,4 +113,4 @@ TEST(CTesselMessageFilterTest, InitializeForgetsEveryState) {
     EXPECT_EQ(FilterReads(filter, reads), first);
 }
 
-}  // namespace
+}  // namespace message_filter_test

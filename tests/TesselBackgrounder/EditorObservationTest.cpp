@@ -6,7 +6,7 @@
 #include "TesselBackgrounder/EditorObservation.h"
 #include "platform/ax/MemoryAccessibility.h"
 
-namespace {
+namespace editor_observation_test {
 
 using vnl::ax::MemoryElement;
 using vnl::ax::Role;
@@ -183,4 +183,4 @@ TEST_F(EditorObservationTest, VersionIndexFollowsTheShortVersion) {
     EXPECT_EQ(observation_.versionIndex(), 1);
 }
 
-}  // namespace
+}  // namespace editor_observation_test

@@ -42,6 +42,20 @@ class TimedLog {
 
 class CSocketDeviceTest : public DriverBench {
   protected:
+    // The simulator answers the identity request the connection opens with,
+    // and an answer that comes before the I/O processor is made is dropped
+    // (the product's processor asks again; the recorder never asks): the
+    // simulator answers again until the recorder has heard it.
+    bool waitForIdentification() {
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            if (eventually([&] { return driver->recorder->identificationsSoFar() >= 1; }, 200ms)) {
+                return true;
+            }
+            sim.send(UnitSimulator::defaultIdentityAnswer().reply);
+        }
+        return false;
+    }
+
     const Bytes request = UnitSimulator::identityRequest();
 };
 
@@ -54,7 +68,7 @@ TEST_F(CSocketDeviceTest, AClosedConnectionReopensAtOnceAndTheUnitIsAskedAgain) 
     buildDriver();
     startConnected();
     ASSERT_TRUE(sim.waitForSequence(request, 2s));
-    ASSERT_TRUE(eventually([&] { return driver->recorder->identificationsSoFar() >= 1; }));
+    ASSERT_TRUE(waitForIdentification());
 
     sim.closeConnection();
     ASSERT_TRUE(sim.waitForConnections(2, 800ms)) << "no immediate reconnection";
@@ -67,7 +81,7 @@ TEST_F(CSocketDeviceTest, RefusedAttemptsBackOffFromOneSecondAndConnectWhenTheUn
     buildDriver();
     startConnected();
     // Closed after the unit was identified: the first attempt follows at once.
-    ASSERT_TRUE(eventually([&] { return driver->recorder->identificationsSoFar() >= 1; }));
+    ASSERT_TRUE(waitForIdentification());
 
     sim.refuseConnections();
     sim.closeConnection();
@@ -153,9 +167,11 @@ TEST_F(CSocketDeviceTest, AnAddressOrPortThatCannotBeDialledIsLoggedAndNotTried)
         log::Capture capture;
         buildDriver();
         start();
-        // The first start dials once the preferences are read.
-        ASSERT_TRUE(
-            eventually([&] { return onLoop([&] { return driver->Transport() != nullptr; }); }));
+        // Once the whole preferences are read: the address they name would
+        // otherwise replace the one given here (as it replaces one met early
+        // in the file). The I/O processor is made then.
+        ASSERT_TRUE(eventually(
+            [&] { return onLoop([&] { return driver->IOProcessor() != nullptr; }); }, kPatience));
         onLoop([&] { driver->ResetSocket(bad.address, bad.port); });
         EXPECT_TRUE(capture.contains("cfaddress == NULL!!!")) << bad.address << ":" << bad.port;
         EXPECT_TRUE(capture.contains(bad.said)) << capture.all();

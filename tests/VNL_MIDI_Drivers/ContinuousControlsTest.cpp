@@ -17,7 +17,7 @@
 #include "VNL_MIDI_Drivers/model/VNL_Driver_JoystickControl.h"
 #include "tests/VNL_MIDI_Drivers/ModelTestBench.h"
 
-namespace {
+namespace continuous_controls_test {
 
 namespace keys = vnl::common;
 using Values = std::vector<std::int32_t>;
@@ -182,4 +182,4 @@ TEST_F(ContinuousControlsTest, AnEncoderForTheTrackballSensitivityIsNamedAfterIt
     EXPECT_EQ(other.DisplayableName(), "");
 }
 
-}  // namespace
+}  // namespace continuous_controls_test

@@ -27,7 +27,7 @@
 #include "VNL_MIDI_Drivers/model/VNL_DriverLCDDisplayControl.h"
 #include "platform/plist/Value.h"
 
-namespace {
+namespace displays_test {
 
 namespace keys = vnl::common;
 using Bytes = std::vector<std::uint8_t>;
@@ -543,4 +543,4 @@ TEST_F(NameLinesTest, TheTwentyFourChannelLineNamesBanksOrParameters) {
     EXPECT_EQ(textOf(elsewhere), "(");
 }
 
-}  // namespace
+}  // namespace displays_test

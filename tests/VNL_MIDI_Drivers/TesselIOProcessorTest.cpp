@@ -22,7 +22,7 @@
 #include "platform/midi/PacketList.h"
 #include "platform/plist/Xml.h"
 
-namespace {
+namespace io_processor_test {
 
 using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint8_t MFR = VNL_Driver_Constants::kManufacturerID;
@@ -413,4 +413,4 @@ TEST_F(TesselIOProcessorTest, TheObservedTimecodeReachesTheDisplaysThatFollowIt)
     EXPECT_EQ(display->Text(), "01:00:00:00");
 }
 
-}  // namespace
+}  // namespace io_processor_test

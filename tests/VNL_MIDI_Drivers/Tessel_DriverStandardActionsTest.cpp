@@ -12,7 +12,7 @@
 #include "VNL_MIDI_Drivers/model/VNL_Driver_MultiColorButtonControl.h"
 #include "platform/plist/Value.h"
 
-namespace {
+namespace standard_actions_test {
 
 namespace keys = vnl::common;
 using vnl::plist::Dict;
@@ -137,4 +137,4 @@ TEST(Tessel_DriverStandardActionsTest, ExecuteNotesTheValueAndDeleteOfNoneIsHarm
     EXPECT_EQ(action, nullptr);
 }
 
-}  // namespace
+}  // namespace standard_actions_test

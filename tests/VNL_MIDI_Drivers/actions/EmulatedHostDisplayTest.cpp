@@ -17,7 +17,7 @@
 #include "tests/VNL_MIDI_Drivers/actions/HostDisplayMessages.h"
 
 namespace vnl::action_tests {
-namespace {
+namespace emulated_host_display_test {
 
 using common::DisplayGroup;
 using common::Index;
@@ -302,5 +302,5 @@ TEST_F(EmulatedHostDisplayTest, MalformedHostMessagesChangeNothing) {
     EXPECT_EQ(clock.TimecodeText(), " 01:00:00:00 ");
 }
 
-}  // namespace
+}  // namespace emulated_host_display_test
 }  // namespace vnl::action_tests

@@ -16,7 +16,7 @@
 #include "tests/VNL_MIDI_Drivers/actions/AgentActionFixture.h"
 
 namespace vnl::action_tests {
-namespace {
+namespace mouse_action_test {
 
 using common::ControlGroup;
 using common::Index;
@@ -258,5 +258,5 @@ TEST(MouseActionLocation, ReadsTheApplicationsPointText) {
     EXPECT_EQ(VNL_DriverMouseAction::ParseLocation("{x, 45}"), std::nullopt);
 }
 
-}  // namespace
+}  // namespace mouse_action_test
 }  // namespace vnl::action_tests

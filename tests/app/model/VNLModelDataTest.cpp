@@ -37,7 +37,7 @@
 #include "tests/app/model/ModelTestSupport.h"
 
 namespace vnl::app {
-namespace {
+namespace model_data_test {
 
 using namespace test;
 
@@ -434,5 +434,5 @@ TEST_F(ModelDataTest, TheLastModelMadeIsTheSharedOne) {
     EXPECT_EQ(VNLModelData::defaultModelData(), nullptr);
 }
 
-}  // namespace
+}  // namespace model_data_test
 }  // namespace vnl::app

@@ -24,12 +24,12 @@
 #include "tests/support/PrivateXdgFolders.h"
 
 namespace vnl::app {
-namespace {
+namespace messenger_test {
 
 using namespace std::chrono_literals;
 using namespace common::message;
-using test::eventually;
-using test::FakeDriverPort;
+using vnl::test::eventually;
+using vnl::test::FakeDriverPort;
 using test_support::ByteString;
 using test_support::Concat;
 using test_support::LittleEndian;
@@ -330,5 +330,5 @@ TEST_F(MessengerTest, WhatTheDriverPushesReachesTheOwnerWhenItHasTheRightSize) {
     EXPECT_FALSE(log.contains("VMDO"));
 }
 
-}  // namespace
+}  // namespace messenger_test
 }  // namespace vnl::app
