@@ -36,7 +36,7 @@ constexpr std::uint8_t kLampA = 0x14;
 constexpr std::uint8_t kLampB = 0x15;
 constexpr std::uint8_t kMarkerLamp = 0x16;
 // Every wait ends at the awaited bytes; the bound only matters on a slow, loaded machine.
-constexpr auto kPatience = std::chrono::seconds(15);
+constexpr auto kUnitAnswerBound = std::chrono::seconds(15);
 
 Bytes MainLCDText(std::size_t characters) {
     Bytes text{0xF0, MFR, 0x25, 0x43, 0x00, static_cast<std::uint8_t>(characters)};
@@ -74,7 +74,7 @@ class HostMIDIToTheUnitTest : public DriverBench {
     Bytes receivedUpToMarker() {
         const Bytes marker{kLampStatus, kMarkerLamp, 0x7F};
         send({marker});
-        EXPECT_TRUE(sim.waitForSequence(marker, kPatience));
+        EXPECT_TRUE(sim.waitForSequence(marker, kUnitAnswerBound));
         Bytes all = sim.received();
         all.resize(fixtures::UnitSimulator::find(all, marker));
         return all;
@@ -112,29 +112,29 @@ TEST_F(HostMIDIToTheUnitTest, EchoedNotesLightTheirButtonsEvenInARunningStatusRu
     giveNote(3, 0x3C);
     giveNote(4, 0x3E);
     send({{0x90, 0x3C, 0x7F}});
-    ASSERT_TRUE(sim.waitForSequence(lampOf(3, 0x7F), kPatience));
+    ASSERT_TRUE(sim.waitForSequence(lampOf(3, 0x7F), kUnitAnswerBound));
     sim.clearReceived();
     send({{0x90, 0x3C, 0x00, 0x3E, 0x7F}});
-    EXPECT_TRUE(sim.waitForSequence(lampOf(3, 0), kPatience));
-    EXPECT_TRUE(sim.waitForSequence(lampOf(4, 0x7F), kPatience));
+    EXPECT_TRUE(sim.waitForSequence(lampOf(3, 0), kUnitAnswerBound));
+    EXPECT_TRUE(sim.waitForSequence(lampOf(4, 0x7F), kUnitAnswerBound));
 }
 
 TEST_F(HostMIDIToTheUnitTest, ALampControllerLightsTheUnitAndRunningStatusIsSplit) {
     startDriver();
     send({{kLampStatus, kLampA, 0x7F}});
-    ASSERT_TRUE(sim.waitForSequence({kLampStatus, kLampA, 0x7F}, kPatience));
+    ASSERT_TRUE(sim.waitForSequence({kLampStatus, kLampA, 0x7F}, kUnitAnswerBound));
     sim.clearReceived();
     // The second lamp of a run shares the first one's status byte.
     send({{kLampStatus, kLampA, 0x00, kLampB, 0x7F}});
-    EXPECT_TRUE(sim.waitForSequence({kLampStatus, kLampA, 0x00, kLampStatus, kLampB, 0x7F}, kPatience))
+    EXPECT_TRUE(sim.waitForSequence({kLampStatus, kLampA, 0x00, kLampStatus, kLampB, 0x7F}, kUnitAnswerBound))
         << ::testing::PrintToString(sim.received());
     // A timing clock may fall between a message's data bytes; the run goes on around it.
     constexpr std::uint8_t kTimingClock = 0xF8;
     sim.clearReceived();
     send({{kLampStatus, kLampA, kTimingClock, 0x7F, kLampB, kTimingClock, 0x00}});
-    EXPECT_TRUE(sim.waitForSequence({kLampStatus, kLampB, 0x00}, kPatience))
+    EXPECT_TRUE(sim.waitForSequence({kLampStatus, kLampB, 0x00}, kUnitAnswerBound))
         << ::testing::PrintToString(sim.received());
-    EXPECT_TRUE(sim.waitForSequence({kLampStatus, kLampA, 0x7F}, kPatience))
+    EXPECT_TRUE(sim.waitForSequence({kLampStatus, kLampA, 0x7F}, kUnitAnswerBound))
         << ::testing::PrintToString(sim.received());
 }
 
@@ -146,7 +146,7 @@ TEST_F(HostMIDIToTheUnitTest, DisplayTextSpreadOverPacketsArrivesWhole) {
                      text.begin() + static_cast<std::ptrdiff_t>(to));
     };
     send({cut(0, 16), cut(16, 36), cut(36, text.size())});
-    EXPECT_TRUE(sim.waitForSequence(text, kPatience)) << ::testing::PrintToString(sim.received());
+    EXPECT_TRUE(sim.waitForSequence(text, kUnitAnswerBound)) << ::testing::PrintToString(sim.received());
 }
 
 TEST_F(HostMIDIToTheUnitTest, WhatTheUnitMustNotSeeStaysBehind) {
@@ -189,7 +189,7 @@ TEST_F(HostMIDIToTheUnitTest, LeavingHUIModeSendsTheHostModeCommandAgain) {
         keyset()->Deactivate();
         keyset()->Activate();
     });
-    EXPECT_TRUE(sim.waitForSequence(hostMode, kPatience));
+    EXPECT_TRUE(sim.waitForSequence(hostMode, kUnitAnswerBound));
     EXPECT_FALSE(onLoop([&] { return driver->IOProcessor()->HUIModeActive(); }));
 }
 
