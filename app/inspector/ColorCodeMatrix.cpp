@@ -5,16 +5,8 @@
 #include <QToolButton>
 
 #include "app/surface/kit/QtOwnership.h"
-#include "app/surface/kit/VNL_6BitColorUtilities.h"
 
 namespace vnl::inspector {
-
-namespace {
-
-constexpr int kSixBitColors = 64;
-constexpr int kSixBitColumns = 16;
-
-}  // namespace
 
 ColorCodeMatrix::ColorCodeMatrix(const std::vector<std::int64_t>& tags, int columns,
                                  ColorOfTag colorOfTag, QWidget* parent)
@@ -38,20 +30,6 @@ ColorCodeMatrix::ColorCodeMatrix(const std::vector<std::int64_t>& tags, int colu
     }
     connect(group_, &QButtonGroup::idClicked, this,
             [this](int tag) { emit colorChosen(static_cast<std::int64_t>(tag)); });
-}
-
-std::unique_ptr<ColorCodeMatrix> ColorCodeMatrix::sixBitColors(QWidget* parent) {
-    std::vector<std::int64_t> tags;
-    for (int code = 0; code < kSixBitColors; ++code) {
-        tags.push_back(code);
-    }
-    return std::make_unique<ColorCodeMatrix>(
-        tags, kSixBitColumns,
-        [](std::int64_t code) {
-            return surface::VNL_6BitColorUtilities::colorFromSixBitColor(
-                static_cast<std::uint8_t>(code));
-        },
-        parent);
 }
 
 std::optional<std::int64_t> ColorCodeMatrix::selectedTag() const {

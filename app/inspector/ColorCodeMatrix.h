@@ -1,7 +1,7 @@
 #pragma once
-// A grid of colour swatches, one per colour code (the cell's tag): the 64
-// six-bit colours of multi-colour buttons, or the ring colours of a
-// trackball. One swatch is selected at a time; choosing one reports its tag.
+// A grid of colour swatches, one per colour code (the cell's tag), as the
+// ring colours of a trackball. One swatch is selected at a time; choosing one
+// reports its tag.
 
 #include <QColor>
 #include <QWidget>
@@ -24,9 +24,6 @@ class ColorCodeMatrix : public QWidget {
 
     ColorCodeMatrix(const std::vector<std::int64_t>& tags, int columns, ColorOfTag colorOfTag,
                     QWidget* parent = nullptr);
-
-    // The 64 six-bit colours, 16 to a row.
-    static std::unique_ptr<ColorCodeMatrix> sixBitColors(QWidget* parent = nullptr);
 
     std::optional<std::int64_t> selectedTag() const;
     // Selects the cell of that tag (no signal); none when no cell has it.

@@ -1,6 +1,10 @@
 #include "app/inspector/EditorViewFactory.h"
 
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QRadioButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/inspector/ActionPaneFactory.h"
 #include "app/inspector/InspectorController.h"
@@ -81,7 +85,8 @@ void EditorViewFactory::addColorEditors(VNLEditorView& view, std::int64_t contro
             codes.push_back(static_cast<std::int64_t>(code));
         }
         ColorCodeMatrix* ring = surface::adoptChild(
-            &view, std::make_unique<ColorCodeMatrix>(codes, kRingColorColumns, [](std::int64_t code) {
+            &view,
+            std::make_unique<ColorCodeMatrix>(codes, kRingColorColumns, [](std::int64_t code) {
                 return kRingColors[static_cast<std::size_t>(code)];
             }));
         ring->setAccessibleName(QObject::tr("Ring colour"));
@@ -91,21 +96,33 @@ void EditorViewFactory::addColorEditors(VNLEditorView& view, std::int64_t contro
         view.setOnColorEditor(ring);
     }
     if (controlType == app::ControlType::MultiColorButton) {
-        ColorCodeMatrix* on = surface::adoptChild(&view, ColorCodeMatrix::sixBitColors());
-        on->setAccessibleName(QObject::tr("On colour"));
-        QObject::connect(on, &ColorCodeMatrix::colorChosen, &inspector,
-                         [&inspector](std::int64_t code) { inspector.handleOnColorChange(code); });
-        ColorCodeMatrix* off = surface::adoptChild(&view, ColorCodeMatrix::sixBitColors());
-        off->setAccessibleName(QObject::tr("Off colour"));
-        QObject::connect(off, &ColorCodeMatrix::colorChosen, &inspector,
-                         [&inspector](std::int64_t code) { inspector.handleOffColorChange(code); });
-        layout->addWidget(new QLabel(QObject::tr("On colour"), &view));
-        layout->addWidget(on);
-        layout->addWidget(new QLabel(QObject::tr("Off colour"), &view));
-        layout->addWidget(off);
-        view.setOnColorEditor(on);
-        view.setOffColorEditor(off);
+        addColorPicker(view, inspector);
     }
+}
+
+void EditorViewFactory::addColorPicker(VNLEditorView& view, InspectorController& inspector) {
+    auto* selector = new QButtonGroup(&view);
+    auto* row = new QHBoxLayout();
+    for (const auto& [tag, title] :
+         {std::pair{VNLEditorView::kOnColorTag, QObject::tr("On colour")},
+          std::pair{VNLEditorView::kOffColorTag, QObject::tr("Off colour")}}) {
+        auto* choice = new QRadioButton(title, &view);
+        choice->setChecked(tag == inspector.currentStateColor());
+        selector->addButton(choice, tag);
+        row->addWidget(choice);
+    }
+    row->addStretch(1);
+    QObject::connect(selector, &QButtonGroup::idClicked, &inspector,
+                     [&inspector](int tag) { inspector.handleOnOffColorMatrix(tag); });
+    auto* picker = surface::adoptChild(
+        &view, std::make_unique<surface::cpkr_ColorPickerController>(inspector.images()));
+    picker->setAccessibleName(QObject::tr("Colour"));
+    picker->setDelegate(&inspector);
+    auto* layout = static_cast<QVBoxLayout*>(view.layout());
+    layout->addLayout(row);
+    layout->addWidget(picker);
+    view.setOnOffColorMatrix(selector);
+    view.setHiResColorEditor(picker);
 }
 
 }  // namespace vnl::inspector

@@ -1,7 +1,8 @@
 #pragma once
 // Builds the inspector's editor view for one control type: the action
-// description, the latch check box of buttons, the colour choosers of
-// trackballs and multi-colour buttons, and the tabs of the action kinds the
+// description, the latch check box of buttons, the ring colours of
+// trackballs, the 64-colour picker with its on/off selector of multi-colour
+// buttons, and the tabs of the action kinds the
 // control type can carry, each with its pane.
 
 #include <cstdint>
@@ -27,6 +28,7 @@ class EditorViewFactory {
   private:
     static void addColorEditors(VNLEditorView& view, std::int64_t controlType,
                                 InspectorController& inspector);
+    static void addColorPicker(VNLEditorView& view, InspectorController& inspector);
 };
 
 }  // namespace vnl::inspector

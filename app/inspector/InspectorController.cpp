@@ -1,9 +1,11 @@
 #include "app/inspector/InspectorController.h"
 
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QVBoxLayout>
 
 #include "app/inspector/EditorViewFactory.h"
+#include "app/inspector/InspectorStyle.h"
 #include "app/model/BuiltInCommandList.h"
 #include "app/model/VNL4WayControl.h"
 #include "app/model/VNLControl.h"
@@ -62,6 +64,9 @@ std::unique_ptr<QWidget> InspectorController::makeInspector(shell::VNLController
     panel->setProperty("frameAutosaveName", kFrameName);
     panel->setProperty("nibName", QString::fromStdString(nibName));
     surface::adoptChild(panel.get(), std::make_unique<InspectorController>(controller, *panel));
+    // The application keeps the style, so it outlives every widget drawn with it.
+    surface::adoptChild(QCoreApplication::instance(), std::make_unique<InspectorStyle>())
+        ->applyTo(*panel);
     return panel;
 }
 
@@ -289,15 +294,19 @@ void InspectorController::updateControlEditor() {
         view->setLatched(control->latched());
     }
     if (const auto* trackball = dynamic_cast<const app::VNL4WayControl*>(control)) {
+        currentOnColor_ = static_cast<std::uint64_t>(trackball->onColor());
         if (view) {
             view->setOnColor(trackball->onColor());
         }
         setSliderQuietly(brightnessSlider_, trackball->brightness());
     }
-    if (const auto* button = dynamic_cast<const app::VNLMultiColorButtonControl*>(control);
-        button && view) {
-        view->setOnColor(button->onColor());
-        view->setOffColor(button->offColor());
+    if (const auto* button = dynamic_cast<const app::VNLMultiColorButtonControl*>(control)) {
+        currentOnColor_ = static_cast<std::uint64_t>(button->onColor());
+        currentOffColor_ = static_cast<std::uint64_t>(button->offColor());
+        if (view) {
+            view->setOnColor(button->onColor());
+            view->setOffColor(button->offColor());
+        }
     }
     if (const auto* jog = dynamic_cast<const app::VNLJogControl*>(control)) {
         setSliderQuietly(sensitivitySlider_, jog->sensitivity());
@@ -398,6 +407,31 @@ void InspectorController::handleOnColorChange(std::int64_t code) {
 
 void InspectorController::handleOffColorChange(std::int64_t code) {
     postInteger(notification::VNLOffColorChange, info::VNLOffColor, code);
+}
+
+void InspectorController::handleOnOffColorMatrix(int tag) {
+    currentStateColor_ = tag != VNLEditorView::kOnColorTag ? VNLEditorView::kOffColorTag
+                                                           : VNLEditorView::kOnColorTag;
+    VNLEditorView* view = shownEditorView();
+    if (!view) {
+        return;
+    }
+    if (currentStateColor_ == VNLEditorView::kOffColorTag) {
+        view->setOffColor(static_cast<std::int64_t>(currentOffColor_));
+    } else {
+        view->setOnColor(static_cast<std::int64_t>(currentOnColor_));
+    }
+}
+
+void InspectorController::colorPickerChangedColor(surface::cpkr_ColorPickerController&,
+                                                  std::uint8_t sixBitColor) {
+    if (currentStateColor_ == VNLEditorView::kOffColorTag) {
+        currentOffColor_ = sixBitColor;
+        handleOffColorChange(sixBitColor);
+    } else {
+        currentOnColor_ = sixBitColor;
+        handleOnColorChange(sixBitColor);
+    }
 }
 
 void InspectorController::handleBrightnessChange(int value) {

@@ -23,6 +23,8 @@
 #include "app/inspector/VNLEditorView.h"
 #include "app/model/VNLActionContainer.h"
 #include "app/shell/NotificationCenter.h"
+#include "app/surface/kit/ImageCatalog.h"
+#include "app/surface/kit/cpkr_ColorPickerController_Delegate.h"
 
 namespace vnl::app {
 class VNLControl;
@@ -37,7 +39,7 @@ class WindowUnderPointer;
 
 namespace vnl::inspector {
 
-class InspectorController : public QObject {
+class InspectorController : public QObject, public surface::cpkr_ColorPickerController_Delegate {
     Q_OBJECT
 
   public:
@@ -68,6 +70,10 @@ class InspectorController : public QObject {
     bool controlIsADisplay() const { return controlIsADisplay_; }
     bool copyToAllLayers() const { return copyToAllLayers_; }
     int selectedEditor() const { return selectedEditor_; }
+    // Which colour the picker edits: the on colour (0) or the off colour (1).
+    std::uint8_t currentStateColor() const { return currentStateColor_; }
+    // Pictures of the editor views' own widgets.
+    const surface::ImageCatalog& images() const { return images_; }
     VNLEditorView* editorView(int index) const;
     VNLEditorView* shownEditorView() const { return editorView(selectedEditor_); }
 
@@ -94,6 +100,10 @@ class InspectorController : public QObject {
     void handleLatchStateChange(bool latched);
     void handleOnColorChange(std::int64_t code);
     void handleOffColorChange(std::int64_t code);
+    // The picker's on/off selector: shows and edits that colour from now on.
+    void handleOnOffColorMatrix(int tag);
+    void colorPickerChangedColor(surface::cpkr_ColorPickerController& picker,
+                                 std::uint8_t sixBitColor) override;
     void handleBrightnessChange(int value);
     void handleSensitivityChange(int value);
     void handleJoystickSensitivityChange(int value);
@@ -124,9 +134,13 @@ class InspectorController : public QObject {
 
     shell::VNLController& controller_;
     InspectorPanel& panel_;
+    surface::ImageCatalog images_;
     app::VNLActionContainer editedAction_;
     bool controlIsADisplay_ = false;
     bool copyToAllLayers_ = false;
+    std::uint8_t currentStateColor_ = VNLEditorView::kOnColorTag;
+    std::uint64_t currentOnColor_ = 0;
+    std::uint64_t currentOffColor_ = 0;
     int selectedEditor_ = kNoEditor;
     // The inspected control and where it lives: the model may drop it (a
     // keyset deleted or replaced), so it is looked up again before use.

@@ -1,7 +1,6 @@
 #include "app/inspector/InspectorPanel.h"
 
-#include <QPalette>
-
+#include "app/inspector/InspectorPalette.h"
 #include "app/shell/VNLNotifications.h"
 
 namespace vnl::inspector {
@@ -10,11 +9,9 @@ InspectorPanel::InspectorPanel(shell::NotificationCenter& notifications, QWidget
     : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowStaysOnTopHint) {
     setObjectName("InspectorPanel");
-    QPalette colors = palette();
-    colors.setColor(QPalette::Window,
-                    QColor::fromRgbF(kBackgroundLevel, kBackgroundLevel, kBackgroundLevel));
-    colors.setColor(QPalette::WindowText, Qt::white);
-    setPalette(colors);
+    setPalette(InspectorPalette::palette());
+    // Combo box lists and other pop-ups of the panel are windows of their own.
+    setAttribute(Qt::WA_WindowPropagation);
     setAutoFillBackground(true);
     setWindowOpacity(kWindowOpacity);
     lockObservation_ = notifications.addObserver(

@@ -1,6 +1,7 @@
 #pragma once
 // The inspector's floating window: a dark, slightly transparent tool window
-// that disables its direct children while the selected keyset is locked.
+// in the inspector's palette that disables its direct children while the
+// selected keyset is locked.
 
 #include <QWidget>
 
@@ -12,7 +13,6 @@ class InspectorPanel : public QWidget {
     Q_OBJECT
 
   public:
-    static constexpr double kBackgroundLevel = 0.04;
     static constexpr double kWindowOpacity = 0.9;
 
     InspectorPanel(shell::NotificationCenter& notifications, QWidget* parent = nullptr);

@@ -7,6 +7,7 @@ namespace vnl::inspector {
 namespace {
 
 constexpr char kLineSeparator[] = " | ";
+constexpr std::int64_t kLowByte = 0xFF;
 
 }  // namespace
 
@@ -54,13 +55,28 @@ void VNLEditorView::setLatched(bool latched) {
     }
 }
 
+// The picker shows one colour at a time: the one its selector names.
+bool VNLEditorView::pickerShows(int selectorTag, std::int64_t code) {
+    if (!hiResColorEditor_ || !onOffColorMatrix_ || onOffColorMatrix_->checkedId() != selectorTag) {
+        return false;
+    }
+    hiResColorEditor_->updateColor(static_cast<std::uint8_t>(code & kLowByte));
+    return true;
+}
+
 void VNLEditorView::setOnColor(std::int64_t code) {
+    if (pickerShows(kOnColorTag, code)) {
+        return;
+    }
     if (onColorEditor_ && onColorEditor_->selectedTag() != code) {
         onColorEditor_->selectCellWithTag(code);
     }
 }
 
 void VNLEditorView::setOffColor(std::int64_t code) {
+    if (pickerShows(kOffColorTag, code)) {
+        return;
+    }
     if (offColorEditor_ && offColorEditor_->selectedTag() != code) {
         offColorEditor_->selectCellWithTag(code);
     }

@@ -1,9 +1,11 @@
 #pragma once
 // The frame for one kind of control in the inspector: the latch check box,
-// the colour choosers, the description of the current action and a tab view
+// the colour choosers (two colour grids, or the 64-colour picker with its
+// on/off selector), the description of the current action and a tab view
 // with one tab (one action editor pane) per kind of action the control can
 // carry. Every outlet may be absent; each operation checks for its own.
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPointer>
@@ -14,6 +16,7 @@
 #include "app/inspector/ColorCodeMatrix.h"
 #include "app/shell/NotificationCenter.h"
 #include "app/surface/kit/TaggedTabWidget.h"
+#include "app/surface/kit/cpkr_ColorPickerController.h"
 
 namespace vnl::inspector {
 
@@ -21,6 +24,10 @@ class VNLEditorView : public QWidget {
     Q_OBJECT
 
   public:
+    // Ids of the on/off selector's two buttons.
+    static constexpr int kOnColorTag = 0;
+    static constexpr int kOffColorTag = 1;
+
     VNLEditorView(shell::NotificationCenter& notifications, QWidget* parent = nullptr);
 
     void setActionDescriptorField(QLabel* field) { actionDescriptorField_ = field; }
@@ -28,12 +35,18 @@ class VNLEditorView : public QWidget {
     void setLatchedCheckbox(QCheckBox* box) { latchedCheckbox_ = box; }
     void setOnColorEditor(ColorCodeMatrix* editor) { onColorEditor_ = editor; }
     void setOffColorEditor(ColorCodeMatrix* editor) { offColorEditor_ = editor; }
+    void setHiResColorEditor(surface::cpkr_ColorPickerController* picker) {
+        hiResColorEditor_ = picker;
+    }
+    void setOnOffColorMatrix(QButtonGroup* selector) { onOffColorMatrix_ = selector; }
 
     QLabel* actionDescriptorField() const { return actionDescriptorField_; }
     surface::TaggedTabWidget* editorTabs() const { return editorTabs_; }
     QCheckBox* latchedCheckbox() const { return latchedCheckbox_; }
     ColorCodeMatrix* onColorEditor() const { return onColorEditor_; }
     ColorCodeMatrix* offColorEditor() const { return offColorEditor_; }
+    surface::cpkr_ColorPickerController* hiResColorEditor() const { return hiResColorEditor_; }
+    QButtonGroup* onOffColorMatrix() const { return onOffColorMatrix_; }
     bool locked() const { return locked_; }
 
     // Descriptions separate their lines with " | ".
@@ -42,11 +55,13 @@ class VNLEditorView : public QWidget {
     // The first tab when no tab has that identifier.
     void selectActionEditorWithIdentifier(const QString& identifier);
     void setLatched(bool latched);
+    // With the picker: shown there while the selector names that colour.
     void setOnColor(std::int64_t code);
     void setOffColor(std::int64_t code);
 
   private:
     void applyLockState();
+    bool pickerShows(int selectorTag, std::int64_t code);
 
     bool locked_ = false;
     QPointer<QLabel> actionDescriptorField_;
@@ -54,6 +69,8 @@ class VNLEditorView : public QWidget {
     QPointer<QCheckBox> latchedCheckbox_;
     QPointer<ColorCodeMatrix> onColorEditor_;
     QPointer<ColorCodeMatrix> offColorEditor_;
+    QPointer<surface::cpkr_ColorPickerController> hiResColorEditor_;
+    QPointer<QButtonGroup> onOffColorMatrix_;
     shell::NotificationCenter::Observation lockObservation_;
 };
 

@@ -21,6 +21,8 @@ class VNLKeystrokeEntryView : public QWidget {
   public:
     static constexpr int kFontSize = 12;
     static constexpr int kFocusLineWidth = 4;
+    // A grey dark enough for its white text to read (over 6:1).
+    static constexpr QColor kBackground{0x5E, 0x5E, 0x5E};
 
     VNLKeystrokeEntryView(shell::NotificationCenter& notifications,
                           VNLKeySequenceActionEditorView& editor, QWidget* parent = nullptr);
@@ -40,7 +42,7 @@ class VNLKeystrokeEntryView : public QWidget {
     void setLocked(bool locked);
 
     VNLKeySequenceActionEditorView& editor_;
-    QColor bgColor_ = Qt::gray;
+    QColor bgColor_ = kBackground;
     QFont font_;
     std::string string_ = " ";
     bool locked_ = false;

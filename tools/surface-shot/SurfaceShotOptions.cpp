@@ -9,9 +9,12 @@ std::optional<SurfaceShotOptions> SurfaceShotOptions::parse(
         const std::string& argument = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
         auto value = [&]() -> const std::string& { return arguments[++i]; };
-        if ((argument == "-o" || argument == "--art" || argument == "--art-sheet") && hasValue) {
+        if ((argument == "-o" || argument == "--art" || argument == "--art-sheet" ||
+             argument == "--inspector") &&
+            hasValue) {
             options.allArt = options.allArt || argument == "--art";
             options.artSheet = options.artSheet || argument == "--art-sheet";
+            options.inspector = options.inspector || argument == "--inspector";
             options.output = value();
         } else if (argument == "--finish" && hasValue) {
             const std::string& finish = value();
@@ -37,8 +40,8 @@ std::optional<SurfaceShotOptions> SurfaceShotOptions::parse(
             return std::nullopt;
         }
     }
-    if (options.layout.empty() == !(options.allArt || options.artSheet)) {
-        error = "give one layout, or --art, or --art-sheet";
+    if (options.layout.empty() == !(options.allArt || options.artSheet || options.inspector)) {
+        error = "give one layout, or --art, --art-sheet or --inspector";
         return std::nullopt;
     }
     if (!options.layout.empty() && options.output.empty()) {

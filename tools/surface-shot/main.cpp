@@ -1,5 +1,6 @@
-// surface-shot: writes a layout window, every picture, or the art sheet to PNG
-// files, so whoever changes a layout or a painter can look at the result.
+// surface-shot: writes a layout window, every picture, the art sheet or every
+// inspector pane to PNG files, so whoever changes a layout, a painter or a
+// pane can look at the result.
 // Runs headless on Qt's offscreen platform unless a platform is chosen.
 
 #include <QApplication>
@@ -8,16 +9,22 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/inspector/InspectorController.h"
+#include "app/inspector/InspectorSheet.h"
 #include "app/model/TesselLayoutTables.h"
 #include "app/model/Tessel_Constant_Server.h"
 #include "app/resources/AppInfo.h"
+#include "app/shell/NotificationCenter.h"
+#include "app/shell/QtRunLoop.h"
 #include "app/surface/builder/InterfaceLoader.h"
 #include "app/surface/builder/SurfaceResources.h"
 #include "app/surface/kit/ImageName.h"
 #include "app/surface/kit/PictureWindow.h"
 #include "app/surface/shot/ArtSheet.h"
 #include "app/surface/shot/TagOverlay.h"
+#include "app/windows/TesselSurfaceController.h"
 #include "platform/log/Log.h"
+#include "platform/prefs/MemoryDomain.h"
 #include "tools/surface-shot/SurfaceShotOptions.h"
 
 namespace {
@@ -69,6 +76,31 @@ bool writeAllArt(const ImageCatalog& images, const QString& folder) {
     return true;
 }
 
+// The inspector of a controller that is never started: no model, no driver,
+// every pane in its empty state.
+bool writeInspector(const plist::Dict& info, const QStringList& layoutFolders,
+                    const QString& folder) {
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "surface-shot: cannot make %s\n", qPrintable(folder));
+        return false;
+    }
+    shell::QtRunLoop loop(QCoreApplication::instance());
+    shell::NotificationCenter notifications;
+    prefs::MemoryDomain defaults("surface-shot");
+    TesselSurfaceController controller(shell::ShellContext{loop, loop, defaults, notifications},
+                                       info, layoutFolders);
+    auto panel = inspector::InspectorController::makeInspector(controller, "ExpandersInspector");
+    panel->show();
+    for (const auto& sheet :
+         inspector::InspectorSheet::render(*inspector::InspectorController::of(panel.get()))) {
+        if (!save(sheet.picture,
+                  folder + "/inspector-" + QString::fromStdString(sheet.name) + ".png")) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool writeWindow(const SurfaceResources& resources, const shot::SurfaceShotOptions& options) {
     app::Tessel_Constant_Server server;
     const SurfaceContext context{resources.images(), server, resources.info(), {}};
@@ -109,9 +141,12 @@ int main(int argc, char** argv) {
     for (const std::string& folder : options->layoutFolders) {
         folders << QString::fromStdString(folder);
     }
-    const SurfaceResources resources(infoWith(options->infoFile), folders);
+    const plist::Dict info = infoWith(options->infoFile);
+    const SurfaceResources resources(info, folders);
     bool written = false;
-    if (options->allArt) {
+    if (options->inspector) {
+        written = writeInspector(info, folders, QString::fromStdString(options->output));
+    } else if (options->allArt) {
         written = writeAllArt(resources.images(), QString::fromStdString(options->output));
     } else if (options->artSheet) {
         written =

@@ -1,11 +1,22 @@
 #include "app/surface/kit/TaggedTabWidget.h"
 
+#include <QStyle>
 #include <QTabBar>
+#include <algorithm>
 
 namespace vnl::surface {
 
 TaggedTabWidget::TaggedTabWidget(QWidget* parent) : QTabWidget(parent) {
+    tabBar()->setElideMode(Qt::ElideNone);
+    tabBar()->setUsesScrollButtons(true);
     connect(this, &QTabWidget::currentChanged, this, [this](int index) { tabChanged(index); });
+}
+
+QSize TaggedTabWidget::minimumSizeHint() const {
+    QSize hint = QTabWidget::minimumSizeHint();
+    const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    hint.setWidth(std::max(hint.width(), tabBar()->sizeHint().width() + frame));
+    return hint;
 }
 
 int TaggedTabWidget::addTaggedTab(QWidget* page, const QString& label, const QString& identifier) {

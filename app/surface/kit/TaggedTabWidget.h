@@ -1,7 +1,9 @@
 #pragma once
 // A tab widget whose tabs carry identifiers ("KEYS", "MIDI", ...). Tabs are
 // selected by identifier (the first tab when none matches). A veto refuses the
-// user's choice of a tab; selecting by identifier is never vetoed.
+// user's choice of a tab; selecting by identifier is never vetoed. Titles are
+// never shortened: the widget asks for room for its whole strip, which
+// scrolls only when a window is made narrower than that all the same.
 
 #include <QString>
 #include <QTabWidget>
@@ -23,6 +25,8 @@ class TaggedTabWidget : public QTabWidget {
 
     void selectTabWithIdentifier(const QString& identifier);
     void setVeto(Veto veto) { veto_ = std::move(veto); }
+
+    QSize minimumSizeHint() const override;
 
   private:
     void tabChanged(int index);

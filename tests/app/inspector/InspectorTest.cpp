@@ -3,12 +3,15 @@
 
 #include <QAbstractButton>
 #include <QRadioButton>
+#include <QSlider>
 
 #include "VNLCommon/MessageCodes.h"
 #include "app/inspector/VNLSpecialActionEditorView.h"
 #include "app/model/VNLActionTypes.h"
 #include "app/model/VNLKeyset.h"
+#include "app/model/VNLMultiColorButtonControl.h"
 #include "app/model/VNLSpecialAction.h"
+#include "app/surface/kit/CellMatrix.h"
 #include "tests/app/inspector/InspectorFixture.h"
 
 namespace vnl::inspector::test {
@@ -112,6 +115,54 @@ TEST_F(InspectorTest, EveryEditCarriesTheCopyFlag) {
     EXPECT_EQ(names[0].boolean(info::VNLCopyToLayers), true);
     EXPECT_TRUE(driver.waitFor(kControlUserName, 4));
     EXPECT_TRUE(control(0, 0, 3)->latched());
+}
+
+// One picker for both colours of a multi-colour button: its selector says
+// which colour it shows and edits; showing a colour edits nothing.
+TEST_F(InspectorTest, AMultiColourButtonsColoursAreEditedInThePicker) {
+    constexpr std::uint32_t kLcdButtons = 23;
+    auto& key = dynamic_cast<app::VNLMultiColorButtonControl&>(*control(kLcdButtons, 2));
+    key.setOnColor(0x30);   // red
+    key.setOffColor(0x0C);  // green
+    selectData(kLcdButtons, 2);
+    ASSERT_EQ(inspector->selectedEditor(), app::ControlType::MultiColorButton);
+    VNLEditorView& view = *inspector->shownEditorView();
+    surface::cpkr_ColorPickerController* picker = view.hiResColorEditor();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_NE(view.onOffColorMatrix(), nullptr);
+    EXPECT_EQ(view.onColorEditor(), nullptr);
+    EXPECT_EQ(view.offColorEditor(), nullptr);
+    EXPECT_EQ(picker->sixBitColor(), 0x30);
+
+    auto& onPosts = watch(notification::VNLColorChange);
+    auto& offPosts = watch(notification::VNLOffColorChange);
+    view.onOffColorMatrix()->button(VNLEditorView::kOffColorTag)->click();
+    EXPECT_EQ(picker->sixBitColor(), 0x0C);
+    EXPECT_EQ(inspector->currentStateColor(), VNLEditorView::kOffColorTag);
+
+    // Row 3, column 3 of the grid: palette index 51, full blue.
+    picker->matrix()->cellAt(3, 3)->click();
+    ASSERT_EQ(offPosts.size(), 1u);
+    EXPECT_EQ(offPosts[0].integer(info::VNLOffColor), 0x03);
+    ASSERT_TRUE(driver.waitFor(kControlOffColor));
+    EXPECT_EQ(key.offColor(), 0x03);
+    EXPECT_EQ(picker->sixBitColor(), 0x03);
+
+    view.onOffColorMatrix()->button(VNLEditorView::kOnColorTag)->click();
+    EXPECT_EQ(picker->sixBitColor(), 0x30);
+    picker->slider()->setValue(15);  // white
+    ASSERT_EQ(onPosts.size(), 1u);
+    EXPECT_EQ(onPosts[0].integer(info::VNLColor), 0x3F);
+    ASSERT_TRUE(driver.waitFor(kControlColor));
+    EXPECT_EQ(key.onColor(), 0x3F);
+    EXPECT_EQ(key.offColor(), 0x03);
+    EXPECT_EQ(offPosts.size(), 1u);
+
+    // Another key shows its own on colour at once.
+    dynamic_cast<app::VNLMultiColorButtonControl&>(*control(kLcdButtons, 5)).setOnColor(0x00);
+    selectData(kLcdButtons, 5);
+    EXPECT_EQ(picker->sixBitColor(), 0x00);
+    EXPECT_EQ(onPosts.size(), 1u);
 }
 
 TEST_F(InspectorTest, TheEmulationTabOnlyForKeysetsThatEmulate) {
