@@ -18,13 +18,12 @@
 #include "app/model/VNLKeyset.h"
 #include "app/model/VNLModelData.h"
 #include "app/shell/VNLNotifications.h"
+#include "app/surface/art/GroupIconArt.h"
 #include "platform/log/Log.h"
 
 namespace vnl::shell {
 
 namespace {
-
-constexpr int kGenericIconSize = 32;
 
 VNLController* sharedController = nullptr;
 
@@ -32,8 +31,7 @@ VNLController* sharedController = nullptr;
 
 VNLController::VNLController(ShellContext context) : context_(context) {
     sharedController = this;
-    genericAppIcon =
-        QIcon::fromTheme("application-x-executable").pixmap(kGenericIconSize, kGenericIconSize);
+    genericAppIcon = surface::GroupIconArt::genericApplicationIcon();
 }
 
 VNLController::~VNLController() {

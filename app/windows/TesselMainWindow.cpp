@@ -61,7 +61,6 @@ bool TesselMainWindow::load() {
         log::error("the main window \"%s\" cannot be shown", kLayoutName.data());
         return false;
     }
-    picture->setWindowTitle("TesselQV");
     picture->installEventFilter(this);
     controller_.setMainWindow(picture);
     SurfaceFollowers::followFinish(*picture, surface_.follow());

@@ -1,7 +1,6 @@
 #include "app/shell/summary/KeysetSummaryController.h"
 
 #include <QFontMetricsF>
-#include <QIcon>
 #include <QListView>
 #include <QMetaObject>
 #include <QScrollArea>
@@ -35,7 +34,6 @@ constexpr auto kColumnWidths = std::to_array<double>({200, 126, 150, 300});
 // Every keyset has four layers.
 constexpr std::int64_t kLayerRows = 4;
 constexpr char kNoAction[] = "No Action Assigned";
-constexpr char kGenericAppIconTheme[] = "application-x-executable";
 
 // Ring colours of a four-way control as its description's colour.
 constexpr std::int64_t kRingGreen = 1;
@@ -407,11 +405,7 @@ void KeysetSummaryController::resizeEvent(QResizeEvent* event) {
 // ---- Icons ---------------------------------------------------------------------------
 
 QPixmap KeysetSummaryController::genericAppIcon() const {
-    const QIcon themed = QIcon::fromTheme(kGenericAppIconTheme);
-    if (!themed.isNull()) {
-        return themed.pixmap(kIconSize, kIconSize);
-    }
-    return images_.image(surface::GroupIconArt::kGenericApplicationIcon);
+    return surface::GroupIconArt::genericApplicationIcon();
 }
 
 void KeysetSummaryController::creatGroupIcons() {

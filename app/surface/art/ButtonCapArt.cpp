@@ -32,9 +32,10 @@ constexpr QColor kYellow{250, 222, 40};
 constexpr QColor kGreen{56, 214, 84};
 constexpr QColor kBlue{48, 140, 255};
 
-constexpr std::array<CapStyle, 19> kStyles = {{
+constexpr std::array<CapStyle, 20> kStyles = {{
     {"tsl_btn", 40, 28, Shape::Cap, 4, kAmber, Glyph::None},
     {"rect_btn", 36, 22, Shape::Cap, 3, kAmber, Glyph::None},
+    {"narrow_btn", 32, 22, Shape::Cap, 3, kAmber, Glyph::None},
     {"rect_btn_mute", 36, 22, Shape::Cap, 3, kRed, Glyph::None},
     {"rect_btn_solo", 36, 22, Shape::Cap, 3, kYellow, Glyph::None},
     {"rect_btn_aux", 36, 22, Shape::Cap, 3, kGreen, Glyph::None},
@@ -44,7 +45,7 @@ constexpr std::array<CapStyle, 19> kStyles = {{
     {"xport_stop", 44, 30, Shape::Cap, 5, kAmber, Glyph::Stop},
     {"xport_play", 44, 30, Shape::Cap, 5, kGreen, Glyph::Play},
     {"xport_rec", 44, 30, Shape::Cap, 5, kRed, Glyph::Record},
-    {"key", 36, 30, Shape::Cap, 4, kAmber, Glyph::None},
+    {"key", 44, 30, Shape::Cap, 4, kAmber, Glyph::None},
     {"lighted_square", 30, 30, Shape::Cap, 3, kAmber, Glyph::None},
     {"small_rect", 30, 16, Shape::Cap, 2, kAmber, Glyph::None},
     {"wide_btn", 92, 28, Shape::Cap, 4, kAmber, Glyph::None},
@@ -59,6 +60,9 @@ constexpr std::string_view kOn = "_on";
 constexpr qreal kMargin = 3;
 constexpr qreal kLensInset = 4;
 constexpr qreal kSmallLensShare = 4;
+// A key's legend (an 11-pixel title) sits on its lens, never across its edge.
+constexpr qreal kLegendHeight = 11;
+constexpr qreal kMinLensInset = 1.5;
 constexpr qreal kShadowOffset = 1;
 constexpr int kShadowAlpha = 70;
 constexpr int kGlowAlpha = 150;
@@ -149,9 +153,12 @@ void paintCap(QPainter& painter, const CapStyle& style, bool on, HardwareFinish 
     QPainterPath outline;
     outline.addRoundedRect(cap, style.radius, style.radius);
     drawShadowed(painter, outline, colors);
-    // Small caps keep a lens worth seeing.
+    // Small caps keep a lens worth seeing; a cap with room for a legend gets
+    // a lens at least as tall as the legend.
     const qreal inset = std::min(kLensInset, cap.height() / kSmallLensShare);
-    const QRectF lensRect = cap.adjusted(inset, inset, -inset, -inset);
+    const qreal legendInset = (cap.height() - kLegendHeight) / 2;
+    const qreal rim = legendInset >= kMinLensInset ? std::min(inset, legendInset) : inset;
+    const QRectF lensRect = cap.adjusted(inset, rim, -inset, -rim);
     QPainterPath lens;
     lens.addRoundedRect(lensRect, style.radius / 2.0, style.radius / 2.0);
     fillLens(painter, lens, style.lamp, on, finish);

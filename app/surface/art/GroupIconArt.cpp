@@ -1,5 +1,6 @@
 #include "app/surface/art/GroupIconArt.h"
 
+#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -15,6 +16,7 @@ constexpr QColor kDarkCap(84, 86, 92);
 constexpr QColor kLight(250, 196, 60);
 constexpr QColor kLcd(86, 168, 232);
 constexpr QColor kSlot(30, 30, 34);
+constexpr char kGenericApplicationTheme[] = "application-x-executable";
 
 using Paint = void (*)(QPainter&);
 
@@ -158,6 +160,18 @@ const Icon* iconNamed(std::string_view base) {
 }
 
 }  // namespace
+
+QPixmap GroupIconArt::genericApplicationIcon() {
+    const QIcon themed = QIcon::fromTheme(kGenericApplicationTheme);
+    if (!themed.isNull()) {
+        return themed.pixmap(kSide, kSide);
+    }
+    QPixmap painted(kSide, kSide);
+    painted.fill(Qt::transparent);
+    QPainter painter(&painted);
+    GroupIconArt().paint(painter, kGenericApplicationIcon, HardwareFinish::Silver);
+    return painted;
+}
 
 bool GroupIconArt::covers(std::string_view base) const {
     return iconNamed(base) != nullptr;

@@ -4,6 +4,8 @@
 // "xport", "encoder", …), and the generic application icon of keysets without
 // an icon of their own, for desktops without an icon theme.
 
+#include <QPixmap>
+
 #include "app/surface/kit/ArtPainter.h"
 
 namespace vnl::surface {
@@ -12,6 +14,10 @@ class GroupIconArt : public ArtPainter {
   public:
     static constexpr std::string_view kGenericApplicationIcon = "generic_application_icon";
     static constexpr int kSide = 32;
+
+    // The picture of a keyset without an icon of its own: the icon theme's
+    // generic application icon where the desktop has one, else ours.
+    static QPixmap genericApplicationIcon();
 
     bool covers(std::string_view base) const override;
     std::vector<std::string> names() const override;

@@ -29,6 +29,16 @@ constexpr QColor kUnlitSegments{58, 16, 14};
 constexpr qreal kLedTextShare = 0.6;
 const QString kUnlitTimecode = QStringLiteral("88:88:88:88");
 
+// A fader's track: a dark slot down the middle of its cell, the cap's travel,
+// with a scale of ticks beside it.
+constexpr std::string_view kFaderCapOff = "fader_off";
+constexpr qreal kSlotWidth = 5;
+constexpr qreal kSlotInset = 6;
+constexpr qreal kScaleGap = 13;  // clear of the cap, which is 26 wide
+constexpr qreal kLongTick = 7;
+constexpr qreal kShortTick = 4;
+constexpr int kScaleSteps = 10;
+
 constexpr int kPrintPixelSize = 9;
 constexpr qreal kPrintGap = 2;
 
@@ -99,6 +109,11 @@ void UnitBodyArt::collect(const std::vector<ViewSpec>& views, Body& body) {
                     if (viewClass->onGlass) {
                         body.glass.push_back(frame);
                     }
+                    if (ImageName::parse(view.image).base == kFaderCapOff) {
+                        for (int i = 0; i < view.grid.cellCount(); ++i) {
+                            body.faderTracks.push_back(cellRect(view, static_cast<std::size_t>(i)));
+                        }
+                    }
                     break;
                 case KitWidget::PictureButton:
                     body.wells.push_back(frame);
@@ -159,6 +174,24 @@ void UnitBodyArt::paintTimecode(QPainter& painter, const QRectF& window) {
     painter.drawText(window, Qt::AlignCenter, kUnlitTimecode);
 }
 
+void UnitBodyArt::paintFaderTrack(QPainter& painter, const QRectF& cell, HardwareFinish finish) {
+    const FinishColors& colors = FinishColors::of(finish);
+    const qreal middle = cell.center().x();
+    const QRectF slot(middle - kSlotWidth / 2, cell.top() + kSlotInset, kSlotWidth,
+                      cell.height() - 2 * kSlotInset);
+    painter.setPen(QPen(colors.bodyEdge, 1));
+    painter.setBrush(kGlass);
+    painter.drawRoundedRect(slot, kSlotWidth / 2, kSlotWidth / 2);
+    // The scale spans the slot, long and short ticks in turn.
+    painter.setPen(QPen(colors.legend, 1));
+    const qreal right = slot.left() - kScaleGap;
+    for (int step = 0; step <= kScaleSteps; ++step) {
+        const qreal y = slot.top() + slot.height() * step / kScaleSteps;
+        const qreal length = step % 2 == 0 ? kLongTick : kShortTick;
+        painter.drawLine(QPointF(right - length, y), QPointF(right, y));
+    }
+}
+
 void UnitBodyArt::paintPrint(QPainter& painter, const Print& print, HardwareFinish finish) {
     const QFont font = FontCatalog::font("Helvetica-Bold", kPrintPixelSize);
     const QFontMetricsF metrics(font);
@@ -201,6 +234,9 @@ void UnitBodyArt::paint(QPainter& painter, std::string_view base, HardwareFinish
         QPainterPath recess;
         recess.addRoundedRect(grown(frame, kRecessGrowth), kRecessRadius, kRecessRadius);
         painter.fillPath(recess, colors.bezel);
+    }
+    for (const QRectF& cell : body.faderTracks) {
+        paintFaderTrack(painter, cell, finish);
     }
     for (const QRectF& frame : body.timecodes) {
         paintTimecode(painter, frame);

@@ -4,8 +4,9 @@
 // of the window's size in the finish's colours; dark glass behind display
 // lines and text labels; the timecode's LED window with its unlit digits (the
 // timecode view itself is transparent until selected); round wells under
-// picture buttons and a recess under image views; the layout's silkscreen,
-// a caption above a view and a legend under each cell.
+// picture buttons and a recess under image views; the slot and scale of the
+// track each fader cap runs in; the layout's silkscreen, a caption above a
+// view and a legend under each cell.
 
 #include <QRectF>
 #include <QString>
@@ -39,11 +40,13 @@ class UnitBodyArt : public ArtPainter {
         std::vector<QRectF> timecodes;
         std::vector<QRectF> wells;
         std::vector<QRectF> recesses;
+        std::vector<QRectF> faderTracks;  // one per fader cell
         std::vector<Print> prints;
     };
 
     static void collect(const std::vector<ViewSpec>& views, Body& body);
     static void paintTimecode(QPainter& painter, const QRectF& window);
+    static void paintFaderTrack(QPainter& painter, const QRectF& cell, HardwareFinish finish);
     static void paintPrint(QPainter& painter, const Print& print, HardwareFinish finish);
 
     std::map<std::string, Body, std::less<>> bodies_;

@@ -119,6 +119,7 @@ std::unique_ptr<PictureWindow> LayoutBuilder::build(const WindowLayout& layout,
                                                     InterfaceOwner& owner) const {
     auto window = std::make_unique<PictureWindow>();
     window->setObjectName(QString::fromStdString(layout.name));
+    window->setWindowTitle(QString::fromStdString(layout.title));
     window->setFixedSize(layout.contentSize.width, layout.contentSize.height);
     if (layout.background) {
         auto* picture = adoptChild(window.get(), std::make_unique<PictureView>(context_.images));

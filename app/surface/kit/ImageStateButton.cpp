@@ -5,6 +5,7 @@
 #include "app/surface/kit/CentredPicture.h"
 #include "app/surface/kit/FontCatalog.h"
 #include "app/surface/kit/ImageCatalog.h"
+#include "app/surface/kit/LegendInk.h"
 
 namespace vnl::surface {
 
@@ -29,12 +30,14 @@ bool ImageStateButton::matchesGroup(std::int64_t group, std::int64_t control) co
 void ImageStateButton::setImage(const std::string& name) {
     imageName_ = name;
     image_ = images_.image(name);
+    imageInk_ = LegendInk::over(image_);
     update();
 }
 
 void ImageStateButton::setAlternateImage(const std::string& name) {
     alternateImageName_ = name;
     alternateImage_ = images_.image(name);
+    alternateImageInk_ = LegendInk::over(alternateImage_);
     update();
 }
 
@@ -62,6 +65,13 @@ void ImageStateButton::setTitleColor(const QColor& color) {
     update();
 }
 
+QColor ImageStateButton::titleColor() const {
+    if (titleColor_) {
+        return *titleColor_;
+    }
+    return state() && !alternateImage_.isNull() ? alternateImageInk_ : imageInk_;
+}
+
 void ImageStateButton::followSelection(std::int64_t group, std::int64_t control) {
     if (matchesGroup(group, control)) {
         setState(true);
@@ -75,7 +85,7 @@ void ImageStateButton::drawTitle(QPainter& painter) const {
         return;
     }
     painter.setFont(font());
-    painter.setPen(titleColor_);
+    painter.setPen(titleColor());
     painter.drawText(rect(), Qt::AlignCenter, text());
 }
 

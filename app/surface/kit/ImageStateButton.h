@@ -1,6 +1,7 @@
 #pragma once
 // A two-state button drawn with pictures: its image when off, its alternate
-// image when on (kept with their names), with an optional title. Buttons that
+// image when on (kept with their names), with an optional title (in the
+// legend ink of the picture shown unless given a colour). Buttons that
 // stand for one control carry (on-screen group << 8) | control as their tag. A
 // click toggles the state and sends the action once.
 
@@ -8,8 +9,10 @@
 #include <QColor>
 #include <QPixmap>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "app/surface/kit/LegendInk.h"
 #include "app/surface/kit/SurfaceView.h"
 
 namespace vnl::surface {
@@ -50,7 +53,8 @@ class ImageStateButton : public QAbstractButton, public SurfaceView {
     void applyFinish(HardwareFinish finish) override;
 
     void setTitleColor(const QColor& color);
-    QColor titleColor() const { return titleColor_; }
+    // The ink the title is drawn in now.
+    QColor titleColor() const;
 
     // A selection anywhere: on for its own address, off (when on) for any other.
     void followSelection(std::int64_t group, std::int64_t control);
@@ -72,7 +76,9 @@ class ImageStateButton : public QAbstractButton, public SurfaceView {
     std::string alternateImageName_;
     QPixmap image_;
     QPixmap alternateImage_;
-    QColor titleColor_{Qt::black};
+    std::optional<QColor> titleColor_;
+    QColor imageInk_ = LegendInk::kWithoutPicture;
+    QColor alternateImageInk_ = LegendInk::kWithoutPicture;
 };
 
 }  // namespace vnl::surface

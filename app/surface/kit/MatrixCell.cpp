@@ -4,6 +4,7 @@
 
 #include "app/surface/kit/CentredPicture.h"
 #include "app/surface/kit/FontCatalog.h"
+#include "app/surface/kit/LegendInk.h"
 
 namespace vnl::surface {
 
@@ -23,12 +24,14 @@ MatrixCell::MatrixCell(std::int64_t tag, QWidget* parent) : QAbstractButton(pare
 void MatrixCell::setImage(std::string name, QPixmap picture) {
     imageName_ = std::move(name);
     image_ = std::move(picture);
+    imageInk_ = LegendInk::over(image_);
     update();
 }
 
 void MatrixCell::setAlternateImage(std::string name, QPixmap picture) {
     alternateImageName_ = std::move(name);
     alternateImage_ = std::move(picture);
+    alternateImageInk_ = LegendInk::over(alternateImage_);
     update();
 }
 
@@ -49,6 +52,16 @@ void MatrixCell::setTitleFont(const QFont& font) {
 void MatrixCell::setTitleColor(const QColor& color) {
     titleColor_ = color;
     update();
+}
+
+QColor MatrixCell::titleColor() const {
+    if (titleColor_) {
+        return *titleColor_;
+    }
+    if (transparent_ || fillColor_) {
+        return LegendInk::kWithoutPicture;
+    }
+    return state() && !alternateImage_.isNull() ? alternateImageInk_ : imageInk_;
 }
 
 void MatrixCell::setTransparent(bool transparent) {
@@ -79,7 +92,7 @@ void MatrixCell::paintEvent(QPaintEvent*) {
     }
     if (!text().isEmpty()) {
         painter.setFont(font());
-        painter.setPen(titleColor_);
+        painter.setPen(titleColor());
         painter.drawText(rect(), Qt::AlignCenter, text());
     }
 }

@@ -3,6 +3,8 @@
 // and one for its on state (kept with their names), an optional title, and
 // flags for transparent (draws nothing) and colour cells (fills its colour).
 // The matrix decides the cell's state; a click only tells the matrix.
+// A title without a colour of its own is drawn in the legend ink of the
+// picture shown (LegendInk).
 
 #include <QAbstractButton>
 #include <QColor>
@@ -11,6 +13,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "app/surface/kit/LegendInk.h"
 
 namespace vnl::surface {
 
@@ -35,7 +39,8 @@ class MatrixCell : public QAbstractButton {
     QString title() const { return text(); }
     void setTitleFont(const QFont& font);
     void setTitleColor(const QColor& color);
-    QColor titleColor() const { return titleColor_; }
+    // The ink the title is drawn in now.
+    QColor titleColor() const;
 
     void setTransparent(bool transparent);
     bool isTransparent() const { return transparent_; }
@@ -54,7 +59,9 @@ class MatrixCell : public QAbstractButton {
     std::string alternateImageName_;
     QPixmap image_;
     QPixmap alternateImage_;
-    QColor titleColor_{Qt::black};
+    std::optional<QColor> titleColor_;
+    QColor imageInk_ = LegendInk::kWithoutPicture;
+    QColor alternateImageInk_ = LegendInk::kWithoutPicture;
     bool transparent_ = false;
     std::optional<QColor> fillColor_;
 };

@@ -26,7 +26,7 @@ constexpr auto kViewKeys = std::to_array<std::string_view>(
      "Titles", "Title",    "Image",  "AlternateImage",  "CellImages", "Transparent", "Action",
      "Outlet", "Delegate", "Repeat", "SelectedCellTag", "Caption",    "Legends",     "Views"});
 constexpr auto kWindowKeys =
-    std::to_array<std::string_view>({"WindowClass", "ContentSize", "Background", "Views"});
+    std::to_array<std::string_view>({"WindowClass", "Title", "ContentSize", "Background", "Views"});
 constexpr auto kBackgroundKeys = std::to_array<std::string_view>({"Outlet", "Image"});
 
 template <std::size_t N>
@@ -84,6 +84,12 @@ bool Reader::readWindow(const Dict& root) {
         return failWindow("WindowClass is missing or not a string");
     }
     layout_.windowClass = *windowClass;
+    if (const Value* title = root.find("Title")) {
+        if (!title->string()) {
+            return failWindow("Title is not a string");
+        }
+        layout_.title = *title->string();
+    }
     const std::string* size = root.string("ContentSize");
     const auto contentSize = size ? parseLayoutSize(*size) : std::nullopt;
     if (!contentSize) {

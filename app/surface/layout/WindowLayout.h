@@ -53,6 +53,7 @@ struct BackgroundSpec {
 struct WindowLayout {
     std::string name;
     std::string windowClass;
+    std::string title;  // what the desktop names the window by
     LayoutSize contentSize;
     std::optional<BackgroundSpec> background;
     std::vector<ViewSpec> views;

@@ -74,6 +74,8 @@ TEST_F(MainWindowTest, StartsWithM1LitAndTheControllersOutletsSet) {
     EXPECT_EQ(outlet<QLabel>("keysetNameField").text().toStdString(),
               controller->modelData()->keysetAtIndex(0)->name().value_or(""));
     EXPECT_FALSE(outlet<ImageStateButton>("lockButton").state());
+    // The default keyset has no application: the generic application icon.
+    EXPECT_FALSE(outlet<QLabel>("keysetIcon").pixmap().isNull());
     EXPECT_EQ(trackball(2).shownImageName(), "tb_ring_plain_0");
     // The default finish is the dark one.
     EXPECT_EQ(outlet<PictureView>("hardwareImage").imageName(), "TesselQV_Slate.png");

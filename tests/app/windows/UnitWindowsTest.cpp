@@ -8,6 +8,8 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <set>
+#include <string>
 
 #include "VNLCommon/MessageCodes.h"
 #include "app/model/TesselModelData.h"
@@ -162,20 +164,24 @@ TEST_F(UnitWindowsTest, CloseHidesTheWindowAndItsPlaceIsKept) {
     EXPECT_EQ(again->pictureWindow()->pos(), QPoint(120, 140));
 }
 
-TEST_F(UnitWindowsTest, TheShowCommandsOpenEachUnitsWindowOnce) {
-    const auto unitWindows = [] {
-        int shown = 0;
+TEST_F(UnitWindowsTest, TheShowCommandsOpenEachUnitsWindowOnceUnderTheUnitsName) {
+    const auto shownTitles = [] {
+        std::multiset<std::string> titles;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            shown += widget->isVisible() && dynamic_cast<PictureWindow*>(widget) ? 1 : 0;
+            if (widget->isVisible() && dynamic_cast<PictureWindow*>(widget)) {
+                titles.insert(widget->windowTitle().toStdString());
+            }
         }
-        return shown;
+        return titles;
     };
-    const int mainOnly = unitWindows();
     controller->showExpander();
     controller->showKDW();
     controller->showKDW2();
     controller->showKDW();
-    EXPECT_EQ(unitWindows(), mainOnly + 3);
+    controller->showKy();
+    EXPECT_EQ(shownTitles(),
+              (std::multiset<std::string>{"Tessel", "Tessel 24-Channel Unit", "Tessel Expander",
+                                          "Tessel KDW", "Tessel KDW2"}));
 }
 
 TEST_F(UnitWindowsTest, TheUnitMenuActsOnTheShownWindow) {

@@ -61,7 +61,7 @@ TEST_F(ImageCatalogTest, EveryNameTheSurfaceFormatsResolves) {
     }
     for (const char* style :
          {"tsl_btn", "rect_btn", "rect_btn_mute", "xport_rec", "key", "encoder", "reset", "touch",
-          "fader", "lighted_square", "small_rect", "wide_btn"}) {
+          "fader", "lighted_square", "small_rect", "wide_btn", "narrow_btn"}) {
         for (const char* state : {"_off", "_on"}) {
             names.push_back(std::string(style) + state + ".png");
             names.push_back(std::string(style) + state + "_Slt.png");
@@ -157,6 +157,17 @@ TEST_F(ImageCatalogTest, BodiesAreDrawnFromTheirLayouts) {
     EXPECT_EQ(body.pixelColor(354, 190), QColor(4, 2, 2));
     EXPECT_EQ(body.pixelColor(436, 22), QColor(138, 140, 146));
     EXPECT_NE(body.pixelColor(300, 22), QColor(138, 140, 146));
+
+    // Each of the expander's fader cells (56 wide from x 40, y 212 to 342)
+    // has its track: a dark slot down the middle, the cap's travel.
+    const QImage expander = images.render("Expander.png", 1.0);
+    for (const int cell : {0, 7}) {
+        const int middle = 40 + 56 * cell + 28;
+        for (const int y : {222, 330}) {
+            EXPECT_EQ(expander.pixelColor(middle, y), QColor(6, 8, 18)) << cell << ", " << y;
+            EXPECT_NE(expander.pixelColor(middle + 8, y), QColor(6, 8, 18)) << cell << ", " << y;
+        }
+    }
 }
 
 TEST_F(ImageCatalogTest, ResourceFileOfTheNameComesFirst) {

@@ -152,6 +152,11 @@ TEST(LayoutReaderTest, RefusesBrokenWindows) {
                            "<plist><dict><key>WindowClass</key><string>VNLWindow</string>"
                            "<key>Views</key><array/></dict></plist>");
     EXPECT_EQ(noSize.error, "W.plist: ContentSize is missing or not \"{w, h}\"");
+    const auto numberTitle =
+        LayoutReader::read("W",
+                           "<plist><dict><key>WindowClass</key><string>VNLWindow</string>"
+                           "<key>Title</key><integer>7</integer></dict></plist>");
+    EXPECT_EQ(numberTitle.error, "W.plist: Title is not a string");
 }
 
 }  // namespace
