@@ -28,7 +28,10 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName("TesselQV");
     QGuiApplication::setDesktopFileName("TesselQV");
 
-    const auto defaults = prefs::FileDomain::open(shell::TesselController::kPreferencesDomain);
+    // The application writes the domain: it keeps what it read, so start-up
+    // parses the file once and every save is written from memory.
+    const auto defaults = prefs::FileDomain::open(shell::TesselController::kPreferencesDomain,
+                                                  prefs::FileDomain::Memory::LastReading);
     if (!defaults) {
         return 1;
     }

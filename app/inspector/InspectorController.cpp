@@ -178,48 +178,75 @@ VNLEditorView* InspectorController::editorView(int index) const {
 
 // ---- The inspected control ----------------------------------------------------
 
+// Where the control sits: its keyset's index and its place in the keyset, so
+// that theControl() checks one slot instead of searching. The place the
+// control knows is taken when the keyset holds it there, else it is searched
+// for once here.
 void InspectorController::rememberAddress(const app::VNLControl* control) {
-    keysetIndex_ = -1;
+    address_ = {};
     const app::VNLModelData* model = controller_.modelData();
     if (!control || !model) {
         return;
     }
-    for (std::int64_t i = 0; i < model->numberOfKeysets(); ++i) {
+    const app::VNLKeyset* keyset = nullptr;
+    for (std::int64_t i = 0; i < model->numberOfKeysets() && !keyset; ++i) {
         if (model->keysetAtIndex(i) == control->keyset()) {
-            keysetIndex_ = i;
+            keyset = model->keysetAtIndex(i);
+            address_.keyset = i;
+        }
+    }
+    if (!keyset) {
+        return;
+    }
+    const ControlAddress known{address_.keyset,
+                               control->layer() ? control->layer()->index() : 0,
+                               control->groupID(), control->controlIndex(), controlIsADisplay_};
+    for (bool display : {known.display, !known.display}) {
+        ControlAddress at = known;
+        at.display = display;
+        if (controlAt(at) == control) {
+            address_ = at;
             return;
         }
     }
+    for (std::int64_t layer = 0; layer < keyset->numberOfLayers(); ++layer) {
+        const app::VNLLayer* inLayer = keyset->layerAtIndex(layer);
+        for (bool display : {false, true}) {
+            const auto& groups = display ? inLayer->displayGroups() : inLayer->groups();
+            for (std::size_t group = 0; group < groups.size(); ++group) {
+                for (std::size_t index = 0; index < groups[group].size(); ++index) {
+                    if (groups[group][index].get() == control) {
+                        address_ = {address_.keyset, layer, static_cast<std::int64_t>(group),
+                                    static_cast<std::int64_t>(index), display};
+                        return;
+                    }
+                }
+            }
+        }
+    }
+    address_.keyset = -1;
+}
+
+// The control the model holds at an address, or nullptr.
+app::VNLControl* InspectorController::controlAt(const ControlAddress& address) const {
+    const app::VNLModelData* model = controller_.modelData();
+    const app::VNLKeyset* keyset =
+        model && address.keyset >= 0 ? model->keysetAtIndex(address.keyset) : nullptr;
+    const app::VNLLayer* layer = keyset ? keyset->layerAtIndex(address.layer) : nullptr;
+    if (!layer) {
+        return nullptr;
+    }
+    return address.display ? layer->displayAt(address.group, address.index)
+                           : layer->controlAt(address.group, address.index);
 }
 
 app::VNLControl* InspectorController::theControl() const {
-    const app::VNLModelData* model = controller_.modelData();
-    if (!theControl_ || !model || keysetIndex_ < 0) {
-        return nullptr;
-    }
     // The address is read back from the model, never from the remembered
     // object, which may be gone.
-    const app::VNLKeyset* keyset = model->keysetAtIndex(keysetIndex_);
-    if (!keyset) {
+    if (!theControl_) {
         return nullptr;
     }
-    for (std::int64_t layer = 0; layer < keyset->numberOfLayers(); ++layer) {
-        for (const auto& group : keyset->layerAtIndex(layer)->groups()) {
-            for (const auto& control : group) {
-                if (control.get() == theControl_) {
-                    return theControl_;
-                }
-            }
-        }
-        for (const auto& group : keyset->layerAtIndex(layer)->displayGroups()) {
-            for (const auto& display : group) {
-                if (display.get() == theControl_) {
-                    return theControl_;
-                }
-            }
-        }
-    }
-    return nullptr;
+    return controlAt(address_) == theControl_ ? theControl_ : nullptr;
 }
 
 void InspectorController::handleControlSelection(const UserInfo& info) {

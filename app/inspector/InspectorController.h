@@ -119,7 +119,16 @@ class InspectorController : public QObject {
     void handleDisplaySelectionChange(const shell::UserInfo& info);
     void postEdit(const char* name, shell::UserInfo info);
     void postInteger(const char* name, const char* key, std::int64_t value);
+    // A slot of a keyset: a control or a display of a group of a layer.
+    struct ControlAddress {
+        std::int64_t keyset = -1;
+        std::int64_t layer = 0;
+        std::int64_t group = 0;
+        std::int64_t index = 0;
+        bool display = false;
+    };
     void rememberAddress(const app::VNLControl* control);
+    app::VNLControl* controlAt(const ControlAddress& address) const;
     static void setSliderQuietly(QSlider* slider, std::int64_t value);
 
     shell::VNLController& controller_;
@@ -131,7 +140,7 @@ class InspectorController : public QObject {
     // The inspected control and where it lives: the model may drop it (a
     // keyset deleted or replaced), so it is looked up again before use.
     app::VNLControl* theControl_ = nullptr;
-    std::int64_t keysetIndex_ = -1;
+    ControlAddress address_;
 
     std::array<VNLEditorView*, kEditorCount> editorList_{};
     QPointer<QLineEdit> userNameField_;

@@ -74,6 +74,7 @@ const Bytes& Stream() {
 // framing and the dispatch road around the decoder.
 class NoOpDecodingProcessor : public VNL_IOProcessor {
   public:
+    using VNL_IOProcessor::VNL_IOProcessor;
     std::optional<ControlEvent> ParseMessage(const std::uint8_t*, std::uint32_t) override {
         ++messages;
         return ControlEvent{vnl::common::ControlGroup::MKeys};
@@ -99,7 +100,8 @@ class OurRoad {
     std::uint64_t Messages() const { return processor_.messages; }
 
   private:
-    NoOpDecodingProcessor processor_;
+    DriverContext context_;
+    NoOpDecodingProcessor processor_{context_};
 };
 
 // The same pass through ALSA's encoder, one event at a time.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverStandardActions.h"
+#include "VNL_MIDI_Drivers/core/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/Tessel_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverModelData.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverStandardControls.h"
@@ -22,13 +23,24 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Set when a run could not read its archive.
+bool archiveUnread = false;
+
 std::size_t HeapInUse() {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
 }
 
-struct Factories {
-    Factories() { Tessel_Driver_Constants::Instance(); }
+// What a model is built on: a driver context holding the device tables and
+// the two factories (no timer: nothing runs).
+struct ModelContext {
+    ModelContext() {
+        context.SetDriverConstants(&constants);
+        context.SetControlCreator(&controls);
+        context.SetActionCreator(&actions);
+    }
+    DriverContext context;
+    Tessel_Driver_Constants constants;
     Tessel_DriverStandardControls controls;
     Tessel_DriverStandardActions actions;
 };
@@ -46,6 +58,7 @@ void Measure(benchmark::State& state, std::size_t keysets, Build build) {
         const std::chrono::duration<double> elapsed = Clock::now() - start;
         heldBytes = HeapInUse() - before;
         if (!model) {
+            archiveUnread = true;
             state.SkipWithError("the archive did not read");
             return;
         }
@@ -62,16 +75,17 @@ void Measure(benchmark::State& state, std::size_t keysets, Build build) {
 
 // From the stored dictionary, as the I/O processor gets it from the preferences.
 void BM_BuildModel(benchmark::State& state) {
-    Factories factories;
+    ModelContext model;
     const auto keysets = static_cast<std::size_t>(state.range(0));
     const std::optional<vnl::plist::Value> stored(vnl::driver_tests::archive::FullModel(keysets));
-    Measure(state, keysets, [&] { return Tessel_DriverModelData::MakeModelData(stored); });
+    Measure(state, keysets,
+            [&] { return Tessel_DriverModelData::MakeModelData(model.context, stored); });
 }
 
 // From the stored file's text, the XML read included. A full keyset takes
 // about 3 MB of XML, so the reader's size cap is raised for 50 of them.
 void BM_ReadXmlAndBuildModel(benchmark::State& state) {
-    Factories factories;
+    ModelContext model;
     const auto keysets = static_cast<std::size_t>(state.range(0));
     const std::string text =
         vnl::plist::writeXml(vnl::plist::Value(vnl::driver_tests::archive::FullModel(keysets)));
@@ -82,7 +96,8 @@ void BM_ReadXmlAndBuildModel(benchmark::State& state) {
         if (!parsed.ok()) {
             return nullptr;
         }
-        return Tessel_DriverModelData::MakeModelData(std::move(parsed).value());
+        return Tessel_DriverModelData::MakeModelData(model.context,
+                                                     std::move(parsed).value());
     });
     state.counters["archive_MB"] = static_cast<double>(text.size()) / (1024.0 * 1024.0);
 }
@@ -97,4 +112,14 @@ BENCHMARK(BM_ReadXmlAndBuildModel)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// As BENCHMARK_MAIN, but a run that measured nothing (no benchmark matched
+// the filter) or that failed to read its archive ends with status 1.
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    const std::size_t ran = benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return ran > 0 && !archiveUnread ? 0 : 1;
+}

@@ -5,7 +5,7 @@
 // each of them once, in an order that rotates from round to round, and each
 // run is timed by the CPU time of this thread. The first rounds warm caches
 // and the allocator and are not counted; the figures are medians over the
-// rest (steady state). Usage: plist_bench [rounds]
+// rest (steady state). Usage: plist_bench [rounds [keysets]]
 
 #include <plist/plist.h>
 #include <time.h>
@@ -25,7 +25,7 @@ namespace {
 
 using vnl::plist::Value;
 
-constexpr int kKeysets = 20;
+constexpr int kDefaultKeysets = 20;
 constexpr int kDefaultRounds = 15;
 constexpr int kWarmUpRounds = 2;
 constexpr double kMebibyte = 1024.0 * 1024.0;
@@ -79,7 +79,8 @@ void report(const char* what, const Contender& ours, const Contender& theirs, st
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
-    const Value archive = vnl::plist::testdata::makeModelArchive(kKeysets);
+    const int keysets = argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultKeysets;
+    const Value archive = vnl::plist::testdata::makeModelArchive(keysets);
     const std::string xml = vnl::plist::writeXml(archive);
     vnl::plist::ReadOptions options;
     options.maxBytes = xml.size();
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
     std::printf(
         "archive: %d keysets, %zu bytes of XML; %d rounds after %d warm-up rounds, "
         "thread CPU time, medians\n",
-        kKeysets, xml.size(), rounds, kWarmUpRounds);
+        keysets, xml.size(), rounds, kWarmUpRounds);
 
     std::vector<Contender> reads{
         {"ours", [&] { return vnl::plist::readXml(xml, options).ok(); }, {}},

@@ -4,13 +4,14 @@
 //
 // Each round starts midi-server (the installed driver plug-in, private XDG
 // folders, no JACK) against the unit simulator on loopback and measures the
-// wall time from the start to the first byte at the simulator, then, once the
-// driver has logged its stored model ready (the unit is dialled long before)
-// and the server's memory has settled, its peak resident size (VmHWM). In the same
+// wall time from the start to the first byte at the simulator and to the
+// driver's log line that its stored model is ready (the unit is dialled long
+// before), then, once the server's memory has settled, its peak resident
+// size (VmHWM). In the same
 // round libplist parses the same preference file, for scale, in a fresh
 // process of its own like the server's (this program run again with
 // --libplist-parse FILE), so that both start with cold memory. Figures are
-// medians over the rounds. Usage: startup_bench [rounds]
+// medians over the rounds. Usage: startup_bench [rounds [keysets...]]
 
 #include <fcntl.h>
 #include <poll.h>
@@ -49,7 +50,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr int kDefaultRounds = 3;
-constexpr std::size_t kKeysetCounts[] = {1, 10, 50};
+constexpr std::size_t kDefaultKeysetCounts[] = {1, 10, 50};
 constexpr auto kFirstByteTimeout = 60s;
 constexpr auto kSettleStep = 100ms;
 constexpr int kSettledSteps = 10;  // resident size unchanged this many steps
@@ -230,6 +231,7 @@ std::string fileContents(const std::string& path) {
 
 struct Round {
     double firstByteMs;
+    double modelReadyMs;
     double peakMiB;
     double libplistMs;
 };
@@ -310,6 +312,7 @@ std::optional<Round> runRound(vnl::fixtures::UnitSimulator& sim, const std::stri
         std::fprintf(stderr, "the driver never had its stored model ready\n");
         return std::nullopt;
     }
+    round.modelReadyMs = milliseconds(Clock::now() - start);
     const auto peak = server.settledPeakKilobytes();
     if (!peak) {
         std::fprintf(stderr, "the server's memory could not be read\n");
@@ -335,6 +338,13 @@ int main(int argc, char** argv) {
         return libplistParse(argv[2]);
     }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
+    std::vector<std::size_t> keysetCounts;
+    for (int i = 2; i < argc; ++i) {
+        keysetCounts.push_back(static_cast<std::size_t>(std::max(1, std::atoi(argv[i]))));
+    }
+    if (keysetCounts.empty()) {
+        keysetCounts.assign(std::begin(kDefaultKeysetCounts), std::end(kDefaultKeysetCounts));
+    }
     World world;
     if (!world.ready()) {
         std::fprintf(stderr, "could not make a private folder\n");
@@ -347,29 +357,32 @@ int main(int argc, char** argv) {
         "(VmHWM); libplist's parse of the same file; medians of %d rounds\n",
         rounds);
     bool aimsMet = true;
-    for (std::size_t keysets : kKeysetCounts) {
+    for (std::size_t keysets : keysetCounts) {
         if (!domain || !domain->write(preferences(sim.port(), keysets))) {
             std::fprintf(stderr, "could not write the preferences\n");
             return 1;
         }
         const auto fileBytes = fs::file_size(domain->path());
-        std::vector<double> firstByte, peak, libplist;
+        std::vector<double> firstByte, modelReady, peak, libplist;
         for (int r = 0; r < rounds; ++r) {
             const auto round = runRound(sim, domain->path());
             if (!round) {
                 return 1;
             }
             firstByte.push_back(round->firstByteMs);
+            modelReady.push_back(round->modelReadyMs);
             peak.push_back(round->peakMiB);
             libplist.push_back(round->libplistMs);
         }
         const double fileMiB = static_cast<double>(fileBytes) / kMebibyte;
         const double first = median(firstByte), parse = median(libplist), top = median(peak);
+        const double ready = median(modelReady);
         std::printf(
             "%2zu keysets, file %6.1f MiB: first byte %7.0f ms (%.2fx libplist's parse "
-            "of %6.0f ms), peak %6.0f MiB (%.2fx the file)\n",
-            keysets, fileMiB, first, first / parse, parse, top, top / fileMiB);
-        if (keysets == kKeysetCounts[std::size(kKeysetCounts) - 1]) {
+            "of %6.0f ms), model ready %7.0f ms (%.2fx), peak %6.0f MiB (%.2fx the file)\n",
+            keysets, fileMiB, first, first / parse, parse, ready, ready / parse, top,
+            top / fileMiB);
+        if (keysets == keysetCounts.back()) {
             aimsMet = first < kFirstByteAimMs && first < kFirstByteAimOfLibplist * parse &&
                       top < kPeakAimOfFile * fileMiB;
         }
@@ -377,7 +390,7 @@ int main(int argc, char** argv) {
     std::printf(
         "aims for %zu keysets (first byte under %.0f ms and %.1fx libplist's parse, "
         "peak under %.0fx the file): %s\n",
-        kKeysetCounts[std::size(kKeysetCounts) - 1], kFirstByteAimMs, kFirstByteAimOfLibplist,
+        keysetCounts.back(), kFirstByteAimMs, kFirstByteAimOfLibplist,
         kPeakAimOfFile, aimsMet ? "met" : "not met");
     return 0;
 }

@@ -51,5 +51,7 @@ ReadResult readXml(std::string_view bytes, const ReadOptions& options = {});
 // The standard XML plist document (header, DOCTYPE line, <plist version="1.0">),
 // tab-indented like other writers, so that any plist reader takes it back.
 std::string writeXml(const Value& root);
+// The same for a dictionary at the root, without making a value of it.
+std::string writeXml(const Dict& root);
 
 }  // namespace vnl::plist

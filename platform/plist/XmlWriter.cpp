@@ -146,10 +146,10 @@ class XmlWriter {
     explicit XmlWriter(std::string& out) : out_(out) {}
 
     void write(const Value& value, int level);
+    void writeDict(const Dict& dict, int level);
 
   private:
     void indent(int level) { out_.append(static_cast<std::size_t>(level), '\t'); }
-    void writeDict(const Dict& dict, int level);
     void writeArray(const Array& array, int level);
     void writeData(const Data& data, int level);
     void writeTextElement(std::string_view tag, std::string_view text);
@@ -267,14 +267,28 @@ void XmlWriter::writeData(const Data& data, int level) {
 
 }  // namespace
 
+namespace {
+
+constexpr std::string_view kDocumentStart =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+    "<plist version=\"1.0\">\n";
+constexpr std::string_view kDocumentEnd = "</plist>\n";
+
+}  // namespace
+
 std::string writeXml(const Value& root) {
-    std::string out =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-        "<plist version=\"1.0\">\n";
+    std::string out(kDocumentStart);
     XmlWriter(out).write(root, 0);
-    out += "</plist>\n";
+    out += kDocumentEnd;
+    return out;
+}
+
+std::string writeXml(const Dict& root) {
+    std::string out(kDocumentStart);
+    XmlWriter(out).writeDict(root, 0);
+    out += kDocumentEnd;
     return out;
 }
 

@@ -19,12 +19,13 @@ class Domain {
 
     virtual const std::string& name() const = 0;
 
-    // The top-level value under key, read afresh on every call (another
-    // process may have rewritten the domain). No value when the key, the
-    // domain or a readable domain is missing.
+    // The top-level value under key as the domain holds it at the call
+    // (another process may have rewritten it since the last call). No value
+    // when the key, the domain or a readable domain is missing.
     virtual std::optional<plist::Value> value(std::string_view key) const = 0;
 
-    // The whole domain, read afresh; empty when it is missing or unreadable.
+    // The whole domain as it is at the call; empty when it is missing or
+    // unreadable.
     virtual plist::Dict dictionary() const = 0;
 
     // The same, telling watch of the values as they are read: from a large

@@ -9,9 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/log/Log.h"
+#include "platform/plist/ValueWatch.h"
 #include "platform/plist/Xml.h"
 #include "platform/prefs/FileBuffer.h"
 #include "platform/prefs/XdgFolders.h"
@@ -52,15 +56,21 @@ bool writeAll(int fd, std::string_view bytes) {
 
 enum class FileRead { Missing, Failed, Ok };
 
-FileRead readFile(const std::string& path, std::size_t maxBytes, FileBuffer& out) {
+// The bytes and the stamp of the version read (taken from the open file, so
+// that they belong together whatever replaces the file meanwhile).
+FileRead readFile(const std::string& path, std::size_t maxBytes, FileBuffer& out,
+                  FileStamp& stamp) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
+        stamp = errno == ENOENT ? FileStamp::missing() : FileStamp::unknown();
         return errno == ENOENT ? FileRead::Missing : FileRead::Failed;
     }
     struct stat st {};
     FileRead result = FileRead::Failed;
+    stamp = FileStamp::unknown();
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
         static_cast<std::uint64_t>(st.st_size) <= maxBytes) {
+        stamp = FileStamp::of(st);
         result = out.readAll(fd, static_cast<std::size_t>(st.st_size), maxBytes) ? FileRead::Ok
                                                                                  : FileRead::Failed;
     }
@@ -121,16 +131,16 @@ bool FileDomain::isValidName(std::string_view name) {
     return true;
 }
 
-std::unique_ptr<FileDomain> FileDomain::open(std::string_view name) {
+std::unique_ptr<FileDomain> FileDomain::open(std::string_view name, Memory memory) {
     if (!isValidName(name)) {
         log::error("Refused the preference domain name \"%.*s\"", static_cast<int>(name.size()),
                    name.data());
         return nullptr;
     }
-    return std::unique_ptr<FileDomain>(new FileDomain(std::string(name)));
+    return std::unique_ptr<FileDomain>(new FileDomain(std::string(name), memory));
 }
 
-FileDomain::FileDomain(std::string name) : name_(std::move(name)) {}
+FileDomain::FileDomain(std::string name, Memory memory) : name_(std::move(name)), memory_(memory) {}
 
 std::string FileDomain::configDirectory() {
     return XdgFolders::configHome();
@@ -145,9 +155,26 @@ namespace {
 constexpr std::size_t kMaxDomainBytes = 512u * 1024u * 1024u;
 }  // namespace
 
-FileDomain::Load FileDomain::load(plist::Dict& out, const plist::ValueWatch* watch) const {
+FileDomain::Reading& FileDomain::current(Reading& fresh, const plist::ValueWatch* watch) const {
     const std::string file = path();
+    if (memory_ == Memory::LastReading && kept_ && kept_->path == file &&
+        kept_->stamp == FileStamp::ofPath(file)) {
+        if (watch && kept_->state == Load::Ok) {
+            plist::tellWatch(kept_->values, *watch);
+        }
+        return *kept_;
+    }
+    Reading& into = memory_ == Memory::LastReading ? kept_.emplace() : fresh;
+    into.path = file;
+    into.state = load(file, into, watch);
+    return into;
+}
+
+FileDomain::Load FileDomain::load(const std::string& file, Reading& into,
+                                  const plist::ValueWatch* watch) const {
+    into.values = plist::Dict();
     if (file.empty()) {
+        into.stamp = FileStamp::unknown();
         return Load::Missing;
     }
     // A domain holds the whole keyset archive: a keyset with an action on every
@@ -160,7 +187,7 @@ FileDomain::Load FileDomain::load(plist::Dict& out, const plist::ValueWatch* wat
         tellFromHead(file, options);
     }
     FileBuffer bytes;
-    switch (readFile(file, options.maxBytes, bytes)) {
+    switch (readFile(file, options.maxBytes, bytes, into.stamp)) {
         case FileRead::Missing:
             return Load::Missing;
         case FileRead::Failed:
@@ -181,31 +208,42 @@ FileDomain::Load FileDomain::load(plist::Dict& out, const plist::ValueWatch* wat
         log::error("Preference file %s is malformed (its root is not a dictionary)", file.c_str());
         return Load::Malformed;
     }
-    out = std::move(*root);
+    into.values = std::move(*root);
     return Load::Ok;
 }
 
 std::optional<plist::Value> FileDomain::value(std::string_view key) const {
-    plist::Dict all;
-    if (load(all) != Load::Ok) {
+    std::lock_guard lock(mutex_);
+    Reading fresh;
+    Reading& reading = current(fresh);
+    plist::Value* found = reading.state == Load::Ok ? reading.values.find(key) : nullptr;
+    if (!found) {
         return std::nullopt;
     }
-    if (plist::Value* v = all.find(key)) {
-        return std::move(*v);
+    if (&reading == &fresh) {
+        return std::move(*found);
     }
-    return std::nullopt;
+    return *found;
 }
 
 plist::Dict FileDomain::dictionary() const {
-    plist::Dict all;
-    load(all);
-    return all;
+    std::lock_guard lock(mutex_);
+    Reading fresh;
+    Reading& reading = current(fresh);
+    if (reading.state != Load::Ok) {
+        return {};
+    }
+    return &reading == &fresh ? std::move(fresh.values) : reading.values;
 }
 
 plist::Dict FileDomain::watchedDictionary(const plist::ValueWatch& watch) const {
-    plist::Dict all;
-    load(all, &watch);
-    return all;
+    std::lock_guard lock(mutex_);
+    Reading fresh;
+    Reading& reading = current(fresh, &watch);
+    if (reading.state != Load::Ok) {
+        return {};
+    }
+    return &reading == &fresh ? std::move(fresh.values) : reading.values;
 }
 
 bool FileDomain::setValue(std::string_view key, plist::Value value) {
@@ -214,47 +252,86 @@ bool FileDomain::setValue(std::string_view key, plist::Value value) {
     return setValues(one);
 }
 
+// The new values go into the current reading in place (no copy of a large
+// model), with what each key held before, so that a write that fails leaves
+// the reading as the file still is.
 bool FileDomain::setValues(const plist::Dict& values) {
-    plist::Dict all;
-    if (load(all) == Load::Malformed) {
+    std::lock_guard lock(mutex_);
+    Reading fresh;
+    Reading& reading = current(fresh);
+    if (reading.state == Load::Malformed) {
         const std::string first = values.empty() ? std::string() : values.begin()->first;
         log::error("Did not change the preference %s%s of %s: its file is unreadable",
                    first.c_str(), values.size() > 1 ? " and others" : "", name_.c_str());
         return false;
     }
+    std::vector<std::pair<std::string_view, std::optional<plist::Value>>> before;
+    before.reserve(values.size());
     for (const auto& [key, value] : values) {
-        all.set(key, value);
+        plist::Value* old = reading.values.find(key);
+        before.emplace_back(key, old ? std::optional(std::move(*old)) : std::nullopt);
+        reading.values.set(key, value);
     }
-    return write(all);
+    const std::optional<FileStamp> stamp = store(reading.values);
+    if (!stamp) {
+        for (auto undo = before.rbegin(); undo != before.rend(); ++undo) {
+            if (undo->second) {
+                reading.values.set(std::string(undo->first), std::move(*undo->second));
+            } else {
+                reading.values.erase(undo->first);
+            }
+        }
+        return false;
+    }
+    reading.stamp = *stamp;
+    reading.state = Load::Ok;
+    return true;
 }
 
 bool FileDomain::write(const plist::Dict& all) {
+    std::lock_guard lock(mutex_);
+    const std::optional<FileStamp> stamp = store(all);
+    if (!stamp) {
+        return false;
+    }
+    if (memory_ == Memory::LastReading) {
+        kept_ = Reading{path(), *stamp, Load::Ok, all};
+    }
+    return true;
+}
+
+std::optional<FileStamp> FileDomain::store(const plist::Dict& all) const {
     const std::string dir = configDirectory();
     if (dir.empty()) {
         log::error("Cannot write the preferences %s: no home folder", name_.c_str());
-        return false;
+        return std::nullopt;
     }
     if (!makeDirectories(dir)) {
-        return false;
+        return std::nullopt;
     }
     const std::string target = dir + "/" + name_ + ".plist";
     std::string temp = dir + "/." + name_ + ".plist.XXXXXX";
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         log::error("Cannot write the preference file %s: %s", target.c_str(), std::strerror(errno));
-        return false;
+        return std::nullopt;
     }
-    const std::string bytes = plist::writeXml(plist::Value(all));
-    bool ok = writeAll(fd, bytes) && fsync(fd) == 0;
+    const std::string bytes = plist::writeXml(all);
+    struct stat written {};
+    bool ok = writeAll(fd, bytes) && fsync(fd) == 0 && fstat(fd, &written) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {
         log::error("Cannot write the preference file %s: %s", target.c_str(), std::strerror(errno));
         ::unlink(temp.c_str());
-        return false;
+        return std::nullopt;
     }
     syncDirectory(dir);
-    return true;
+    // Taken after the rename, which changes the file's change time; when
+    // another writer's file is already in its place, what was written is not
+    // what the file holds.
+    const FileStamp now = FileStamp::ofPath(target);
+    return !now.isMissing() && now.inode() == written.st_ino ? now : FileStamp::unknown();
 }
 
 }  // namespace vnl::prefs

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "platform/log/Log.h"
+#include "platform/plist/Xml.h"
 #include "tests/fixtures/ScopedEnv.h"
 
 namespace vnl::prefs {
@@ -23,7 +26,9 @@ namespace {
 namespace fs = std::filesystem;
 using test::ScopedEnv;
 
-class FileDomainTest : public ::testing::Test {
+// Every behaviour holds alike for a domain that reads the file at every call
+// and for one that keeps its last reading.
+class FileDomainTest : public ::testing::TestWithParam<FileDomain::Memory> {
   protected:
     FileDomainTest()
         : root_(makeTempDir()), config_(root_ / "config"), env_("XDG_CONFIG_HOME", config_) {}
@@ -40,6 +45,10 @@ class FileDomainTest : public ::testing::Test {
         std::ofstream(config_ / "com.varnel.TesselQV.plist") << text;
     }
 
+    std::unique_ptr<FileDomain> open() const {
+        return FileDomain::open("com.varnel.TesselQV", GetParam());
+    }
+
     std::string readRaw() const {
         std::ifstream in(config_ / "com.varnel.TesselQV.plist");
         std::stringstream all;
@@ -52,8 +61,8 @@ class FileDomainTest : public ::testing::Test {
     ScopedEnv env_;
 };
 
-TEST_F(FileDomainTest, WritesTheDomainFileUnderXdgConfigHomeAndReadsItBack) {
-    auto domain = FileDomain::open("com.varnel.TesselQV");
+TEST_P(FileDomainTest, WritesTheDomainFileUnderXdgConfigHomeAndReadsItBack) {
+    auto domain = open();
     ASSERT_TRUE(domain);
     EXPECT_EQ(domain->path(), (config_ / "com.varnel.TesselQV.plist").string());
 
@@ -72,8 +81,8 @@ TEST_F(FileDomainTest, WritesTheDomainFileUnderXdgConfigHomeAndReadsItBack) {
     EXPECT_FALSE(reader->value("VNLStandaloneKD"));
 }
 
-TEST_F(FileDomainTest, SetValueKeepsTheOtherValuesAndLeavesNoTemporaryFiles) {
-    auto domain = FileDomain::open("com.varnel.TesselQV");
+TEST_P(FileDomainTest, SetValueKeepsTheOtherValuesAndLeavesNoTemporaryFiles) {
+    auto domain = open();
     ASSERT_TRUE(domain->setValue("VNLIPAdr", plist::Value("127.0.0.1")));
     ASSERT_TRUE(domain->setValue("VNLEnetPrt", plist::Value(std::int64_t{5004})));
     ASSERT_TRUE(domain->setValue("VNLIPAdr", plist::Value("::1")));
@@ -85,8 +94,8 @@ TEST_F(FileDomainTest, SetValueKeepsTheOtherValuesAndLeavesNoTemporaryFiles) {
     EXPECT_EQ(std::distance(fs::directory_iterator(config_), fs::directory_iterator()), 1);
 }
 
-TEST_F(FileDomainTest, SetValuesChangesSeveralKeysInOneWriteAndKeepsTheOthers) {
-    auto domain = FileDomain::open("com.varnel.TesselQV");
+TEST_P(FileDomainTest, SetValuesChangesSeveralKeysInOneWriteAndKeepsTheOthers) {
+    auto domain = open();
     ASSERT_TRUE(domain->setValue("VNLUserGuideDir", plist::Value("/usr/share/doc")));
     plist::Dict values;
     values.set("VNLIPAdr", plist::Value("127.0.0.5"));
@@ -100,21 +109,21 @@ TEST_F(FileDomainTest, SetValuesChangesSeveralKeysInOneWriteAndKeepsTheOthers) {
     EXPECT_EQ(*all.string("VNLUserGuideDir"), "/usr/share/doc");
 }
 
-TEST_F(FileDomainTest, MissingFileHasNoValuesAndIsNotLogged) {
+TEST_P(FileDomainTest, MissingFileHasNoValuesAndIsNotLogged) {
     log::Capture capture;
-    auto domain = FileDomain::open("com.varnel.TesselQV");
+    auto domain = open();
     EXPECT_FALSE(domain->value("VNLIPAdr"));
     EXPECT_TRUE(domain->dictionary().empty());
     EXPECT_EQ(capture.all(), "");
 }
 
-TEST_F(FileDomainTest, MalformedFileHasNoValuesIsLoggedAndIsNotOverwrittenByOneValue) {
+TEST_P(FileDomainTest, MalformedFileHasNoValuesIsLoggedAndIsNotOverwrittenByOneValue) {
     for (const char* bad : {"<?xml version=\"1.0\"?><plist><dict><key>VNLIPAdr</key>",
                             "<plist version=\"1.0\"><array/></plist>"}) {
         SCOPED_TRACE(bad);
         writeRaw(bad);
         log::Capture capture;
-        auto domain = FileDomain::open("com.varnel.TesselQV");
+        auto domain = open();
         EXPECT_FALSE(domain->value("VNLIPAdr"));
         EXPECT_TRUE(capture.contains("is malformed"));
         EXPECT_FALSE(domain->setValue("VNLIPAdr", plist::Value("127.0.0.1")));
@@ -123,9 +132,9 @@ TEST_F(FileDomainTest, MalformedFileHasNoValuesIsLoggedAndIsNotOverwrittenByOneV
     }
 }
 
-TEST_F(FileDomainTest, WriteReplacesAMalformedFile) {
+TEST_P(FileDomainTest, WriteReplacesAMalformedFile) {
     writeRaw("not a plist");
-    auto domain = FileDomain::open("com.varnel.TesselQV");
+    auto domain = open();
     plist::Dict all;
     all.set("VNLHardwareStyle", plist::Value(std::int64_t{1}));
     ASSERT_TRUE(domain->write(all));
@@ -135,8 +144,8 @@ TEST_F(FileDomainTest, WriteReplacesAMalformedFile) {
 // The head of the file is told before the whole is read: here the whole is
 // past the size cap (a sparse file) and refused, yet the watch heard of the
 // address at its start. The dictionary returned stays the authority.
-TEST_F(FileDomainTest, AWatchHearsOfTheHeadBeforeTheWholeFileIsRead) {
-    auto domain = FileDomain::open("com.varnel.TesselQV");
+TEST_P(FileDomainTest, AWatchHearsOfTheHeadBeforeTheWholeFileIsRead) {
+    auto domain = open();
     ASSERT_TRUE(domain);
     plist::Dict all;
     all.set("VNLIPAdr", plist::Value("127.0.0.1"));
@@ -173,19 +182,19 @@ TEST(FileDomainName, OnlyPlainDomainNamesAreTaken) {
     EXPECT_TRUE(capture.contains("Refused the preference domain name"));
 }
 
-TEST_F(FileDomainTest, FallsBackToHomeConfigWhenXdgConfigHomeIsNotAbsolute) {
+TEST_P(FileDomainTest, FallsBackToHomeConfigWhenXdgConfigHomeIsNotAbsolute) {
     ScopedEnv relative("XDG_CONFIG_HOME", "relative/config");
     ScopedEnv home("HOME", root_.string());
     EXPECT_EQ(FileDomain::configDirectory(), (root_ / ".config").string());
-    auto domain = FileDomain::open("com.varnel.TesselQV");
+    auto domain = open();
     ASSERT_TRUE(domain->setValue("VNLUserGuideDir", plist::Value("/usr/share/doc")));
     EXPECT_TRUE(fs::exists(root_ / ".config" / "com.varnel.TesselQV.plist"));
 }
 
 // A reader in another process, re-reading while the domain is rewritten over
 // and over, must only ever see a complete domain: the old one or the new one.
-TEST_F(FileDomainTest, ReaderInAnotherProcessNeverSeesAPartialFile) {
-    auto domain = FileDomain::open("com.varnel.TesselQV");
+TEST_P(FileDomainTest, ReaderInAnotherProcessNeverSeesAPartialFile) {
+    auto domain = open();
     auto version = [](std::int64_t n) {
         plist::Dict all;
         all.set("Version", plist::Value(n));
@@ -229,6 +238,87 @@ TEST_F(FileDomainTest, ReaderInAnotherProcessNeverSeesAPartialFile) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the reader saw an incomplete domain";
 }
+
+// Another program replaces the file, or a user edits it in place: the next
+// read sees it, and the next write keeps what the other wrote.
+TEST_P(FileDomainTest, ReadsAndWritesFollowTheFileAsOthersChangeIt) {
+    auto domain = open();
+    ASSERT_TRUE(domain->setValue("VNLIPAdr", plist::Value("127.0.0.1")));
+    EXPECT_EQ(domain->value("VNLIPAdr"), plist::Value("127.0.0.1"));
+
+    auto other = FileDomain::open("com.varnel.TesselQV");
+    ASSERT_TRUE(other->setValue("VNLEnetPrt", plist::Value(std::int64_t{5004})));
+    EXPECT_EQ(domain->value("VNLEnetPrt"), plist::Value(std::int64_t{5004}));
+
+    ASSERT_TRUE(domain->setValue("VNLHardwareStyle", plist::Value(std::int64_t{1})));
+    const plist::Dict stored = other->dictionary();
+    EXPECT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored.int64("VNLEnetPrt"), 5004);
+
+    writeRaw(plist::writeXml(plist::Dict{}));
+    EXPECT_FALSE(domain->value("VNLIPAdr"));
+    EXPECT_TRUE(domain->dictionary().empty());
+}
+
+// A domain that keeps its reading parses a version of the file once: a
+// malformed file is reported once, until the file changes.
+TEST_P(FileDomainTest, AMalformedFileIsReportedOncePerReadingOfIt) {
+    auto countReports = [](const log::Capture& capture) {
+        const std::string all = capture.all();
+        std::size_t n = 0;
+        for (auto at = all.find("is malformed"); at != std::string::npos;
+             at = all.find("is malformed", at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    const std::size_t readsPerVersion = GetParam() == FileDomain::Memory::None ? 3 : 1;
+    writeRaw("<plist version=\"1.0\"><dict><key>VNLIPAdr</key>");
+    log::Capture capture;
+    auto domain = open();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(domain->value("VNLIPAdr"));
+    }
+    EXPECT_EQ(countReports(capture), readsPerVersion);
+    writeRaw("<plist version=\"1.0\"><array/></plist>");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(domain->value("VNLIPAdr"));
+    }
+    EXPECT_EQ(countReports(capture), 2 * readsPerVersion);
+}
+
+// A write that fails (here: past the process's file size limit) leaves the
+// domain reading what the file still holds, not what was not written.
+TEST_P(FileDomainTest, AFailedWriteChangesNothingRead) {
+    auto domain = open();
+    ASSERT_TRUE(domain->setValue("VNLIPAdr", plist::Value("127.0.0.1")));
+    const auto ignored = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit limited = before;
+    limited.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    log::Capture capture;
+    const bool written = domain->setValue("VNLIPAdr", plist::Value(std::string(256 * 1024, 'x')));
+    const bool added = domain->setValue("VNLNew", plist::Value(std::string(256 * 1024, 'y')));
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, ignored);
+
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(added);
+    EXPECT_TRUE(capture.contains("Cannot write the preference file"));
+    EXPECT_EQ(domain->value("VNLIPAdr"), plist::Value("127.0.0.1"));
+    EXPECT_FALSE(domain->value("VNLNew"));
+    EXPECT_EQ(domain->dictionary().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Memories, FileDomainTest,
+                         ::testing::Values(FileDomain::Memory::None,
+                                           FileDomain::Memory::LastReading),
+                         [](const ::testing::TestParamInfo<FileDomain::Memory>& info) {
+                             return info.param == FileDomain::Memory::None ? "ReadEveryCall"
+                                                                           : "KeepLastReading";
+                         });
 
 }  // namespace
 }  // namespace vnl::prefs
