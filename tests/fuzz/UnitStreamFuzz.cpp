@@ -2,15 +2,29 @@
 // identification, decoding and dispatch into the default model, in the mode
 // the first byte picks (main unit or one stand-alone unit), with the rest cut
 // into reads of the sizes the stream itself gives.
+//
+// How the transport cuts the stream into reads must not matter: the same
+// bytes handed over one at a time must make the driver do exactly the same
+// things, in the same order (messages to the unit, MIDI to applications,
+// reports to the configuration application and the agent, key and mouse
+// events). A message split across reads that is lost, doubled or read with
+// the wrong running status shows up as a difference.
 
 #include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
+#include "VNL_MIDI_Drivers/core/VNL_EventPoster.h"
+#include "platform/events/RecordingEventSink.h"
 #include "tests/fuzz/FuzzInput.h"
 
 namespace {
 
 using Enter = void (TesselIOProcessor::*)(bool);
+using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::array<Enter, 4> kStandaloneModes = {
     &TesselIOProcessor::HandleChangeStandaloneKDState,
@@ -22,20 +36,98 @@ constexpr std::array<Enter, 4> kStandaloneModes = {
 // Reads of up to this many bytes, as the transport hands them over.
 constexpr std::size_t kLongestRead = 64;
 
+// One thing the driver did, as a kind and its bytes or fields.
+struct Output {
+    std::string kind;
+    Bytes bytes;
+    bool operator==(const Output&) const = default;
+};
+
+// The product processor with every road out of it recorded, then taken as
+// the product takes it.
+class RecordingProcessor : public TesselIOProcessor {
+  public:
+    explicit RecordingProcessor(DriverContext& context) : TesselIOProcessor(context, nullptr) {
+        auto sink = std::make_unique<vnl::events::RecordingEventSink>();
+        events_ = sink.get();
+        SetEventPoster(std::make_unique<VNL_EventPoster>(std::move(sink)));
+    }
+
+    void CustomQueueOutputMessage(const std::uint8_t* bytes, std::size_t length) override {
+        record("unit", bytes, length);
+        TesselIOProcessor::CustomQueueOutputMessage(bytes, length);
+    }
+    void MIDIToHost(const std::uint8_t* flagged, std::size_t length) override {
+        record("host", flagged, length);
+        TesselIOProcessor::MIDIToHost(flagged, length);
+    }
+    void DeferResponse(const std::uint8_t* flagged, std::size_t length, bool fireNow) override {
+        record(fireNow ? "deferred, fired" : "deferred", flagged, length);
+        TesselIOProcessor::DeferResponse(flagged, length, fireNow);
+    }
+    void SendControlStateMessage(std::uint32_t code, std::uint32_t client, std::uint32_t group,
+                                 std::uint32_t control, std::uint32_t axis,
+                                 std::int32_t value) override {
+        const std::array<std::uint32_t, 6> fields{
+            code, client, group, control, axis, static_cast<std::uint32_t>(value)};
+        record("control state", reinterpret_cast<const std::uint8_t*>(fields.data()),
+               sizeof fields);
+    }
+    bool SendServerMessage(std::uint32_t targetID, const std::uint8_t* bytes,
+                           std::uint32_t length) override {
+        record("relay " + std::to_string(targetID), bytes, length);
+        return false;
+    }
+    void SendRawDataMessage(std::uint32_t signature, const std::uint8_t* bytes,
+                            std::uint32_t length) override {
+        record("raw " + std::to_string(signature), bytes, length);
+    }
+
+    const std::vector<Output>& outputs() const { return outputs_; }
+    const std::vector<vnl::events::RecordingEventSink::Event>& events() const {
+        return events_->events();
+    }
+
+  private:
+    void record(std::string kind, const std::uint8_t* bytes, std::size_t length) {
+        outputs_.push_back({std::move(kind), Bytes(bytes, bytes + length)});
+    }
+
+    vnl::events::RecordingEventSink* events_ = nullptr;
+    std::vector<Output> outputs_;
+};
+
+// A processor of its own context, in the unit mode asked for.
+struct Run {
+    explicit Run(std::uint8_t mode) {
+        if (mode > 0) {
+            (processor.*kStandaloneModes[mode - 1])(true);
+        }
+    }
+    DriverContext context;
+    RecordingProcessor processor{context};
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     vnl::fuzz::FuzzInput input(data, size);
-    DriverContext context;
-    TesselIOProcessor processor(context, nullptr);
     const std::uint8_t mode = input.byte() % (kStandaloneModes.size() + 1);
-    if (mode > 0) {
-        (processor.*kStandaloneModes[mode - 1])(true);
-    }
+
+    Run inReads(mode);
+    Bytes stream;
     while (!input.empty()) {
         const std::size_t length = input.byte() % kLongestRead + 1;
         const auto read = input.take(length);
-        processor.ProcessInput(read.data(), read.size());
+        inReads.processor.ProcessInput(read.data(), read.size());
+        stream.insert(stream.end(), read.begin(), read.end());
     }
+
+    Run byteByByte(mode);
+    for (const std::uint8_t byte : stream) {
+        byteByByte.processor.ProcessInput(&byte, 1);
+    }
+    vnl::fuzz::require(inReads.processor.outputs() == byteByByte.processor.outputs());
+    vnl::fuzz::require(inReads.processor.events() == byteByByte.processor.events());
     return 0;
 }
