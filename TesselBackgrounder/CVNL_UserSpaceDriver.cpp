@@ -5,6 +5,7 @@
 #include "VNLCommon/UFromBuffer.h"
 #include "VNLCommon/VNL_RemoteMessaging.h"
 #include "platform/log/Log.h"
+#include "platform/plist/Value.h"
 
 namespace message = vnl::common::message;
 using vnl::common::FindMessage;
@@ -131,7 +132,18 @@ vnl::ports::Status CVNL_UserSpaceDriver::SendMessage(std::uint32_t code, Payload
 void CVNL_UserSpaceDriver::HandleDataFromServer(std::uint32_t targetID,
                                                 std::span<const std::uint8_t> bytes) {
     vnl::common::SServerSpec record(targetID, bytes);
-    SendMessage(message::kServerData, record.Serialize());
+    const vnl::ports::Status status = SendMessage(message::kServerData, record.Serialize());
+    if (status == vnl::ports::Status::Ok)
+        return;
+    relayBytesDropped_ += bytes.size();
+    if (auto held = relayDroppedLog_.admit()) {
+        vnl::log::warning(
+            "relay '%s': the driver did not take %zu byte(s) (%s); %llu byte(s) dropped so far "
+            "(%llu similar lines suppressed)",
+            vnl::plist::fourCCToString(targetID).c_str(), bytes.size(),
+            vnl::ports::toString(status), static_cast<unsigned long long>(relayBytesDropped_),
+            *held);
+    }
 }
 
 bool CVNL_UserSpaceDriver::SendText(std::uint32_t code, std::string_view text) {
