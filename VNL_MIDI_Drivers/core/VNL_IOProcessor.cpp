@@ -122,6 +122,11 @@ void VNL_IOProcessor::TimerWorkTask(void*) {
     } else if (frontAppCountdown_ < 0) {
         frontAppCountdown_ = 0;
     }
+    if (outputQueue_.Busy()) {
+        for (int i = 0; i < kQueuedMessagesPerRun; ++i) {
+            SendNextQElem();
+        }
+    }
 }
 
 void VNL_IOProcessor::ProcessInput(const std::uint8_t* bytes, std::size_t length) {
@@ -350,9 +355,36 @@ void VNL_IOProcessor::SetCurrentControl(std::uint32_t group, std::uint32_t contr
     currentControl_.control = control;
 }
 
+void VNL_IOProcessor::QueueOutputMessage(const std::uint8_t* bytes, std::uint32_t length) {
+    DispatchOutputMessage(bytes, length);
+}
+
 void VNL_IOProcessor::CustomQueueOutputMessage(const std::uint8_t* bytes, std::size_t length) {
+    DispatchOutputMessage(bytes, length);
+}
+
+void VNL_IOProcessor::DispatchOutputMessage(const std::uint8_t* bytes, std::size_t length) {
     if (VNLMIDIDriverBase* driver = context_.Driver()) {
         driver->MIDIToHardware(bytes, length);
+    }
+}
+
+bool VNL_IOProcessor::AddOutputQElem(const std::uint8_t* bytes, std::uint32_t length) {
+    return bytes != nullptr && outputQueue_.Append({bytes, length});
+}
+
+void VNL_IOProcessor::SendNextQElem() {
+    outputQueue_.SendNext([this](std::span<const std::uint8_t> element) {
+        DispatchOutputMessage(element.data(), element.size());
+    });
+}
+
+void VNL_IOProcessor::SendOutputQueue() {
+    if (outputQueue_.Count() == 0) {
+        return;
+    }
+    for (int i = 0; i < kQueuedMessagesPerRun; ++i) {
+        SendNextQElem();
     }
 }
 

@@ -32,12 +32,16 @@
 #include "VNLCommon/VNL_Driver_TargetWindowInfo.h"
 #include "VNL_MIDI_Drivers/core/HeldAppMessages.h"
 #include "VNL_MIDI_Drivers/core/IncomingPayload.h"
+#include "VNL_MIDI_Drivers/core/MIDIReplyTable.h"
 #include "VNL_MIDI_Drivers/core/MessengerPorts.h"
 #include "VNL_MIDI_Drivers/core/WindowSize.h"
 #include "platform/events/Point.h"
 #include "platform/log/RateLimiter.h"
 #include "platform/ports/Status.h"
 
+namespace vnl::midi {
+class PacketList;
+}
 namespace vnl::common {
 class SMessageSpec;
 }
@@ -105,6 +109,17 @@ class VNL_Messenger {
     virtual void HandleFCPXTimelineTimecodeChange(std::string_view text);
 
     MessengerPorts& Ports() { return ports_; }
+
+    // "VNLKeysetIndex", "VNLLayerIndex", "VNLGroupID", "VNLControlIndex" of a
+    // per-control or display message: all four present, numeric and not
+    // negative; else none, with the reason.
+    static std::optional<ControlPath> ControlPathFromArchive(const vnl::plist::Dict& dictionary,
+                                                             std::string& reason);
+
+    // The unit's replies about itself, kept by type (see MIDIReplyTable);
+    // false when the packets held anything else.
+    virtual bool HandleMIDIReply(const vnl::midi::PacketList& packets);
+    const MIDIReplyTable& Replies() const { return replies_; }
 
     // The stored model is installed: the messages held for it are applied.
     void ModelInstalled();
@@ -181,4 +196,5 @@ class VNL_Messenger {
     HeldAppMessages held_;
     bool applyingHeld_ = false;
     MessengerPorts ports_;
+    MIDIReplyTable replies_;
 };
