@@ -226,7 +226,7 @@ TEST_F(TesselIOProcessorSimulatorTest, AReconnectionIdentifiesTheUnitAgainAndRes
     EXPECT_NE(UnitSimulator::find(second, kMainIDRequest), UnitSimulator::npos);
 }
 
-TEST_F(TesselIOProcessorSimulatorTest, AnAddressResetMovesToTheNewUnitAndIdentifiesIt) {
+TEST_F(TesselIOProcessorSimulatorTest, AnAddressResetMovesToTheNewUnitAndRestoresIt) {
     start();
     identify();
     tick();
@@ -240,6 +240,15 @@ TEST_F(TesselIOProcessorSimulatorTest, AnAddressResetMovesToTheNewUnitAndIdentif
     ASSERT_TRUE(eventually([&] { return identified(); }));
     tick();
     EXPECT_TRUE(other.waitForSequence(kHostMode, 2s));
+    // The new unit knows nothing of the old one's displays: they follow.
+    const Bytes lcdLine{0xF0, MFR, 0x25, 0x43};
+    EXPECT_TRUE(other.waitForBytes(
+        [&](const Bytes& b) {
+            const std::size_t hostMode = UnitSimulator::find(b, kHostMode);
+            return hostMode != UnitSimulator::npos &&
+                   UnitSimulator::find(b, lcdLine, hostMode) != UnitSimulator::npos;
+        },
+        2s));
 }
 
 // --- Acknowledgement flow ------------------------------------------------------
