@@ -79,7 +79,7 @@ CVNL_UserSpaceDriver::CVNL_UserSpaceDriver(Context context)
     : context_(context),
       front_(context.workspace.frontApplication()),
       relay_({context.executor, *this, front_, context.preferences}),
-      presence_(context.midi, [this] { driverPort_.lookUp(); }),
+      presence_(context.midi, [this] { DriverAppeared(); }),
       search_({context.accessibility, front_}),
       editor_({search_, front_,
                [this](std::string_view name) { return SendText(message::kFCPXClipName, name); },
@@ -150,6 +150,13 @@ bool CVNL_UserSpaceDriver::SendText(std::uint32_t code, std::string_view text) {
     Bytes bytes(text.begin(), text.end());
     bytes.push_back(0);
     return SendMessage(code, bytes) == vnl::ports::Status::Ok;
+}
+
+// A driver that comes up (again: midi-server restarted) has a port of its
+// own and may serve another unit: both are asked afresh.
+void CVNL_UserSpaceDriver::DriverAppeared() {
+    driverPort_.lookUp();
+    statusKnown_ = false;
 }
 
 void CVNL_UserSpaceDriver::TimeoutCounter() {

@@ -82,6 +82,7 @@ class CVNL_UserSpaceDriver : public CServerBackend {
     };
     static const Route kRoutes[];
 
+    void DriverAppeared();
     bool GetLocale();
     void RequestKTRStatus();
     bool SendText(std::uint32_t code, std::string_view text);

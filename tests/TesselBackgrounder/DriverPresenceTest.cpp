@@ -1,7 +1,7 @@
 // The agent's sight of the driver through a real midi-server that loads the
 // built plug-in: found at start, lost when the server quits, and found again
-// when the server comes back (the installer restarts it), so the agent asks
-// the new driver for its status again.
+// when the server comes back (the installer restarts it), and the new driver
+// is asked for its status.
 
 #include <sys/stat.h>
 
@@ -10,12 +10,16 @@
 #include <filesystem>
 #include <memory>
 
-#include "TesselBackgrounder/DriverPresence.h"
+#include "TesselBackgrounder/CVNL_UserSpaceDriver.h"
 #include "VNLCommon/VNL_KeyStrings.h"
+#include "platform/events/RecordingEventSink.h"
+#include "platform/log/Log.h"
 #include "platform/midi/Client.h"
 #include "platform/midi/ServerControl.h"
 #include "platform/prefs/FileDomain.h"
 #include "platform/runloop/Executor.h"
+#include "platform/runloop/SteadyClock.h"
+#include "platform/workspace/FakeWorkspace.h"
 #include "tests/fixtures/Eventually.h"
 #include "tests/fixtures/RunOn.h"
 #include "tests/fixtures/ScopedEnv.h"
@@ -46,7 +50,7 @@ class DriverPresenceTest : public ::testing::Test {
     }
     ~DriverPresenceTest() override {
         vnl::test::runOn(loop_, [&] {
-            presence_.reset();
+            agent_.reset();
             client_.reset();
         });
         loop_.stop();
@@ -55,8 +59,19 @@ class DriverPresenceTest : public ::testing::Test {
     }
 
     bool present() {
-        return vnl::test::runOn(loop_, [&] { return presence_->present(); });
+        return vnl::test::runOn(loop_, [&] { return agent_->driverPresent(); });
     }
+    // How often the agent learned the driver's status.
+    std::size_t statusReports() const {
+        const std::string all = log_.all();
+        std::size_t count = 0;
+        for (auto at = all.find(kStatusLine); at != std::string::npos;
+             at = all.find(kStatusLine, at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+    static constexpr char kStatusLine[] = "driver status:";
 
     vnl::test_support::PrivateXdgFolders folders_;
     vnl::test_support::DetachedChildren servers_;
@@ -67,9 +82,12 @@ class DriverPresenceTest : public ::testing::Test {
                                     "unix:path=/nonexistent/vnl/system_bus_socket"};
     vnl::fixtures::UnitSimulator unit_;
     vnl::runloop::Executor loop_;
+    vnl::runloop::SteadyClock clock_;
+    vnl::workspace::FakeWorkspace workspace_;
+    vnl::events::RecordingEventSink pointer_;
+    vnl::log::Capture log_;
     std::unique_ptr<vnl::midi::Client> client_;
-    std::unique_ptr<DriverPresence> presence_;
-    int appearances_ = 0;
+    std::unique_ptr<CVNL_UserSpaceDriver> agent_;
 };
 
 TEST_F(DriverPresenceTest, TheDriverIsFoundAgainAfterTheServerRestarts) {
@@ -79,10 +97,13 @@ TEST_F(DriverPresenceTest, TheDriverIsFoundAgainAfterTheServerRestarts) {
         if (!opened.ok())
             return false;
         client_ = std::move(opened).value();
-        presence_ = std::make_unique<DriverPresence>(client_.get(), [&] { ++appearances_; });
+        agent_ = std::make_unique<CVNL_UserSpaceDriver>(CVNL_UserSpaceDriver::Context{
+            loop_, clock_, nullptr, workspace_, pointer_, client_.get()});
         return true;
     }));
     ASSERT_TRUE(vnl::test::eventually([&] { return present(); }, kPatience));
+    EXPECT_TRUE(vnl::test::eventually([&] { return statusReports() == 1; }, kPatience))
+        << log_.all();
 
     ASSERT_EQ(vnl::midi::ServerControl::quit(kPatience), vnl::midi::Status::Ok);
     EXPECT_TRUE(vnl::test::eventually([&] { return !present(); }, kPatience));
@@ -90,7 +111,9 @@ TEST_F(DriverPresenceTest, TheDriverIsFoundAgainAfterTheServerRestarts) {
     ASSERT_EQ(vnl::midi::ServerControl::start(kPatience), vnl::midi::Status::Ok);
     EXPECT_TRUE(vnl::test::eventually([&] { return present(); }, kPatience))
         << "the agent never found the driver of the restarted server";
-    EXPECT_GE(vnl::test::runOn(loop_, [&] { return appearances_; }), 1);
+    EXPECT_TRUE(vnl::test::eventually([&] { return statusReports() == 2; }, kPatience))
+        << "the new driver was not asked for its status\n"
+        << log_.all();
 }
 
 }  // namespace driver_presence_test
