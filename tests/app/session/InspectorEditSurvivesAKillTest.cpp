@@ -1,122 +1,51 @@
-// The built application as its user meets it: TesselQV on a private X server
-// with a private accessibility bus, its inspector found through AT-SPI and
-// clicked through XTest as a user's mouse would, then the application killed
-// without warning and started again.
+// An inspector edit survives the application's sudden death: TesselQV in a
+// private session, its inspector's latch clicked through XTest as a user's
+// mouse would, the application killed with SIGKILL once the edit is stored,
+// then started again.
+//
+// Without a window manager no window of the application becomes active, so
+// the installer, which waits for the main window to, stays away.
 
-#include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 
 #include <algorithm>
-#include <chrono>
-#include <memory>
-#include <string>
+#include <optional>
 
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "app/model/TesselModelData.h"
 #include "app/model/VNLArchiveReader.h"
 #include "app/model/VNLControl.h"
-#include "platform/ax/AtspiAccessibility.h"
 #include "platform/events/XTestEventSink.h"
-#include "platform/ports/RemotePort.h"
 #include "platform/prefs/FileDomain.h"
-#include "tests/fixtures/Eventually.h"
-#include "tests/fixtures/servers/AccessibilityBus.h"
-#include "tests/fixtures/servers/ChildProcess.h"
-#include "tests/fixtures/servers/XvfbServer.h"
+#include "tests/app/session/ApplicationSession.h"
 
 namespace vnl::app {
 namespace {
 
-using namespace std::chrono_literals;
-using vnl::test::AccessibilityBus;
-using vnl::test::ChildProcess;
 using vnl::test::eventually;
-using vnl::test::XvfbServer;
 
-constexpr char kPreferencesDomain[] = "com.varnel.TesselQV";
-constexpr char kApplicationPort[] = "VNL_MessagePort_Tesl";
-constexpr char kInspectorTitle[] = "Inspector: ";
 constexpr char kLatchTitle[] = "Latching";
 constexpr events::ModifierFlags kNoModifiers = 0;
 constexpr double kIntoTheBox = 8;
-// A sanitized build under a machine busy with parallel builds starts slowly;
-// a bound, not a delay.
-constexpr auto kStartLimit = 60s;
-constexpr auto kSettle = 10s;
 
-ax::ElementPtr findTitled(const ax::ElementPtr& root, ax::Role role, const std::string& title) {
-    auto children = root->children();
-    if (!children) {
-        return nullptr;
-    }
-    for (const auto& child : *children) {
-        auto basics = child->basics();
-        if (basics && basics->role == role && child->title() == title) {
-            return child;
-        }
-        if (auto below = findTitled(child, role, title)) {
-            return below;
-        }
-    }
-    return nullptr;
-}
-
-class InspectorEditSurvivesAKillTest : public ::testing::Test {
+class InspectorEditSurvivesAKillTest : public vnl::test::ApplicationSession {
   protected:
-    void SetUp() override {
-        if (!XvfbServer::available() || !AccessibilityBus::available()) {
-            GTEST_SKIP() << "needs Xvfb, dbus-daemon and at-spi2-core";
-        }
-        xvfb_ = std::make_unique<XvfbServer>();
-        ASSERT_FALSE(xvfb_->display().empty());
-        setenv("DISPLAY", xvfb_->display().c_str(), 1);
-        bus_ = std::make_unique<AccessibilityBus>();  // private XDG folders too
-        ASSERT_TRUE(bus_->ready());
-        setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        ax_ = ax::AtspiAccessibility::open();
-        ASSERT_NE(ax_, nullptr);
-    }
-
-    void TearDown() override {
-        application_.reset();
-        ax_.reset();
-        bus_.reset();
-        xvfb_.reset();
-    }
-
-    void startApplication() {
-        application_ = std::make_unique<ChildProcess>(std::vector<std::string>{VNL_TESSELQV});
-        ASSERT_TRUE(application_->started());
-        ASSERT_TRUE(eventually(
-            [] { return ports::RemotePort::lookup(kApplicationPort).port != nullptr; },
-            kStartLimit))
-            << "the application never opened its port";
-    }
-
-    // The first element of that role and title in a window whose title
-    // holds `window`, once there is one.
-    ax::ElementPtr findInWindow(const std::string& window, ax::Role role,
-                                const std::string& title) {
-        ax::ElementPtr found;
+    // The inspector's latch check box with its window, once the inspector
+    // shows a button.
+    std::pair<ax::ElementPtr, ax::ElementPtr> latchCheckBox() {
+        ax::ElementPtr window;
+        ax::ElementPtr box;
         eventually(
             [&] {
-                auto windows = ax_->windows(application_->pid());
-                for (const auto& candidate : windows ? *windows : ax::ElementList{}) {
-                    if (!found &&
-                        candidate->title().value_or("").find(window) != std::string::npos) {
-                        found = findTitled(candidate, role, title);
-                        foundIn_ = candidate;
-                    }
-                }
-                return found != nullptr;
+                window = windowTitled(kInspectorTitle);
+                box = window ? findTitled(window, ax::Role::CheckBox, kLatchTitle) : nullptr;
+                return box != nullptr;
             },
             kStartLimit);
-        return found;
+        return {window, box};
     }
 
-    void click(const ax::ElementPtr& element) {
+    static void click(const ax::ElementPtr& element) {
         const auto at = element->position();
         const auto size = element->size();
         ASSERT_TRUE(at && size);
@@ -132,7 +61,7 @@ class InspectorEditSurvivesAKillTest : public ::testing::Test {
     }
 
     // The selected control as the preference file holds it.
-    std::optional<bool> storedLatch() {
+    static std::optional<bool> storedLatch() {
         const auto domain = prefs::FileDomain::open(kPreferencesDomain);
         const auto stored = domain ? domain->value(common::VNL_Key_ModelData) : std::nullopt;
         if (!stored || !stored->dict()) {
@@ -142,35 +71,27 @@ class InspectorEditSurvivesAKillTest : public ::testing::Test {
         const VNLControl* control = model.selectedControl();
         return control ? std::optional(control->latched()) : std::nullopt;
     }
-
-    std::unique_ptr<XvfbServer> xvfb_;
-    std::unique_ptr<AccessibilityBus> bus_;
-    std::unique_ptr<ax::AtspiAccessibility> ax_;
-    std::unique_ptr<ChildProcess> application_;
-    ax::ElementPtr foundIn_;  // the window of the last element found
 };
 
-// Without a window manager no window of the application becomes active, so
-// the installer, which waits for the main window to, stays away.
 TEST_F(InspectorEditSurvivesAKillTest, ALatchTickedInTheInspectorIsThereAfterSigkill) {
     startApplication();
-    ax::ElementPtr latch = findInWindow(kInspectorTitle, ax::Role::CheckBox, kLatchTitle);
+    auto [inspector, latch] = latchCheckBox();
     ASSERT_NE(latch, nullptr) << "no inspector with a latch check box";
     ASSERT_EQ(latch->value(), ax::Value{0.0});
     // The main window may cover it.
-    ASSERT_TRUE(foundIn_->raise());
+    ASSERT_TRUE(inspector->raise());
     click(latch);
     ASSERT_TRUE(eventually([&] { return latch->value() == ax::Value{1.0}; }, kSettle))
         << "the click did not reach the check box";
 
     // Stored within the write-through delay, long before any quit.
-    EXPECT_TRUE(eventually([&] { return storedLatch() == true; }, kSettle))
+    EXPECT_TRUE(eventually([] { return storedLatch() == true; }, kSettle))
         << "the edit never reached the preferences";
     ASSERT_EQ(::kill(application_->pid(), SIGKILL), 0);
     EXPECT_EQ(application_->join(), -1);
 
     startApplication();
-    latch = findInWindow(kInspectorTitle, ax::Role::CheckBox, kLatchTitle);
+    latch = latchCheckBox().second;
     ASSERT_NE(latch, nullptr);
     EXPECT_EQ(latch->value(), ax::Value{1.0}) << "the restarted application lost the edit";
 }
