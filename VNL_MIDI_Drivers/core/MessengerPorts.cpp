@@ -88,8 +88,12 @@ bool MessengerPorts::RegisterClient(std::uint32_t clientID) {
     }
     auto found = vnl::ports::RemotePort::lookup(*name);
     if (found.status == Status::Ok) {
-        VNL_LOG_LIMITED(LOG_INFO, "Client '%s' registered; its port is %s",
-                        CodeText(clientID).c_str(), name->c_str());
+        // A client registers again whenever it finds the driver anew (the
+        // application does so twice as it starts): only the first is news.
+        if (!clients_.contains(clientID)) {
+            VNL_LOG_LIMITED(LOG_INFO, "Client '%s' registered; its port is %s",
+                            CodeText(clientID).c_str(), name->c_str());
+        }
     } else {
         VNL_LOG_LIMITED(LOG_WARNING, "Client '%s' registered, but its port %s is not there (%s)",
                         CodeText(clientID).c_str(), name->c_str(),

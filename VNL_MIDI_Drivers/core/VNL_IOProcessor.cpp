@@ -204,14 +204,23 @@ std::optional<ControlEvent> VNL_IOProcessor::ParseMessage(const std::uint8_t*, s
 void VNL_IOProcessor::DispatchInputMessage(const std::uint8_t* message, std::uint32_t length) {
     const std::optional<ControlEvent> event = ParseMessage(message, length);
     if (!event) {
-        trace_.Unrecognised(message, length);
+        if (trace_.On() && MessageIsIDReply(message, length)) {
+            trace_.IdentityReply(message, length);
+        } else {
+            trace_.Unrecognised(message, length);
+        }
         HandleUnknownInputMessage(message, length);
         return;
     }
     if (!event->CarriesControl()) {
         return;
     }
-    trace_.Decoded(*event);
+    if (trace_.On()) {
+        trace_.Decoded(UnitNameForTrace(), *event,
+                       model_ ? model_->ControlAt(vnl::common::Index(event->group),
+                                                  event->control)
+                              : nullptr);
+    }
     RecordCurrentControl(*event);
     if (editMode_) {
         trace_.ToEditor();
@@ -237,13 +246,13 @@ void VNL_IOProcessor::ExecuteControl(const VNL_DriverModelData& model, const Con
                                      const std::uint8_t* message, std::uint32_t length) {
     VNL_DriverControl* target = model.ControlAt(vnl::common::Index(event.group), event.control);
     if (!target) {
-        trace_.NoControl();
+        trace_.NoControl(model);
         return;
     }
     if (!messageZone_) {
         return;
     }
-    trace_.Runs(*target);
+    trace_.Runs(model, *target);
     VNL_MIDIMessage* pooled = messageZone_->UseNextFree();
     if (!pooled) {
         VNL_LOG_LIMITED(LOG_DEBUG,

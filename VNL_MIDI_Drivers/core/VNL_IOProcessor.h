@@ -233,6 +233,8 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     virtual bool MessageIsIDReply(const std::uint8_t* /*message*/, std::uint32_t /*length*/) {
         return false;
     }
+    // The connected unit as the input trace names it (the product's).
+    virtual const char* UnitNameForTrace() const { return "unit"; }
     // Make the product's factories and hand them to SetActionCreator /
     // SetControlCreator.
     virtual void MakeActionCreator() {}

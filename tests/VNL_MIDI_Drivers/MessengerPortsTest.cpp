@@ -10,6 +10,7 @@
 #include "platform/log/Log.h"
 #include "tests/VNL_MIDI_Drivers/MessengerFixture.h"
 #include "tests/fixtures/fake_agent/FakeAgent.h"
+#include "tests/support/Occurrences.h"
 
 namespace {
 
@@ -115,8 +116,14 @@ TEST_F(MessengerPortsTest, ClientsAreReachedByIdentifierAndBounded) {
         onLoop([&] { return ports->RegisterClient(FourCharCode("CAAA") + id); });
     }
     EXPECT_EQ(onLoop([&] { return ports->ClientIDs(); }).size(), MessengerPorts::kMaxClients);
-    // A registered client may register again.
-    EXPECT_TRUE(onLoop([&] { return ports->RegisterClient(kEditorClientID); }));
+    // A registered client may register again (the application does when it
+    // finds the driver anew); the log tells of it once.
+    {
+        vnl::log::Capture capture;
+        EXPECT_TRUE(onLoop([&] { return ports->RegisterClient(kEditorClientID); }));
+        EXPECT_EQ(vnl::test_support::occurrences(capture.all(), "registered"), 0u)
+            << capture.all();
+    }
 }
 
 TEST_F(MessengerPortsTest, PortOfAnotherLiveDriverIsReportedNotTaken) {
