@@ -84,6 +84,11 @@ class RecordingIOProcessor : public VNL_IOProcessor {
         std::lock_guard lock(mutex);
         return input;
     }
+    // Cheap to poll: no copy holds up the driver's thread.
+    std::size_t inputSizeSoFar() {
+        std::lock_guard lock(mutex);
+        return input.size();
+    }
     int connectStateMessagesSoFar() {
         std::lock_guard lock(mutex);
         return connectStateMessages;
