@@ -147,6 +147,27 @@ Status MessengerPorts::ForwardToClient(std::uint32_t clientID, std::uint32_t cod
     return status;
 }
 
+Status MessengerPorts::ForwardToAgent(std::uint32_t code, std::span<const std::uint8_t> payload) {
+    if (DriverMessage(code, Program::Agent) == nullptr) {
+        return Status::Refused;
+    }
+    vnl::ports::RemotePort* agent = Agent();
+    if (agent == nullptr) {
+        return Status::NoPort;
+    }
+    const Status status = agent->send(code, payload, vnl::ports::Timeout::zero());
+    if (status == Status::TimedOut) {
+        ++agentMissed_;
+        VNL_LOG_LIMITED(LOG_INFO,
+                        "The background agent is not reading the unit's data for its relays as "
+                        "fast as it comes; %llu message(s) for it dropped so far",
+                        static_cast<unsigned long long>(agentMissed_));
+    } else if (status == Status::NoPort) {
+        ReportAgent(AgentState::Missing, status);
+    }
+    return status;
+}
+
 Status MessengerPorts::SendToAgent(std::uint32_t code, std::span<const std::uint8_t> payload) {
     const MessageInfo* info = DriverMessage(code, Program::Agent);
     if (info == nullptr) {

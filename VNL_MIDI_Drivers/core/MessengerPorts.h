@@ -74,6 +74,8 @@ class MessengerPorts {
     // misses is counted and logged at a limited rate, naming it.
     vnl::ports::Status ForwardToClient(std::uint32_t clientID, std::uint32_t code,
                                        std::span<const std::uint8_t> payload);
+    // The same for the unit's data bound for the agent's relays.
+    vnl::ports::Status ForwardToAgent(std::uint32_t code, std::span<const std::uint8_t> payload);
     // A request to the agent with the table's send and reply time-outs.
     Reply RequestFromAgent(std::uint32_t code, std::span<const std::uint8_t> payload);
 
@@ -97,6 +99,7 @@ class MessengerPorts {
     std::map<std::uint32_t, std::unique_ptr<vnl::ports::RemotePort>> clients_;
     // Forwarded messages each client's port did not take, since it registered.
     std::map<std::uint32_t, std::uint64_t> missed_;
+    std::uint64_t agentMissed_ = 0;
     // Declared last, so it goes first: no message arrives while the rest is
     // being destroyed.
     std::unique_ptr<vnl::ports::LocalPort> local_;

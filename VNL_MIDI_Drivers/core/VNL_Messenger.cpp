@@ -120,7 +120,7 @@ VNL_Messenger::Status VNL_Messenger::SendServerMessage(std::uint32_t serverID,
     if (payload.empty()) {
         return Status::TooLarge;
     }
-    return ports_.SendToAgent(message::kServerData, payload);
+    return ports_.ForwardToAgent(message::kServerData, payload);
 }
 
 VNL_Messenger::Status VNL_Messenger::SendAppPortMessageToServer(std::uint32_t signature,

@@ -70,6 +70,8 @@ class VNL_Messenger {
     // ---- One-way to the agent ------------------------------------------------
     // 'VEdO': the agent port's name, without a zero.
     Status SendOnlineMessage();
+    // 'VDat' for the agent's relay named by serverID, without waiting for an
+    // agent whose port is full (the message is then dropped, counted, logged).
     Status SendServerMessage(std::uint32_t serverID, std::span<const std::uint8_t> bytes);
     Status SendAppPortMessageToServer(std::uint32_t signature, std::int32_t port);
     virtual bool SetValueOfElementWithID(std::uint32_t element, std::int32_t value);
