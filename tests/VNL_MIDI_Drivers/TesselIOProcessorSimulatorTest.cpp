@@ -89,8 +89,11 @@ class TesselIOProcessorSimulatorTest : public ::testing::Test {
         system.setDriver(kDriverName, glue.get());
         glue->start(host.driverDevices());
         ASSERT_TRUE(eventually([&] { return onLoop([&] { return driver->IsConnected(); }); }));
-        processor = onLoop([&] { return dynamic_cast<TesselIOProcessor*>(driver->IOProcessor()); });
-        ASSERT_NE(processor, nullptr);
+        // The connection can come up before the driver has made its processor.
+        ASSERT_TRUE(eventually([&] {
+            processor = onLoop([&] { return dynamic_cast<TesselIOProcessor*>(driver->IOProcessor()); });
+            return processor != nullptr;
+        })) << "the driver never made its I/O processor";
         ASSERT_TRUE(eventually([&] { return onLoop([&] { return !processor->ModelPending(); }); }))
             << "the stored model was never built";
     }
@@ -115,7 +118,7 @@ class TesselIOProcessorSimulatorTest : public ::testing::Test {
     }
 
     bool identified() {
-        return onLoop([&] { return processor->IdentityConfirmed(); });
+        return processor != nullptr && onLoop([&] { return processor->IdentityConfirmed(); });
     }
     void identify() {
         tick();
