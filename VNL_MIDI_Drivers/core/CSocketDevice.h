@@ -45,7 +45,7 @@ class CSocketDevice {
     // of the input, so the driver's port and timers are served during a
     // flood.
     static constexpr int kReceiveBufferSize = 64 * 1024;
-    static constexpr std::size_t kInputSliceSize = 1024;
+    static constexpr std::size_t kInputSliceSize = 512;
     static constexpr std::uint32_t kWriteRingDebugID = 1234;
 
     // Starts the first connection attempt.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "tests/fixtures/midi_flood/MidiFloodRig.h"
@@ -25,14 +26,17 @@ constexpr auto kFloodTime = 4s;
 constexpr auto kRequestInterval = 200ms;
 constexpr auto kSetUpPatience = 30s;
 // The bounds. Requests: the typical answer (loaded CI machines stretch the
-// odd one), and none near the application's one-second give-up. Deliveries
-// after the unit stopped: what the kernel held of its input, at the pace of a
-// sanitized driver on a loaded machine (an optimised build ends within a
-// second; without the bounds they went on for half a minute). Memory: the
-// growth of the server's resident size (its sanitizer's quarantine is small).
+// odd one), and none near the application's one-second give-up. MIDI: how
+// old it was when a client got it, from the driver's receive (the servers'
+// rule is about a second; without it, half a minute), and when deliveries
+// ended after the unit stopped, which also counts what the kernel still held
+// of the unit's input at the pace of a sanitized driver on a loaded machine
+// (an optimised build ends within about a second). Memory: the growth of the
+// server's resident size (its sanitizer's quarantine is small).
 constexpr auto kTypicalAnswer = 100ms;
 constexpr auto kSlowestAnswer = 700ms;
-constexpr auto kDeliveryAfterStop = 5s;
+constexpr std::int64_t kOldestMidiMicroseconds = 1'500'000;
+constexpr auto kDeliveryAfterStop = 10s;
 constexpr std::size_t kMaxGrowthKiB = 64 * 1024;
 const std::vector<std::uint8_t> kNoteOff = {0x80, 0x00, 0x05};
 
@@ -89,16 +93,23 @@ TEST(ForwardedMidiFloodTest, ServerStaysBoundedAndAnswersWhileTheUnitFloods) {
     EXPECT_LT(slowest(statuses), kSlowestAnswer);
     EXPECT_LT(rig.fast().lastDelivery() - flood.stopped, kDeliveryAfterStop);
     EXPECT_LT(rig.slow().lastDelivery() - flood.stopped, kDeliveryAfterStop);
+    EXPECT_LT(rig.fast().worstAgeMicroseconds, kOldestMidiMicroseconds);
+    EXPECT_LT(rig.slow().worstAgeMicroseconds, kOldestMidiMicroseconds);
     EXPECT_LT(peakKiB - baseKiB, kMaxGrowthKiB);
     std::printf("unit sent %.0f bytes/s; device lists: median %.1f ms, slowest %.1f ms; "
                 "status: median %.1f ms, slowest %.1f ms; reader got %llu messages, "
-                "slow reader %llu, application %llu; memory %zu -> %zu KiB\n",
+                "slow reader %llu, application %llu; memory %zu -> %zu KiB; oldest MIDI "
+                "delivered %lld / %lld us; last delivery after stop %.0f / %.0f ms\n",
                 static_cast<double>(flood.bytesSent) / flood.seconds,
                 milliseconds(median(deviceLists)), milliseconds(slowest(deviceLists)),
                 milliseconds(median(statuses)), milliseconds(slowest(statuses)),
                 static_cast<unsigned long long>(rig.fast().messages.load()),
                 static_cast<unsigned long long>(rig.slow().messages.load()),
-                static_cast<unsigned long long>(rig.applicationMessages()), baseKiB, peakKiB);
+                static_cast<unsigned long long>(rig.applicationMessages()), baseKiB, peakKiB,
+                static_cast<long long>(rig.fast().worstAgeMicroseconds.load()),
+                static_cast<long long>(rig.slow().worstAgeMicroseconds.load()),
+                milliseconds(rig.fast().lastDelivery() - flood.stopped),
+                milliseconds(rig.slow().lastDelivery() - flood.stopped));
 #endif
 }
 
