@@ -93,7 +93,7 @@ VNL_Messenger::Status VNL_Messenger::SendRawDataMessage(std::uint32_t clientID,
     }
     Status result = Status::Ok;
     for (const std::uint32_t id : order) {
-        const Status status = ports_.SendToClient(id, message::kRawData, bytes);
+        const Status status = ports_.ForwardToClient(id, message::kRawData, bytes);
         if (result == Status::Ok) {
             result = status;
         }
@@ -120,7 +120,7 @@ VNL_Messenger::Status VNL_Messenger::SendServerMessage(std::uint32_t serverID,
     if (payload.empty()) {
         return Status::TooLarge;
     }
-    return ports_.SendToAgent(message::kServerData, payload);
+    return ports_.ForwardToAgent(message::kServerData, payload);
 }
 
 VNL_Messenger::Status VNL_Messenger::SendAppPortMessageToServer(std::uint32_t signature,

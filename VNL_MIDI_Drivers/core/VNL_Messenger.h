@@ -66,13 +66,16 @@ class VNL_Messenger {
     Status SendCFMessage(std::uint32_t code, std::uint32_t clientID,
                          vnl::common::SMessageSpec& record);
     Status SendConnectStateMessage(std::uint32_t clientID, bool connected);
-    // 'VMDO' to every registered client once, the named one first. Ok when all
-    // took it; NoPort without clients; otherwise the first failure.
+    // 'VMDO' to every registered client once, the named one first, without
+    // waiting for a client whose port is full (it misses the message). Ok when
+    // all took it; NoPort without clients; otherwise the first failure.
     Status SendRawDataMessage(std::uint32_t clientID, std::span<const std::uint8_t> bytes);
 
     // ---- One-way to the agent ------------------------------------------------
     // 'VEdO': the agent port's name, without a zero.
     Status SendOnlineMessage();
+    // 'VDat' for the agent's relay named by serverID, without waiting for an
+    // agent whose port is full (the message is then dropped, counted, logged).
     Status SendServerMessage(std::uint32_t serverID, std::span<const std::uint8_t> bytes);
     Status SendAppPortMessageToServer(std::uint32_t signature, std::int32_t port);
     virtual bool SetValueOfElementWithID(std::uint32_t element, std::int32_t value);
