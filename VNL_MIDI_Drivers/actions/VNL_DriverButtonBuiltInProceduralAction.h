@@ -39,6 +39,7 @@ class VNL_DriverButtonBuiltInProceduralAction : public VNL_DriverBuiltInProcedur
     bool SetupCursorLocation(Point& point) override;
     bool GetDestinationWindowName(std::string& name) const override;
     void TimerWorkTask(void* information) override;
+    void PerformTermination() override;
 
     // Whether the driver carries out the number on a button.
     static bool IsButtonProcedure(std::uint32_t procedure);
@@ -52,4 +53,5 @@ class VNL_DriverButtonBuiltInProceduralAction : public VNL_DriverBuiltInProcedur
     void ReturnPuckToDefault();
 
     std::uint32_t controlTapCountdown_ = 0;
+    bool controlKeyDown_ = false;
 };
