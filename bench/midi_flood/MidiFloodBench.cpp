@@ -5,7 +5,9 @@
 // the registered application port, the latency of device-list requests to
 // the server and of status requests ('Cnct') to the driver (p50 and p99,
 // one of each every 20 ms), how long deliveries went on after the unit
-// stopped, and the growth of the server's resident memory.
+// stopped, and the growth of the server's resident memory. Then a host
+// application sends note-ons to the driver's destination as fast as the
+// server answers, with the same requests timed meanwhile.
 // Usage: midi_flood_bench [seconds per rate] [kilobytes per second ...]
 
 #include <algorithm>
@@ -32,6 +34,7 @@ constexpr auto kQuiet = 300ms;
 constexpr auto kQuietLimit = 60s;
 constexpr std::size_t kMessageBytes = 3;
 const std::vector<std::uint8_t> kNoteOff = {0x80, 0x00, 0x05};
+const std::vector<std::uint8_t> kNoteOn = {0x90, 0x3C, 0x40};
 
 double milliseconds(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -104,6 +107,36 @@ void floodAt(MidiFloodRig& rig, double kilobytesPerSecond, double seconds) {
     std::fflush(stdout);
 }
 
+void hostFlood(MidiFloodRig& rig, double seconds) {
+    const std::size_t baseKiB = rig.serverResidentKiB();
+    std::size_t peakKiB = baseKiB;
+    std::vector<double> lists;
+    std::vector<double> statuses;
+    int failed = 0;
+    rig.startHostFlood(kNoteOn);
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    bool askServer = true;
+    while (Clock::now() < end) {
+        std::this_thread::sleep_for(kRequestInterval);
+        auto time = askServer ? rig.timeDeviceList() : rig.timeStatusRequest();
+        failed += !time;
+        if (time)
+            (askServer ? lists : statuses).push_back(milliseconds(*time));
+        askServer = !askServer;
+        peakKiB = std::max(peakKiB, rig.serverResidentKiB());
+    }
+    const auto host = rig.stopHostFlood();
+    const Percentiles list = percentiles(lists);
+    const Percentiles status = percentiles(statuses);
+    std::printf("host sends %7.0f msg/s (%llu refused) | device list p50 %6.2f ms p99 %7.2f ms | "
+                "status p50 %6.2f ms p99 %7.2f ms | %d failed | server memory +%zu KiB | unit "
+                "received %zu bytes\n",
+                static_cast<double>(host.sent) / host.seconds,
+                static_cast<unsigned long long>(host.refused), list.p50, list.p99, status.p50,
+                status.p99, failed, peakKiB - baseKiB, rig.unit.received().size());
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,5 +155,6 @@ int main(int argc, char** argv) {
         return 1;
     for (double rate : rates)
         floodAt(rig, rate, seconds);
+    hostFlood(rig, seconds);
     return 0;
 }
