@@ -51,12 +51,12 @@ class TreeAllocator {
             return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{alignof(T)}));
         return static_cast<T*>(arena_->allocate(n * sizeof(T), alignof(T)));
     }
-    void deallocate(T* p, std::size_t n) noexcept {
+    void deallocate(T* p, std::size_t) noexcept {
         if (!arena_) {
-            ::operator delete(p, n * sizeof(T), std::align_val_t{alignof(T)});
+            ::operator delete(p, std::align_val_t{alignof(T)});
             return;
         }
-        arena_->deallocate(p, n * sizeof(T), alignof(T));
+        arena_->deallocate(p, alignof(T));
     }
 
     TreeAllocator select_on_container_copy_construction() const { return TreeAllocator(); }

@@ -86,10 +86,10 @@ void* TreeArena::allocate(std::size_t bytes, std::size_t alignment) {
     return ::operator new(bytes, std::align_val_t{alignment});
 }
 
-void TreeArena::deallocate(void* p, std::size_t bytes, std::size_t alignment) {
+void TreeArena::deallocate(void* p, std::size_t alignment) {
     // Memory of the blocks goes back with the whole arena.
     if (!owns(p))
-        ::operator delete(p, bytes, std::align_val_t{alignment});
+        ::operator delete(p, std::align_val_t{alignment});
 }
 
 bool TreeArena::addBlock(std::size_t atLeast) {

@@ -39,7 +39,7 @@ class TreeArena {
     // From the blocks while open, else (or when the blocks are exhausted)
     // from the heap.
     void* allocate(std::size_t bytes, std::size_t alignment);
-    void deallocate(void* p, std::size_t bytes, std::size_t alignment);
+    void deallocate(void* p, std::size_t alignment);
     // Later allocations go to the heap; called before the tree is shared.
     void seal() { open_ = false; }
 

@@ -49,14 +49,14 @@ TEST(TreeArena, ServesFromItsBlocksWhileOpenAndFromTheHeapOnceSealed) {
     void* big = arena->allocate(huge, 8);
     EXPECT_TRUE(arena->owns(big));
     for (char* piece : pieces)
-        arena->deallocate(piece, pieceBytes, alignof(std::max_align_t));
+        arena->deallocate(piece, alignof(std::max_align_t));
 
     arena->seal();
     const std::size_t mapped = arena->mappedBytes();
     void* later = arena->allocate(100, 8);
     EXPECT_FALSE(arena->owns(later));
     EXPECT_EQ(arena->mappedBytes(), mapped);
-    arena->deallocate(later, 100, 8);  // back to the heap: a sanitizer sees a leak otherwise
+    arena->deallocate(later, 8);  // back to the heap: a sanitizer sees a leak otherwise
 }
 
 // A large document's tree is built in an arena: it must read exactly as the
