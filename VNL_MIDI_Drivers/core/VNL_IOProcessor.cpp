@@ -115,12 +115,29 @@ void VNL_IOProcessor::TimerWorkTask(void*) {
         SendHostModeCommand();
         return;
     }
-    --frontAppCountdown_;
-    if (frontAppCountdown_ == 0) {
+    // A settled run stands for the runs it took the place of.
+    frontAppCountdown_ -= Settled() ? kFrontAppCheckRuns : 1;
+    if (frontAppCountdown_ <= 0) {
         CheckForProcessChange();
         frontAppCountdown_ = kFrontAppCheckRuns;
-    } else if (frontAppCountdown_ < 0) {
-        frontAppCountdown_ = 0;
+    }
+}
+
+double VNL_IOProcessor::TriggerInterval() {
+    return Settled() ? kSettledInterval : kTimerInterval;
+}
+
+void VNL_IOProcessor::SetIdentityConfirmed(bool confirmed) {
+    identityConfirmed_ = confirmed;
+    if (!confirmed) {
+        Unsettled();
+    }
+}
+
+void VNL_IOProcessor::SetHostModeSent(bool sent) {
+    hostModeSent_ = sent;
+    if (!sent) {
+        Unsettled();
     }
 }
 

@@ -78,6 +78,11 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     VNL_IOProcessor& operator=(const VNL_IOProcessor&) = delete;
 
     void TimerWorkTask(void* information) override;
+    // kTimerInterval, or kSettledInterval once Settled().
+    double TriggerInterval() override;
+    // The unit identified and in host mode, with nothing else for the timer
+    // to do before the next front-application check.
+    virtual bool Settled() const { return identityConfirmed_ && hostModeSent_; }
 
     // Bytes read from the unit: appended to the input ring, then every whole
     // message is dispatched. An input larger than the ring's free room goes in
@@ -333,6 +338,10 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // Runs between the periodic steps of the identity request and host mode
     // and this many runs apart.
     static constexpr int kFrontAppCheckRuns = 6;
+    // Once settled, the runs in between would only count down to the next
+    // check: the processor then runs once per check, and the master timer
+    // sleeps in between.
+    static constexpr double kSettledInterval = kTimerInterval * kFrontAppCheckRuns;
 
     // When the application in front changed since the last check: enters or
     // leaves edit mode, or selects the keyset of the application (by its
@@ -393,8 +402,11 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // The product's messenger; the I/O processor puts it in the context.
     void SetMessenger(std::unique_ptr<VNL_Messenger> messenger);
     void SetEditMode(bool on) { editMode_ = on; }
-    void SetIdentityConfirmed(bool confirmed) { identityConfirmed_ = confirmed; }
-    void SetHostModeSent(bool sent) { hostModeSent_ = sent; }
+    void SetIdentityConfirmed(bool confirmed);
+    void SetHostModeSent(bool sent);
+    // Something made Settled() false between runs: the next run comes one
+    // kTimerInterval after the last, not kSettledInterval.
+    void Unsettled() { WakeMasterTimer(); }
     void SetForwardNextIDReply(bool forward) { forwardNextIDReply_ = forward; }
     void SetFCPXVersion(std::uint32_t version) { fcpxVersion_ = version; }
     // The poster synthetic events go through; the product makes one on the X
