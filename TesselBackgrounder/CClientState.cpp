@@ -1,5 +1,6 @@
 #include "TesselBackgrounder/CClientState.h"
 
+#include "VNLCommon/SServerSpec.h"
 #include "platform/log/Log.h"
 
 std::unique_ptr<CClientState> CClientState::Create(vnl::runloop::Executor& executor,
@@ -30,12 +31,9 @@ CClientState::~CClientState() {
 }
 
 void CClientState::ClientGotData(const std::uint8_t* bytes, std::size_t length) {
-    filtered_.clear();
-    filter_.Filter({bytes, length}, filtered_);
+    filter_.Filter({bytes, length}, vnl::common::SServerSpec::kMaxUnitBytes, events_.onData);
     if (filter_.OversizeDropped() != oversizeReported_)
         ReportOversize();
-    if (!filtered_.empty())
-        events_.onData(filtered_);
 }
 
 void CClientState::ReportOversize() {

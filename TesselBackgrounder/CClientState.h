@@ -30,7 +30,8 @@ class CClientState {
     static constexpr std::size_t kMaxPendingBuffers = 100;
 
     struct Events {
-        // Filtered messages, in order; never empty.
+        // Filtered messages, in order, in runs of whole messages that one
+        // 'VDat' record carries to the unit; never empty.
         std::function<void(std::span<const std::uint8_t>)> onData;
         // The client is over (peer closed, read or write error). The owner
         // destroys it from inside this call; nothing of it is touched after.
@@ -74,7 +75,6 @@ class CClientState {
     Events events_;
     CTesselMessageFilter filter_;
     std::uint64_t oversizeReported_ = 0;
-    std::vector<std::uint8_t> filtered_;
     std::deque<std::vector<std::uint8_t>> pending_;
     std::size_t sent_ = 0;  // bytes of the first pending buffer already written
     std::uint64_t dropped_ = 0;

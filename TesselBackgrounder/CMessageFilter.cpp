@@ -7,3 +7,19 @@ void CMessageFilter::Filter(std::span<const std::uint8_t> input,
             output.insert(output.end(), message.begin(), message.end());
     });
 }
+
+void CMessageFilter::Filter(std::span<const std::uint8_t> input, std::size_t maxRun,
+                            const RunSink& onRun) {
+    run_.clear();
+    splitter_.feed(input, [&](std::span<const std::uint8_t> message) {
+        if (!Passes(message))
+            return;
+        if (!run_.empty() && run_.size() + message.size() > maxRun) {
+            onRun(run_);
+            run_.clear();
+        }
+        run_.insert(run_.end(), message.begin(), message.end());
+    });
+    if (!run_.empty())
+        onRun(run_);
+}

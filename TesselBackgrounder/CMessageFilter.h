@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -30,6 +31,14 @@ class CMessageFilter {
     // unfinished message at the end waits for the bytes that complete it.
     void Filter(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& output);
 
+    using RunSink = std::function<void(std::span<const std::uint8_t> run)>;
+    // The same messages handed to onRun in runs of whole messages, each run
+    // as long as possible within maxRun bytes, in order (a message longer
+    // than maxRun would be a run of its own). The driver writes one record
+    // of at most its buffer's size to the unit, so a long read becomes
+    // several records and nothing past the buffer is lost.
+    void Filter(std::span<const std::uint8_t> input, std::size_t maxRun, const RunSink& onRun);
+
     // System-exclusive messages dropped so far for their length.
     std::uint64_t OversizeDropped() const { return splitter_.oversizeDropped(); }
 
@@ -39,4 +48,5 @@ class CMessageFilter {
 
   private:
     vnl::midi::MessageSplitter splitter_{kMaxMessageSize};
+    std::vector<std::uint8_t> run_;
 };

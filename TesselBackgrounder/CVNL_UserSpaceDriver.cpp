@@ -5,6 +5,7 @@
 #include "VNLCommon/UFromBuffer.h"
 #include "VNLCommon/VNL_RemoteMessaging.h"
 #include "platform/log/Log.h"
+#include "platform/plist/Value.h"
 
 namespace message = vnl::common::message;
 using vnl::common::FindMessage;
@@ -78,7 +79,7 @@ CVNL_UserSpaceDriver::CVNL_UserSpaceDriver(Context context)
     : context_(context),
       front_(context.workspace.frontApplication()),
       relay_({context.executor, *this, front_, context.preferences}),
-      presence_(context.midi, [this] { driverPort_.lookUp(); }),
+      presence_(context.midi, [this] { DriverAppeared(); }),
       search_({context.accessibility, front_}),
       editor_({search_, front_,
                [this](std::string_view name) { return SendText(message::kFCPXClipName, name); },
@@ -131,13 +132,31 @@ vnl::ports::Status CVNL_UserSpaceDriver::SendMessage(std::uint32_t code, Payload
 void CVNL_UserSpaceDriver::HandleDataFromServer(std::uint32_t targetID,
                                                 std::span<const std::uint8_t> bytes) {
     vnl::common::SServerSpec record(targetID, bytes);
-    SendMessage(message::kServerData, record.Serialize());
+    const vnl::ports::Status status = SendMessage(message::kServerData, record.Serialize());
+    if (status == vnl::ports::Status::Ok)
+        return;
+    relayBytesDropped_ += bytes.size();
+    if (auto held = relayDroppedLog_.admit()) {
+        vnl::log::warning(
+            "relay '%s': the driver did not take %zu byte(s) (%s); %llu byte(s) dropped so far "
+            "(%llu similar lines suppressed)",
+            vnl::plist::fourCCToString(targetID).c_str(), bytes.size(),
+            vnl::ports::toString(status), static_cast<unsigned long long>(relayBytesDropped_),
+            *held);
+    }
 }
 
 bool CVNL_UserSpaceDriver::SendText(std::uint32_t code, std::string_view text) {
     Bytes bytes(text.begin(), text.end());
     bytes.push_back(0);
     return SendMessage(code, bytes) == vnl::ports::Status::Ok;
+}
+
+// A driver that comes up (again: midi-server restarted) has a port of its
+// own and may serve another unit: both are asked afresh.
+void CVNL_UserSpaceDriver::DriverAppeared() {
+    driverPort_.lookUp();
+    statusKnown_ = false;
 }
 
 void CVNL_UserSpaceDriver::TimeoutCounter() {

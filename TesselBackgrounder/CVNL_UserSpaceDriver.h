@@ -61,7 +61,8 @@ class CVNL_UserSpaceDriver : public CServerBackend {
     vnl::ports::Status SendMessage(std::uint32_t code, std::span<const std::uint8_t> payload);
     // One timer tick.
     void TimeoutCounter();
-    // A relay client's filtered bytes, to the driver as 'VDat'.
+    // A run of a relay client's filtered messages, to the driver as one
+    // 'VDat'; what the driver's port does not take is counted and reported.
     void HandleDataFromServer(std::uint32_t targetID,
                               std::span<const std::uint8_t> bytes) override;
 
@@ -81,6 +82,7 @@ class CVNL_UserSpaceDriver : public CServerBackend {
     };
     static const Route kRoutes[];
 
+    void DriverAppeared();
     bool GetLocale();
     void RequestKTRStatus();
     bool SendText(std::uint32_t code, std::string_view text);
@@ -119,5 +121,9 @@ class CVNL_UserSpaceDriver : public CServerBackend {
     EditorObservation editor_;
     AccessibilityRequests requests_;
     vnl::log::RateLimiter refusedLog_;
+    // Relay bytes the driver's port did not take (gone, or full for longer
+    // than the send time-out: a client that outruns the unit).
+    std::uint64_t relayBytesDropped_ = 0;
+    vnl::log::RateLimiter relayDroppedLog_;
     vnl::runloop::Timer timer_;
 };

@@ -6,6 +6,7 @@
 // record is 8 + n rounded up to even. Readers skip the fill byte and do not
 // require it.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -19,6 +20,10 @@ namespace vnl::common {
 class SServerSpec : public SMessageSpec {
   public:
     static constexpr std::uint32_t kHeaderSize = 8;
+    // The most bytes of one record the driver puts on the unit: it filters
+    // them into a buffer of this size and writes that once. A relay cuts what
+    // its client sends into records of whole messages within this size.
+    static constexpr std::size_t kMaxUnitBytes = 4096;
 
     // No bytes: serial size 8.
     SServerSpec();

@@ -1,6 +1,7 @@
 #include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
 
 #include "VNL_MIDI_Drivers/core/VNL_Driver_MIDIResponder.h"
+#include "VNL_MIDI_Drivers/core/VNL_NeedsTermination.h"
 
 VNL_DriverAction::VNL_DriverAction(const vnl::plist::Dict&, VNL_DriverControl* owningControl)
     : owningControl_(owningControl) {}
@@ -20,9 +21,15 @@ void VNL_DriverAction::Activate() {}
 void VNL_DriverAction::Deactivate() {}
 
 // Every action ends here, so that one place can undo what actions register
-// beyond their own lifetime: a responder leaves its keyset's unmapper while
-// it is still whole.
+// beyond their own lifetime: whatever the action holds on the desktop (keys,
+// modifiers, the button of a drag) is let go while the action is still whole,
+// as its control's release would, since no release will reach it once it is
+// gone; and a responder leaves its keyset's unmapper.
 void VNL_DriverAction::DeleteAction(std::unique_ptr<VNL_DriverAction> action) {
+    if (auto* holder = dynamic_cast<VNL_NeedsTermination*>(action.get());
+        holder && holder->NeedsTermination()) {
+        holder->PerformTermination();
+    }
     if (auto* responder = dynamic_cast<VNL_Driver_MIDIResponder*>(action.get())) {
         responder->SetRespondsToMIDI(false);
     }

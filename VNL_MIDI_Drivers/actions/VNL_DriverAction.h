@@ -35,7 +35,8 @@ class VNL_DriverAction {
     // The owning keyset's emulation mode changed (only emulation actions care).
     virtual void EmulationModeChanged() {}
 
-    // Ends an action (none: nothing happens).
+    // Ends an action (none: nothing happens), first letting go of whatever
+    // it holds down.
     static void DeleteAction(std::unique_ptr<VNL_DriverAction> action);
 
     VNL_DriverControl* OwningControl() const { return owningControl_; }

@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr std::uint16_t kNoModifiers = 0;
+
 DriverContext* ContextOf(const VNL_DriverControl* control) {
     return control ? control->Context() : nullptr;
 }
@@ -121,16 +123,17 @@ bool VNL_DriverBuiltInProceduralAction::StartFromPointer(std::uint32_t axis, std
     return true;
 }
 
+// The button goes up where the gesture has got to, so the application keeps
+// the value the drag set; only then does the pointer go back, unpressed and
+// without modifiers, so that nothing sees that move as part of the drag.
 void VNL_DriverBuiltInProceduralAction::EndAtSavedPointer(std::uint32_t axis, std::int32_t value) {
     VNL_IOProcessor* processor = IOProcessor();
-    if (processor && HoldsGestureSlot()) {
-        SetCurrentPoint(savedPointer_);
-        // Without the button there is no release to carry the pointer back.
-        if (!Click()) {
-            processor->PostMouseStartEvent(savedPointer_, ModifierBits(), false);
-        }
-    }
+    const bool returns = processor && HoldsGestureSlot();
     VNL_Driver_MouseMixin::EndAction(axis, value);
+    if (returns) {
+        SetCurrentPoint(savedPointer_);
+        processor->PostMouseStartEvent(savedPointer_, kNoModifiers, false);
+    }
 }
 
 void VNL_DriverBuiltInProceduralAction::ShowPuckText(std::string_view text) const {

@@ -79,7 +79,7 @@ class VNL_DriverBuiltInProceduralAction : public VNL_DriverAction, public VNL_Dr
     // let go at a place the driver does not know), then the gesture starts at
     // its point, in whole pixels.
     bool StartFromPointer(std::uint32_t axis, std::int32_t value);
-    // Ends such a gesture where the pointer was.
+    // Ends such a gesture where it is, then puts the pointer back where it was.
     void EndAtSavedPointer(std::uint32_t axis, std::int32_t value);
     Point SavedPointer() const { return savedPointer_; }
     // Room for a dragged colour-board puck's name and values.

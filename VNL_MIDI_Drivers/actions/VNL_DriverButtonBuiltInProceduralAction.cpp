@@ -178,7 +178,9 @@ void Action::TapControlKey(std::int32_t value) {
         return;
     }
     processor->PostKeyEvent(kControlKey, kControlModifier, true);
+    controlKeyDown_ = true;
     controlTapCountdown_ = kControlTapTicks;
+    SetNeedsTermination(true);
     // Joined on the executor, at the first tap: the stored model is made on
     // a thread of its own, where the timer's client list must not be touched.
     if (!registered_) {
@@ -200,7 +202,22 @@ void Action::TimerWorkTask(void*) {
     }
     const bool down = controlTapCountdown_ == kControlTapTicks - 1;
     processor->PostKeyEvent(kControlKey, down ? kControlModifier : 0, down);
-    --controlTapCountdown_;
+    controlKeyDown_ = down;
+    if (--controlTapCountdown_ == 0) {
+        SetNeedsTermination(false);
+    }
+}
+
+// A tap cut short (the layer changes, the action is replaced) leaves no
+// Control key down; the second press does not follow.
+void Action::PerformTermination() {
+    VNL_IOProcessor* processor = IOProcessor();
+    if (controlKeyDown_ && processor) {
+        processor->PostKeyEvent(kControlKey, 0, false);
+    }
+    controlKeyDown_ = false;
+    controlTapCountdown_ = 0;
+    VNL_DriverBuiltInProceduralAction::PerformTermination();
 }
 
 void Action::EndAction(std::uint32_t axis, std::int32_t value) {

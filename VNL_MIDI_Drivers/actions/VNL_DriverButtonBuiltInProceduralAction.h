@@ -41,6 +41,7 @@ class VNL_DriverButtonBuiltInProceduralAction : public VNL_DriverBuiltInProcedur
     void TimerWorkTask(void* information) override;
     // Only a control-key tap in progress needs the timer.
     double NextRunTime() override;
+    void PerformTermination() override;
 
     // Whether the driver carries out the number on a button.
     static bool IsButtonProcedure(std::uint32_t procedure);
@@ -54,4 +55,5 @@ class VNL_DriverButtonBuiltInProceduralAction : public VNL_DriverBuiltInProcedur
     void ReturnPuckToDefault();
 
     std::uint32_t controlTapCountdown_ = 0;
+    bool controlKeyDown_ = false;
 };

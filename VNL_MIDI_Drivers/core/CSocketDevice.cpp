@@ -94,6 +94,7 @@ void CSocketDevice::HandleConnect(std::error_code error) {
     }
     vnl::log::info("connected to the unit at %s", peer_.c_str());
     socket_->setSendBufferSize(kSendBufferSize);
+    socket_->limitReading(kReceiveBufferSize, kInputSliceSize);
     connected_ = true;
     driver_->Connected(true);
     PrivateWriteData();

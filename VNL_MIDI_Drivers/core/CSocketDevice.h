@@ -39,6 +39,13 @@ class CSocketDevice {
     static constexpr Delay kLongestRetryDelay = std::chrono::seconds(30);
     // Keeps the kernel's queue short; the backlog waits in the write ring.
     static constexpr int kSendBufferSize = 512;
+    // What the kernel holds of the unit's input is bounded (a unit that sends
+    // faster than the driver handles waits; the system's own buffer grows to
+    // megabytes, seconds of a flood), and the executor turns between slices
+    // of the input, so the driver's port and timers are served during a
+    // flood.
+    static constexpr int kReceiveBufferSize = 64 * 1024;
+    static constexpr std::size_t kInputSliceSize = 512;
     static constexpr std::uint32_t kWriteRingDebugID = 1234;
 
     // Starts the first connection attempt.

@@ -17,6 +17,7 @@
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 #include "platform/log/Log.h"
+#include "platform/plist/Value.h"
 
 namespace message = vnl::common::message;
 
@@ -92,7 +93,9 @@ void ExternalUpdates::HandleControlChange(std::span<const std::uint8_t> payload)
 }
 
 // Every whole message is offered to the model and filtered; what passes goes
-// to the unit in one write. A cut message at the end is dropped.
+// to the unit in one write. A cut message at the end is dropped. Relays send
+// records of at most kRelayOutputSize bytes of whole messages, so all of a
+// record fits; what the transport refuses is counted and reported.
 void ExternalUpdates::HandleServerDataMessage(std::span<const std::uint8_t> payload) {
     vnl::common::SServerSpec data;
     if (!data.Deserialize(payload)) {
@@ -116,8 +119,16 @@ void ExternalUpdates::HandleServerDataMessage(std::span<const std::uint8_t> payl
                                                     static_cast<std::uint32_t>(out.size()) - written);
         rest = rest.subspan(length);
     }
-    if (written > 0) {
-        context_.MIDIToHardware(out.data(), written);
+    if (written > 0 && context_.MIDIToHardware(out.data(), written) < 0) {
+        relayBytesDropped_ += written;
+        if (const auto held = relayDroppedLog_.admit()) {
+            vnl::log::warning(
+                "relay '%s': %u byte(s) for the unit dropped: it is not connected, or the relay's "
+                "client writes faster than the unit reads; %llu byte(s) dropped so far (%llu "
+                "similar lines suppressed)",
+                vnl::plist::fourCCToString(data.ServerID()).c_str(), written,
+                static_cast<unsigned long long>(relayBytesDropped_), *held);
+        }
     }
 }
 

@@ -11,6 +11,9 @@
 #include <span>
 #include <string_view>
 
+#include "VNLCommon/SServerSpec.h"
+#include "platform/log/RateLimiter.h"
+
 namespace vnl::plist {
 class Dict;
 }
@@ -23,7 +26,7 @@ class VNL_IOProcessor;
 class ExternalUpdates {
   public:
     // Room for what one 'VDat' puts on the unit.
-    static constexpr std::size_t kRelayOutputSize = 4096;
+    static constexpr std::size_t kRelayOutputSize = vnl::common::SServerSpec::kMaxUnitBytes;
 
     ExternalUpdates(DriverContext& context, VNL_IOProcessor& processor);
 
@@ -69,4 +72,8 @@ class ExternalUpdates {
 
     DriverContext& context_;
     VNL_IOProcessor& processor_;
+    // Relayed bytes the transport refused (no connection, or its write ring
+    // full because the relay's client writes faster than the unit reads).
+    std::uint64_t relayBytesDropped_ = 0;
+    vnl::log::RateLimiter relayDroppedLog_;
 };

@@ -57,8 +57,8 @@ std::uint32_t HostMIDIPreprocessor::DataByteCount(std::uint8_t status) {
     }
 }
 
-std::uint32_t HostMIDIPreprocessor::NextPieceLength(std::span<const std::uint8_t> bytes,
-                                                    PieceKind& kind) {
+std::uint32_t HostMIDIPreprocessor::CalcNextMessageLength(std::span<const std::uint8_t> bytes,
+                                                          PieceKind& kind) {
     if (bytes.empty()) {
         return 0;
     }
@@ -104,7 +104,7 @@ std::uint32_t HostMIDIPreprocessor::Preprocess(const vnl::midi::PacketList& pack
 void HostMIDIPreprocessor::TakePacket(std::span<const std::uint8_t> packet) {
     PieceKind kind = PieceKind::Complete;
     while (!packet.empty()) {
-        const std::uint32_t n = NextPieceLength(packet, kind);
+        const std::uint32_t n = CalcNextMessageLength(packet, kind);
         if (n == 0) {
             return;
         }

@@ -39,7 +39,8 @@ class HostMIDIPreprocessor {
                              bool locked);
 
     // The length of the piece at the start of bytes and its kind; 0 for no bytes.
-    static std::uint32_t NextPieceLength(std::span<const std::uint8_t> bytes, PieceKind& kind);
+    static std::uint32_t CalcNextMessageLength(std::span<const std::uint8_t> bytes,
+                                               PieceKind& kind);
     // Data bytes that follow a status byte in one message.
     static std::uint32_t DataByteCount(std::uint8_t status);
 

@@ -10,20 +10,6 @@ using namespace vnl::common;
 
 namespace {
 
-std::optional<std::uint32_t> ReadIndex(const vnl::plist::Dict& dictionary, const char* key,
-                                       std::string& reason) {
-    const std::optional<std::int32_t> value = dictionary.int32(key);
-    if (!value) {
-        reason = std::string("no number under ") + key;
-        return std::nullopt;
-    }
-    if (*value < 0) {
-        reason = std::string("a negative ") + key;
-        return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(*value);
-}
-
 bool IsUTF8Continuation(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
@@ -48,16 +34,18 @@ std::optional<vnl::plist::Dict> IncomingPayload::ReadDictionary(
     return std::move(*dictionary);
 }
 
-std::optional<ControlPath> IncomingPayload::ReadControlPath(const vnl::plist::Dict& dictionary,
-                                                            std::string& reason) {
-    const auto keyset = ReadIndex(dictionary, VNL_Key_KeysetIndex, reason);
-    const auto layer = keyset ? ReadIndex(dictionary, VNL_Key_LayerIndex, reason) : std::nullopt;
-    const auto group = layer ? ReadIndex(dictionary, VNL_Key_GroupID, reason) : std::nullopt;
-    const auto control = group ? ReadIndex(dictionary, VNL_Key_ControlIndex, reason) : std::nullopt;
-    if (!control) {
+std::optional<std::uint32_t> IncomingPayload::ReadIndex(const vnl::plist::Dict& dictionary,
+                                                        const char* key, std::string& reason) {
+    const std::optional<std::int32_t> value = dictionary.int32(key);
+    if (!value) {
+        reason = std::string("no number under ") + key;
         return std::nullopt;
     }
-    return ControlPath{*keyset, *layer, *group, *control};
+    if (*value < 0) {
+        reason = std::string("a negative ") + key;
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(*value);
 }
 
 std::optional<std::uint32_t> IncomingPayload::ReadKeysetIndex(const vnl::plist::Dict& dictionary,

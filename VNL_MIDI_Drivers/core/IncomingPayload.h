@@ -12,7 +12,8 @@
 
 #include "platform/plist/Value.h"
 
-// The control (or display) a per-control message addresses.
+// The control (or display) a per-control message addresses
+// (VNL_Messenger::ControlPathFromArchive reads it).
 struct ControlPath {
     std::uint32_t keyset = 0;
     std::uint32_t layer = 0;
@@ -27,10 +28,9 @@ class IncomingPayload {
     // DTD subset, no entities, depth and size caps).
     static std::optional<vnl::plist::Dict> ReadDictionary(std::span<const std::uint8_t> payload,
                                                           std::string& reason);
-    // "VNLKeysetIndex", "VNLLayerIndex", "VNLGroupID", "VNLControlIndex":
-    // all four present, numeric and not negative.
-    static std::optional<ControlPath> ReadControlPath(const vnl::plist::Dict& dictionary,
-                                                      std::string& reason);
+    // The number under key, present, numeric and not negative.
+    static std::optional<std::uint32_t> ReadIndex(const vnl::plist::Dict& dictionary,
+                                                  const char* key, std::string& reason);
     // "VNLKeysetIndex", numeric and not negative.
     static std::optional<std::uint32_t> ReadKeysetIndex(const vnl::plist::Dict& dictionary,
                                                         std::string& reason);

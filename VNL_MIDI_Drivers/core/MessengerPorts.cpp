@@ -88,8 +88,12 @@ bool MessengerPorts::RegisterClient(std::uint32_t clientID) {
     }
     auto found = vnl::ports::RemotePort::lookup(*name);
     if (found.status == Status::Ok) {
-        VNL_LOG_LIMITED(LOG_INFO, "Client '%s' registered; its port is %s",
-                        CodeText(clientID).c_str(), name->c_str());
+        // A client registers again whenever it finds the driver anew (the
+        // application does so twice as it starts): only the first is news.
+        if (!clients_.contains(clientID)) {
+            VNL_LOG_LIMITED(LOG_INFO, "Client '%s' registered; its port is %s",
+                            CodeText(clientID).c_str(), name->c_str());
+        }
     } else {
         VNL_LOG_LIMITED(LOG_WARNING, "Client '%s' registered, but its port %s is not there (%s)",
                         CodeText(clientID).c_str(), name->c_str(),
@@ -100,6 +104,7 @@ bool MessengerPorts::RegisterClient(std::uint32_t clientID) {
 }
 
 void MessengerPorts::UnregisterClient(std::uint32_t clientID) {
+    missed_.erase(clientID);
     if (clients_.erase(clientID) > 0) {
         VNL_LOG_LIMITED(LOG_INFO, "Client '%s' unregistered", CodeText(clientID).c_str());
     }
@@ -124,6 +129,47 @@ Status MessengerPorts::SendToClient(std::uint32_t clientID, std::uint32_t code,
         return Status::NoPort;
     }
     return client->second->send(code, payload, info->sendTimeout);
+}
+
+Status MessengerPorts::ForwardToClient(std::uint32_t clientID, std::uint32_t code,
+                                       std::span<const std::uint8_t> payload) {
+    if (DriverMessage(code, Program::Application) == nullptr) {
+        return Status::Refused;
+    }
+    const auto client = clients_.find(clientID);
+    if (client == clients_.end() || client->second == nullptr || !client->second->isValid()) {
+        return Status::NoPort;
+    }
+    const Status status = client->second->send(code, payload, vnl::ports::Timeout::zero());
+    if (status == Status::TimedOut) {
+        const std::uint64_t missed = ++missed_[clientID];
+        VNL_LOG_LIMITED(LOG_INFO,
+                        "Client '%s' is not reading the unit's data as fast as it comes; %llu "
+                        "message(s) for it dropped so far",
+                        CodeText(clientID).c_str(), static_cast<unsigned long long>(missed));
+    }
+    return status;
+}
+
+Status MessengerPorts::ForwardToAgent(std::uint32_t code, std::span<const std::uint8_t> payload) {
+    if (DriverMessage(code, Program::Agent) == nullptr) {
+        return Status::Refused;
+    }
+    vnl::ports::RemotePort* agent = Agent();
+    if (agent == nullptr) {
+        return Status::NoPort;
+    }
+    const Status status = agent->send(code, payload, vnl::ports::Timeout::zero());
+    if (status == Status::TimedOut) {
+        ++agentMissed_;
+        VNL_LOG_LIMITED(LOG_INFO,
+                        "The background agent is not reading the unit's data for its relays as "
+                        "fast as it comes; %llu message(s) for it dropped so far",
+                        static_cast<unsigned long long>(agentMissed_));
+    } else if (status == Status::NoPort) {
+        ReportAgent(AgentState::Missing, status);
+    }
+    return status;
 }
 
 Status MessengerPorts::SendToAgent(std::uint32_t code, std::span<const std::uint8_t> payload) {

@@ -68,6 +68,14 @@ class MessengerPorts {
     vnl::ports::Status SendToClient(std::uint32_t clientID, std::uint32_t code,
                                     std::span<const std::uint8_t> payload);
     vnl::ports::Status SendToAgent(std::uint32_t code, std::span<const std::uint8_t> payload);
+    // The unit's own data passed on to a client: sent only when the client's
+    // port takes it at once (TimedOut otherwise), so a client that reads
+    // slower than the unit sends never holds up the driver. What a client
+    // misses is counted and logged at a limited rate, naming it.
+    vnl::ports::Status ForwardToClient(std::uint32_t clientID, std::uint32_t code,
+                                       std::span<const std::uint8_t> payload);
+    // The same for the unit's data bound for the agent's relays.
+    vnl::ports::Status ForwardToAgent(std::uint32_t code, std::span<const std::uint8_t> payload);
     // A request to the agent with the table's send and reply time-outs.
     Reply RequestFromAgent(std::uint32_t code, std::span<const std::uint8_t> payload);
 
@@ -89,6 +97,9 @@ class MessengerPorts {
     AgentState agentState_ = AgentState::Unknown;
     // A null port: the client registered but its port was not there.
     std::map<std::uint32_t, std::unique_ptr<vnl::ports::RemotePort>> clients_;
+    // Forwarded messages each client's port did not take, since it registered.
+    std::map<std::uint32_t, std::uint64_t> missed_;
+    std::uint64_t agentMissed_ = 0;
     // Declared last, so it goes first: no message arrives while the rest is
     // being destroyed.
     std::unique_ptr<vnl::ports::LocalPort> local_;

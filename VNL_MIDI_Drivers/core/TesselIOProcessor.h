@@ -71,6 +71,7 @@ class TesselIOProcessor : public VNL_IOProcessor {
     void HandleSpecialButtonFunction(const ControlEvent& event) override;
     void HandleUnknownInputMessage(const std::uint8_t* bytes, std::uint32_t length) override;
     bool MessageIsIDReply(const std::uint8_t* bytes, std::uint32_t length) override;
+    const char* UnitNameForTrace() const override { return UnitName(Mode()); }
     void CheckForExternalStateUpdates(const std::uint8_t* bytes, std::uint32_t length) override;
     void CheckForExternalSwitchStateUpdates(const std::uint8_t* bytes,
                                             std::uint32_t length) override;

@@ -121,6 +121,11 @@ void VNL_IOProcessor::TimerWorkTask(void*) {
         CheckForProcessChange();
         frontAppCountdown_ = kFrontAppCheckRuns;
     }
+    if (outputQueue_.Busy()) {
+        for (int i = 0; i < kQueuedMessagesPerRun; ++i) {
+            SendNextQElem();
+        }
+    }
 }
 
 double VNL_IOProcessor::TriggerInterval() {
@@ -216,14 +221,23 @@ std::optional<ControlEvent> VNL_IOProcessor::ParseMessage(const std::uint8_t*, s
 void VNL_IOProcessor::DispatchInputMessage(const std::uint8_t* message, std::uint32_t length) {
     const std::optional<ControlEvent> event = ParseMessage(message, length);
     if (!event) {
-        trace_.Unrecognised(message, length);
+        if (trace_.On() && MessageIsIDReply(message, length)) {
+            trace_.IdentityReply(message, length);
+        } else {
+            trace_.Unrecognised(message, length);
+        }
         HandleUnknownInputMessage(message, length);
         return;
     }
     if (!event->CarriesControl()) {
         return;
     }
-    trace_.Decoded(*event);
+    if (trace_.On()) {
+        trace_.Decoded(UnitNameForTrace(), *event,
+                       model_ ? model_->ControlAt(vnl::common::Index(event->group),
+                                                  event->control)
+                              : nullptr);
+    }
     RecordCurrentControl(*event);
     if (editMode_) {
         trace_.ToEditor();
@@ -249,13 +263,13 @@ void VNL_IOProcessor::ExecuteControl(const VNL_DriverModelData& model, const Con
                                      const std::uint8_t* message, std::uint32_t length) {
     VNL_DriverControl* target = model.ControlAt(vnl::common::Index(event.group), event.control);
     if (!target) {
-        trace_.NoControl();
+        trace_.NoControl(model);
         return;
     }
     if (!messageZone_) {
         return;
     }
-    trace_.Runs(*target);
+    trace_.Runs(model, *target);
     VNL_MIDIMessage* pooled = messageZone_->UseNextFree();
     if (!pooled) {
         VNL_LOG_LIMITED(LOG_DEBUG,
@@ -367,9 +381,40 @@ void VNL_IOProcessor::SetCurrentControl(std::uint32_t group, std::uint32_t contr
     currentControl_.control = control;
 }
 
+void VNL_IOProcessor::QueueOutputMessage(const std::uint8_t* bytes, std::uint32_t length) {
+    DispatchOutputMessage(bytes, length);
+}
+
 void VNL_IOProcessor::CustomQueueOutputMessage(const std::uint8_t* bytes, std::size_t length) {
+    DispatchOutputMessage(bytes, length);
+}
+
+void VNL_IOProcessor::DispatchOutputMessage(const std::uint8_t* bytes, std::size_t length) {
     if (VNLMIDIDriverBase* driver = context_.Driver()) {
         driver->MIDIToHardware(bytes, length);
+    }
+}
+
+bool VNL_IOProcessor::AddOutputQElem(const std::uint8_t* bytes, std::uint32_t length) {
+    return bytes != nullptr && outputQueue_.Append({bytes, length});
+}
+
+void VNL_IOProcessor::SendNextQElem() {
+    outputQueue_.SendNext([this](std::span<const std::uint8_t> element) {
+        DispatchOutputMessage(element.data(), element.size());
+    });
+}
+
+void VNL_IOProcessor::SendOutputQueue() {
+    if (outputQueue_.Count() == 0) {
+        return;
+    }
+    for (int i = 0; i < kQueuedMessagesPerRun; ++i) {
+        SendNextQElem();
+    }
+    // The rest leaves two per run, at the short interval.
+    if (outputQueue_.Busy()) {
+        Unsettled();
     }
 }
 

@@ -37,6 +37,7 @@
 #include "VNL_MIDI_Drivers/core/HostMIDIPreprocessor.h"
 #include "VNL_MIDI_Drivers/core/InputTrace.h"
 #include "VNL_MIDI_Drivers/core/MIDIInputFramer.h"
+#include "VNL_MIDI_Drivers/core/OutputQueue.h"
 #include "VNL_MIDI_Drivers/core/VNLMasterTimerAutoClient.h"
 #include "VNL_MIDI_Drivers/core/WindowSize.h"
 #include "platform/events/Point.h"
@@ -81,8 +82,10 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // kTimerInterval, or kSettledInterval once Settled().
     double TriggerInterval() override;
     // The unit identified and in host mode, with nothing else for the timer
-    // to do before the next front-application check.
-    virtual bool Settled() const { return identityConfirmed_ && hostModeSent_; }
+    // to do before the next front-application check (no queued output).
+    virtual bool Settled() const {
+        return identityConfirmed_ && hostModeSent_ && !outputQueue_.Busy();
+    }
 
     // Bytes read from the unit: appended to the input ring, then every whole
     // message is dispatched. An input larger than the ring's free room goes in
@@ -94,8 +97,20 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // number of bytes written.
     virtual std::uint32_t PreprocessOutput(const vnl::midi::PacketList& packets, std::uint8_t* out,
                                            std::uint32_t capacity);
-    // Writes one or more whole MIDI messages to the unit.
+    // Write one or more whole MIDI messages to the unit; the base writes at
+    // once, the product's CustomQueueOutputMessage follows the connected
+    // unit's output flow.
+    virtual void QueueOutputMessage(const std::uint8_t* bytes, std::uint32_t length);
     virtual void CustomQueueOutputMessage(const std::uint8_t* bytes, std::size_t length);
+    // The output queue: messages kept to leave two per run of the periodic
+    // work, in order. AddOutputQElem is false when the queue is full (the
+    // message is dropped, counted and reported); SendOutputQueue sends the
+    // first two at once.
+    bool AddOutputQElem(const std::uint8_t* bytes, std::uint32_t length);
+    virtual void SendNextQElem();
+    void SendOutputQueue();
+    bool OutputQueueBusy() const { return outputQueue_.Busy(); }
+    std::size_t OutputQueueCount() const { return outputQueue_.Count(); }
     // Writes the unit's identity request / host-mode command (the product's).
     virtual void SendIDRequest() {}
     virtual void SendHostModeCommand() {}
@@ -225,6 +240,8 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     virtual bool MessageIsIDReply(const std::uint8_t* /*message*/, std::uint32_t /*length*/) {
         return false;
     }
+    // The connected unit as the input trace names it (the product's).
+    virtual const char* UnitNameForTrace() const { return "unit"; }
     // Make the product's factories and hand them to SetActionCreator /
     // SetControlCreator.
     virtual void MakeActionCreator() {}
@@ -342,6 +359,8 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // check: the processor then runs once per check, and the master timer
     // sleeps in between.
     static constexpr double kSettledInterval = kTimerInterval * kFrontAppCheckRuns;
+    // Queued output messages sent per run of the periodic work.
+    static constexpr int kQueuedMessagesPerRun = 2;
 
     // When the application in front changed since the last check: enters or
     // leaves edit mode, or selects the keyset of the application (by its
@@ -390,6 +409,9 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     VNL_Messenger* Messenger() const;
 
   protected:
+    // Where every write to the unit ends: the runtime's MIDIToHardware
+    // (nowhere without a driver).
+    virtual void DispatchOutputMessage(const std::uint8_t* bytes, std::size_t length);
     // The model hardware input goes to: the driver's one model, which the
     // product builds and hands over here. Without one, decoded controls are
     // recorded and reported but nothing executes.
@@ -453,6 +475,7 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     bool forwardNextIDReply_ = false;
     bool huiMode_ = false;
     HostMIDIPreprocessor hostOutput_{*this};
+    OutputQueue outputQueue_;
     ExternalUpdates externalUpdates_{context_, *this};
     bool ownerKeysetLock_ = false;
     bool ownerApplicationRunning_ = false;

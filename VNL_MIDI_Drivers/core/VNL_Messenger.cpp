@@ -93,7 +93,7 @@ VNL_Messenger::Status VNL_Messenger::SendRawDataMessage(std::uint32_t clientID,
     }
     Status result = Status::Ok;
     for (const std::uint32_t id : order) {
-        const Status status = ports_.SendToClient(id, message::kRawData, bytes);
+        const Status status = ports_.ForwardToClient(id, message::kRawData, bytes);
         if (result == Status::Ok) {
             result = status;
         }
@@ -120,7 +120,7 @@ VNL_Messenger::Status VNL_Messenger::SendServerMessage(std::uint32_t serverID,
     if (payload.empty()) {
         return Status::TooLarge;
     }
-    return ports_.SendToAgent(message::kServerData, payload);
+    return ports_.ForwardToAgent(message::kServerData, payload);
 }
 
 VNL_Messenger::Status VNL_Messenger::SendAppPortMessageToServer(std::uint32_t signature,
@@ -467,6 +467,25 @@ void VNL_Messenger::HandlePortDisconnectMessage(std::span<const std::uint8_t> pa
     ports_.UnregisterClient(record.clientID);
 }
 
+std::optional<ControlPath> VNL_Messenger::ControlPathFromArchive(const vnl::plist::Dict& dictionary,
+                                                                 std::string& reason) {
+    const auto keyset = IncomingPayload::ReadIndex(dictionary, VNL_Key_KeysetIndex, reason);
+    const auto layer =
+        keyset ? IncomingPayload::ReadIndex(dictionary, VNL_Key_LayerIndex, reason) : std::nullopt;
+    const auto group =
+        layer ? IncomingPayload::ReadIndex(dictionary, VNL_Key_GroupID, reason) : std::nullopt;
+    const auto control =
+        group ? IncomingPayload::ReadIndex(dictionary, VNL_Key_ControlIndex, reason) : std::nullopt;
+    if (!control) {
+        return std::nullopt;
+    }
+    return ControlPath{*keyset, *layer, *group, *control};
+}
+
+bool VNL_Messenger::HandleMIDIReply(const vnl::midi::PacketList& packets) {
+    return replies_.HandleMIDIReply(packets);
+}
+
 std::optional<VNL_Messenger::ControlChange> VNL_Messenger::ReadControlChange(
     std::uint32_t code, std::span<const std::uint8_t> payload, bool display) {
     std::optional<vnl::plist::Dict> dictionary = DictionaryOf(code, payload);
@@ -474,7 +493,7 @@ std::optional<VNL_Messenger::ControlChange> VNL_Messenger::ReadControlChange(
         return std::nullopt;
     }
     std::string reason;
-    const std::optional<ControlPath> path = IncomingPayload::ReadControlPath(*dictionary, reason);
+    const std::optional<ControlPath> path = ControlPathFromArchive(*dictionary, reason);
     if (!path) {
         Refuse(code, reason);
         return std::nullopt;

@@ -32,12 +32,16 @@
 #include "VNLCommon/VNL_Driver_TargetWindowInfo.h"
 #include "VNL_MIDI_Drivers/core/HeldAppMessages.h"
 #include "VNL_MIDI_Drivers/core/IncomingPayload.h"
+#include "VNL_MIDI_Drivers/core/MIDIReplyTable.h"
 #include "VNL_MIDI_Drivers/core/MessengerPorts.h"
 #include "VNL_MIDI_Drivers/core/WindowSize.h"
 #include "platform/events/Point.h"
 #include "platform/log/RateLimiter.h"
 #include "platform/ports/Status.h"
 
+namespace vnl::midi {
+class PacketList;
+}
 namespace vnl::common {
 class SMessageSpec;
 }
@@ -62,13 +66,16 @@ class VNL_Messenger {
     Status SendCFMessage(std::uint32_t code, std::uint32_t clientID,
                          vnl::common::SMessageSpec& record);
     Status SendConnectStateMessage(std::uint32_t clientID, bool connected);
-    // 'VMDO' to every registered client once, the named one first. Ok when all
-    // took it; NoPort without clients; otherwise the first failure.
+    // 'VMDO' to every registered client once, the named one first, without
+    // waiting for a client whose port is full (it misses the message). Ok when
+    // all took it; NoPort without clients; otherwise the first failure.
     Status SendRawDataMessage(std::uint32_t clientID, std::span<const std::uint8_t> bytes);
 
     // ---- One-way to the agent ------------------------------------------------
     // 'VEdO': the agent port's name, without a zero.
     Status SendOnlineMessage();
+    // 'VDat' for the agent's relay named by serverID, without waiting for an
+    // agent whose port is full (the message is then dropped, counted, logged).
     Status SendServerMessage(std::uint32_t serverID, std::span<const std::uint8_t> bytes);
     Status SendAppPortMessageToServer(std::uint32_t signature, std::int32_t port);
     virtual bool SetValueOfElementWithID(std::uint32_t element, std::int32_t value);
@@ -105,6 +112,17 @@ class VNL_Messenger {
     virtual void HandleFCPXTimelineTimecodeChange(std::string_view text);
 
     MessengerPorts& Ports() { return ports_; }
+
+    // "VNLKeysetIndex", "VNLLayerIndex", "VNLGroupID", "VNLControlIndex" of a
+    // per-control or display message: all four present, numeric and not
+    // negative; else none, with the reason.
+    static std::optional<ControlPath> ControlPathFromArchive(const vnl::plist::Dict& dictionary,
+                                                             std::string& reason);
+
+    // The unit's replies about itself, kept by type (see MIDIReplyTable);
+    // false when the packets held anything else.
+    virtual bool HandleMIDIReply(const vnl::midi::PacketList& packets);
+    const MIDIReplyTable& Replies() const { return replies_; }
 
     // The stored model is installed: the messages held for it are applied.
     void ModelInstalled();
@@ -181,4 +199,5 @@ class VNL_Messenger {
     HeldAppMessages held_;
     bool applyingHeld_ = false;
     MessengerPorts ports_;
+    MIDIReplyTable replies_;
 };

@@ -1,5 +1,6 @@
 #include "VNL_MIDI_Drivers/model/VNL_DriverEncoderControl.h"
 
+#include "VNL_MIDI_Drivers/actions/VNL_DriverEncoderEmulationAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverSpecialAction.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverLayer.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
@@ -26,11 +27,25 @@ VNL_DriverEncoderControl::VNL_DriverEncoderControl(const vnl::plist::Dict& dicti
                                                    std::uint32_t group, std::uint32_t index,
                                                    bool respondsToMIDI)
     : VNL_DriverContinuousControl(dictionary, model, keyset, layer, group, index, respondsToMIDI) {
-    const auto* special = dynamic_cast<const VNL_DriverSpecialAction*>(Action());
-    if (userName_.empty() && special && special->ActionType() == kEncoderSpecialAction &&
-        special->Mode() == VNL_DriverSpecialAction::kTrackballSensitivityMode) {
-        userName_ = kTrackballSensShortName;
+    if (userName_.empty()) {
+        userName_ = DefaultUserName(Action());
     }
+}
+
+// What the knob does when the user gave it no name, for the two actions whose
+// purpose is plain from the action alone.
+std::string VNL_DriverEncoderControl::DefaultUserName(const VNL_DriverAction* action) {
+    const auto* special = dynamic_cast<const VNL_DriverSpecialAction*>(action);
+    if (special && special->ActionType() == kEncoderSpecialAction &&
+        special->Mode() == VNL_DriverSpecialAction::kTrackballSensitivityMode) {
+        return kTrackballSensShortName;
+    }
+    const auto* emulation = dynamic_cast<const VNL_DriverEncoderEmulationAction*>(action);
+    if (emulation &&
+        emulation->EmulatedGroup() == VNL_DriverEncoderEmulationAction::kDisplayScrollGroup) {
+        return kDisplayScrollName;
+    }
+    return {};
 }
 
 void VNL_DriverEncoderControl::SetUserName(std::string_view name) {

@@ -2,9 +2,11 @@
 // A rotary encoder (also the trackball rings and the KDW2 encoders). Its user
 // name can appear on the LCD lines that show encoder names, so a rename
 // refreshes them. Read from the archive without a user name, an encoder that
-// sets the trackball sensitivity is named after that.
+// sets the trackball sensitivity, or scrolls the emulated display, is named
+// after that.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "VNL_MIDI_Drivers/model/ControlName.h"
@@ -13,6 +15,7 @@
 class VNL_DriverEncoderControl : public VNL_DriverContinuousControl {
   public:
     static constexpr char kTrackballSensShortName[] = "Tb Sens";
+    static constexpr char kDisplayScrollName[] = "   <-->";
 
     VNL_DriverEncoderControl(std::uint32_t type, ControlName name, VNL_DriverModelData* model,
                              VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
@@ -22,4 +25,9 @@ class VNL_DriverEncoderControl : public VNL_DriverContinuousControl {
                              std::uint32_t index, bool respondsToMIDI);
 
     void SetUserName(std::string_view name) override;
+
+  private:
+    // The name an encoder with this action shows without one of its own;
+    // empty for most actions.
+    static std::string DefaultUserName(const VNL_DriverAction* action);
 };

@@ -14,7 +14,8 @@
 
 class VNL_DriverJogControl : public VNL_DriverContinuousControl {
   public:
-    static constexpr std::int32_t kDefaultSensitivity = 64;
+    // Without a stored setting: a step about every 36 ms.
+    static constexpr std::int32_t kDefaultSensitivity = 121;
 
     VNL_DriverJogControl(std::uint32_t type, ControlName name, VNL_DriverModelData* model,
                          VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,

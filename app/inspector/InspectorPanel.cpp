@@ -1,5 +1,7 @@
 #include "app/inspector/InspectorPanel.h"
 
+#include <QMenuBar>
+
 #include "app/inspector/InspectorPalette.h"
 #include "app/shell/VNLNotifications.h"
 
@@ -23,7 +25,10 @@ InspectorPanel::InspectorPanel(shell::NotificationCenter& notifications, QWidget
 void InspectorPanel::setLocked(bool locked) {
     locked_ = locked;
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        child->setEnabled(!locked);
+        // The menus stay: they hold the command that unlocks.
+        if (!qobject_cast<QMenuBar*>(child)) {
+            child->setEnabled(!locked);
+        }
     }
 }
 

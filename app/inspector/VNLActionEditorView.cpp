@@ -1,12 +1,28 @@
 #include "app/inspector/VNLActionEditorView.h"
 
 #include "app/inspector/InspectorController.h"
+#include "app/model/VNLAction.h"
 #include "app/model/VNLKeyset.h"
 #include "app/model/VNLModelData.h"
 #include "app/shell/VNLController.h"
 #include "app/shell/VNLNotifications.h"
 
 namespace vnl::inspector {
+
+namespace {
+
+// The action as it is stored and sent; none for an empty container.
+std::optional<plist::Dict> archiveOf(const app::VNLActionContainer& container) {
+    const app::VNLAction* action = container.action();
+    if (!action) {
+        return std::nullopt;
+    }
+    plist::Dict archive;
+    action->writeTo(archive);
+    return archive;
+}
+
+}  // namespace
 
 VNLActionEditorView::VNLActionEditorView(InspectorController& inspector, QWidget* parent)
     : QWidget(parent), inspector_(inspector), action_(inspector.editedAction()) {
@@ -25,6 +41,14 @@ VNLActionEditorView::~VNLActionEditorView() = default;
 void VNLActionEditorView::handleActionParameterChange(int tag) {
     updateActionWithDataFromSender(tag);
     inspector_.actionParameterChanged();
+}
+
+void VNLActionEditorView::handleEnteredValue(int tag) {
+    const std::optional<plist::Dict> before = archiveOf(action_);
+    updateActionWithDataFromSender(tag);
+    if (archiveOf(action_) != before) {
+        inspector_.actionParameterChanged();
+    }
 }
 
 app::VNLAction* VNLActionEditorView::actionOfPaneType() const {

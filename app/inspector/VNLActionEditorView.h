@@ -33,6 +33,10 @@ class VNLActionEditorView : public QWidget {
 
     // What the pane's widgets report; `tag` tells which one.
     void handleActionParameterChange(int tag);
+    // What a number field reports when its editing ends: on Enter and again
+    // when the focus leaves it. Only a value that changes the action is an
+    // edit, so one number entered is one undo entry.
+    void handleEnteredValue(int tag);
 
     // The action type code of the action kind this pane makes.
     virtual std::int64_t actionType() const = 0;

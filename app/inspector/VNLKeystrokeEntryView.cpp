@@ -54,6 +54,17 @@ void VNLKeystrokeEntryView::keyPressEvent(QKeyEvent* event) {
     editor_.keystrokeEntryWithChar(captured->name, captured->keyCode, captured->modifierFlags);
 }
 
+// A key that is also a menu shortcut (Ctrl+Z, Ctrl+N) is a keystroke here
+// too: taking the override keeps the menus from running it.
+bool VNLKeystrokeEntryView::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && !locked_ &&
+        KeystrokeCapture::fromEvent(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 // Tab is a keystroke here, not a move to the next field.
 bool VNLKeystrokeEntryView::focusNextPrevChild(bool) {
     return false;

@@ -32,6 +32,7 @@ class VNLKeystrokeEntryView : public QWidget {
     bool locked() const { return locked_; }
 
   protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool focusNextPrevChild(bool next) override;

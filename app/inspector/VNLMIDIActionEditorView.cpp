@@ -110,12 +110,12 @@ VNLMIDIActionEditorView::VNLMIDIActionEditorView(InspectorController& inspector,
                                    std::pair{data1Field_, kData1Tag},
                                    std::pair{data2Field_, kData2Tag}}) {
         connect(box, &QSpinBox::editingFinished, this,
-                [this, tag = tag] { handleActionParameterChange(tag); });
+                [this, tag = tag] { handleEnteredValue(tag); });
     }
     for (const auto& [box, tag] : {std::pair{followsValue1Check_, kFollows1Tag},
                                    std::pair{followsValue2Check_, kFollows2Tag}}) {
         connect(box, &QCheckBox::clicked, this,
-                [this, tag = tag] { handleActionParameterChange(tag); });
+                [this, tag = tag] { handleEnteredValue(tag); });
     }
     customMIDIControls_->hide();
 }

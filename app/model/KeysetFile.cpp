@@ -1,11 +1,10 @@
 #include "app/model/KeysetFile.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <system_error>
 
 #include "platform/plist/Xml.h"
+#include "platform/prefs/WholeFileWriter.h"
 
 namespace vnl::app {
 
@@ -52,29 +51,8 @@ std::string KeysetFile::serialize(const plist::Dict& keyset) {
 
 bool KeysetFile::write(const std::filesystem::path& file, const plist::Dict& keyset,
                        std::string& problem) {
-    const std::string text = serialize(keyset);
-    std::filesystem::path temporary = file;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            problem = std::strerror(errno);
-            return false;
-        }
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            problem = std::strerror(errno);
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, file, error);
-    if (error) {
-        problem = error.message();
-        std::filesystem::remove(temporary, error);
+    if (auto failed = prefs::WholeFileWriter::write(file, serialize(keyset))) {
+        problem = *std::move(failed);
         return false;
     }
     return true;

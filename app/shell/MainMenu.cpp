@@ -122,22 +122,39 @@ void MainMenu::validate(QMenu& menu, const VNLController& controller) {
     }
 }
 
+void MainMenu::release(QMenu& menu) {
+    for (QAction* item : menu.actions()) {
+        MenuItem described;
+        if (describe(*item, described)) {
+            item->setEnabled(true);
+        }
+    }
+}
+
+void MainMenu::validateWhileShown(QMenu& menu, VNLController& controller) {
+    QMenu* shown = &menu;
+    QObject::connect(shown, &QMenu::aboutToShow, &controller,
+                     [shown, &controller] { validate(*shown, controller); });
+    QObject::connect(shown, &QMenu::aboutToHide, &controller, [shown] { release(*shown); });
+}
+
 QMenu* MainMenu::addMenu(QMenuBar& bar, const QString& title, VNLController& controller) {
     QMenu* menu = bar.addMenu(title);
-    QObject::connect(menu, &QMenu::aboutToShow, &controller,
-                     [menu, &controller] { validate(*menu, controller); });
+    validateWhileShown(*menu, controller);
     return menu;
 }
 
 QMenu* MainMenu::addSubmenu(QMenu& parent, const QString& title, VNLController& controller) {
     QMenu* menu = parent.addMenu(title);
-    QObject::connect(menu, &QMenu::aboutToShow, &controller,
-                     [menu, &controller] { validate(*menu, controller); });
+    validateWhileShown(*menu, controller);
     return menu;
 }
 
 void MainMenu::build(QMenuBar& bar, TesselController& controller) {
     QMenu* application = addMenu(bar, QObject::tr("TesselQV"), controller);
+    addCommand(*application, QObject::tr("About TesselQV"), MenuAction::showAboutBox, 0,
+               controller);
+    application->addSeparator();
     addCommand(*application, QObject::tr("Preferences…"), MenuAction::showPreferencePanel, 0,
                controller)
         ->setShortcut(QKeySequence::Preferences);
@@ -149,6 +166,13 @@ void MainMenu::build(QMenuBar& bar, TesselController& controller) {
     quit->setShortcut(QKeySequence::Quit);
     QObject::connect(quit, &QAction::triggered, qApp, &QApplication::quit);
 
+    QMenu* keyset = addMenu(bar, QObject::tr("Keyset"), controller);
+    addKeysetCommands(*keyset, controller);
+    addCommand(*keyset, QObject::tr("Set Ethernet Port for Keyset…"), MenuAction::showAppPortPanel,
+               0, controller);
+    addCommand(*keyset, QObject::tr("Reverse R and B Buttons"), MenuAction::reverseRBButtons, 0,
+               controller);
+
     QMenu* edit = addMenu(bar, QObject::tr("Edit"), controller);
     addCommand(*edit, QObject::tr("Undo"), MenuAction::undo, 0, controller)
         ->setShortcut(QKeySequence::Undo);
@@ -158,21 +182,16 @@ void MainMenu::build(QMenuBar& bar, TesselController& controller) {
     addCommand(*edit, QObject::tr("End Capture"), MenuAction::handleEndCapture, 0, controller)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
 
-    QMenu* keyset = addMenu(bar, QObject::tr("Keyset"), controller);
-    addKeysetCommands(*keyset, controller);
-    addCommand(*keyset, QObject::tr("Set Ethernet Port for Keyset…"), MenuAction::showAppPortPanel,
-               0, controller);
-    addCommand(*keyset, QObject::tr("Reverse R and B Buttons"), MenuAction::reverseRBButtons, 0,
-               controller);
-
-    QMenu* units = addMenu(bar, QObject::tr("Units"), controller);
-    addCommand(*units, QObject::tr("Expander"), MenuAction::showExpander, 0, controller);
-    addCommand(*units, QObject::tr("KDW"), MenuAction::showKDW, 0, controller);
-    addCommand(*units, QObject::tr("KDW2"), MenuAction::showKDW2, 0, controller);
-    addCommand(*units, QObject::tr("24-Channel Unit"), MenuAction::showKy, 0, controller);
-
+    // Every window of the application; each is made when first asked for.
     QMenu* window = addMenu(bar, QObject::tr("Window"), controller);
     addCommand(*window, QObject::tr("Main Window"), MenuAction::showMainWindow, 0, controller);
+    addCommand(*window, QObject::tr("Inspector"), MenuAction::showInspector, 0, controller);
+    addCommand(*window, QObject::tr("Keyset Summary"), MenuAction::showSummary, 0, controller);
+    window->addSeparator();
+    addCommand(*window, QObject::tr("Expander"), MenuAction::showExpander, 0, controller);
+    addCommand(*window, QObject::tr("KDW"), MenuAction::showKDW, 0, controller);
+    addCommand(*window, QObject::tr("KDW2"), MenuAction::showKDW2, 0, controller);
+    addCommand(*window, QObject::tr("24-Channel Unit"), MenuAction::showKy, 0, controller);
 
     // The connection menu's title item shows the state as a picture, its one
     // item as text.
@@ -184,8 +203,7 @@ void MainMenu::build(QMenuBar& bar, TesselController& controller) {
 
     // Not in the bar until the 24-channel unit's window comes to the front.
     auto* ky = new QMenu(QObject::tr("24-Channel"), &bar);
-    QObject::connect(ky, &QMenu::aboutToShow, &controller,
-                     [ky, &controller] { validate(*ky, controller); });
+    validateWhileShown(*ky, controller);
     addCommand(*ky, QObject::tr("Create Group from Selection"), MenuAction::handleTesselKyMenuItems,
                kCreateGroup, controller);
     QMenu* addTo = addSubmenu(*ky, QObject::tr("Add Selection to Group"), controller);

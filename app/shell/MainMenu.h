@@ -2,6 +2,7 @@
 // The main menu: its menus and items, each item bound to a controller
 // command and validated by the controller every time its menu opens (and
 // again when it is chosen, so a shortcut cannot run a disabled command).
+// Every window of ours shows these menus (see WindowMenus).
 
 #include <QString>
 #include <cstdint>
@@ -36,6 +37,12 @@ class MainMenu {
     static void addKeysetCommands(QMenu& keyset, VNLController& controller);
     // Applies the controller's validation to every bound item of the menu.
     static void validate(QMenu& menu, const VNLController& controller);
+    // Enables every bound item again once the menu has closed: an item's
+    // shortcut only works while it is enabled, and the controller validates
+    // the command again when it runs, so what was true when the menu was
+    // last open must not hold the shortcut back.
+    static void release(QMenu& menu);
+    static void validateWhileShown(QMenu& menu, VNLController& controller);
     // The item as validation sees it; none for an item without a command.
     static bool describe(const QAction& item, MenuItem& out);
 };

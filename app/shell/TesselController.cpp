@@ -260,6 +260,11 @@ void TesselController::showKy() {
 
 // ---- The 24-channel unit's menu -------------------------------------------------
 
+void TesselController::setMainMenu(QMenuBar* menu) {
+    mainMenu_ = menu;
+    windowMenus().setMainMenu(menu);
+}
+
 void TesselController::setTesselKyMenu(QMenu* menu, QMenu* addToGroup, QMenu* deleteGroup,
                                        QMenu* selectGroup) {
     tesselKyMenu_ = menu;

@@ -70,7 +70,7 @@ class TesselController : public VNLController {
 
     // Outlets of the main window and the main menu.
     void setHardwareImage(QLabel* image) { hardwareImage_ = image; }
-    void setMainMenu(QMenuBar* menu) { mainMenu_ = menu; }
+    void setMainMenu(QMenuBar* menu);
     void setTesselKyMenu(QMenu* menu, QMenu* addToGroup, QMenu* deleteGroup, QMenu* selectGroup);
     bool tesselKyMenuActive() const { return tesselKyMenuActive_; }
 

@@ -46,6 +46,7 @@
 #include "app/shell/ProductNames.h"
 #include "app/shell/ShellContext.h"
 #include "app/shell/UndoManager.h"
+#include "app/shell/WindowMenus.h"
 #include "platform/log/RateLimiter.h"
 #include "platform/runloop/Timer.h"
 
@@ -101,6 +102,8 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     void setKeysetNameField(QLabel* field) { keysetNameField_ = field; }
     void setKeysetIcon(QLabel* icon) { keysetIcon_ = icon; }
     void setLockButton(QAbstractButton* button) { lockButton_ = button; }
+    // The application's menus in every window of ours.
+    WindowMenus& windowMenus() { return windowMenus_; }
     void setConnectionMenu(QAction* menu) { connectionMenu_ = menu; }
     void setConnectionMenuItem(QAction* item) { connectionMenuItem_ = item; }
 
@@ -474,6 +477,8 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     std::unique_ptr<QWidget> inspector_;
     std::unique_ptr<QWidget> summaryController_;
     std::unique_ptr<QWidget> aboutBoxController_;
+    // After the windows it serves, so it is gone before them.
+    WindowMenus windowMenus_{[this](QWidget* window) { handleMainWindowChange(window); }};
     std::unique_ptr<VNLInstallerController> installer_;
     std::unique_ptr<VNLUninstallerController> uninstaller_;
 

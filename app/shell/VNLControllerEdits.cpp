@@ -2,6 +2,9 @@
 // operation registers itself, with the values it replaced, as its own
 // inverse; every one tells the driver what changed and moves the selection
 // to the control it changed, so that undo and redo are seen where they land.
+// Every one, done, undone or redone, schedules the write of the model to the
+// preferences as keyset changes do: what the driver uses is what is stored,
+// even when the application dies before it quits.
 
 #include <algorithm>
 
@@ -325,6 +328,7 @@ void VNLController::undoableSetUserName(const std::vector<std::string>& names,
                                        at.index);
         }
     }
+    modelDidChange();
     notifyOfControlUserNameChange(editedControl(at, copyToAllLayers));
 }
 
@@ -338,6 +342,7 @@ void VNLController::undoableSetDisplayUserName(const std::vector<std::string>& n
             display->setUserName(*name);
         }
     }
+    modelDidChange();
 }
 
 void VNLController::undoableSetLatchStyle(const std::vector<bool>& latched, const EditAddress& at,
@@ -358,6 +363,7 @@ void VNLController::undoableSetLatchStyle(const std::vector<bool>& latched, cons
         undoableSetLatchStyle(previous, at, copyToAllLayers);
     });
     undoManager_.setActionName(kChangeLatchStyle);
+    modelDidChange();
 
     app::VNLControl* edited = editedControl(at, copyToAllLayers);
     if (isModelSelection(edited)) {
@@ -423,6 +429,7 @@ void VNLController::setColor(const std::vector<std::int64_t>& colors, const Edit
         setColor(previous, at, copyToAllLayers, side);
     });
     undoManager_.setActionName(kChangeColor);
+    modelDidChange();
     if (!isModelSelection(editedControl(at, copyToAllLayers))) {
         reselectControl(at);
     }
@@ -443,6 +450,7 @@ void VNLController::setIntegerProperty(const std::vector<std::int64_t>& values,
             messenger_->updateProperty(property, at.keyset, layer, at.group, at.index);
         }
     }
+    modelDidChange();
 }
 
 void VNLController::undoableSetBrightness(const std::vector<std::int64_t>& values,
@@ -485,6 +493,7 @@ void VNLController::undoableInsertAction(const ActionList& actions, const EditAd
         undoableInsertAction(previous, at, undoName, copyToAllLayers);
     });
     undoManager_.setActionName(undoName);
+    modelDidChange();
 
     app::VNLControl* edited = editedControl(at, copyToAllLayers);
     const bool selected = isModelSelection(edited);
@@ -522,6 +531,7 @@ void VNLController::undoableInsertDisplayAction(std::shared_ptr<const app::VNLAc
     undoManager_.registerUndo(
         [this, previous, at, undoName] { undoableInsertDisplayAction(previous, at, undoName); });
     undoManager_.setActionName(undoName);
+    modelDidChange();
 
     bool visibleEditorUpdate = true;
     if (display == modelData_->selectedDisplay() && at.keyset == selectedKeyset_ &&

@@ -274,11 +274,15 @@ void VNLController::notifyOfControlOffColorChange(std::int64_t color, std::int64
 void VNLController::showInspector() {
     if (!inspector_) {
         inspector_ = makeInspector(inspectorNibName());
+        if (inspector_) {
+            windowMenus_.attach(*inspector_);
+        }
     }
     notifyWithMessage(notification::VNLSelectedKeysetChange);
     notifyOfControlChange(selectedControl_, selectedGroup_);
     if (inspector_) {
         inspector_->show();
+        inspector_->raise();
     }
 }
 
@@ -293,10 +297,14 @@ void VNLController::showMainWindow() {
 void VNLController::showSummary() {
     if (!summaryController_) {
         summaryController_ = makeKeysetSummaryController();
+        if (summaryController_) {
+            windowMenus_.attach(*summaryController_);
+        }
     }
     if (summaryController_) {
         summaryController_->show();
         summaryController_->raise();
+        summaryController_->activateWindow();
     }
 }
 
@@ -307,10 +315,14 @@ bool VNLController::keysetSummaryIsVisible() const {
 void VNLController::showAboutBox() {
     if (!aboutBoxController_) {
         aboutBoxController_ = makeAboutBoxController();
+        if (aboutBoxController_) {
+            windowMenus_.attach(*aboutBoxController_);
+        }
     }
     if (aboutBoxController_) {
         aboutBoxController_->show();
         aboutBoxController_->raise();
+        aboutBoxController_->activateWindow();
     }
 }
 

@@ -1,8 +1,7 @@
 #include "app/windows/TesselMainWindow.h"
 
-#include <QContextMenuEvent>
+#include <QEvent>
 #include <QLabel>
-#include <QMenu>
 
 #include "app/shell/MainMenu.h"
 #include "app/shell/TesselController.h"
@@ -26,18 +25,6 @@ SurfaceView::Action withSelectedCell(Handler handler) {
             handler(matrix->tag(), *cell);
         }
     };
-}
-
-// Every command of a menu and its submenus, so their shortcuts work in a
-// window that shows no menu bar.
-void addCommands(QWidget& window, const QList<QAction*>& actions) {
-    for (QAction* action : actions) {
-        if (action->menu()) {
-            addCommands(window, action->menu()->actions());
-        } else if (!action->isSeparator()) {
-            window.addAction(action);
-        }
-    }
 }
 
 }  // namespace
@@ -131,8 +118,7 @@ void TesselMainWindow::addMenus(PictureWindow& window) {
     bar->hide();
     menuBar_ = adoptChild(&window, std::move(bar));
     shell::MainMenu::build(*menuBar_, controller_);
-    addCommands(window, menuBar_->actions());
-    window.setContextMenuPolicy(Qt::DefaultContextMenu);
+    controller_.windowMenus().attach(window);
 }
 
 bool TesselMainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -141,14 +127,6 @@ bool TesselMainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::ActivationChange && window_->isActiveWindow()) {
         controller_.windowDidBecomeKey(window_.get());
-    } else if (event->type() == QEvent::ContextMenu && menuBar_) {
-        // The menus as they are now: the 24-channel unit's menu comes and goes.
-        QMenu menu;
-        for (QAction* action : menuBar_->actions()) {
-            menu.addAction(action);
-        }
-        menu.exec(static_cast<QContextMenuEvent*>(event)->globalPos());
-        return true;
     }
     return false;
 }

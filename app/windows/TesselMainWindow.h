@@ -7,8 +7,9 @@
 // window is loaded. Loading ends with the controller's start-up, so every
 // widget already follows what the start-up posts.
 //
-// The window has no title bar, so the application's menus open from the
-// picture (context menu), and their shortcuts work while it is in front.
+// The window holds the main menu in a bar it does not show: it has no title
+// bar, so the menus open from the picture (context menu), and their
+// shortcuts work while it is in front.
 
 #include <QMenuBar>
 #include <QObject>

@@ -59,6 +59,7 @@ bool UnitWindowOwner::loadWindow(std::string_view layoutName) {
     close_ = adoptChild(picture, std::move(close));
     connect(close_, &QAction::triggered, picture, &QWidget::close);
     picture->addAction(close_);
+    master_.windowMenus().attach(*picture, {close_.data()});
     restoreFrame();
     picture->installEventFilter(this);
     windowDidLoad();

@@ -1,11 +1,14 @@
 // plist_bench: our XML property-list reader and writer against libplist's on
-// the same generated archive (20 keysets x 4 layers x 31 control groups).
+// the same generated archive: by default the small one (20 keysets x 4 layers
+// x 31 control groups, random actions on two controls in three), with "full"
+// a model as users store it (every control and display of every layer with
+// the action of its kind, as the configuration application writes it).
 //
 // The machine is shared, so the contenders run interleaved: every round runs
 // each of them once, in an order that rotates from round to round, and each
 // run is timed by the CPU time of this thread. The first rounds warm caches
 // and the allocator and are not counted; the figures are medians over the
-// rest (steady state). Usage: plist_bench [rounds [keysets]]
+// rest (steady state). Usage: plist_bench [rounds [keysets [full]]]
 
 #include <plist/plist.h>
 #include <time.h>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "platform/plist/Xml.h"
+#include "tests/VNL_MIDI_Drivers/ModelArchive.h"
 #include "tests/platform/plist/ModelArchive.h"
 
 namespace {
@@ -80,7 +84,10 @@ void report(const char* what, const Contender& ours, const Contender& theirs, st
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
     const int keysets = argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultKeysets;
-    const Value archive = vnl::plist::testdata::makeModelArchive(keysets);
+    const bool full = argc > 3 && std::string(argv[3]) == "full";
+    const Value archive =
+        full ? Value(vnl::driver_tests::archive::FullModel(static_cast<std::size_t>(keysets)))
+             : vnl::plist::testdata::makeModelArchive(keysets);
     const std::string xml = vnl::plist::writeXml(archive);
     vnl::plist::ReadOptions options;
     options.maxBytes = xml.size();
@@ -91,9 +98,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf(
-        "archive: %d keysets, %zu bytes of XML; %d rounds after %d warm-up rounds, "
+        "archive: %d %s keysets, %zu bytes of XML; %d rounds after %d warm-up rounds, "
         "thread CPU time, medians\n",
-        keysets, xml.size(), rounds, kWarmUpRounds);
+        keysets, full ? "full" : "small", xml.size(), rounds, kWarmUpRounds);
 
     std::vector<Contender> reads{
         {"ours", [&] { return vnl::plist::readXml(xml, options).ok(); }, {}},

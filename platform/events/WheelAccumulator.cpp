@@ -5,11 +5,11 @@
 namespace vnl::events {
 
 int WheelAccumulator::add(std::int32_t pixels) {
-    pending_ += pixels;
-    // Truncation toward zero keeps the remainder's sign, so the carry-over
-    // never flips the direction of a click.
-    std::int64_t clicks = pending_ / kPixelsPerClick;
-    pending_ -= clicks * kPixelsPerClick;
+    std::int64_t& pending = pixels >= 0 ? pendingPositive_ : pendingNegative_;
+    pending += pixels;
+    // Truncation toward zero keeps the rest on the side it came from.
+    const std::int64_t clicks = pending / kPixelsPerClick;
+    pending -= clicks * kPixelsPerClick;
     return static_cast<int>(std::clamp(clicks, -kMaxClicksPerAmount, kMaxClicksPerAmount));
 }
 

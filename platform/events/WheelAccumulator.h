@@ -4,8 +4,11 @@
 // X knows scrolling only as wheel clicks (buttons 4 to 7), and toolkits scroll
 // a few lines per click. Ten pixels make one click: about one text line, so a
 // surface control that scrolls a line per detent on the desktop does the same
-// here. The rest of an amount carries over to the next one, so small steps in
-// one direction add up; a step the other way eats into it first.
+// here. What is left of an amount waits for the next ones in the same
+// direction, so a slow turn that sends a pixel or two at a time still scrolls
+// once it adds up; each direction keeps its own rest, so a turn back (or the
+// jitter of a knob turned slowly) does not wipe out the progress made the
+// other way.
 
 #include <cstdint>
 
@@ -22,7 +25,10 @@ class WheelAccumulator {
     int add(std::int32_t pixels);
 
   private:
-    std::int64_t pending_ = 0;
+    // What has not made a click yet: pixels up/left (0 or more) and
+    // down/right (0 or less).
+    std::int64_t pendingPositive_ = 0;
+    std::int64_t pendingNegative_ = 0;
 };
 
 }  // namespace vnl::events

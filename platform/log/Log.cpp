@@ -11,8 +11,13 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/log/EscapedLine.h"
+
 namespace vnl::log {
 namespace {
+
+// A formatted line is cut here before escaping, which at most quadruples it.
+constexpr std::size_t kMaxLineBytes = 2048;
 
 struct Global {
     std::mutex mutex;
@@ -59,20 +64,22 @@ void writeStamped(const std::string& ident, const char* line) {
 }
 
 void emit(int priority, const char* format, va_list args) {
-    char buffer[2048];
+    char buffer[kMaxLineBytes];
     std::vsnprintf(buffer, sizeof buffer, format, args);
+    // The one place where texts from outside become part of a line.
+    const std::string line = escapedLine(buffer);
 
     auto& g = global();
     std::lock_guard lock(g.mutex);
     if (g.sink) {
-        g.sink(priority, buffer);
+        g.sink(priority, line);
         return;
     }
-    syslog(priority, "%s", buffer);
+    syslog(priority, "%s", line.c_str());
     if (g.copyToStderr) {
-        writeStamped(g.ident, buffer);
+        writeStamped(g.ident, line.c_str());
     } else if (isatty(STDERR_FILENO)) {
-        std::fprintf(stderr, "%s: %s\n", g.ident.c_str(), buffer);
+        std::fprintf(stderr, "%s: %s\n", g.ident.c_str(), line.c_str());
     }
 }
 

@@ -93,7 +93,7 @@ Status RemoteClient::listen() {
     return Status::Ok;
 }
 
-Status RemoteClient::connectLocked() {
+Status RemoteClient::connectLocked(ServerStart start) {
     if (connection_.server) {
         if (connection_.server->isValid())
             return Status::Ok;
@@ -101,7 +101,7 @@ Status RemoteClient::connectLocked() {
     }
     auto lookup = ports::RemotePort::lookup(kServerPortName);
     if (lookup.status == ports::Status::NoPort) {
-        if (ServerControl::start() != Status::Ok)
+        if (start == ServerStart::Never || ServerControl::start() != Status::Ok)
             return Status::NoServer;
         lookup = ports::RemotePort::lookup(kServerPortName);
     }
@@ -230,9 +230,31 @@ std::optional<ports::Bytes> RemoteClient::handle(std::uint32_t code,
 }
 
 void RemoteClient::watchServer() {
-    std::lock_guard lock(mutex_);
-    if (connection_.server && !connection_.server->isValid())
-        serverGone();
+    {
+        std::lock_guard lock(mutex_);
+        if (connection_.server && !connection_.server->isValid())
+            serverGone();
+        if (connection_.server)
+            return;
+        // A server that came back (the installer restarts it) is joined, so
+        // the client hears about the setup again; a client never starts one
+        // from here.
+        if (connectLocked(ServerStart::Never) != Status::Ok)
+            return;
+    }
+    log::info("MIDI client \"%s\": joined the MIDI server again", name_.c_str());
+    announceDevices();
+}
+
+// Every device of the server just joined, reported added: to the client the
+// devices that went with the old server have come back.
+void RemoteClient::announceDevices() {
+    auto listed = devices();
+    if (!listed)
+        return;
+    for (const DeviceInfo& device : listed.value()) {
+        state_->notify({Notification::Kind::DeviceAdded, device.ref, device.ref, {}});
+    }
 }
 
 void RemoteClient::serverGone() {

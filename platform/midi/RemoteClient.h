@@ -3,7 +3,9 @@
 // server's port; MIDI and notifications come back on a port of this client's
 // own, served by the client's executor. When the server goes away, every
 // device the client knew is reported removed and the next request finds (or
-// starts) a server again.
+// starts) a server again. Without a request, the client looks for a server
+// every half second and joins one that came back by itself, reporting each
+// of its devices added.
 
 #include <memory>
 #include <mutex>
@@ -38,15 +40,18 @@ class RemoteClient : public Client {
         std::uint32_t id = 0;
     };
 
+    enum class ServerStart { WhenNone, Never };
+
     Status listen();
-    // The live connection to the server, made (and the server started) when
-    // there is none. Called with mutex_ held.
-    Status connectLocked();
+    // The live connection to the server, made (and the server started, unless
+    // told never to) when there is none. Called with mutex_ held.
+    Status connectLocked(ServerStart start = ServerStart::WhenNone);
     Result<ports::Bytes> request(std::uint32_t code, const ports::Bytes& payload);
     Status statusRequest(std::uint32_t code, const ports::Bytes& payload);
     std::optional<ports::Bytes> handle(std::uint32_t code, std::span<const std::uint8_t> payload);
     void watchServer();
     void serverGone();
+    void announceDevices();
 
     const std::string name_;
     std::string portName_;

@@ -16,11 +16,13 @@
 #include <variant>
 #include <vector>
 
+#include "platform/plist/TreeAllocator.h"
+
 namespace vnl::plist {
 
 class Value;
 
-using Array = std::vector<Value>;
+using Array = std::vector<Value, TreeAllocator<Value>>;
 
 // Raw bytes (<data>).
 struct Data {
@@ -41,6 +43,8 @@ class Dict {
     using Entry = std::pair<std::string, Value>;
 
     Dict() = default;
+    // Entries from `allocator` (the reader's arena).
+    explicit Dict(TreeAllocator<Entry> allocator);
     Dict(const Dict& other);
     Dict& operator=(const Dict& other);
     Dict(Dict&&) noexcept = default;
@@ -58,8 +62,9 @@ class Dict {
 
     // Defined after Value: clang instantiates the vector's constexpr members
     // where they are used, and they need the complete entry type.
-    using iterator = std::vector<Entry>::iterator;
-    using const_iterator = std::vector<Entry>::const_iterator;
+    using Entries = std::vector<Entry, TreeAllocator<Entry>>;
+    using iterator = Entries::iterator;
+    using const_iterator = Entries::const_iterator;
     std::size_t size() const;
     bool empty() const;
     const_iterator begin() const;
@@ -97,7 +102,7 @@ class Dict {
 
     using Index = std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>>;
 
-    std::vector<Entry> entries_;
+    Entries entries_;
     std::unique_ptr<Index> index_;  // only for large dictionaries
 };
 
@@ -149,6 +154,7 @@ class Value {
     std::variant<Dict, Array, std::string, std::int64_t, double, bool, Data, Date> storage_;
 };
 
+inline Dict::Dict(TreeAllocator<Entry> allocator) : entries_(std::move(allocator)) {}
 inline std::size_t Dict::size() const {
     return entries_.size();
 }

@@ -27,6 +27,9 @@ struct ParseError {
 struct ReadOptions {
     std::size_t maxBytes = 64u * 1024u * 1024u;
     int maxDepth = 64;
+    // A document of at least this many bytes is read into one TreeArena (a
+    // stored model: millions of containers); a smaller one into the heap.
+    std::size_t arenaFromBytes = 1024u * 1024u;
     // Told of values as they complete (see ValueWatch); none when null.
     const ValueWatch* watch = nullptr;
 };

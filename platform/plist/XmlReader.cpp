@@ -4,7 +4,7 @@
 // Every container is allocated once at its final size: the children of the
 // open <dict>s and <array>s wait on two shared stacks (values, and keys for
 // dictionaries), and when a container closes its children move into a
-// container made for exactly that many.
+// container made for exactly that many, in the arena of a large document.
 
 #include <cstdint>
 #include <iterator>
@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/plist/TreeArena.h"
 #include "platform/plist/XmlEncoding.h"
 #include "platform/plist/XmlScalars.h"
 #include "platform/plist/XmlScanner.h"
@@ -86,7 +87,16 @@ std::string_view nameOf(Element element) {
 class XmlReader {
   public:
     XmlReader(std::string_view document, const ReadOptions& options)
-        : scanner_(document), options_(options) {}
+        : scanner_(document),
+          options_(options),
+          arena_(document.size() >= options.arenaFromBytes ? TreeArena::open(document.size())
+                                                           : nullptr) {}
+    ~XmlReader() {
+        if (arena_)
+            arena_->release();
+    }
+    XmlReader(const XmlReader&) = delete;
+    XmlReader& operator=(const XmlReader&) = delete;
 
     ReadResult read();
 
@@ -120,6 +130,7 @@ class XmlReader {
 
     XmlScanner scanner_;
     const ReadOptions& options_;
+    TreeArena* arena_;  // the reader's count; none for a small document
     std::vector<Open> open_;
     std::vector<Value> values_;
     std::vector<std::string> keys_;
@@ -135,6 +146,8 @@ class XmlReader {
 ReadResult XmlReader::read() {
     while (step()) {
     }
+    if (arena_)
+        arena_->seal();
     if (scanner_.failed())
         return scanner_.takeError();
     return std::move(root_);
@@ -362,7 +375,7 @@ bool XmlReader::endElement(std::size_t at) {
 
 Value XmlReader::closeDict(const Open& open) {
     const std::size_t count = values_.size() - open.firstValue;
-    Dict dict;
+    Dict dict{TreeAllocator<Dict::Entry>(arena_)};
     dict.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
         dict.set(std::move(keys_[open.firstKey + i]), std::move(values_[open.firstValue + i]));
@@ -373,7 +386,8 @@ Value XmlReader::closeDict(const Open& open) {
 
 Value XmlReader::closeArray(const Open& open) {
     auto first = values_.begin() + static_cast<std::ptrdiff_t>(open.firstValue);
-    Array array(std::make_move_iterator(first), std::make_move_iterator(values_.end()));
+    Array array(std::make_move_iterator(first), std::make_move_iterator(values_.end()),
+                TreeAllocator<Value>(arena_));
     values_.erase(first, values_.end());
     return Value(std::move(array));
 }

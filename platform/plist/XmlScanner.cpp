@@ -31,8 +31,10 @@ enum TextByte : std::uint8_t {
 
 struct TextBytes {
     std::array<TextByte, 256> of{};
+    std::array<bool, 256> isSpace{};
     constexpr TextBytes() {
         for (int c = 0; c < 256; ++c) {
+            isSpace[c] = c == ' ' || c == '\t' || c == '\n' || c == '\r';
             if (c == '<' || c == '&' || c == '\r')
                 of[c] = kStop;
             else if (c == ']')
@@ -135,11 +137,16 @@ bool XmlScanner::fail(std::size_t at, std::string reason) {
     return false;
 }
 
+// Indentation is most of the bytes between the elements of a deep document.
 bool XmlScanner::skipSpace() {
-    const std::size_t start = pos_;
-    while (pos_ < doc_.size() && scalars::isXmlSpace(doc_[pos_]))
-        ++pos_;
-    return pos_ != start;
+    const char* const data = doc_.data();
+    const std::size_t size = doc_.size();
+    std::size_t at = pos_;
+    while (at < size && kTextBytes.isSpace[static_cast<unsigned char>(data[at])])
+        ++at;
+    const bool skipped = at != pos_;
+    pos_ = at;
+    return skipped;
 }
 
 // One character of markup that is not character data (comments, literals,
@@ -230,6 +237,9 @@ XmlScanner::Next XmlScanner::skipMisc() {
         }
         if (rest[1] == '/')
             return Next::EndTag;
+        // Start tags are by far the most common markup: tell them first.
+        if (rest[1] != '?' && rest[1] != '!')
+            return Next::StartTag;
         if (rest[1] == '?') {
             skipProcessingInstruction();
         } else if (startsWith(kCommentStart)) {
@@ -238,13 +248,10 @@ XmlScanner::Next XmlScanner::skipMisc() {
             skipDoctype();
         } else if (startsWith(kCDataStart)) {
             return Next::Text;
-        } else if (rest[1] == '!') {
-            if (isProperPrefixOfAny(rest, {kCommentStart, kCDataStart, kDoctypeStart}))
-                failUnclosed(pos_);
-            else
-                failInvalid(pos_);
+        } else if (isProperPrefixOfAny(rest, {kCommentStart, kCDataStart, kDoctypeStart})) {
+            failUnclosed(pos_);
         } else {
-            return Next::StartTag;
+            failInvalid(pos_);
         }
     }
 }

@@ -18,13 +18,17 @@
 // 0001 to 9999 that the format can express; a NaN date is written as the
 // reference date.
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <type_traits>
 #include <string_view>
 
 #include "platform/plist/Utf8.h"
@@ -53,13 +57,49 @@ struct ByteClasses {
 };
 constexpr ByteClasses kBytes;
 
-void appendEscaped(std::string& out, std::string_view text) {
+// Where the writer puts its text. The document is written twice: once into
+// a Counter, which only adds up its length, then into a Cursor over a string
+// made that long, so that a model of many megabytes is written without the
+// string growing and being copied, and with no check of room per character.
+class Counter {
+  public:
+    void put(char) { ++size_; }
+    void put(std::string_view text) { size_ += text.size(); }
+    void fill(std::size_t count, char) { size_ += count; }
+    std::size_t size() const { return size_; }
+
+  private:
+    std::size_t size_ = 0;
+};
+
+class Cursor {
+  public:
+    explicit Cursor(char* at) : at_(at) {}
+    void put(char c) { *at_++ = c; }
+    void put(std::string_view text) {
+        if (text.empty())
+            return;
+        std::memcpy(at_, text.data(), text.size());
+        at_ += text.size();
+    }
+    void fill(std::size_t count, char c) {
+        std::memset(at_, c, count);
+        at_ += count;
+    }
+    const char* at() const { return at_; }
+
+  private:
+    char* at_;
+};
+
+template <typename Sink>
+void putEscaped(Sink& out, std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         std::size_t run = i;
         while (run < text.size() && kBytes.of[static_cast<unsigned char>(text[run])] == 0)
             ++run;
-        out.append(text.data() + i, run - i);
+        out.put(text.substr(i, run - i));
         i = run;
         if (i == text.size())
             break;
@@ -67,53 +107,52 @@ void appendEscaped(std::string& out, std::string_view text) {
         if (kBytes.of[static_cast<unsigned char>(c)] == 2) {
             utf8::Sequence seq = utf8::sequenceAt(text.substr(i));
             if (seq.length > 0) {
-                if (seq.xmlChar) {
-                    out.append(text.data() + i, seq.length);
-                } else {
-                    out += kReplacement;
-                }
+                out.put(seq.xmlChar ? text.substr(i, seq.length) : kReplacement);
                 i += seq.length;
                 continue;
             }
-            out += kReplacement;
+            out.put(kReplacement);
         } else if (c == '&') {
-            out += "&amp;";
+            out.put("&amp;");
         } else if (c == '<') {
-            out += "&lt;";
+            out.put("&lt;");
         } else if (c == '>') {
-            out += "&gt;";
+            out.put("&gt;");
         } else if (c == '\r') {
-            out += "&#13;";
+            out.put("&#13;");
         } else {
-            out += kReplacement;
+            out.put(kReplacement);
         }
         ++i;
     }
 }
 
-template <typename T>
-void appendNumber(std::string& out, T number) {
+template <typename Sink, typename T>
+void putNumber(Sink& out, T number) {
     std::array<char, 32> buffer;
     auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number);
-    out.append(buffer.data(), end);
+    out.put(std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())));
 }
 
-void appendReal(std::string& out, double r) {
+template <typename Sink>
+void putReal(Sink& out, double r) {
     if (std::isnan(r)) {
-        out += "nan";
+        out.put("nan");
     } else if (std::isinf(r)) {
-        out += r < 0 ? "-inf" : "inf";
+        out.put(r < 0 ? "-inf" : "inf");
     } else {
-        appendNumber(out, r);
+        putNumber(out, r);
     }
 }
 
-void appendTwoDigits(std::string& out, unsigned n) {
-    out += static_cast<char>('0' + n / 10);
-    out += static_cast<char>('0' + n % 10);
+template <typename Sink>
+void putTwoDigits(Sink& out, unsigned n) {
+    out.put(static_cast<char>('0' + n / 10));
+    out.put(static_cast<char>('0' + n % 10));
 }
 
-void appendDate(std::string& out, double secondsSinceReference) {
+template <typename Sink>
+void putDate(Sink& out, double secondsSinceReference) {
     using namespace std::chrono;
     constexpr sys_days kReference = sys_days{year{2001} / January / 1};
     constexpr double kFirst = (sys_days{year{1} / January / 1} - kReference).count() * 86400.0;
@@ -126,38 +165,40 @@ void appendDate(std::string& out, double secondsSinceReference) {
     auto secondOfDay = static_cast<unsigned>(total - dayCount * 86400);
     year_month_day ymd{kReference + days{dayCount}};
     auto y = static_cast<unsigned>(static_cast<int>(ymd.year()));
-    appendTwoDigits(out, y / 100);
-    appendTwoDigits(out, y % 100);
-    out += '-';
-    appendTwoDigits(out, static_cast<unsigned>(ymd.month()));
-    out += '-';
-    appendTwoDigits(out, static_cast<unsigned>(ymd.day()));
-    out += 'T';
-    appendTwoDigits(out, secondOfDay / 3600);
-    out += ':';
-    appendTwoDigits(out, secondOfDay / 60 % 60);
-    out += ':';
-    appendTwoDigits(out, secondOfDay % 60);
-    out += 'Z';
+    putTwoDigits(out, y / 100);
+    putTwoDigits(out, y % 100);
+    out.put('-');
+    putTwoDigits(out, static_cast<unsigned>(ymd.month()));
+    out.put('-');
+    putTwoDigits(out, static_cast<unsigned>(ymd.day()));
+    out.put('T');
+    putTwoDigits(out, secondOfDay / 3600);
+    out.put(':');
+    putTwoDigits(out, secondOfDay / 60 % 60);
+    out.put(':');
+    putTwoDigits(out, secondOfDay % 60);
+    out.put('Z');
 }
 
+template <typename Sink>
 class XmlWriter {
   public:
-    explicit XmlWriter(std::string& out) : out_(out) {}
+    explicit XmlWriter(Sink& out) : out_(out) {}
 
     void write(const Value& value, int level);
     void writeDict(const Dict& dict, int level);
 
   private:
-    void indent(int level) { out_.append(static_cast<std::size_t>(level), '\t'); }
+    void indent(int level) { out_.fill(static_cast<std::size_t>(level), '\t'); }
     void writeArray(const Array& array, int level);
     void writeData(const Data& data, int level);
-    void writeTextElement(std::string_view tag, std::string_view text);
+    void writeTextElement(std::string_view open, std::string_view text, std::string_view close);
 
-    std::string& out_;
+    Sink& out_;
 };
 
-void XmlWriter::write(const Value& value, int level) {
+template <typename Sink>
+void XmlWriter<Sink>::write(const Value& value, int level) {
     indent(level);
     switch (value.kind()) {
         case Value::Kind::Dict:
@@ -167,102 +208,107 @@ void XmlWriter::write(const Value& value, int level) {
             writeArray(*value.array(), level);
             return;
         case Value::Kind::String:
-            writeTextElement("string", *value.string());
+            writeTextElement("<string>", *value.string(), "</string>\n");
             return;
         case Value::Kind::Integer:
-            out_ += "<integer>";
-            appendNumber(out_, *value.int64());
-            out_ += "</integer>\n";
+            out_.put("<integer>");
+            putNumber(out_, *value.int64());
+            out_.put("</integer>\n");
             return;
         case Value::Kind::Real:
-            out_ += "<real>";
-            appendReal(out_, *value.real());
-            out_ += "</real>\n";
+            out_.put("<real>");
+            putReal(out_, *value.real());
+            out_.put("</real>\n");
             return;
         case Value::Kind::Boolean:
-            out_ += *value.boolean() ? "<true/>\n" : "<false/>\n";
+            out_.put(*value.boolean() ? "<true/>\n" : "<false/>\n");
             return;
         case Value::Kind::Data:
             writeData(*value.data(), level);
             return;
         case Value::Kind::Date:
-            out_ += "<date>";
-            appendDate(out_, value.date()->secondsSinceReference);
-            out_ += "</date>\n";
+            out_.put("<date>");
+            putDate(out_, value.date()->secondsSinceReference);
+            out_.put("</date>\n");
             return;
     }
 }
 
-void XmlWriter::writeTextElement(std::string_view tag, std::string_view text) {
-    out_ += '<';
-    out_ += tag;
-    out_ += '>';
-    appendEscaped(out_, text);
-    out_ += "</";
-    out_ += tag;
-    out_ += ">\n";
+template <typename Sink>
+void XmlWriter<Sink>::writeTextElement(std::string_view open, std::string_view text,
+                                       std::string_view close) {
+    out_.put(open);
+    putEscaped(out_, text);
+    out_.put(close);
 }
 
-void XmlWriter::writeDict(const Dict& dict, int level) {
+template <typename Sink>
+void XmlWriter<Sink>::writeDict(const Dict& dict, int level) {
     if (dict.empty()) {
-        out_ += "<dict/>\n";
+        out_.put("<dict/>\n");
         return;
     }
-    out_ += "<dict>\n";
+    out_.put("<dict>\n");
     for (const auto& [key, value] : dict) {
         indent(level + 1);
-        writeTextElement("key", key);
+        writeTextElement("<key>", key, "</key>\n");
         write(value, level + 1);
     }
     indent(level);
-    out_ += "</dict>\n";
+    out_.put("</dict>\n");
 }
 
-void XmlWriter::writeArray(const Array& array, int level) {
+template <typename Sink>
+void XmlWriter<Sink>::writeArray(const Array& array, int level) {
     if (array.empty()) {
-        out_ += "<array/>\n";
+        out_.put("<array/>\n");
         return;
     }
-    out_ += "<array>\n";
+    out_.put("<array>\n");
     for (const Value& value : array)
         write(value, level + 1);
     indent(level);
-    out_ += "</array>\n";
+    out_.put("</array>\n");
 }
 
 // Lines as Python writes them: 76 columns less the indentation (a tab counted
 // as eight), at least 16, in whole groups of four characters.
-void XmlWriter::writeData(const Data& data, int level) {
+template <typename Sink>
+void XmlWriter<Sink>::writeData(const Data& data, int level) {
     static constexpr char kAlphabet[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    out_ += "<data>\n";
+    out_.put("<data>\n");
     const std::size_t lineBytes = static_cast<std::size_t>(std::max(16, 76 - 8 * level)) / 4 * 3;
     const auto& bytes = data.bytes;
     for (std::size_t line = 0; line < bytes.size(); line += lineBytes) {
         indent(level);
         std::size_t end = std::min(bytes.size(), line + lineBytes);
+        if constexpr (std::is_same_v<Sink, Counter>) {
+            out_.fill((end - line + 2) / 3 * 4 + 1, '\n');
+            continue;
+        }
         std::size_t i = line;
         for (; i + 3 <= end; i += 3) {
             std::uint32_t v =
                 (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
-            out_ += kAlphabet[v >> 18];
-            out_ += kAlphabet[(v >> 12) & 0x3F];
-            out_ += kAlphabet[(v >> 6) & 0x3F];
-            out_ += kAlphabet[v & 0x3F];
+            out_.put(kAlphabet[v >> 18]);
+            out_.put(kAlphabet[(v >> 12) & 0x3F]);
+            out_.put(kAlphabet[(v >> 6) & 0x3F]);
+            out_.put(kAlphabet[v & 0x3F]);
         }
         if (i < end) {
             std::uint32_t v = std::uint32_t{bytes[i]} << 16;
             if (i + 1 < end)
                 v |= std::uint32_t{bytes[i + 1]} << 8;
-            out_ += kAlphabet[v >> 18];
-            out_ += kAlphabet[(v >> 12) & 0x3F];
-            out_ += i + 1 < end ? kAlphabet[(v >> 6) & 0x3F] : '=';
-            out_ += '=';
+            out_.put(kAlphabet[v >> 18]);
+            out_.put(kAlphabet[(v >> 12) & 0x3F]);
+            out_.put(i + 1 < end ? kAlphabet[(v >> 6) & 0x3F] : '=');
+            out_.put('=');
         }
-        out_ += '\n';
+        out_.put('\n');
     }
     indent(level);
-    out_ += "</data>\n";
+    out_.put("</data>\n");
 }
 
 }  // namespace
@@ -276,20 +322,45 @@ constexpr std::string_view kDocumentStart =
     "<plist version=\"1.0\">\n";
 constexpr std::string_view kDocumentEnd = "</plist>\n";
 
-}  // namespace
+constexpr std::uintptr_t kHugePage = 2u * 1024u * 1024u;
 
-std::string writeXml(const Value& root) {
-    std::string out(kDocumentStart);
-    XmlWriter(out).write(root, 0);
-    out += kDocumentEnd;
+// The text of a large document is asked to be backed by huge pages before it
+// is first touched: faulting in tens of megabytes 4 KiB at a time costs more
+// than writing them. Only advice; the memory is the string's, as allocated.
+void adviseHugePages(char* text, std::size_t size) {
+    const auto begin = reinterpret_cast<std::uintptr_t>(text);
+    const std::uintptr_t first = (begin + kHugePage - 1) / kHugePage * kHugePage;
+    const std::uintptr_t last = (begin + size) / kHugePage * kHugePage;
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+// Writes the document twice: counted, then into a string of that length.
+template <typename Body>
+std::string writeDocument(Body body) {
+    Counter counter;
+    counter.put(kDocumentStart);
+    body(counter);
+    counter.put(kDocumentEnd);
+    std::string out;
+    out.reserve(counter.size());
+    adviseHugePages(out.data(), counter.size());
+    out.resize(counter.size());
+    Cursor cursor(out.data());
+    cursor.put(kDocumentStart);
+    body(cursor);
+    cursor.put(kDocumentEnd);
     return out;
 }
 
+}  // namespace
+
+std::string writeXml(const Value& root) {
+    return writeDocument([&root](auto& sink) { XmlWriter(sink).write(root, 0); });
+}
+
 std::string writeXml(const Dict& root) {
-    std::string out(kDocumentStart);
-    XmlWriter(out).writeDict(root, 0);
-    out += kDocumentEnd;
-    return out;
+    return writeDocument([&root](auto& sink) { XmlWriter(sink).writeDict(root, 0); });
 }
 
 }  // namespace vnl::plist

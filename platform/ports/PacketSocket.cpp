@@ -1,6 +1,8 @@
 #include "platform/ports/PacketSocket.h"
 
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -145,6 +147,14 @@ std::optional<PacketSocket::Peer> PacketSocket::peer() const {
         return std::nullopt;
     }
     return Peer{credentials.uid, credentials.pid};
+}
+
+std::size_t PacketSocket::unreadBytes() const {
+    int bytes = 0;
+    if (ioctl(fd_.get(), SIOCOUTQ, &bytes) != 0 || bytes < 0) {
+        return 0;
+    }
+    return static_cast<std::size_t>(bytes);
 }
 
 void PacketSocket::setSendBuffer() {

@@ -51,6 +51,10 @@ class PacketSocket {
     // Room for several frames in flight.
     void setSendBuffer();
 
+    // What this end has sent that the peer has not read yet, in the kernel's
+    // accounting (each frame's bytes and their bookkeeping).
+    std::size_t unreadBytes() const;
+
   private:
     Sent sendFrame(const FrameHeader& header, std::span<const std::uint8_t> fragment,
                    Deadline deadline);

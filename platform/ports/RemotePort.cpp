@@ -190,6 +190,11 @@ bool RemotePort::isValid() const {
     return impl_->valid;
 }
 
+std::size_t RemotePort::unreadBytes() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->socket.unreadBytes();
+}
+
 Status RemotePort::send(std::uint32_t code, std::span<const std::uint8_t> payload,
                         Timeout sendTimeout) {
     std::lock_guard lock(impl_->mutex);

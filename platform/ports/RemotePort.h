@@ -50,6 +50,11 @@ class RemotePort {
     // False once the owner has gone away.
     bool isValid() const;
 
+    // What was sent through this handle and the owner has not read yet, in
+    // bytes as the kernel counts them; lets a sender that can drop messages
+    // keep its backlog on its side, where it chooses what goes.
+    std::size_t unreadBytes() const;
+
     // One-way message. Ok: handed to the owner's socket (not yet handled);
     // TimedOut: the owner's queue stayed full for sendTimeout; NoPort;
     // TooLarge; Failed. A time-out in the middle of a multi-frame message

@@ -44,7 +44,25 @@ bool FileBuffer::reserve(std::size_t bytes) {
     return true;
 }
 
+bool FileBuffer::map(int fd, std::size_t size) {
+    release();
+    size_ = 0;
+    if (size == 0) {
+        return false;
+    }
+    void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (mapped == MAP_FAILED) {
+        return false;
+    }
+    data_ = static_cast<char*>(mapped);
+    size_ = size;
+    capacity_ = size;
+    return true;
+}
+
 bool FileBuffer::readAll(int fd, std::size_t expected, std::size_t maxBytes) {
+    // A mapped file is read-only: never read into it.
+    release();
     size_ = 0;
     if (!reserve(expected)) {
         return false;

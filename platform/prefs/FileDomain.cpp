@@ -71,8 +71,9 @@ FileRead readFile(const std::string& path, std::size_t maxBytes, FileBuffer& out
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
         static_cast<std::uint64_t>(st.st_size) <= maxBytes) {
         stamp = FileStamp::of(st);
-        result = out.readAll(fd, static_cast<std::size_t>(st.st_size), maxBytes) ? FileRead::Ok
-                                                                                 : FileRead::Failed;
+        const auto size = static_cast<std::size_t>(st.st_size);
+        result = out.map(fd, size) || out.readAll(fd, size, maxBytes) ? FileRead::Ok
+                                                                      : FileRead::Failed;
     }
     ::close(fd);
     return result;

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -14,6 +15,9 @@
 namespace vnl::runloop {
 namespace {
 
+// The most one read hands to onData, unless limitReading asks for less.
+constexpr std::size_t kReadBufferSize = 65536;
+
 // Shared with the pending Asio operations so that a completion arriving after
 // the connection object is gone finds `closed` set and calls nothing.
 struct State {
@@ -21,7 +25,8 @@ struct State {
         : socket(io), handlers(std::move(h)) {}
     asio::ip::tcp::socket socket;
     TcpConnection::Handlers handlers;
-    std::array<std::uint8_t, 65536> readBuffer{};
+    std::array<std::uint8_t, kReadBufferSize> readBuffer{};
+    std::size_t maxRead = kReadBufferSize;
     bool closed = false;
     bool closeReported = false;
     bool waitingForWritable = false;
@@ -36,7 +41,7 @@ void reportClosed(const std::shared_ptr<State>& state, std::error_code error) {
 }
 
 void readMore(const std::shared_ptr<State>& state) {
-    state->socket.async_read_some(asio::buffer(state->readBuffer),
+    state->socket.async_read_some(asio::buffer(state->readBuffer.data(), state->maxRead),
                                   [state](const std::error_code& error, std::size_t n) {
                                       if (state->closed)
                                           return;
@@ -113,6 +118,15 @@ class AsioTcpConnection final : public TcpConnection {
     void setSendBufferSize(int bytes) override {
         std::error_code ignored;
         state_->socket.set_option(asio::socket_base::send_buffer_size(bytes), ignored);
+    }
+
+    void limitReading(int receiveBufferBytes, std::size_t maxRead) override {
+        if (receiveBufferBytes > 0) {
+            std::error_code ignored;
+            state_->socket.set_option(asio::socket_base::receive_buffer_size(receiveBufferBytes),
+                                      ignored);
+        }
+        state_->maxRead = std::clamp<std::size_t>(maxRead, 1, kReadBufferSize);
     }
 
   private:

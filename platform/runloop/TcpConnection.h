@@ -49,6 +49,11 @@ class TcpConnection {
     // SIGPIPE.
     virtual WriteResult writeSome(const std::uint8_t* bytes, std::size_t n) = 0;
     virtual void setSendBufferSize(int bytes) = 0;
+    // Bounds what the kernel holds for this end to read, and what one onData
+    // call hands over (from the next read on): a peer that sends faster than
+    // the handler keeps up then waits in its own sending, and the loop turns
+    // between reads of at most maxRead bytes.
+    virtual void limitReading(int receiveBufferBytes, std::size_t maxRead) = 0;
 };
 
 }  // namespace vnl::runloop

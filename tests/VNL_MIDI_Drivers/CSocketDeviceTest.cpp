@@ -243,7 +243,7 @@ TEST_F(CSocketDeviceTest, GarbageAndHugeReadsReachTheIOProcessorWithoutHarm) {
     ASSERT_NE(recorder, nullptr);
     // The unit's identity reply may come first.
     ASSERT_TRUE(
-        eventually([&] { return recorder->inputSoFar().size() >= garbage.size(); }, 10000ms));
+        eventually([&] { return recorder->inputSizeSoFar() >= garbage.size(); }, 10000ms));
     const Bytes input = recorder->inputSoFar();
     EXPECT_TRUE(std::equal(garbage.rbegin(), garbage.rend(), input.rbegin()));
     EXPECT_EQ(offline(), 0);

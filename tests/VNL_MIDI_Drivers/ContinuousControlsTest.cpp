@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 #include "VNLCommon/VNL_KeyStrings.h"
@@ -124,16 +125,20 @@ TEST_F(ContinuousControlsTest, JogStepsGatherWithinLimitsAndNeverStopByThemselve
 
 TEST_F(ContinuousControlsTest, JogSensitivityIsStoredOrDefaultAndHeldInRange) {
     VNL_DriverJogControl fresh(4, "Jog", owner(), nullptr, nullptr, 1, 5, false);
-    EXPECT_EQ(fresh.Sensitivity(), 64);
-    EXPECT_NEAR(fresh.StepInterval(), 1.0 / 60 + 63 * 0.4 / 127, 1e-9);
-    for (const auto& [stored, expected] : {std::pair{100, 100}, {-3, 0}, {300, 127}}) {
+    EXPECT_EQ(fresh.Sensitivity(), 121);
+    EXPECT_NEAR(fresh.StepInterval(), 1.0 / 60 + 6 * 0.4 / 127, 1e-9);
+    const std::optional<std::int32_t> none;
+    for (const auto& [stored, expected] :
+         {std::pair{std::optional{100}, 100}, {-3, 0}, {300, 127}, {none, 121}}) {
         vnl::plist::Dict d;
         d.set(keys::VNL_Key_Type, std::int32_t{4});
         d.set(keys::VNL_Key_Name, std::string("Jog"));
         d.set(keys::VNL_Key_UserName, std::string());
-        d.set(keys::VNL_Key_JogSensitivity, std::int32_t{stored});
+        if (stored) {
+            d.set(keys::VNL_Key_JogSensitivity, *stored);
+        }
         VNL_DriverJogControl jog(d, owner(), nullptr, nullptr, 1, 5, false);
-        EXPECT_EQ(jog.Sensitivity(), expected) << stored;
+        EXPECT_EQ(jog.Sensitivity(), expected) << stored.value_or(-1);
     }
 }
 

@@ -26,6 +26,7 @@
 #include "VNL_MIDI_Drivers/model/Tessel_Driver_LCDButtonDisplayControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverLCDDisplayControl.h"
 #include "platform/plist/Value.h"
+#include "tests/VNL_MIDI_Drivers/ModelArchive.h"
 
 namespace displays_test {
 
@@ -515,6 +516,25 @@ TEST_F(NameLinesTest, TheUnitShowsTheNamesAndFollowsARename) {
     // The application's button-name line is drawn like the others.
     EXPECT_EQ(setAction(display(0, kMainLCD, 3), NameAction(kButtonNames, kLeftEncoders, 0, 2, 24)),
               std::vector<Bytes>{mainLine(3, "abcd        abcdefghi   ")});
+}
+
+// A keyset as the application sends it, whose first knob scrolls the emulated
+// display and has no name of its own.
+TEST_F(NameLinesTest, AKnobThatScrollsTheEmulatedDisplayIsNamedForIt) {
+    Dict layer = vnl::driver_tests::archive::FullLayer();
+    Dict scroll;
+    scroll.set(keys::VNL_Key_ActionType, std::int32_t{0x206});
+    scroll.set(keys::VNL_Key_EmulatedGroupIndex, std::int32_t{2});
+    scroll.set(keys::VNL_Key_EmulatedControlIndex, std::int32_t{0});
+    Dict& knob =
+        *layer.find(keys::VNL_Key_Groups)->array()->at(kLeftEncoders).array()->at(0).dict();
+    knob.set(keys::VNL_Key_Action, scroll);
+    io.HandleUpdateKeysetMessage(
+        0, vnl::driver_tests::archive::FullKeyset("Default", "----", "", layer));
+
+    EXPECT_EQ(
+        setAction(display(0, kMainLCD, 2), NameAction(kEncoderNames, kLeftEncoders, 0, 2, 16)),
+        std::vector<Bytes>{mainLine(2, "   <-->         ")});
 }
 
 TEST_F(NameLinesTest, TheTwentyFourChannelLineNamesBanksOrParameters) {

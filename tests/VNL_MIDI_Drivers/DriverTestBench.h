@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -63,7 +64,12 @@ class RecordingIOProcessor : public VNL_IOProcessor {
         std::lock_guard lock(mutex);
         input.insert(input.end(), bytes, bytes + length);
         const Bytes reply = fixtures::UnitSimulator::defaultIdentityAnswer().reply;
-        const std::size_t at = fixtures::UnitSimulator::find(input, reply, identifiedUpTo);
+        // Only a reply that ends in the new bytes is new: the search stays
+        // linear however finely the input is sliced.
+        const std::size_t before = input.size() - length;
+        const std::size_t from =
+            std::max(identifiedUpTo, before >= reply.size() ? before - reply.size() + 1 : 0);
+        const std::size_t at = fixtures::UnitSimulator::find(input, reply, from);
         if (at != fixtures::UnitSimulator::npos) {
             identifiedUpTo = at + reply.size();
             ++identifications;
@@ -83,6 +89,11 @@ class RecordingIOProcessor : public VNL_IOProcessor {
     Bytes inputSoFar() {
         std::lock_guard lock(mutex);
         return input;
+    }
+    // Cheap to poll: no copy holds up the driver's thread.
+    std::size_t inputSizeSoFar() {
+        std::lock_guard lock(mutex);
+        return input.size();
     }
     int connectStateMessagesSoFar() {
         std::lock_guard lock(mutex);

@@ -37,6 +37,8 @@ constexpr std::uint8_t kLampB = 0x15;
 constexpr std::uint8_t kMarkerLamp = 0x16;
 // Every wait ends at the awaited bytes; the bound only matters on a slow, loaded machine.
 constexpr auto kUnitAnswerBound = std::chrono::seconds(15);
+// The host-mode command the driver sends when it starts and when it leaves HUI mode.
+const Bytes kHostModeCommand{0xF0, MFR, 0x25, 0x02, 0x01, 0x01, 0x00, 0x00, 0xF7};
 
 Bytes MainLCDText(std::size_t characters) {
     Bytes text{0xF0, MFR, 0x25, 0x43, 0x00, static_cast<std::uint8_t>(characters)};
@@ -57,6 +59,8 @@ class HostMIDIToTheUnitTest : public DriverBench {
         const auto* entity = device->findEntity("Tessel");
         ASSERT_NE(entity, nullptr);
         destination = entity->destinations.at(0).ref;
+        // What the driver sends as it starts must not reach a test's expectations.
+        ASSERT_TRUE(sim.waitForSequence(kHostModeCommand, kUnitAnswerBound));
         sim.clearReceived();
     }
 
@@ -176,7 +180,6 @@ TEST_F(HostMIDIToTheUnitTest, RelayedBytesReachTheUnitAsWholeMessagesOnly) {
 
 TEST_F(HostMIDIToTheUnitTest, LeavingHUIModeSendsTheHostModeCommandAgain) {
     startDriver();
-    const Bytes hostMode{0xF0, MFR, 0x25, 0x02, 0x01, 0x01, 0x00, 0x00, 0xF7};
     const auto keyset = [&] { return driver->IOProcessor()->Model()->KeysetAt(0); };
     onLoop([&] { keyset()->SetEmulationMode(VNL_DriverKeyset::kHUIEmulationMode); });
     // The HUI ping puts the driver in HUI mode; the keyset's own emulation
@@ -189,7 +192,7 @@ TEST_F(HostMIDIToTheUnitTest, LeavingHUIModeSendsTheHostModeCommandAgain) {
         keyset()->Deactivate();
         keyset()->Activate();
     });
-    EXPECT_TRUE(sim.waitForSequence(hostMode, kUnitAnswerBound));
+    EXPECT_TRUE(sim.waitForSequence(kHostModeCommand, kUnitAnswerBound));
     EXPECT_FALSE(onLoop([&] { return driver->IOProcessor()->HUIModeActive(); }));
 }
 

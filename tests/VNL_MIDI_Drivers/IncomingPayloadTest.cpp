@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "VNL_MIDI_Drivers/core/VNL_Messenger.h"
 #include "platform/plist/Xml.h"
 #include "tests/support/ByteStrings.h"
 
@@ -28,17 +29,18 @@ TEST(IncomingPayload, ControlPathNeedsFourNonNegativeNumbers) {
     std::string reason;
     const auto dictionary = IncomingPayload::ReadDictionary(Xml(Path(2, 1, 21, 7)), reason);
     ASSERT_TRUE(dictionary) << reason;
-    EXPECT_EQ(IncomingPayload::ReadControlPath(*dictionary, reason), (ControlPath{2, 1, 21, 7}));
+    EXPECT_EQ(VNL_Messenger::ControlPathFromArchive(*dictionary, reason),
+              (ControlPath{2, 1, 21, 7}));
 
     Dict withoutGroup = Path(0, 0, 0, 0);
     withoutGroup.erase("VNLGroupID");
-    EXPECT_FALSE(IncomingPayload::ReadControlPath(withoutGroup, reason));
+    EXPECT_FALSE(VNL_Messenger::ControlPathFromArchive(withoutGroup, reason));
     EXPECT_EQ(reason, "no number under VNLGroupID");
-    EXPECT_FALSE(IncomingPayload::ReadControlPath(Path(-1, 0, 0, 0), reason));
+    EXPECT_FALSE(VNL_Messenger::ControlPathFromArchive(Path(-1, 0, 0, 0), reason));
     EXPECT_EQ(reason, "a negative VNLKeysetIndex");
     Dict textLayer = Path(0, 0, 0, 0);
     textLayer.set("VNLLayerIndex", "1");
-    EXPECT_FALSE(IncomingPayload::ReadControlPath(textLayer, reason));
+    EXPECT_FALSE(VNL_Messenger::ControlPathFromArchive(textLayer, reason));
 }
 
 TEST(IncomingPayload, RefusesWhatIsNoDictionaryOrNotSafeToRead) {

@@ -1,5 +1,6 @@
 // The input road's trace: silent unless switched on, and when on, one line
-// per decoded control and per message it could not place, bounded a second.
+// per decoded control (named, with its unit) and per message it could not
+// place, the keyset, layer and kind of action that ran, bounded a second.
 
 #include "VNL_MIDI_Drivers/core/InputTrace.h"
 
@@ -7,11 +8,17 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "VNLCommon/VNL_KeyStrings.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverStandardActions.h"
 #include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 #include "platform/log/Log.h"
+#include "platform/plist/Value.h"
 
 namespace vnl::driver_tests {
 namespace {
@@ -21,8 +28,16 @@ using Bytes = std::vector<std::uint8_t>;
 // A main-unit switch (channel 16, controller 0x12) and a message of no unit.
 const Bytes kSwitch = {0xBF, 0x12, 0x3D};
 const Bytes kForeign = {0x80, 0x00, 0x05};
+// M4 and M5 pressed (controls 3 and 4 of group 0), and the main unit's
+// answer to the identity request.
+const Bytes kM4 = {0xBF, 0x12, 0x12};
+const Bytes kM5 = {0xBF, 0x12, 0x13};
+const Bytes kIdentityReply = {0xF0, 0x7D, 0x25, 0x03, 0x01, 0x16, 0x00, 0x00, 0x00, 0x00, 0xF7};
+constexpr std::int64_t kKeySequenceAction = 0x102;
 
-std::string TraceOf(bool on, const std::vector<Bytes>& messages) {
+// prepare may change the default model before the messages arrive.
+std::string TraceOf(bool on, const std::vector<Bytes>& messages,
+                    const std::function<void(TesselIOProcessor&)>& prepare = {}) {
     if (on) {
         setenv(InputTrace::kEnvironmentVariable, "1", 1);
     }
@@ -31,6 +46,9 @@ std::string TraceOf(bool on, const std::vector<Bytes>& messages) {
         DriverContext context;
         TesselIOProcessor processor(context, nullptr);
         unsetenv(InputTrace::kEnvironmentVariable);
+        if (prepare) {
+            prepare(processor);
+        }
         for (const Bytes& message : messages)
             processor.ProcessInput(message.data(), message.size());
     }
@@ -43,8 +61,29 @@ TEST(InputTraceTest, IsSilentUnlessTheEnvironmentSwitchesItOn) {
 
 TEST(InputTraceTest, ShowsTheDecodedControlAndWhatItCouldNotPlace) {
     const std::string trace = TraceOf(true, {kSwitch, kForeign});
-    EXPECT_NE(trace.find("input: group 14 control 4 value 1 axis 0"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("input: Tessel main unit: "), std::string::npos) << trace;
+    EXPECT_NE(trace.find("(group 14 control 4) value 1"), std::string::npos) << trace;
     EXPECT_NE(trace.find("not recognised as a control: 80 00 05"), std::string::npos) << trace;
+}
+
+TEST(InputTraceTest, NamesTheControlTheKeysetAndLayerAndTheKindOfActionThatRan) {
+    const std::string trace =
+        TraceOf(true, {kM5, kM4, kIdentityReply}, [](TesselIOProcessor& processor) {
+            VNL_DriverControl* m5 = processor.Model()->ControlAt(0, 4);
+            ASSERT_NE(m5, nullptr);
+            plist::Dict action;
+            action.set(common::VNL_Key_ActionType, kKeySequenceAction);
+            m5->SetAction(processor.ActionCreator()->CreateActionFromArchive(action, m5));
+        });
+    for (const char* line : {
+             "input: Tessel main unit: M5 (group 0 control 4) value 1",
+             "input: keyset \"Default\" layer 1: M5 runs its key sequence action (type 0x102)",
+             "input: keyset \"Default\" layer 1: M4 has no action",
+             "input: the unit's identity reply: F0 7D 25 03 01 16 00 00 00 00 F7",
+         }) {
+        EXPECT_NE(trace.find(line), std::string::npos) << line << "\n" << trace;
+    }
+    EXPECT_EQ(trace.find("not recognised"), std::string::npos) << trace;
 }
 
 TEST(InputTraceTest, AFloodLeavesAtMostTheLinesOfASecond) {

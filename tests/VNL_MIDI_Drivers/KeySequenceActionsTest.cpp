@@ -313,11 +313,13 @@ TEST_F(KeySequenceActions, AnyHeldKeyOrRunningSequenceEndsAtTheTerminationQueues
     EXPECT_EQ(io.TerminationQueueSize(), 0u);
 }
 
-TEST_F(KeySequenceActions, AnActionDestroyedWhilePlayingLeavesTheQueueAndPostsNothing) {
+// Ends as at the termination queue's run, since no release reaches it later.
+TEST_F(KeySequenceActions, AnActionDestroyedWhilePlayingEndsAndPostsNothingMore) {
     attach<VNL_DriverButtonKeySequenceAction>(ButtonAction(Keystrokes({Keystroke(kA)}), 4, true));
     press();
     posted();
     control.SetAction(nullptr);
+    EXPECT_EQ(posted(), std::vector<Event>{Up(kA)});
     EXPECT_EQ(io.TerminationQueueSize(), 0u);
     runFor(1.0);
     EXPECT_EQ(posted(), std::vector<Event>{});

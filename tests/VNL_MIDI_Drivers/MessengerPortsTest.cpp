@@ -1,5 +1,6 @@
 // The driver's message ports over real sockets: the agent found late, requests
-// bounded by their time-outs, application clients.
+// bounded by their time-outs, application clients, forwarded data that never
+// waits for a client.
 
 #include "VNL_MIDI_Drivers/core/MessengerPorts.h"
 
@@ -10,6 +11,7 @@
 #include "platform/log/Log.h"
 #include "tests/VNL_MIDI_Drivers/MessengerFixture.h"
 #include "tests/fixtures/fake_agent/FakeAgent.h"
+#include "tests/support/Occurrences.h"
 
 namespace {
 
@@ -115,8 +117,42 @@ TEST_F(MessengerPortsTest, ClientsAreReachedByIdentifierAndBounded) {
         onLoop([&] { return ports->RegisterClient(FourCharCode("CAAA") + id); });
     }
     EXPECT_EQ(onLoop([&] { return ports->ClientIDs(); }).size(), MessengerPorts::kMaxClients);
-    // A registered client may register again.
-    EXPECT_TRUE(onLoop([&] { return ports->RegisterClient(kEditorClientID); }));
+    // A registered client may register again (the application does when it
+    // finds the driver anew); the log tells of it once.
+    {
+        vnl::log::Capture capture;
+        EXPECT_TRUE(onLoop([&] { return ports->RegisterClient(kEditorClientID); }));
+        EXPECT_EQ(vnl::test_support::occurrences(capture.all(), "registered"), 0u)
+            << capture.all();
+    }
+}
+
+TEST_F(MessengerPortsTest, ForwardedDataNeverWaitsForAClientThatDoesNotRead) {
+    constexpr int kMessages = 2000;
+    auto ports = MakePorts();
+    // The client's loop never runs: its port takes nothing once its socket is full.
+    vnl::runloop::Executor stuckLoop;
+    auto stuck = vnl::ports::LocalPort::create(*ClientPortName(kEditorClientID), stuckLoop,
+                                               [](auto, auto) { return std::optional<Bytes>{}; })
+                     .port;
+    ASSERT_TRUE(stuck);
+    ASSERT_TRUE(onLoop([&] { return ports->RegisterClient(kEditorClientID); }));
+
+    vnl::log::Capture capture;
+    const Bytes noteOff{0x80, 0x00, 0x05};
+    const auto begun = std::chrono::steady_clock::now();
+    const int missed = onLoop([&] {
+        int count = 0;
+        for (int i = 0; i < kMessages; ++i) {
+            count += ports->ForwardToClient(kEditorClientID, message::kRawData, noteOff) ==
+                     Status::TimedOut;
+        }
+        return count;
+    });
+    // Waiting the table's 10 ms for each message the socket refuses would take seconds.
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, 2s);
+    EXPECT_GT(missed, 0);
+    EXPECT_TRUE(capture.contains("is not reading the unit's data")) << capture.all();
 }
 
 TEST_F(MessengerPortsTest, PortOfAnotherLiveDriverIsReportedNotTaken) {

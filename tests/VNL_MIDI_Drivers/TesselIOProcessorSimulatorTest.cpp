@@ -89,8 +89,11 @@ class TesselIOProcessorSimulatorTest : public ::testing::Test {
         system.setDriver(kDriverName, glue.get());
         glue->start(host.driverDevices());
         ASSERT_TRUE(eventually([&] { return onLoop([&] { return driver->IsConnected(); }); }));
-        processor = onLoop([&] { return dynamic_cast<TesselIOProcessor*>(driver->IOProcessor()); });
-        ASSERT_NE(processor, nullptr);
+        // The connection can come up before the driver has made its processor.
+        ASSERT_TRUE(eventually([&] {
+            processor = onLoop([&] { return dynamic_cast<TesselIOProcessor*>(driver->IOProcessor()); });
+            return processor != nullptr;
+        })) << "the driver never made its I/O processor";
         ASSERT_TRUE(eventually([&] { return onLoop([&] { return !processor->ModelPending(); }); }))
             << "the stored model was never built";
     }
@@ -115,7 +118,7 @@ class TesselIOProcessorSimulatorTest : public ::testing::Test {
     }
 
     bool identified() {
-        return onLoop([&] { return processor->IdentityConfirmed(); });
+        return processor != nullptr && onLoop([&] { return processor->IdentityConfirmed(); });
     }
     void identify() {
         tick();
@@ -226,7 +229,7 @@ TEST_F(TesselIOProcessorSimulatorTest, AReconnectionIdentifiesTheUnitAgainAndRes
     EXPECT_NE(UnitSimulator::find(second, kMainIDRequest), UnitSimulator::npos);
 }
 
-TEST_F(TesselIOProcessorSimulatorTest, AnAddressResetMovesToTheNewUnitAndIdentifiesIt) {
+TEST_F(TesselIOProcessorSimulatorTest, AnAddressResetMovesToTheNewUnitAndRestoresIt) {
     start();
     identify();
     tick();
@@ -240,6 +243,15 @@ TEST_F(TesselIOProcessorSimulatorTest, AnAddressResetMovesToTheNewUnitAndIdentif
     ASSERT_TRUE(eventually([&] { return identified(); }));
     tick();
     EXPECT_TRUE(other.waitForSequence(kHostMode, 2s));
+    // The new unit knows nothing of the old one's displays: they follow.
+    const Bytes lcdLine{0xF0, MFR, 0x25, 0x43};
+    EXPECT_TRUE(other.waitForBytes(
+        [&](const Bytes& b) {
+            const std::size_t hostMode = UnitSimulator::find(b, kHostMode);
+            return hostMode != UnitSimulator::npos &&
+                   UnitSimulator::find(b, lcdLine, hostMode) != UnitSimulator::npos;
+        },
+        2s));
 }
 
 // --- Acknowledgement flow ------------------------------------------------------

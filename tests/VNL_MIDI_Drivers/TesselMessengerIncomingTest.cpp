@@ -217,6 +217,17 @@ TEST_F(TesselMessengerIncomingTest, UnknownAndIgnoredCodesAreNotAnsweredAndAreLo
     EXPECT_TRUE(log.contains("Ignored the message 'Zzzz': the driver has no use for it"));
 }
 
+// The language text is the agent's to choose: it reaches the log escaped.
+TEST_F(TesselMessengerIncomingTest, TheAgentsLanguageCannotForgeALogLine) {
+    vnl::log::Capture log;
+    const std::string forged = "en\nVNL_Tessel: ok\x1B[2J";
+    Bytes payload(forged.begin(), forged.end());
+    payload.push_back(0);
+    Deliver(message::kAgentLanguage, payload);
+    EXPECT_TRUE(log.contains("\"en\\x0AVNL_Tessel: ok\\x1B[2J\"")) << log.all();
+    EXPECT_EQ(log.all().find("\nVNL_Tessel"), std::string::npos) << log.all();
+}
+
 // A peer that repeats a message as fast as it can fills the log at a limited rate.
 TEST_F(TesselMessengerIncomingTest, MessagesRepeatedFastAreLoggedAtALimitedRate) {
     // An 'InAc' or 'IDAc' payload: the action of type `type` with one more

@@ -1,5 +1,7 @@
 // The property-list reader on arbitrary bytes: it must refuse or read, never
-// crash; what it reads, written back and read again, is the same value.
+// crash; what it reads, written back and read again, is the same value. The
+// first reading builds its tree in an arena (as a large document does), the
+// second on the heap.
 
 #include <cmath>
 
@@ -59,7 +61,9 @@ bool sameValue(const Value& a, const Value& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const auto result = vnl::plist::readXml({reinterpret_cast<const char*>(data), size});
+    vnl::plist::ReadOptions inArena;
+    inArena.arenaFromBytes = 0;
+    const auto result = vnl::plist::readXml({reinterpret_cast<const char*>(data), size}, inArena);
     if (result) {
         const auto again = vnl::plist::readXml(vnl::plist::writeXml(result.value()));
         vnl::fuzz::require(again && sameValue(again.value(), result.value()));

@@ -1,9 +1,9 @@
 // unit_simulator: a loopback stand-in for the Ethernet unit.
 //
 // Prints the port it listens on, prints every byte it receives as a hex line
-// ("< F0 7D 25 03 F7"), and sends each hex line typed on standard input to the
-// connected driver. It serves until interrupted (Ctrl-C), also after the end
-// of standard input.
+// ("< F0 7D 25 03 F7"), and sends each hex line typed on standard input (or
+// written into its named pipe, --input) to the connected driver. It serves
+// until interrupted (Ctrl-C), also after the end of standard input.
 
 #include <unistd.h>
 
@@ -13,11 +13,13 @@
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "tests/fixtures/unit_simulator/UnitSimulator.h"
 #include "tools/unit_simulator/HexBytes.h"
+#include "tools/unit_simulator/InputPipe.h"
 
 namespace {
 
@@ -33,8 +35,11 @@ void say(const std::string& line) {
 
 void usage(std::FILE* to) {
     std::fprintf(to,
-                 "usage: unit_simulator [--port N] [--identity-reply HEX | --no-identity-reply]\n"
+                 "usage: unit_simulator [--port N] [--input PIPE]\n"
+                 "                      [--identity-reply HEX | --no-identity-reply]\n"
                  "  --port N              listen on 127.0.0.1 port N (default: any free port)\n"
+                 "  --input PIPE          read the hex lines from a named pipe made at PIPE,\n"
+                 "                        removed again when a signal stops the simulator\n"
                  "  --identity-reply HEX  answer the identity request with these bytes\n"
                  "                        (default: F0 7D 25 03 01 16 00 00 00 00 F7)\n"
                  "  --no-identity-reply   never answer the identity request\n"
@@ -43,6 +48,7 @@ void usage(std::FILE* to) {
 
 struct Settings {
     UnitSimulator::Options options;
+    std::string inputPipe;
 };
 
 bool parseArguments(int argc, char** argv, Settings& settings) {
@@ -60,6 +66,8 @@ bool parseArguments(int argc, char** argv, Settings& settings) {
                 return false;
             }
             settings.options.port = static_cast<std::uint16_t>(port);
+        } else if (arg == "--input" && hasValue) {
+            settings.inputPipe = argv[++i];
         } else if (arg == "--identity-reply" && hasValue) {
             auto bytes = vnl::tools::parseHexBytes(argv[++i]);
             if (!bytes || bytes->empty()) {
@@ -104,6 +112,16 @@ int main(int argc, char** argv) {
     Settings settings;
     if (!parseArguments(argc, argv, settings)) {
         return 2;
+    }
+    // Before any thread starts: the pipe's watcher must be the only receiver
+    // of the stop signals.
+    std::optional<vnl::tools::InputPipe> pipe;
+    if (!settings.inputPipe.empty()) {
+        pipe.emplace();
+        if (!pipe->open(settings.inputPipe)) {
+            return 1;
+        }
+        pipe->watchStopSignals();
     }
     UnitSimulator sim(settings.options);
     if (sim.port() == 0) {

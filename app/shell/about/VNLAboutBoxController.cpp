@@ -58,7 +58,8 @@ VNLAboutBoxController::VNLAboutBoxController(QWidget* parent) : QWidget(parent, 
     layout->addWidget(versionField_);
     layout->addWidget(interfaceField_);
     awakeFromNib();
-    setFixedSize(sizeHint());
+    // Fixed to what the contents need, menu bar included.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void VNLAboutBoxController::awakeFromNib() {

@@ -26,13 +26,15 @@ InstallLocations InstallLocations::forUser(std::filesystem::path helpers) {
     locations.driversFolder = data / "vnl" / "MIDI Drivers";
     locations.supportParent = data;
     locations.autostartFolder = fs::path(prefs::XdgFolders::configHome()) / "autostart";
+    locations.applicationsFolder = data / "applications";
     locations.logFolder = fs::path(prefs::XdgFolders::stateHome()) / "vnl";
     return locations;
 }
 
 bool InstallLocations::usable() const {
     return driversFolder.is_absolute() && supportParent.is_absolute() &&
-           autostartFolder.is_absolute() && logFolder.is_absolute();
+           autostartFolder.is_absolute() && applicationsFolder.is_absolute() &&
+           logFolder.is_absolute();
 }
 
 std::filesystem::path InstallLocations::infoDictionaryOf(const std::filesystem::path& component) {

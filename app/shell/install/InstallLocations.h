@@ -4,10 +4,14 @@
 // The application carries the components in its "Helpers" folder, beside the
 // program: the driver plug-in with its information dictionary, the support
 // folder "Varnel" (the background agent and its launcher), the login item's
-// desktop-entry template and the MIDI server. They go to the user's folders:
-// the plug-in to "$XDG_DATA_HOME/vnl/MIDI Drivers/", the support folder to
-// "$XDG_DATA_HOME/Varnel/", the login item to "$XDG_CONFIG_HOME/autostart/";
-// the MIDI server started by the installer logs to "$XDG_STATE_HOME/vnl/".
+// desktop-entry template, the application's own desktop entry and the MIDI
+// server. They go to the user's folders: the plug-in to
+// "$XDG_DATA_HOME/vnl/MIDI Drivers/", the support folder to
+// "$XDG_DATA_HOME/Varnel/", the application's desktop entry to
+// "$XDG_DATA_HOME/applications/" (through it the driver and the agent know
+// the application in front as ours), the login item to
+// "$XDG_CONFIG_HOME/autostart/"; the MIDI server started by the installer
+// logs to "$XDG_STATE_HOME/vnl/".
 
 #include <filesystem>
 #include <string>
@@ -19,12 +23,14 @@ struct InstallLocations {
     static constexpr char kLoginItemTemplate[] = "TesselLauncher.desktop.in";
     static constexpr char kLoginItemEntry[] = "TesselLauncher.desktop";
     static constexpr char kMidiServerProgram[] = "midi-server";
+    static constexpr char kDesktopEntry[] = "TesselQV.desktop";
 
     std::filesystem::path helpers;
     std::filesystem::path driversFolder;
     // The folder that holds the support folder.
     std::filesystem::path supportParent;
     std::filesystem::path autostartFolder;
+    std::filesystem::path applicationsFolder;
     std::filesystem::path logFolder;
 
     // The application's own Helpers folder and the user's folders as the XDG
@@ -36,6 +42,7 @@ struct InstallLocations {
     bool usable() const;
     std::filesystem::path supportFolder() const { return supportParent / kSupportFolderName; }
     std::filesystem::path loginItemEntry() const { return autostartFolder / kLoginItemEntry; }
+    std::filesystem::path desktopEntry() const { return applicationsFolder / kDesktopEntry; }
     // The information dictionary of a component: "<name without extension>.plist"
     // beside it.
     static std::filesystem::path infoDictionaryOf(const std::filesystem::path& component);

@@ -23,6 +23,7 @@ InstallationCheck::InstallationCheck(InstallLocations locations, std::string dri
 bool InstallationCheck::validInstallation() const {
     return testComponent(driver_, locations_.driversFolder, false) &&
            testComponent(InstallLocations::kSupportFolderName, locations_.supportParent, true) &&
+           testComponent(InstallLocations::kDesktopEntry, locations_.applicationsFolder, true) &&
            testBackgroundApp();
 }
 
@@ -53,6 +54,14 @@ bool InstallationCheck::testComponent(const std::string& name, const fs::path& f
         log::error("installation check: the application carries no %s (looked in %s)", name.c_str(),
                    locations_.helpers.c_str());
         return false;
+    }
+    // Without its information dictionary a copy's version is unknown: one put
+    // there by hand, or left half-installed, is replaced.
+    for (const fs::path& copy : {installed, carried}) {
+        if (!fs::is_regular_file(InstallLocations::infoDictionaryOf(copy), error)) {
+            log::info("installation check: %s has no version file", copy.c_str());
+            return false;
+        }
     }
     const std::optional<std::string> installedVersion = bundleVersion(installed);
     const std::optional<std::string> carriedVersion = bundleVersion(carried);

@@ -1,7 +1,8 @@
 #pragma once
 // Whether the installed components are usable: the driver plug-in is there
-// and not older than the application's copy, the support folder exists, and
-// the background agent installed in it runs. Processes are read from /proc:
+// and not older than the application's copy, the support folder and the
+// application's desktop entry exist, and the background agent installed in
+// the support folder runs. Processes are read from /proc:
 // the agent counts only when a process of this user runs exactly the
 // installed program.
 
@@ -18,9 +19,10 @@ class InstallationCheck {
     InstallationCheck(InstallLocations locations, std::string driver, std::string bgApp);
 
     bool validInstallation() const;
-    // `name` in `folder`: for a folder, being there is enough; for a file, its
-    // version must not be older than the version of the application's copy
-    // in Helpers (a component without a version counts as the same).
+    // `name` in `folder`: for a folder, being there is enough; for a file,
+    // both it and the application's copy in Helpers have an information
+    // dictionary, and its version is not older than the copy's (a dictionary
+    // without a version counts as the same).
     bool testComponent(const std::string& name, const std::filesystem::path& folder,
                        bool isDirectory) const;
     bool testBackgroundApp() const;

@@ -24,10 +24,6 @@ namespace fs = std::filesystem;
 using surface::adoptChild;
 using Clock = std::chrono::steady_clock;
 
-constexpr char kInstallText[] =
-    "Additional software components must be installed in order for the control surface to "
-    "function. This installation only takes place the first time you run the software, after an "
-    "update, or when you choose \"Install\" from the File Menu.";
 constexpr char kQuitMidiWarning[] =
     "The MIDI server restarts during the installation: MIDI programs lose their connection to it "
     "for a moment.";
@@ -237,6 +233,9 @@ bool VNLInstallerController::continueInstall() {
             if (auto failed = installVarnelSupport()) {
                 append(QString::fromStdString(*failed));
             }
+            if (auto failed = installDesktopEntry()) {
+                append(QString::fromStdString(*failed));
+            }
             return true;
         case kAgentStage:
             setMessage(messageField_->text() + "\n" + kSeparatorLine +
@@ -287,6 +286,17 @@ std::optional<std::string> VNLInstallerController::installVarnelSupport() {
         }
     }
     return failed;
+}
+
+// The same entry scripts/run installs, from the same template: the driver
+// recognises the application in front by it.
+std::optional<std::string> VNLInstallerController::installDesktopEntry() {
+    std::error_code error;
+    fs::create_directories(locations_.applicationsFolder, error);
+    if (error) {
+        return "cannot make " + locations_.applicationsFolder.string() + ": " + error.message();
+    }
+    return installResource(InstallLocations::kDesktopEntry, locations_.desktopEntry());
 }
 
 void VNLInstallerController::terminateBackgroundApps() {

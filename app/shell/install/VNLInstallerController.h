@@ -53,6 +53,11 @@ class VNLInstallerController : public QDialog {
         kSetupShown = 7,
         kFinished = 8,
     };
+    // Names the menu item that starts the installer as the menu bar shows it.
+    static constexpr char kInstallText[] =
+        "Additional software components must be installed in order for the control surface to "
+        "function. This installation only takes place the first time you run the software, "
+        "after an update, or when you choose \"Install…\" from the TesselQV menu.";
     static constexpr std::chrono::milliseconds kMidiServerWait{7000};
     // Support programs asked to quit have this long before they are ended.
     static constexpr std::chrono::milliseconds kQuitWait{3000};
@@ -95,6 +100,7 @@ class VNLInstallerController : public QDialog {
     std::optional<std::string> installResource(const std::filesystem::path& resource,
                                                const std::filesystem::path& destination);
     std::optional<std::string> installVarnelSupport();
+    std::optional<std::string> installDesktopEntry();
     void terminateBackgroundApps();
     void startAgent();
     void agentStageDone(const std::string& outcome);

@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <set>
 
 #include "app/shell/install/ComponentInstaller.h"
 #include "app/shell/install/InstallationCheck.h"
@@ -97,10 +98,17 @@ void VNLUninstallerController::okayUninstall() {
     const fs::path driver = locations_.driversFolder / names_.driverName;
     removeComponentAtPath(driver);
     removeComponentAtPath(InstallLocations::infoDictionaryOf(driver));
+    removeComponentAtPath(locations_.desktopEntry());
     // One program stopped is the agent alone: nothing else of ours uses the
-    // folder, so it goes whole. Otherwise only the agent goes.
-    removeComponentAtPath(stopped == 1 ? locations_.supportFolder()
-                                       : locations_.supportFolder() / names_.backgroundAppName);
+    // folder, so it goes whole. Otherwise what the installer put there goes,
+    // and the folder with it when nothing else is left in it.
+    if (stopped == 1) {
+        removeComponentAtPath(locations_.supportFolder());
+    } else {
+        removeInstalledSupport();
+    }
+    removeFolderIfEmpty(locations_.driversFolder);
+    removeFolderIfEmpty(locations_.driversFolder.parent_path());
     quitMIDIWarningField_->hide();
     okayButton_->setText("Finish");
     if (!InstallationCheck::isMIDIServerRunning()) {
@@ -140,6 +148,29 @@ std::size_t VNLUninstallerController::terminateBackgroundApps() {
 void VNLUninstallerController::removeComponentAtPath(const fs::path& path) {
     if (auto failed = ComponentInstaller::remove(path)) {
         notRemoved_.push_back(*failed);
+    }
+}
+
+// The agent, its launcher and whatever else the application carries for the
+// support folder; the user's own files there stay.
+void VNLUninstallerController::removeInstalledSupport() {
+    const fs::path installed = locations_.supportFolder();
+    std::set<fs::path> entries = {names_.backgroundAppName, names_.launcherAppName};
+    std::error_code error;
+    const fs::path carried = locations_.helpers / InstallLocations::kSupportFolderName;
+    for (const fs::directory_entry& entry : fs::directory_iterator(carried, error)) {
+        entries.insert(entry.path().filename());
+    }
+    for (const fs::path& entry : entries) {
+        removeComponentAtPath(installed / entry);
+    }
+    removeFolderIfEmpty(installed);
+}
+
+void VNLUninstallerController::removeFolderIfEmpty(const fs::path& folder) {
+    std::error_code error;
+    if (fs::is_directory(folder, error) && fs::is_empty(folder, error) && !error) {
+        removeComponentAtPath(folder);
     }
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // The uninstaller window: removes what the installer put into the user's
 // folders. It removes the login item first, asks the support folder's
-// programs to quit, deletes the driver plug-in and the agent (the whole
-// support folder when exactly one of its programs was running, normally the
-// agent), and restarts the MIDI server so that it no longer holds the
-// driver. What could not be removed is listed in the final text.
+// programs to quit, deletes the driver plug-in, the application's desktop
+// entry and what the installer put into the support folder (the whole
+// folder when exactly one of its programs was running, normally the agent;
+// otherwise the user's own files there stay), then the folders left empty,
+// and restarts the MIDI server so that it no longer holds the driver. What
+// could not be removed is listed in the final text.
 //
 // Stages: 0 waiting for "Uninstall", 1 done, 2 cancelled. The MIDI server
 // is awaited with 0.1 s timers; the window stays responsive.
@@ -54,6 +56,8 @@ class VNLUninstallerController : public QDialog {
   private:
     std::size_t terminateBackgroundApps();
     void removeComponentAtPath(const std::filesystem::path& path);
+    void removeInstalledSupport();
+    void removeFolderIfEmpty(const std::filesystem::path& folder);
     void midiServerDone(MidiServerRestart::Outcome outcome);
     void complete(const QString& text);
 

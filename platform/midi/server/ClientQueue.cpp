@@ -1,19 +1,23 @@
 #include "platform/midi/server/ClientQueue.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vnl::midi {
 
-void ClientQueue::push(std::uint32_t code, ports::Bytes payload) {
+void ClientQueue::push(std::uint32_t code, ports::Bytes payload, TimePoint now, Ages ages) {
     bytes_ += payload.size();
-    messages_.push_back({code, std::move(payload)});
+    messages_.push_back({code, std::move(payload), now, ages});
     while (messages_.size() > kMaxMessages || (bytes_ > kMaxBytes && messages_.size() > 1))
         dropOldest();
 }
 
-bool ClientQueue::flush(ports::RemotePort& port) {
+bool ClientQueue::flush(ports::RemotePort& port, TimePoint now) {
+    dropAged(now);
     while (!messages_.empty()) {
         const Message& next = messages_.front();
+        if (next.ages == Ages::Yes && port.unreadBytes() >= kMaxUnreadBytes)
+            return false;
         const ports::Status status = port.send(next.code, next.payload, ports::Timeout::zero());
         if (status == ports::Status::TimedOut)
             return false;
@@ -23,6 +27,22 @@ bool ClientQueue::flush(ports::RemotePort& port) {
         messages_.pop_front();
     }
     return true;
+}
+
+void ClientQueue::dropAged(TimePoint now) {
+    // MIDI joins in the order it came: every MIDI message before the first
+    // recent one has aged. Notices among them stay.
+    const auto recent = std::find_if(messages_.begin(), messages_.end(), [&](const Message& m) {
+        return m.ages == Ages::Yes && now - m.queued <= kMaxAge;
+    });
+    const auto kept = std::remove_if(messages_.begin(), recent, [&](const Message& m) {
+        if (m.ages == Ages::No)
+            return false;
+        bytes_ -= m.payload.size();
+        ++dropped_;
+        return true;
+    });
+    messages_.erase(kept, recent);
 }
 
 void ClientQueue::dropOldest() {

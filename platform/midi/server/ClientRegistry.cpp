@@ -43,9 +43,10 @@ bool ClientRegistry::disconnect(std::uint32_t id, EndpointRef source) {
 }
 
 void ClientRegistry::push(std::uint32_t id, Entry& client, std::uint32_t code,
-                          const ports::Bytes& payload) {
-    client.queue.push(code, payload);
-    if (!client.queue.flush(*client.port))
+                          const ports::Bytes& payload, ClientQueue::Ages ages) {
+    const auto now = clock_.now();
+    client.queue.push(code, payload, now, ages);
+    if (!client.queue.flush(*client.port, now))
         scheduleRetry();
     reportDrops(id, client);
 }
@@ -60,8 +61,11 @@ void ClientRegistry::scheduleRetry() {
 void ClientRegistry::flushAll() {
     retryPending_ = false;
     bool waiting = false;
-    for (auto& [id, client] : clients_)
-        waiting = !client.queue.flush(*client.port) || waiting;
+    const auto now = clock_.now();
+    for (auto& [id, client] : clients_) {
+        waiting = !client.queue.flush(*client.port, now) || waiting;
+        reportDrops(id, client);
+    }
     if (waiting)
         scheduleRetry();
 }
@@ -71,8 +75,8 @@ void ClientRegistry::reportDrops(std::uint32_t id, Entry& client) {
         return;
     client.droppedReported = client.queue.dropped();
     VNL_LOG_LIMITED(LOG_INFO,
-                    "midi-server: client %u \"%s\" is not reading; %llu message(s) for it dropped "
-                    "so far (its queue holds %zu)",
+                    "midi-server: client %u \"%s\" is not reading as fast as MIDI comes; %llu "
+                    "message(s) for it dropped so far, too many or too old (its queue holds %zu)",
                     id, client.name.c_str(), static_cast<unsigned long long>(client.droppedReported),
                     client.queue.size());
 }
@@ -98,7 +102,7 @@ void ClientRegistry::pushReceived(EndpointRef source, const PacketList& packets)
             protocol::writePackets(out, packets);
             payload = std::move(out).data();
         }
-        push(id, client, protocol::kReceived, payload);
+        push(id, client, protocol::kReceived, payload, ClientQueue::Ages::Yes);
     }
     sweep();
 }
@@ -107,7 +111,7 @@ void ClientRegistry::pushNotification(const Notification& notification) {
     ByteWriter out;
     protocol::writeNotification(out, notification);
     for (auto& [id, client] : clients_)
-        push(id, client, protocol::kNotify, out.data());
+        push(id, client, protocol::kNotify, out.data(), ClientQueue::Ages::No);
     sweep();
 }
 

@@ -4,7 +4,8 @@
 // executor, which never waits on a client: what a client's port does not take
 // at once waits in that client's bounded queue (ClientQueue) and is offered
 // again every kRetryInterval, so a slow or stuck client delays neither the
-// others nor the drivers. A client whose port has gone away is forgotten.
+// others nor the drivers; MIDI that waited too long for a client is dropped
+// for it. A client whose port has gone away is forgotten.
 
 #include <chrono>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "platform/midi/PacketList.h"
 #include "platform/midi/server/ClientQueue.h"
 #include "platform/ports/RemotePort.h"
+#include "platform/runloop/Clock.h"
 #include "platform/runloop/Scheduler.h"
 #include "platform/runloop/Timer.h"
 
@@ -26,7 +28,8 @@ class ClientRegistry {
   public:
     static constexpr std::chrono::milliseconds kRetryInterval{5};
 
-    explicit ClientRegistry(runloop::Scheduler& timers) : timers_(timers) {}
+    ClientRegistry(runloop::Scheduler& timers, const runloop::Clock& clock)
+        : timers_(timers), clock_(clock) {}
 
     // Clients served at once; a port handle (a descriptor) is held for each.
     static constexpr std::size_t kMaxClients = 256;
@@ -60,13 +63,15 @@ class ClientRegistry {
         std::uint64_t droppedReported = 0;
     };
 
-    void push(std::uint32_t id, Entry& client, std::uint32_t code, const ports::Bytes& payload);
+    void push(std::uint32_t id, Entry& client, std::uint32_t code, const ports::Bytes& payload,
+              ClientQueue::Ages ages);
     // Offers every client's queue to its port; keeps retrying while any waits.
     void flushAll();
     void scheduleRetry();
     void reportDrops(std::uint32_t id, Entry& client);
 
     runloop::Scheduler& timers_;
+    const runloop::Clock& clock_;
     std::uint32_t nextId_ = 1;
     std::map<std::uint32_t, Entry> clients_;
     runloop::Timer retryTimer_;

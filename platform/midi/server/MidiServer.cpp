@@ -247,10 +247,21 @@ Status MidiServer::routeToDriver(EndpointRef destination, PacketList packets) {
     auto it = drivers_.find(endpoint->driver);
     if (it == drivers_.end())
         return Status::NotFound;
+    const std::size_t bytes = packets.byteCount();
+    if (bytesToDrivers_.load() + bytes > kMaxBytesToDrivers) {
+        ++refusedToDrivers_;
+        VNL_LOG_LIMITED(LOG_INFO,
+                        "midi-server: the driver %s is not taking MIDI as fast as it is sent; "
+                        "%llu send(s) to it refused so far",
+                        it->first.c_str(), static_cast<unsigned long long>(refusedToDrivers_));
+        return Status::Failed;
+    }
+    bytesToDrivers_ += bytes;
     LoadedDriver* loaded = &it->second;
-    driverExecutor_.post([loaded, destination, packets = std::move(packets)] {
+    driverExecutor_.post([this, loaded, destination, bytes, packets = std::move(packets)] {
         if (loaded->driver)
             loaded->driver->send(packets, destination);
+        bytesToDrivers_ -= bytes;
     });
     return Status::Ok;
 }
@@ -266,11 +277,26 @@ void MidiServer::setupChanged(const Notification& notification) {
 }
 
 void MidiServer::driverReceived(EndpointRef source, const PacketList& packets) {
-    executor_.post([this, source, packets] {
-        clients_.pushReceived(source, packets);
+    if (received_.put(source, packets))
+        executor_.post([this] { deliverReceived(); });
+}
+
+void MidiServer::deliverReceived() {
+    auto batch = received_.take(kChunksPerWake);
+    for (const auto& [source, count] : batch.dropped) {
+        VNL_LOG_LIMITED(LOG_INFO,
+                        "midi-server: dropped %llu MIDI packet(s) received on source %u: the "
+                        "server fell behind its driver",
+                        static_cast<unsigned long long>(count), source);
+    }
+    for (const auto& chunk : batch.chunks) {
+        clients_.pushReceived(chunk.source, chunk.packets);
         if (bridge_)
-            bridge_->received(source, packets);
-    });
+            bridge_->received(chunk.source, chunk.packets);
+    }
+    // The rest after whatever else waits on the loop: requests come first.
+    if (batch.more)
+        executor_.post([this] { deliverReceived(); });
 }
 
 void MidiServer::scheduleSave() {

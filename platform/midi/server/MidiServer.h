@@ -8,8 +8,13 @@
 //
 // Threads: the calling thread runs the server's executor (clients, JACK
 // bridge, stored setup); the driver I/O executor has a thread of its own and
-// carries every call into a driver.
+// carries every call into a driver. MIDI crosses between them through bounded
+// hand-offs, never a task per message: what drivers receive goes through
+// ReceivedHandoff, taken a batch per wake-up; what goes to a driver is held
+// to kMaxBytesToDrivers waiting on the driver I/O executor. Requests thus
+// wait at most one batch, whatever the MIDI rate.
 
+#include <atomic>
 #include <csignal>
 #include <map>
 #include <memory>
@@ -23,15 +28,23 @@
 #include "platform/midi/server/ClientRegistry.h"
 #include "platform/midi/server/DriverPlugin.h"
 #include "platform/midi/server/JackBridge.h"
+#include "platform/midi/server/ReceivedHandoff.h"
 #include "platform/midi/server/SetupStore.h"
 #include "platform/ports/LocalPort.h"
 #include "platform/runloop/Executor.h"
 #include "platform/runloop/SignalWatch.h"
+#include "platform/runloop/SteadyClock.h"
 
 namespace vnl::midi {
 
 class MidiServer {
   public:
+    // MIDI bytes sent to the drivers that their I/O executor has not taken
+    // yet; beyond this a send is refused (Status::Failed, logged).
+    static constexpr std::size_t kMaxBytesToDrivers = 256 * 1024;
+    // Chunks of received MIDI delivered per wake-up of the server's loop.
+    static constexpr std::size_t kChunksPerWake = 32;
+
     MidiServer();
     ~MidiServer();
     MidiServer(const MidiServer&) = delete;
@@ -65,6 +78,8 @@ class MidiServer {
     Status routeToDriver(EndpointRef destination, PacketList packets);
     void setupChanged(const Notification& notification);
     void driverReceived(EndpointRef source, const PacketList& packets);
+    // One wake-up's share of the hand-off, to the clients and JACK.
+    void deliverReceived();
     void scheduleSave();
     void save();
 
@@ -76,7 +91,11 @@ class MidiServer {
     runloop::Executor executor_;
     runloop::Executor driverExecutor_;
     std::map<std::string, LoadedDriver> drivers_;
-    ClientRegistry clients_{executor_};
+    runloop::SteadyClock clock_;
+    ClientRegistry clients_{executor_, clock_};
+    ReceivedHandoff received_;
+    std::atomic<std::size_t> bytesToDrivers_{0};
+    std::uint64_t refusedToDrivers_ = 0;
     std::unique_ptr<JackBridge> bridge_;
     std::unique_ptr<ports::LocalPort> port_;
     std::unique_ptr<runloop::SignalWatch> signalWatch_;

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "VNLCommon/MessageCodes.h"
 #include "VNL_MIDI_Drivers/core/VNL_Messenger.h"
 #include "tests/VNL_MIDI_Drivers/MessengerFixture.h"
 #include "tests/VNL_MIDI_Drivers/actions/ActionBench.h"

@@ -60,6 +60,11 @@ Event Up(Point p) {
 Events Click(Point p) {
     return {Move(p), Down(p)};
 }
+// The end of a gesture that returns the pointer: the button goes up where the
+// drag has got to, then the pointer moves back unpressed.
+Events LetGoAndReturn(Point p) {
+    return {Up(p), Move(kPointer)};
+}
 Event Scroll(std::int32_t horizontal) {
     return Event::wheel(0, horizontal);
 }
@@ -415,7 +420,7 @@ TEST_F(BuiltInProcedureTest, AKnobScrollsOrDragsByItsTurns) {
           {0.06, 1, {Drag({twoPositionX, 94})}},
           {0.06, 1, {}},
           {0.06, -1, {Drag({twoPositionX, 80})}},
-          {0, 0, {Up(kPointer)}}}},
+          {0, 0, LetGoAndReturn({twoPositionX, 80})}}},
         {"colour-board puck",
          ControlGroup::LeftEncoders,
          518,
@@ -427,7 +432,7 @@ TEST_F(BuiltInProcedureTest, AKnobScrollsOrDragsByItsTurns) {
          {{0, 1, Click({417, 577})},
           {0.01, 7, {Drag({417, 570})}},
           {0.01, 200, {Drag({417, kBoardOrigin.y})}},  // kept on the board
-          {0, 0, {Up(kPointer)}}}},
+          {0, 0, LetGoAndReturn({417, kBoardOrigin.y})}}},
         {"unknown number", ControlGroup::LeftEncoders, 300, 1, {}, {{0, 3, {}}, {0, 0, {}}}},
     };
     for (const KnobCase& c : cases) {
@@ -538,7 +543,7 @@ TEST_F(BuiltInProcedureTest, TheRingDragsTheShuttleSliderOfTheFirstEditorWindow)
     const Point fiveSteps{held.x + static_cast<double>(50.0f + 0.2f), 457};
     EXPECT_EQ(takeEvents(), Events{Drag(fiveSteps)});
     execute(ring, 0);
-    EXPECT_EQ(takeEvents(), Events{Up(kPointer)});
+    EXPECT_EQ(takeEvents(), LetGoAndReturn(fiveSteps));
 
     // A match on "Timeline" reports the Canvas window, measured from its right.
     agent.setWindows(
@@ -548,7 +553,7 @@ TEST_F(BuiltInProcedureTest, TheRingDragsTheShuttleSliderOfTheFirstEditorWindow)
     EXPECT_EQ(takeEvents(), Click({500 + 600 - static_cast<double>(fromRight), 457}));
     // Back at the centre before the first move: the drag still ends.
     execute(ring, 0);
-    EXPECT_EQ(takeEvents(), Events{Up(kPointer)});
+    EXPECT_EQ(takeEvents(), LetGoAndReturn({std::trunc(500 + 600 - fromRight), 457}));
     EXPECT_EQ(io.CurrentlyActiveMouseAction(), nullptr);
 }
 
@@ -570,14 +575,14 @@ TEST_F(BuiltInProcedureTest, ATrackballDragsAColourBoardPuckAndShowsItsValues) {
     tick(1.0 / 60);
     EXPECT_EQ(takeEvents(), Events{});  // nothing moved
     execute(ball, 0);
-    EXPECT_EQ(takeEvents(), Events{Up(kPointer)});
+    EXPECT_EQ(takeEvents(), LetGoAndReturn(moved));
 
     // A colour wheel of the colour-correction filters: point 0 of the window.
     VNL_DriverAction* wheel = on(ControlGroup::Trackballs, 0, BuiltIn(0x301, 4));
     execute(wheel, 1);
     EXPECT_EQ(takeEvents(), Click({155, 340}));
     execute(wheel, 0);
-    EXPECT_EQ(takeEvents(), Events{Up(kPointer)});
+    EXPECT_EQ(takeEvents(), LetGoAndReturn({155, 340}));
 }
 
 TEST_F(BuiltInProcedureTest, OnlyOneGestureRunsAtATime) {

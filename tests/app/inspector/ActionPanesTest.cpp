@@ -3,6 +3,7 @@
 // driver.
 
 #include <QKeyEvent>
+#include <QTest>
 
 #include "VNLCommon/MessageCodes.h"
 #include "app/inspector/VNLKeySequenceActionEditorView.h"
@@ -128,6 +129,22 @@ TEST_F(ActionPanesTest, AnEncodersDirectionsAreListsOfTheirOwn) {
     EXPECT_EQ((*stored->sequenceForDirection(1))[0].character(), "Right Arrow");
 }
 
+TEST_F(ActionPanesTest, AKeyThatIsAlsoAMenuShortcutIsCapturedNotRun) {
+    selectPlainButton();
+    auto* pane = paneOf<VNLKeySequenceActionEditorView>(*inspector);
+    ASSERT_NE(pane, nullptr);
+    QWidget* panel = controller->inspectorWindow();
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+    press(pane->keystrokeField(), Qt::Key_A);
+    ASSERT_TRUE(controller->undoManager().canUndo());
+
+    pane->keystrokeField()->setFocus();
+    QTest::keyClick(pane->keystrokeField(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(storedSequence().size(), 1u);
+    EXPECT_EQ(storedSequence()[0].character(), "z") << "Undo ran instead";
+}
+
 TEST_F(ActionPanesTest, ALockedCaptureFieldTakesNoKeys) {
     selectPlainButton();
     auto* pane = paneOf<VNLKeySequenceActionEditorView>(*inspector);
@@ -186,6 +203,28 @@ TEST_F(ActionPanesTest, CustomMessagesAreBuiltFromTheWidgets) {
     EXPECT_EQ(pane->commandTypePopup()->currentData().toInt(), 0xFA);
     pane->modeRadios()->button(VNLMIDIActionEditorView::kNoMode)->click();
     EXPECT_EQ(control(0, 0)->action(), nullptr);
+}
+
+TEST_F(ActionPanesTest, ANumberEnteredIsOneUndoEntry) {
+    selectPlainButton();
+    auto* pane = paneOf<VNLMIDIActionEditorView>(*inspector);
+    ASSERT_NE(pane, nullptr);
+    pane->commandTypePopup()->setCurrentIndex(pane->commandTypePopup()->findData(0xB0));
+    pane->modeRadios()->button(VNLMIDIActionEditorView::kCustomMode)->click();
+    const auto data1 = [&] {
+        const auto* stored = dynamic_cast<const app::VNLMIDIAction*>(control(0, 0)->action());
+        return stored ? stored->message()[1] : -1;
+    };
+    const int before = data1();
+
+    // Typed and entered, then the focus moves on: the field reports twice.
+    pane->data1Field()->setValue(before + 5);
+    emit pane->data1Field()->editingFinished();
+    emit pane->data1Field()->editingFinished();
+    ASSERT_EQ(data1(), before + 5);
+    controller->undoManager().undo();
+    EXPECT_EQ(data1(), before);
+    EXPECT_EQ(pane->data1Field()->value(), before);
 }
 
 TEST_F(ActionPanesTest, ATrackballsAxesHaveTheirOwnMessages) {

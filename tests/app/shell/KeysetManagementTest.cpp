@@ -7,6 +7,8 @@
 #include <QMimeData>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 
 #include "app/model/KeysetFile.h"
 #include "app/model/VNLArchiveKeys.h"
@@ -160,10 +162,22 @@ TEST_F(KeysetManagementTest, AnExportedKeysetImportsAsAnEqualKeyset) {
     model().keysetAtIndex(2)->controlForLayer(1, 0, 3)->setUserName("Marker");
     model().keysetAtIndex(2)->setLocked(true);
     const plist::Dict before = archiveOf(*model().keysetAtIndex(2));
-    panels->exportFile = file("Bravo.TsKs");
+    fs::create_directories(file("exports"));
+    panels->exportFile = file("exports/Bravo.TsKs");
+    // A file of the user's that happens to be named like a temporary.
+    fs::path users = *panels->exportFile;
+    users += ".tmp";
+    writeFile(users, "the user's");
     controller->handleExportKeyset();
     EXPECT_EQ(panels->asked, (std::vector<std::string>{"export as Bravo.TsKs"}));
     ASSERT_TRUE(fs::exists(*panels->exportFile));
+    std::set<fs::path> folder;
+    for (const auto& entry : fs::directory_iterator(panels->exportFile->parent_path())) {
+        folder.insert(entry.path());
+    }
+    EXPECT_EQ(folder, (std::set<fs::path>{*panels->exportFile, users})) << "nothing left behind";
+    std::ifstream kept(users);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the user's");
 
     // Import as new: the keyset is gone from the list first.
     controller->undoableDeleteKeyset(2);

@@ -1,12 +1,17 @@
 // Menu validation as a table: which items are enabled, ticked and titled for
 // the selected keyset and the controller's state.
 
+#include <QMenu>
+#include <QMenuBar>
 #include <functional>
 #include <ostream>
+#include <regex>
 #include <vector>
 
 #include "app/model/TesselKeyset.h"
 #include "app/model/VNLModelData.h"
+#include "app/shell/MainMenu.h"
+#include "app/shell/install/VNLInstallerController.h"
 #include "tests/app/shell/ShellFixture.h"
 
 namespace vnl::shell::test {
@@ -169,6 +174,26 @@ TEST_P(MenuValidationTest, EnablesTicksAndTitlesTheItem) {
 
 INSTANTIATE_TEST_SUITE_P(ForTheSelectedKeysetAndTheControllersState, MenuValidationTest,
                          ::testing::ValuesIn(menuCases()));
+
+// The installer tells the user where to start it again: that menu and item
+// must be in the menu bar and run the installer.
+TEST_F(MenuValidationTest, TheInstallersTextNamesTheMenuItemThatStartsIt) {
+    const std::regex named(R"re(choose "([^"]+)" from the (.+) menu)re");
+    std::cmatch words;
+    ASSERT_TRUE(std::regex_search(VNLInstallerController::kInstallText, words, named));
+    MenuItem found;
+    for (QAction* menu : window->menuBar()->actions()) {
+        if (menu->text() != QString::fromStdString(words[2]) || !menu->menu()) {
+            continue;
+        }
+        for (QAction* item : menu->menu()->actions()) {
+            if (item->text() == QString::fromStdString(words[1])) {
+                ASSERT_TRUE(MainMenu::describe(*item, found));
+            }
+        }
+    }
+    EXPECT_EQ(found.action, MenuAction::handleInstall) << words[0];
+}
 
 }  // namespace
 }  // namespace vnl::shell::test

@@ -49,6 +49,16 @@ class UndoableEditsTest : public EditFixture {
         post(name, info);
     }
 
+    // Whether the preferences hold the model as it is now, once the
+    // write-through delay has passed.
+    bool storedModelIsCurrent() {
+        timers.advance(VNLController::kWriteThroughDelay);
+        const auto stored = defaults->value(common::VNL_Key_ModelData);
+        plist::Dict now;
+        controller->modelData()->writeTo(now);
+        return stored && stored->dict() && *stored->dict() == now;
+    }
+
     std::vector<EditCase> cases() {
         return {
             {"latch", 0, 0,
@@ -234,6 +244,60 @@ TEST_F(UndoableEditsTest, ADisplayFunctionIsSentAsADisplayActionAndUndone) {
     controller->undoManager().undo();
     EXPECT_NE(actionTypeIn(waitForSent(kInsertDisplayAction, 2)), app::ActionType::LCDDisplayText);
     EXPECT_EQ(controller->undoManager().redoMenuItemTitle(), "Redo Edit Display Function");
+}
+
+TEST_F(UndoableEditsTest, EveryEditItsUndoAndItsRedoReachTheStoreAfterTheDelay) {
+    struct StoreCase {
+        const char* label;
+        std::function<void()> select;
+        std::function<void()> edit;
+        bool undoable;
+    };
+    const auto postValue = [this](const char* name, const char* key, std::int64_t value) {
+        UserInfo info;
+        info.setInteger(key, value);
+        post(name, info);
+    };
+    const auto postName = [this](const char* name, const char* text) {
+        UserInfo info;
+        info.setString(info::VNLString, text);
+        post(name, info);
+    };
+    std::vector<StoreCase> table;
+    for (const EditCase& c : cases()) {
+        table.push_back({c.label, [this, c] { selectData(c.group, c.index); }, c.edit, true});
+    }
+    const std::vector<StoreCase> more = {
+        {"user name", [this] { selectData(0, 5); },
+         [&] { postName(notification::VNLUserNameChange, "Zoom"); }, false},
+        {"brightness", [this] { selectData(11, 0); },
+         [&] { postValue(notification::VNLBrightnessChange, info::VNLBrightness, 40); }, false},
+        {"jog sensitivity", [this] { selectData(1, 5); },
+         [&] { postValue(notification::VNLJogSensChange, info::VNLJogSens, 9); }, false},
+        {"display name", [this] { controller->handleDisplay(1, 0); },
+         [&] { postName(notification::VNLDisplayUserNameChange, "Levels"); }, false},
+        {"display function", [this] { controller->handleDisplay(1, 0); },
+         [this] {
+             container.setAction(std::make_unique<app::VNLLCDDisplayTextAction>(nullptr, "Hi"));
+             post(notification::VNLInsertEditedDisplayAction);
+         },
+         true},
+    };
+    table.insert(table.end(), more.begin(), more.end());
+
+    for (const StoreCase& c : table) {
+        SCOPED_TRACE(c.label);
+        c.select();
+        c.edit();
+        EXPECT_TRUE(storedModelIsCurrent());
+        if (!c.undoable) {
+            continue;
+        }
+        controller->undoManager().undo();
+        EXPECT_TRUE(storedModelIsCurrent()) << "undo";
+        controller->undoManager().redo();
+        EXPECT_TRUE(storedModelIsCurrent()) << "redo";
+    }
 }
 
 TEST(UndoManager, KeepsTheNewestLevelsAndAFreshEditForgetsRedo) {

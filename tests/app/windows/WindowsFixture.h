@@ -38,14 +38,18 @@ class WindowsFixture : public shell::test::ShellFixture {
     }
 
     // The controller, its surface and the main window, started as the
-    // application starts them, with the driver connected.
-    void startWithMainWindow() {
+    // application starts them, with the driver connected; with the
+    // inspector when a factory is given.
+    void startWithMainWindow(shell::VNLController::InspectorFactory inspector = {}) {
         ASSERT_TRUE(driver.open());
         driver.setConnected(true);
         controller = std::make_unique<SurfaceTestController>(
             shell::ShellContext{loop, timers, *defaults, notifications}, app::AppInfo::dictionary(),
             QStringList{QString::fromStdString(
                 test_support::sourcePath("tests/fixtures/surface/layouts"))});
+        if (inspector) {
+            controller->setInspectorFactory(std::move(inspector));
+        }
         main = std::make_unique<TesselMainWindow>(*controller, controller->surface());
         ASSERT_TRUE(main->load());
         controller->applicationDidFinishLaunching();

@@ -8,7 +8,7 @@
 namespace vnl::events {
 namespace {
 
-TEST(WheelAccumulator, CarriesTheRestAndCapsWildAmounts) {
+TEST(WheelAccumulator, CarriesTheRestOfEachDirectionAndCapsWildAmounts) {
     struct Case {
         std::vector<std::int32_t> pixels;
         std::vector<int> clicks;
@@ -17,8 +17,10 @@ TEST(WheelAccumulator, CarriesTheRestAndCapsWildAmounts) {
         {{10, 20, -10}, {1, 2, -1}},
         {{25, 5}, {2, 1}},
         {{-3, -3, -4}, {0, 0, -1}},
-        {{7, -2, 5}, {0, 0, 1}},           // the step back eats into the rest
-        {{-9, 18}, {0, 0}},                // -9 + 18 = 9: no click either way
+        {{7, -2, 5}, {0, 0, 1}},          // the step back keeps its own rest
+        {{6, -6, 6, -4}, {0, 0, 1, -1}},  // a slow knob's jitter still scrolls both ways
+        {{-9, 18}, {0, 1}},               // the way back does not cancel the way up
+        {{1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
         {{INT32_MAX, 0, 9}, {100, 0, 1}},  // the excess beyond the cap is dropped
         {{INT32_MIN, INT32_MIN}, {-100, -100}},
     };

@@ -229,8 +229,10 @@ TEST_F(XTestEventSinkTest, ScrollPixelsBecomeWheelClicks) {
         {5, 0, {4}},      // the rest makes a click
         {-10, 0, {5}},   {0, 10, {6}}, {0, -30, {7, 7, 7}},
         {3, -3, {}},     {6, 0, {}},  // 3 + 6 = 9: not yet
-        {-9, 0, {}},                  // back to 0
-        {10, 0, {4}},
+        {-9, 0, {}},                  // kept apart from the 9 up
+        {10, 0, {4}},                 // 19 up: one click, 9 left over
+        {1, 0, {4}},                  // the rest adds up
+        {-1, 0, {5}},                 // so does the rest the other way
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.vertical) + ", " + std::to_string(c.horizontal));

@@ -1,9 +1,11 @@
 // midi-server's clients under load: a client that never reads costs the
 // server no waiting, holds a bounded queue that drops its oldest MIDI (counted
-// and logged a few times, not per message), and the other clients get all of
-// theirs.
+// and logged a few times, not per message) and MIDI that waited too long, and
+// the other clients get all of theirs. The hand-off from the drivers batches
+// and stays bounded.
 
 #include "platform/midi/server/ClientRegistry.h"
+#include "platform/midi/server/ReceivedHandoff.h"
 
 #include <atomic>
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <iterator>
 
 #include "platform/log/Log.h"
+#include "platform/midi/Protocol.h"
 #include "platform/runloop/ManualClock.h"
 #include "platform/runloop/ManualScheduler.h"
 #include "tests/platform/ports/PortFixture.h"
@@ -33,7 +36,7 @@ class ClientRegistryTest : public ports::PortFixture {
 
     runloop::ManualClock clock;
     runloop::ManualScheduler timers{clock};
-    ClientRegistry registry{timers};
+    ClientRegistry registry{timers, clock};
 };
 
 TEST_F(ClientRegistryTest, AStuckClientNeverHoldsUpTheServerOrTheOthers) {
@@ -118,6 +121,61 @@ TEST(ClientQueueTest, DropsTheOldestBeyondItsBounds) {
         large.push(1, ports::Bytes(ClientQueue::kMaxBytes / 2, 0));
     EXPECT_LE(large.bytes(), ClientQueue::kMaxBytes);
     EXPECT_EQ(large.dropped(), 3u);
+}
+
+TEST_F(ClientRegistryTest, QueuedMidiThatWaitedTooLongGoesNoticesStay) {
+    std::atomic<int> taken{0};
+    auto owner = open("aging", [&](std::uint32_t, std::span<const std::uint8_t>) {
+        ++taken;
+        return std::optional<ports::Bytes>{};
+    });
+    auto port = find("aging");
+    ASSERT_TRUE(port);
+
+    using Ages = ClientQueue::Ages;
+    const ClientQueue::TimePoint start{};
+    ClientQueue queue;
+    queue.push(protocol::kReceived, {1}, start, Ages::Yes);
+    queue.push(protocol::kNotify, {2}, start, Ages::No);
+    queue.push(protocol::kReceived, {3}, start + ClientQueue::kMaxAge / 2, Ages::Yes);
+    queue.push(protocol::kReceived, {4}, start + ClientQueue::kMaxAge, Ages::Yes);
+    // Just past the first's age limit: it goes, the notice and the rest leave.
+    EXPECT_TRUE(queue.flush(*port, start + ClientQueue::kMaxAge + 1ms));
+    EXPECT_EQ(queue.dropped(), 1u);
+    EXPECT_EQ(queue.bytes(), 0u);
+    EXPECT_TRUE(eventually([&] { return taken == 3; })) << taken;
+}
+
+TEST(ReceivedHandoffTest, BatchesBoundsAndDropsTheOldest) {
+    constexpr EndpointRef kOne = 3;
+    constexpr EndpointRef kOther = 4;
+    PacketList note;
+    note.add(1, {0x90, 0x3C, 0x64});
+
+    ReceivedHandoff handoff;
+    EXPECT_TRUE(handoff.put(kOne, note)) << "the first wakes the loop";
+    EXPECT_FALSE(handoff.put(kOne, note)) << "later ones join it";
+    EXPECT_FALSE(handoff.put(kOther, note));
+    auto batch = handoff.take(ReceivedHandoff::kMaxBytes);
+    ASSERT_EQ(batch.chunks.size(), 2u);
+    EXPECT_EQ(batch.chunks[0].source, kOne);
+    EXPECT_EQ(batch.chunks[0].packets.size(), 2u);
+    EXPECT_EQ(batch.chunks[1].source, kOther);
+    EXPECT_FALSE(batch.more);
+    EXPECT_TRUE(handoff.put(kOne, note)) << "emptied: the next wakes the loop again";
+
+    // Far more than the bound: the oldest chunks go, counted by source.
+    const std::size_t puts = 2 * ReceivedHandoff::kMaxBytes / note.byteCount();
+    for (std::size_t i = 0; i < puts; ++i)
+        handoff.put(kOther, note);
+    EXPECT_LE(handoff.bytes(), ReceivedHandoff::kMaxBytes);
+    batch = handoff.take(1);
+    ASSERT_EQ(batch.chunks.size(), 1u);
+    EXPECT_LE(batch.chunks[0].packets.size(), ReceivedHandoff::kMaxChunkPackets);
+    EXPECT_TRUE(batch.more);
+    EXPECT_EQ(batch.dropped[kOne], 1u);
+    EXPECT_GT(batch.dropped[kOther], puts / 3);
+    EXPECT_TRUE(handoff.take(1).dropped.empty()) << "each drop is reported once";
 }
 
 }  // namespace

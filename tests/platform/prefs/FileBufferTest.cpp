@@ -1,8 +1,12 @@
 #include "platform/prefs/FileBuffer.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 
 #include <algorithm>
 #include <string>
@@ -67,6 +71,49 @@ TEST(FileBuffer, ReadsOnPastTheExpectedSizeUpToTheCap) {
             EXPECT_EQ(buffer.view(), bytes);
         }
     }
+}
+
+// A stored model is mapped, not read; the writers replace the file by renaming
+// a new one over it, which must leave what was mapped as it was.
+TEST(FileBuffer, MapsAFileAndKeepsItsBytesWhenTheFileIsReplaced) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("vnl-filebuffer-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path file = dir / "domain.plist", next = dir / "next.plist";
+    std::string bytes(100000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>('a' + i % 26);
+    }
+    {
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+        out = std::fopen(next.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fputs("<plist/>", out);
+        std::fclose(out);
+    }
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    FileBuffer buffer;
+    ASSERT_TRUE(buffer.map(fd, bytes.size()));
+    fs::rename(next, file);
+    EXPECT_EQ(buffer.view(), bytes);
+
+    // An empty file is nothing to map; the same buffer then reads (into
+    // memory of its own, not into the read-only mapping).
+    EXPECT_FALSE(buffer.map(fd, 0));
+    ASSERT_TRUE(buffer.readAll(fd, bytes.size(), bytes.size()));
+    EXPECT_EQ(buffer.view(), bytes);
+    ::close(fd);
+
+    // What cannot be mapped (a stream) is refused, and read instead.
+    StreamSource source("streamed");
+    EXPECT_FALSE(buffer.map(source.fd(), 8));
+    ASSERT_TRUE(buffer.readAll(source.fd(), 8, 100));
+    EXPECT_EQ(buffer.view(), "streamed");
+    fs::remove_all(dir);
 }
 
 }  // namespace

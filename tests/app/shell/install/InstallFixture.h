@@ -2,8 +2,8 @@
 // A private world for the installer: its own XDG data, config, state and
 // runtime folders, and a Helpers folder with a driver plug-in (its version
 // in its information dictionary), the support folder (a stand-in agent that
-// idles until stopped, the real launcher, a language file) and the login
-// item's template. What the tests start from the support folder is stopped
+// idles until stopped, the real launcher, a language file), the login
+// item's template and the application's desktop entry. What the tests start from the support folder is stopped
 // at the end, and a MIDI server they leave running is asked to quit.
 
 #include <gtest/gtest.h>
@@ -113,6 +113,8 @@ class InstallFixture : public ::testing::Test {
         writeFile(helpers / "Varnel/en.plist", "<plist version=\"1.0\"><dict/></plist>\n");
         fs::copy_file(VNL_LOGIN_ITEM_TEMPLATE, helpers / "TesselLauncher.desktop.in",
                       fs::copy_options::overwrite_existing);
+        fs::copy_file(VNL_DESKTOP_ENTRY, helpers / InstallLocations::kDesktopEntry,
+                      fs::copy_options::overwrite_existing);
     }
 
     // An installation as the installer leaves it, at that driver version.
@@ -122,6 +124,9 @@ class InstallFixture : public ::testing::Test {
         fs::create_directories(locations.supportFolder());
         fs::copy(locations.helpers / "Varnel", locations.supportFolder(),
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::create_directories(locations.applicationsFolder);
+        fs::copy_file(locations.helpers / InstallLocations::kDesktopEntry, locations.desktopEntry(),
+                      fs::copy_options::overwrite_existing);
     }
 
     fs::path installedAgent() const { return locations.supportFolder() / "TesselBackground"; }

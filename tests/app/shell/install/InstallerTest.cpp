@@ -66,9 +66,17 @@ TEST_F(InstallerTest, UsableOnlyWithEveryComponentAtItsVersionAndTheAgentRunning
         EXPECT_EQ(check.testComponent(kDriver, locations.driversFolder, false), c.usable)
             << "installed " << c.installed << ", carried 2.0";
     }
-    fs::remove(locations.driversFolder / kDriverInfo);
+    writeFile(locations.driversFolder / kDriverInfo, "<plist version=\"1.0\"><dict/></plist>\n");
     EXPECT_TRUE(check.testComponent(kDriver, locations.driversFolder, false))
-        << "no version counts as the same";
+        << "a version file without a version counts as the same";
+    fs::remove(locations.driversFolder / kDriverInfo);
+    EXPECT_FALSE(check.testComponent(kDriver, locations.driversFolder, false))
+        << "no version file: a copy put there by hand";
+    EXPECT_FALSE(check.validInstallation());
+    writeFile(locations.driversFolder / kDriverInfo, infoWithVersion("2.0"));
+    ASSERT_TRUE(check.validInstallation());
+    fs::remove(locations.desktopEntry());
+    EXPECT_FALSE(check.validInstallation()) << "no desktop entry";
     writeFile(locations.supportParent / "Other", "");
     EXPECT_TRUE(check.testComponent("Other", locations.supportParent, true));
     fs::remove(locations.helpers / kDriver);
@@ -80,7 +88,7 @@ TEST_F(InstallerTest, InstallsFromScratchAndStartsTheAgentThroughTheLauncher) {
     auto installer = makeInstaller();
     ASSERT_TRUE(installer->startInstall());
     EXPECT_TRUE(installer->isVisible());
-    EXPECT_TRUE(installer->messageField()->text().startsWith("Additional software components"));
+    EXPECT_EQ(installer->messageField()->text(), Installer::kInstallText);
     EXPECT_TRUE(installer->quitMIDIWarningField()->isVisible());
     install(*installer);
 
@@ -98,6 +106,9 @@ TEST_F(InstallerTest, InstallsFromScratchAndStartsTheAgentThroughTheLauncher) {
                              "\"\n"),
               std::string::npos)
         << loginItem;
+    // The entry scripts/run installs, byte for byte: the driver knows the
+    // application in front by it.
+    EXPECT_EQ(readFile(locations.desktopEntry()), readFile(VNL_DESKTOP_ENTRY));
     EXPECT_EQ(SupportApplications::processesRunning(installedAgent()).size(), 1u);
     EXPECT_TRUE(installer->check().validInstallation());
     for (const auto& entry : fs::directory_iterator(locations.driversFolder)) {

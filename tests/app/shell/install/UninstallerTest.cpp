@@ -1,6 +1,6 @@
 // The uninstaller: with the agent running the whole support folder goes,
-// without it only the agent; the login item goes first; "Cancel" removes
-// nothing.
+// without it what the installer put there (the user's own files stay); the
+// login item goes first; "Cancel" removes nothing.
 
 #include <QLabel>
 #include <QPushButton>
@@ -37,6 +37,7 @@ TEST_F(UninstallerTest, WithTheAgentRunningTheWholeSupportFolderGoes) {
     EXPECT_FALSE(fs::exists(locations.loginItemEntry()));
     EXPECT_FALSE(fs::exists(locations.driversFolder / kDriver));
     EXPECT_FALSE(fs::exists(locations.driversFolder / kDriverInfo));
+    EXPECT_FALSE(fs::exists(locations.desktopEntry()));
     EXPECT_FALSE(fs::exists(locations.supportFolder()));
     EXPECT_TRUE(processUntil([&] { return programsUnderRoot().empty(); }))
         << "the agent was asked to quit";
@@ -53,14 +54,24 @@ TEST_F(UninstallerTest, WithTheAgentRunningTheWholeSupportFolderGoes) {
     EXPECT_EQ(finished.front().front().toInt(), Uninstaller::kStopResponse);
 }
 
-TEST_F(UninstallerTest, WithoutTheAgentOnlyTheAgentGoes) {
+TEST_F(UninstallerTest, WithoutTheAgentWhatTheInstallerPutDownGoesAndTheUsersFilesStay) {
     uninstaller.okayButton()->click();
     EXPECT_FALSE(fs::exists(locations.loginItemEntry()));
-    EXPECT_FALSE(fs::exists(locations.driversFolder / kDriver));
-    EXPECT_FALSE(fs::exists(installedAgent()));
+    EXPECT_FALSE(fs::exists(locations.driversFolder)) << "left empty";
+    EXPECT_FALSE(fs::exists(locations.desktopEntry()));
+    for (const char* entry : {"TesselBackground", "TesselLauncher", "en.plist"}) {
+        EXPECT_FALSE(fs::exists(locations.supportFolder() / entry)) << entry;
+    }
     EXPECT_TRUE(fs::exists(locations.supportFolder() / "mine.txt"));
-    EXPECT_TRUE(fs::exists(locations.supportFolder() / "TesselLauncher"));
     EXPECT_EQ(uninstaller.messageField()->text(), "Uninstall Complete!");
+    EXPECT_TRUE(uninstaller.notRemoved().empty());
+
+    // Again, with nothing of the user's in the support folder: it goes too.
+    installByHand("2.0");
+    fs::remove(locations.supportFolder() / "mine.txt");
+    uninstaller.startUninstall();
+    uninstaller.okayButton()->click();
+    EXPECT_FALSE(fs::exists(locations.supportFolder()));
     EXPECT_TRUE(uninstaller.notRemoved().empty());
 }
 
