@@ -87,11 +87,13 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
         return identityConfirmed_ && hostModeSent_ && !outputQueue_.Busy();
     }
 
-    // Bytes read from the unit: appended to the input ring, then every whole
-    // message is dispatched. An input larger than the ring's free room goes in
-    // piece by piece, each framed before the next, so nothing is lost; bytes
-    // the ring refuses (full of unread bytes, or busy) are dropped and logged,
-    // never written over unread ones.
+    // Bytes read from the unit: every whole message is dispatched. With
+    // nothing left over from earlier reads (the rule: the framer keeps an
+    // unfinished message itself) the read is framed where it lies; otherwise
+    // it is appended to the input ring first. An input larger than the ring's
+    // free room goes in piece by piece, each framed before the next, so
+    // nothing is lost; bytes the ring refuses (full of unread bytes, or busy)
+    // are dropped and logged, never written over unread ones.
     virtual void ProcessInput(const std::uint8_t* bytes, std::size_t length);
     // MIDI from applications, made into bytes for the unit in `out`; the
     // number of bytes written.
@@ -451,7 +453,22 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     void DispatchFramedMessages();
     // Takes the next piece out of the ring when the one in hand is framed.
     std::uint32_t FrameFromRing(std::uint8_t* frame);
-    void RecordCurrentControl(const ControlEvent& event);
+    // Runs for every control message: kept inline, and without a model
+    // (being built) it asks nothing.
+    void RecordCurrentControl(const ControlEvent& event) {
+        if (model_) {
+            RecordSelection();
+        } else {
+            currentControl_.keyset = 0;
+            currentControl_.layer = 0;
+        }
+        currentControl_.group = vnl::common::Index(event.group);
+        currentControl_.control = event.control;
+    }
+    void RecordSelection();
+    bool NothingLeftToFrame() const;
+    std::size_t FrameInPlace(const std::uint8_t* bytes, std::size_t length);
+    void FrameThroughRing(const std::uint8_t* bytes, std::size_t length);
     void EnterEditMode();
     // The keyset of the application in front; none for one that gives
     // nothing to match it by.
