@@ -1,6 +1,7 @@
 #include "VNL_MIDI_Drivers/actions/VNL_DriverButtonBuiltInProceduralAction.h"
 
 #include <array>
+#include <limits>
 
 #include "VNL_MIDI_Drivers/actions/VNL_Driver_Color_SecondariesPointCalculator.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver_FCPX_ColorBoardPointCalculator.h"
@@ -184,7 +185,14 @@ void Action::TapControlKey(std::int32_t value) {
     // a thread of its own, where the timer's client list must not be touched.
     if (!registered_) {
         AddToMasterTimer();
+    } else {
+        WakeMasterTimer();
     }
+}
+
+double Action::NextRunTime() {
+    return controlTapCountdown_ == 0 ? std::numeric_limits<double>::infinity()
+                                     : VNLMasterTimerTriggeredClient::NextRunTime();
 }
 
 void Action::TimerWorkTask(void*) {

@@ -39,6 +39,8 @@ class VNL_DriverButtonBuiltInProceduralAction : public VNL_DriverBuiltInProcedur
     bool SetupCursorLocation(Point& point) override;
     bool GetDestinationWindowName(std::string& name) const override;
     void TimerWorkTask(void* information) override;
+    // Only a control-key tap in progress needs the timer.
+    double NextRunTime() override;
     void PerformTermination() override;
 
     // Whether the driver carries out the number on a button.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/core/DriverContext.h"
@@ -105,6 +106,7 @@ void VNL_DriverKeySequenceAction::StartContext(const KeySequence& sequence) {
         std::make_unique<VNL_KeySequenceContext>(VNL_KeySequenceContext{&sequence, 0, Now()}));
     UpdateTermination();
     TriggerNextKeystroke(*contexts_.back());
+    WakeMasterTimer();
 }
 
 void VNL_DriverKeySequenceAction::TriggerNextKeystroke(VNL_KeySequenceContext& context) {
@@ -132,6 +134,16 @@ bool VNL_DriverKeySequenceAction::TimeToExecute() {
     const double now = Now();
     return std::any_of(contexts_.begin(), contexts_.end(),
                        [&](const auto& context) { return IsDue(*context, now); });
+}
+
+double VNL_DriverKeySequenceAction::NextRunTime() {
+    double next = std::numeric_limits<double>::infinity();
+    for (const auto& context : contexts_) {
+        if (!HoldsKey(*context)) {
+            next = std::min(next, context->lastStepTime + stepInterval_);
+        }
+    }
+    return next;
 }
 
 void VNL_DriverKeySequenceAction::TimerWorkTask(void*) {

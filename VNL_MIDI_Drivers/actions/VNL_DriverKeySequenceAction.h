@@ -51,6 +51,8 @@ class VNL_DriverKeySequenceAction : public VNL_DriverAction,
 
     void Execute(std::uint32_t axis, std::int32_t value, VNL_MIDIMessage* message) override;
     bool TimeToExecute() override;
+    // The next step of a playing sequence; a held single key has none.
+    double NextRunTime() override;
     void TimerWorkTask(void* information) override;
     // One step of the context: the keystroke at its next index.
     virtual void TriggerNextKeystroke(VNL_KeySequenceContext& context);

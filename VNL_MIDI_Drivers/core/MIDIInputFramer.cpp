@@ -1,5 +1,7 @@
 #include "VNL_MIDI_Drivers/core/MIDIInputFramer.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/log/Log.h"
@@ -9,6 +11,27 @@ namespace {
 constexpr std::uint8_t kSysexStart = 0xF0;
 constexpr std::uint8_t kSysexEnd = 0xF7;
 constexpr std::uint8_t kFirstRealTime = 0xF8;
+
+// The first byte from p on (before limit) that is no data byte, or limit.
+// System-exclusive bodies are runs of data bytes: eight are looked at at once.
+const std::uint8_t* EndOfDataBytes(const std::uint8_t* p, const std::uint8_t* limit) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kStatusBits = 0x8080808080808080ULL;
+        constexpr int kBitsPerByte = 8;
+        while (limit - p >= static_cast<std::ptrdiff_t>(sizeof(std::uint64_t))) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, p, sizeof word);
+            if (const std::uint64_t status = word & kStatusBits) {
+                return p + std::countr_zero(status) / kBitsPerByte;
+            }
+            p += sizeof word;
+        }
+    }
+    while (p != limit && *p < 0x80) {
+        ++p;
+    }
+    return p;
+}
 
 }  // namespace
 
@@ -33,9 +56,7 @@ std::uint32_t MIDIInputFramer::TakeByteByByte(const std::uint8_t*& cursor, const
     while (p != end) {
         if (state_ == State::Sysex) {
             const std::uint8_t* data = p;
-            while (p != end && *p < 0x80) {
-                ++p;
-            }
+            p = EndOfDataBytes(p, end);
             AppendSysexData(data, static_cast<std::size_t>(p - data));
             if (p == end) {
                 break;
@@ -63,10 +84,7 @@ std::uint32_t MIDIInputFramer::TakeWholeSysex(const std::uint8_t*& cursor, const
     const std::uint8_t* limit = end - cursor > static_cast<std::ptrdiff_t>(kMaxMessageLength)
                                     ? cursor + kMaxMessageLength
                                     : end;
-    const std::uint8_t* p = cursor + 1;
-    while (p != limit && *p < 0x80) {
-        ++p;
-    }
+    const std::uint8_t* p = EndOfDataBytes(cursor + 1, limit);
     if (p == limit || *p != kSysexEnd) {
         return 0;
     }

@@ -240,8 +240,16 @@ void TesselIOProcessor::SendConnectionCheck() {
 // ---------------------------------------------------------------------------
 // Output to the unit
 
+bool TesselIOProcessor::Settled() const {
+    return VNL_IOProcessor::Settled() && output_.HeldCount() == 0;
+}
+
 void TesselIOProcessor::CustomQueueOutputMessage(const std::uint8_t* bytes, std::size_t length) {
+    const bool wasHolding = output_.HeldCount() != 0;
     output_.Queue(bytes, length);
+    if (!wasHolding && output_.HeldCount() != 0) {
+        Unsettled();
+    }
 }
 
 std::uint32_t TesselIOProcessor::LengthOfMessage(const std::uint8_t* bytes,

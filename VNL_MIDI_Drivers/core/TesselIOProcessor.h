@@ -88,6 +88,9 @@ class TesselIOProcessor : public VNL_IOProcessor {
 
     // Output to the unit.
     void TimerWorkTask(void* information) override;
+    // Also nothing held for the unit's acknowledgement: releasing it when
+    // the acknowledgement does not come needs the short interval.
+    bool Settled() const override;
     bool ModelPending() const override { return modelPending_; }
     std::unique_ptr<VNL_DriverModelData> BuildPendingModel() override;
     void InstallBuiltModel(std::unique_ptr<VNL_DriverModelData> model) override;

@@ -19,7 +19,17 @@ void VNLMasterTimerClient::TimerTask(void* information) {
 }
 
 bool VNLMasterTimerClient::TimeToExecute() {
-    return timer_ && timer_->Now() >= lastRun_ + interval_;
+    return timer_ && timer_->Now() >= lastRun_ + TriggerInterval();
+}
+
+double VNLMasterTimerClient::NextRunTime() {
+    return lastRun_ + TriggerInterval();
+}
+
+void VNLMasterTimerClient::WakeMasterTimer() {
+    if (registered_ && timer_) {
+        timer_->Wake();
+    }
 }
 
 double VNLMasterTimerClient::TriggerInterval() {

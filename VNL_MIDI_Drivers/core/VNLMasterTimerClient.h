@@ -21,8 +21,17 @@ class VNLMasterTimerClient {
     virtual bool TimeToExecute();
     virtual double TriggerInterval();
     virtual void TimerWorkTask(void* information) = 0;
+    // The earliest time (the timer's seconds) at which TimeToExecute may
+    // answer true; infinity while the client has nothing to do until told.
+    // The timer sleeps until then, so a client that changes TimeToExecute
+    // must change this to match.
+    virtual double NextRunTime();
 
   protected:
+    // For a change that makes the next run come sooner than NextRunTime said
+    // at the last tick.
+    void WakeMasterTimer();
+
     VNLMasterTimer* timer_;
     double interval_;
     // Never run: due at the first tick, whatever the clock's epoch.

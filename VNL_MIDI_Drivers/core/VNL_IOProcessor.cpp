@@ -115,12 +115,11 @@ void VNL_IOProcessor::TimerWorkTask(void*) {
         SendHostModeCommand();
         return;
     }
-    --frontAppCountdown_;
-    if (frontAppCountdown_ == 0) {
+    // A settled run stands for the runs it took the place of.
+    frontAppCountdown_ -= Settled() ? kFrontAppCheckRuns : 1;
+    if (frontAppCountdown_ <= 0) {
         CheckForProcessChange();
         frontAppCountdown_ = kFrontAppCheckRuns;
-    } else if (frontAppCountdown_ < 0) {
-        frontAppCountdown_ = 0;
     }
     if (outputQueue_.Busy()) {
         for (int i = 0; i < kQueuedMessagesPerRun; ++i) {
@@ -129,8 +128,57 @@ void VNL_IOProcessor::TimerWorkTask(void*) {
     }
 }
 
+double VNL_IOProcessor::TriggerInterval() {
+    return Settled() ? kSettledInterval : kTimerInterval;
+}
+
+void VNL_IOProcessor::SetIdentityConfirmed(bool confirmed) {
+    identityConfirmed_ = confirmed;
+    if (!confirmed) {
+        Unsettled();
+    }
+}
+
+void VNL_IOProcessor::SetHostModeSent(bool sent) {
+    hostModeSent_ = sent;
+    if (!sent) {
+        Unsettled();
+    }
+}
+
 void VNL_IOProcessor::ProcessInput(const std::uint8_t* bytes, std::size_t length) {
     ownerKeysetLock_ = OwnerKeysetLockHolds();
+    std::size_t done = 0;
+    if (NothingLeftToFrame()) {
+        done = FrameInPlace(bytes, length);
+    }
+    if (done < length || !NothingLeftToFrame()) {
+        FrameThroughRing(bytes + done, length - done);
+    }
+    ownerKeysetLock_ = false;
+}
+
+bool VNL_IOProcessor::NothingLeftToFrame() const {
+    return pendingCursor_ == pendingEnd_ && inputRing_.BytesRemaining() == 0;
+}
+
+// With nothing left from earlier reads, the read itself is framed where it
+// lies: the bytes are copied neither into the ring nor out of it. The number
+// of bytes framed; what a framer that stopped early left goes to the ring.
+std::size_t VNL_IOProcessor::FrameInPlace(const std::uint8_t* bytes, std::size_t length) {
+    const std::uint8_t* end = bytes + length;
+    pendingCursor_ = bytes;
+    pendingEnd_ = end;
+    DispatchFramedMessages();
+    // Once the read is used up, framing moves on to the (empty) ring and
+    // leaves the read's range.
+    const std::size_t done =
+        pendingEnd_ == end ? static_cast<std::size_t>(pendingCursor_ - bytes) : length;
+    pendingCursor_ = pendingEnd_ = pending_.data();
+    return done;
+}
+
+void VNL_IOProcessor::FrameThroughRing(const std::uint8_t* bytes, std::size_t length) {
     std::size_t done = 0;
     // One pass even for no bytes: framing an earlier input may have stopped
     // early (a subclass's framer, a busy ring).
@@ -146,7 +194,6 @@ void VNL_IOProcessor::ProcessInput(const std::uint8_t* bytes, std::size_t length
         }
         done += taken;
     } while (done < length);
-    ownerKeysetLock_ = false;
 }
 
 bool VNL_IOProcessor::OwnerKeysetLockHolds() {
@@ -204,10 +251,12 @@ std::optional<ControlEvent> VNL_IOProcessor::ParseMessage(const std::uint8_t*, s
 void VNL_IOProcessor::DispatchInputMessage(const std::uint8_t* message, std::uint32_t length) {
     const std::optional<ControlEvent> event = ParseMessage(message, length);
     if (!event) {
-        if (trace_.On() && MessageIsIDReply(message, length)) {
-            trace_.IdentityReply(message, length);
-        } else {
-            trace_.Unrecognised(message, length);
+        if (trace_.On()) {
+            if (MessageIsIDReply(message, length)) {
+                trace_.IdentityReply(message, length);
+            } else {
+                trace_.Unrecognised(message, length);
+            }
         }
         HandleUnknownInputMessage(message, length);
         return;
@@ -223,7 +272,9 @@ void VNL_IOProcessor::DispatchInputMessage(const std::uint8_t* message, std::uin
     }
     RecordCurrentControl(*event);
     if (editMode_) {
-        trace_.ToEditor();
+        if (trace_.On()) {
+            trace_.ToEditor();
+        }
         SendControlStateMessage(kControlStateMessage, EditorSignature(),
                                 vnl::common::Index(event->group), event->control, event->axis,
                                 event->value);
@@ -235,11 +286,10 @@ void VNL_IOProcessor::DispatchInputMessage(const std::uint8_t* message, std::uin
     }
 }
 
-void VNL_IOProcessor::RecordCurrentControl(const ControlEvent& event) {
-    currentControl_.keyset = model_ ? model_->SelectedKeysetIndex() : 0;
-    currentControl_.layer = model_ ? model_->SelectedLayerIndex() : 0;
-    currentControl_.group = vnl::common::Index(event.group);
-    currentControl_.control = event.control;
+
+void VNL_IOProcessor::RecordSelection() {
+    currentControl_.keyset = model_->SelectedKeysetIndex();
+    currentControl_.layer = model_->SelectedLayerIndex();
 }
 
 void VNL_IOProcessor::ExecuteControl(const VNL_DriverModelData& model, const ControlEvent& event,
@@ -394,6 +444,10 @@ void VNL_IOProcessor::SendOutputQueue() {
     }
     for (int i = 0; i < kQueuedMessagesPerRun; ++i) {
         SendNextQElem();
+    }
+    // The rest leaves two per run, at the short interval.
+    if (outputQueue_.Busy()) {
+        Unsettled();
     }
 }
 

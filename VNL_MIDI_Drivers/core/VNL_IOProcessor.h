@@ -79,12 +79,21 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     VNL_IOProcessor& operator=(const VNL_IOProcessor&) = delete;
 
     void TimerWorkTask(void* information) override;
+    // kTimerInterval, or kSettledInterval once Settled().
+    double TriggerInterval() override;
+    // The unit identified and in host mode, with nothing else for the timer
+    // to do before the next front-application check (no queued output).
+    virtual bool Settled() const {
+        return identityConfirmed_ && hostModeSent_ && !outputQueue_.Busy();
+    }
 
-    // Bytes read from the unit: appended to the input ring, then every whole
-    // message is dispatched. An input larger than the ring's free room goes in
-    // piece by piece, each framed before the next, so nothing is lost; bytes
-    // the ring refuses (full of unread bytes, or busy) are dropped and logged,
-    // never written over unread ones.
+    // Bytes read from the unit: every whole message is dispatched. With
+    // nothing left over from earlier reads (the rule: the framer keeps an
+    // unfinished message itself) the read is framed where it lies; otherwise
+    // it is appended to the input ring first. An input larger than the ring's
+    // free room goes in piece by piece, each framed before the next, so
+    // nothing is lost; bytes the ring refuses (full of unread bytes, or busy)
+    // are dropped and logged, never written over unread ones.
     virtual void ProcessInput(const std::uint8_t* bytes, std::size_t length);
     // MIDI from applications, made into bytes for the unit in `out`; the
     // number of bytes written.
@@ -348,6 +357,10 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // Runs between the periodic steps of the identity request and host mode
     // and this many runs apart.
     static constexpr int kFrontAppCheckRuns = 6;
+    // Once settled, the runs in between would only count down to the next
+    // check: the processor then runs once per check, and the master timer
+    // sleeps in between.
+    static constexpr double kSettledInterval = kTimerInterval * kFrontAppCheckRuns;
     // Queued output messages sent per run of the periodic work.
     static constexpr int kQueuedMessagesPerRun = 2;
 
@@ -413,8 +426,11 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // The product's messenger; the I/O processor puts it in the context.
     void SetMessenger(std::unique_ptr<VNL_Messenger> messenger);
     void SetEditMode(bool on) { editMode_ = on; }
-    void SetIdentityConfirmed(bool confirmed) { identityConfirmed_ = confirmed; }
-    void SetHostModeSent(bool sent) { hostModeSent_ = sent; }
+    void SetIdentityConfirmed(bool confirmed);
+    void SetHostModeSent(bool sent);
+    // Something made Settled() false between runs: the next run comes one
+    // kTimerInterval after the last, not kSettledInterval.
+    void Unsettled() { WakeMasterTimer(); }
     void SetForwardNextIDReply(bool forward) { forwardNextIDReply_ = forward; }
     void SetFCPXVersion(std::uint32_t version) { fcpxVersion_ = version; }
     // The poster synthetic events go through; the product makes one on the X
@@ -437,7 +453,22 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     void DispatchFramedMessages();
     // Takes the next piece out of the ring when the one in hand is framed.
     std::uint32_t FrameFromRing(std::uint8_t* frame);
-    void RecordCurrentControl(const ControlEvent& event);
+    // Runs for every control message: kept inline, and without a model
+    // (being built) it asks nothing.
+    void RecordCurrentControl(const ControlEvent& event) {
+        if (model_) {
+            RecordSelection();
+        } else {
+            currentControl_.keyset = 0;
+            currentControl_.layer = 0;
+        }
+        currentControl_.group = vnl::common::Index(event.group);
+        currentControl_.control = event.control;
+    }
+    void RecordSelection();
+    bool NothingLeftToFrame() const;
+    std::size_t FrameInPlace(const std::uint8_t* bytes, std::size_t length);
+    void FrameThroughRing(const std::uint8_t* bytes, std::size_t length);
     void EnterEditMode();
     // The keyset of the application in front; none for one that gives
     // nothing to match it by.

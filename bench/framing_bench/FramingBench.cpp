@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
                 ourMedian / 1e6);
     std::printf("ALSA snd_midi_event_encode: %7.1f MB/s    %8.1f MB/s\n", alsaBest / 1e6,
                 alsaMedian / 1e6);
-    std::printf("ratio:                     %8.2f         %8.2f   (aim: at least 2)\n",
+    std::printf("ratio:                     %8.2f         %8.2f   (aim: at least 3)\n",
                 ourBest / alsaBest, ourMedian / alsaMedian);
     return 0;
 }

@@ -14,6 +14,12 @@
 #include "platform/events/XKeyboardMap.h"
 #include "platform/log/Log.h"
 
+// Last: for _XSend and the display lock, which extensions use; it defines min
+// and max as macros.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
+
 namespace vnl::events {
 namespace {
 
@@ -161,7 +167,7 @@ bool XTestEventSink::ready() {
         return false;
     }
     Display* display = connection_->display();
-    while (XPending(display) > 0) {
+    while (XEventsQueued(display, QueuedAfterReading) > 0) {
         XEvent event;
         XNextEvent(display, &event);
         if (autoRepeat_->handle(event)) {
@@ -189,7 +195,16 @@ void XTestEventSink::sendKey(std::uint16_t keyCode, ModifierFlags modifiers, boo
     } else {
         releaseKey(keysym, modifiers);
     }
-    XFlush(connection_->display());
+    send();
+}
+
+// XFlush also reads whatever the server has sent meanwhile, two more system
+// calls per key that ready() makes anyway before the next one.
+void XTestEventSink::send() {
+    Display* display = connection_->display();
+    LockDisplay(display);
+    _XSend(display, nullptr, 0);
+    UnlockDisplay(display);
 }
 
 void XTestEventSink::pressKey(std::uint16_t keyCode, unsigned long keysym,

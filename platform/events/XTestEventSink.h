@@ -85,6 +85,8 @@ class XTestEventSink : public EventSink {
 
     bool ready();
     void sendKey(std::uint16_t keyCode, ModifierFlags modifiers, bool down);
+    // Writes the requests made so far, without waiting and without reading.
+    void send();
     void pressKey(std::uint16_t keyCode, unsigned long keysym, ModifierFlags modifiers);
     void releaseKey(unsigned long keysym, ModifierFlags modifiers);
     void sendMouse(Point point, ModifierFlags modifiers, ButtonChange button);

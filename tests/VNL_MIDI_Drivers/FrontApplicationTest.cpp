@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -428,7 +429,7 @@ class PacingDriver : public vnl::driver_tests::TestDriver {
 
 class PeriodicWorkTest : public vnl::driver_tests::DriverBench {
   protected:
-    // The master timer runs only when the test runs the processor's work.
+    // The master timer ticks only when the test runs it.
     void buildPacingDriver() {
         auto made = std::make_unique<PacingDriver>(
             host,
@@ -438,13 +439,35 @@ class PeriodicWorkTest : public vnl::driver_tests::DriverBench {
         pacingDriver = made.get();
         adopt(std::move(made));
     }
-    std::array<int, 3> runs(int count) {
-        return onLoop([this, count] {
-            PacingIOProcessor& io = *pacingDriver->pacing;
-            for (int i = 0; i < count; ++i) {
-                io.TimerWorkTask(nullptr);
+    // Runs the master timer for a while as the executor would, ticking only
+    // where it set a tick; the number of ticks.
+    int runFor(double seconds) {
+        return onLoop([this, seconds] {
+            VNLMasterTimer& timer = *pacingDriver->Context().MasterTimer();
+            const auto end =
+                manualClock.now() + std::chrono::duration_cast<vnl::runloop::Clock::Duration>(
+                                        std::chrono::duration<double>(seconds));
+            int ticks = 0;
+            for (auto next = timer.NextTick(); next && *next <= end; next = timer.NextTick()) {
+                manualClock.advance(*next - manualClock.now());
+                timer.TimerTask();
+                ++ticks;
             }
+            manualClock.advance(end - manualClock.now());
+            return ticks;
+        });
+    }
+    // Identity requests, host-mode commands and front-application checks.
+    std::array<int, 3> counts() {
+        return onLoop([this] {
+            const PacingIOProcessor& io = *pacingDriver->pacing;
             return std::array<int, 3>{io.idRequests, io.hostModeCommands, io.checks};
+        });
+    }
+    void confirmIdentity(bool confirmed) {
+        onLoop([this, confirmed] {
+            pacingDriver->pacing->SetIdentityConfirmed(confirmed);
+            return 0;
         });
     }
 
@@ -452,19 +475,30 @@ class PeriodicWorkTest : public vnl::driver_tests::DriverBench {
     PacingDriver* pacingDriver = nullptr;
 };
 
-TEST_F(PeriodicWorkTest,
-       IdentityUntilAnsweredThenHostModeOnceThenEverySixthRunTheFrontApplication) {
+// Once the unit is identified and in host mode the processor has only the
+// front-application check to do, and the timer sleeps between checks.
+TEST_F(PeriodicWorkTest, IdentityUntilAnsweredThenHostModeOnceThenOnlyTheFrontApplication) {
     buildPacingDriver();
     startConnected();
-    EXPECT_EQ(runs(3), (std::array<int, 3>{3, 0, 0})) << "asked on every run until it answers";
-    onLoop([this] {
-        pacingDriver->pacing->SetIdentityConfirmed(true);
-        return 0;
-    });
-    EXPECT_EQ(runs(1), (std::array<int, 3>{3, 1, 0}));
-    EXPECT_EQ(runs(5), (std::array<int, 3>{3, 1, 0}));
-    EXPECT_EQ(runs(1), (std::array<int, 3>{3, 1, 1}));
-    EXPECT_EQ(runs(12), (std::array<int, 3>{3, 1, 3})) << "host mode is never repeated";
+    runFor(0.1);
+    const int asked = counts()[0];
+    EXPECT_GE(asked, 3) << "asked on every run until it answers";
+    EXPECT_EQ(counts(), (std::array<int, 3>{asked, 0, 0}));
+
+    confirmIdentity(true);
+    runFor(0.04);
+    EXPECT_EQ(counts(), (std::array<int, 3>{asked, 1, 0}));
+    const int ticks = runFor(1.0);
+    const int checks = counts()[2];
+    EXPECT_GE(checks, 5) << "about every 150 ms";
+    EXPECT_LE(checks, 7);
+    EXPECT_EQ(ticks, checks) << "no tick between checks";
+    EXPECT_EQ(counts()[1], 1) << "host mode is never repeated";
+
+    // A new connection: the identity request comes at the short interval.
+    confirmIdentity(false);
+    runFor(0.04);
+    EXPECT_GT(counts()[0], asked);
 }
 
 }  // namespace

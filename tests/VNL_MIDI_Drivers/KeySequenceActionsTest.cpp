@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -242,6 +243,32 @@ TEST_F(KeySequenceActions, StepsFallOnMasterTimerTicks) {
     advance(1.0);
     tick();
     EXPECT_EQ(posted(), (std::vector{Down(kS), Up(kS)}));
+}
+
+// With the processor settled, the timer ticks for the steps of a playing
+// sequence and sleeps through a held key, which has none.
+TEST_F(KeySequenceActions, TheTimerTicksForASequencesStepsButNotForAHeldKey) {
+    io.SetIdentityConfirmed(true);
+    io.SetHostModeSent(true);
+    runFor(1.0);
+    auto untilNextTick = [&] {
+        return std::chrono::duration<double>(*timer.NextTick() - clock.now()).count();
+    };
+    attach<VNL_DriverButtonKeySequenceAction>(ButtonAction(Keystrokes({Keystroke(kA)}), 4, false));
+    const auto processorsCheck = timer.NextTick();
+    press();
+    EXPECT_EQ(timer.NextTick(), processorsCheck) << "a held key adds no tick";
+    release();
+    posted();
+
+    constexpr double kDelay = 36;
+    attach<VNL_DriverButtonKeySequenceAction>(
+        ButtonAction(Keystrokes({Keystroke(kA), Keystroke(kS)}), kDelay, false));
+    press();
+    EXPECT_LE(untilNextTick(), VNL_DriverKeySequenceAction::StepIntervalForDelay(kDelay) +
+                                   VNLMasterTimer::kDriverPeriod);
+    runFor(VNL_DriverKeySequenceAction::StepIntervalForDelay(kDelay));
+    EXPECT_EQ(posted(), (std::vector{Down(kA), Up(kA), Down(kS), Up(kS)}));
 }
 
 // Stored models are built off the executor that walks the master timer's

@@ -35,6 +35,8 @@ using Bytes = std::vector<std::uint8_t>;
 class OutputRecordingIOProcessor : public VNL_IOProcessor {
   public:
     using VNL_IOProcessor::SetEventPoster;
+    using VNL_IOProcessor::SetHostModeSent;
+    using VNL_IOProcessor::SetIdentityConfirmed;
     using VNL_IOProcessor::VNL_IOProcessor;
 
     void CustomQueueOutputMessage(const std::uint8_t* bytes, std::size_t length) override {
@@ -97,13 +99,19 @@ class ModelBench : public ::testing::Test {
             std::chrono::duration<double>(seconds)));
     }
     void tick() { timer.TimerTask(); }
-    // Runs the master timer for the given time, tick by tick.
+    // Runs the master timer for the given time (rounded up to whole periods)
+    // as the driver's executor would: a tick only where the timer has set
+    // one, so that a client that lets it sleep through its due run is caught.
     void runFor(double seconds) {
-        const int ticks = static_cast<int>(seconds / VNLMasterTimer::kDriverPeriod) + 1;
-        for (int i = 0; i < ticks; ++i) {
-            advance(VNLMasterTimer::kDriverPeriod);
+        const int periods = static_cast<int>(seconds / VNLMasterTimer::kDriverPeriod) + 1;
+        const runloop::Clock::TimePoint end =
+            clock.now() + periods * std::chrono::duration_cast<runloop::Clock::Duration>(
+                                        std::chrono::duration<double>(VNLMasterTimer::kDriverPeriod));
+        for (auto next = timer.NextTick(); next && *next <= end; next = timer.NextTick()) {
+            clock.advance(*next - clock.now());
             tick();
         }
+        clock.advance(end - clock.now());
     }
 
     // The message the device tables build for a control in a state.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -148,6 +149,77 @@ TEST_F(MasterTimerTest, AThrowingClientEndsTheWalkAndTheRestRunNextTick) {
     EXPECT_EQ(log, std::vector<std::string>{"X"});
     tick();  // A was not reached; it is still due
     EXPECT_EQ(log, (std::vector<std::string>{"X", "A"}));
+}
+
+// ---- Sleeping while no client needs a tick -----------------------------------
+
+// A client that wants every tick, or none while it has nothing to do.
+class OnDemand : public Recording<VNLMasterTimerTriggeredClient> {
+  public:
+    using Recording::Recording;
+    double NextRunTime() override { return busy ? lastRun_ : kIdle; }
+    bool TimeToExecute() override { return busy; }
+    void start() {
+        busy = true;
+        WakeMasterTimer();
+    }
+    bool busy = false;
+    static constexpr double kIdle = std::numeric_limits<double>::infinity();
+};
+
+class MasterTimerScheduleTest : public MasterTimerTest {
+  protected:
+    // Moves the clock to the tick the timer set and ticks; false when it
+    // sleeps.
+    bool nextTick() {
+        const auto next = timer.NextTick();
+        if (!next) {
+            return false;
+        }
+        clock.advance(*next - clock.now());
+        tick();
+        return true;
+    }
+    double secondsUntilNextTick() const {
+        return std::chrono::duration<double>(*timer.NextTick() - clock.now()).count();
+    }
+};
+
+TEST_F(MasterTimerScheduleTest, TheTimerSleepsUntilTheTickAtOrAfterTheEarliestDueRun) {
+    EXPECT_FALSE(timer.NextTick()) << "no client: no tick";
+    Triggered slow(timer, "slow", 0.4, log);
+    slow.AddToMasterTimer();
+    const double untilDue = secondsUntilNextTick();
+    EXPECT_GE(untilDue, 0.4);
+    EXPECT_LT(untilDue, 0.4 + VNLMasterTimer::kDriverPeriod);
+    ASSERT_TRUE(nextTick());
+    EXPECT_EQ(log, std::vector<std::string>{"slow"}) << "the one tick in 0.4 s runs it";
+
+    // A sooner client brings the next tick forward; the grid stays.
+    Auto soon(timer, "soon", 1.0, log);
+    EXPECT_NEAR(secondsUntilNextTick(), VNLMasterTimer::kDriverPeriod, 1e-9);
+    ASSERT_TRUE(nextTick());
+    EXPECT_EQ(log, (std::vector<std::string>{"slow", "soon"}));
+}
+
+TEST_F(MasterTimerScheduleTest, AClientDueEveryTickKeepsTheTimerArmedOnceAndIdleLetsItSleep) {
+    OnDemand busy(timer, "busy", 0, log);
+    busy.AddToMasterTimer();
+    EXPECT_FALSE(timer.NextTick()) << "registered, but nothing to do";
+
+    busy.start();
+    const std::size_t armed = timer.ArmCount();
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(nextTick());
+    }
+    EXPECT_EQ(log.size(), 100u);
+    EXPECT_EQ(timer.ArmCount(), armed) << "a periodic tick needs no setting per tick";
+
+    busy.busy = false;
+    ASSERT_TRUE(nextTick());
+    EXPECT_FALSE(timer.NextTick());
+    advance(60.0);
+    EXPECT_FALSE(timer.NextTick());
 }
 
 TEST(MasterTimerOnExecutor, TicksOnTheExecutorThread) {

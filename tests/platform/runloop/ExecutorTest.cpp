@@ -6,10 +6,12 @@
 
 #include <atomic>
 #include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "platform/runloop/ManualClock.h"
+#include "platform/runloop/PeriodicTimer.h"
 #include "platform/runloop/SteadyClock.h"
 #include "tests/fixtures/Eventually.h"
 
@@ -232,6 +234,38 @@ TEST_F(ExecutorTest, WatchMayEndItselfInItsCallbackAndTheFdCanBeWatchedAgain) {
         seenAgain = true;
     });
     EXPECT_TRUE(eventually([&] { return seenAgain.load(); }));
+}
+
+// A periodic timer keeps ticking without being set again, stops when told
+// (nothing is left to come from before) and starts again with a new first tick.
+TEST_F(ExecutorTest, APeriodicTimerTicksStopsAndStartsAgain) {
+    std::atomic<int> ticks{0};
+    auto timer = onLoop(executor, [&] {
+        return std::make_unique<PeriodicTimer>(executor, 2ms, [&] { ++ticks; });
+    });
+    ASSERT_TRUE(timer->valid());
+    onLoop(executor, [&] {
+        timer->start(std::chrono::steady_clock::now() + 1ms);
+        return 0;
+    });
+    EXPECT_TRUE(eventually([&] { return ticks >= 5; })) << "one arming, many ticks";
+    const int atStop = onLoop(executor, [&] {
+        timer->stop();
+        return ticks.load();
+    });
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(ticks, atStop);
+    EXPECT_FALSE(timer->running());
+
+    onLoop(executor, [&] {
+        timer->start(std::chrono::steady_clock::now() + 1ms);
+        return 0;
+    });
+    EXPECT_TRUE(eventually([&] { return ticks >= atStop + 2; }));
+    onLoop(executor, [&] {
+        timer.reset();
+        return 0;
+    });
 }
 
 TEST(ClockTest, ManualClockMovesOnlyForwardAndOnlyWhenAdvanced) {
