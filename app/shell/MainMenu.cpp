@@ -32,6 +32,13 @@ const char* const kEmulationTitles[] = {"No Emulation", "Emulation Mode A", "Emu
 const char* const kSetAllTitles[] = {"Developer Mode", "Native MIDI", "Emulation",
                                      "Raw Ethernet"};
 
+// The desktop's key for preferences; most Linux desktops define none, and
+// their applications use Ctrl+Comma.
+QKeySequence preferencesShortcut() {
+    const QList<QKeySequence> desktop = QKeySequence::keyBindings(QKeySequence::Preferences);
+    return desktop.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Comma) : desktop.front();
+}
+
 }  // namespace
 
 void MainMenu::addKeysetCommands(QMenu& keyset, VNLController& controller) {
@@ -157,7 +164,7 @@ void MainMenu::build(QMenuBar& bar, TesselController& controller) {
     application->addSeparator();
     addCommand(*application, QObject::tr("Preferences…"), MenuAction::showPreferencePanel, 0,
                controller)
-        ->setShortcut(QKeySequence::Preferences);
+        ->setShortcut(preferencesShortcut());
     application->addSeparator();
     addCommand(*application, QObject::tr("Install…"), MenuAction::handleInstall, 0, controller);
     addCommand(*application, QObject::tr("Uninstall…"), MenuAction::handleUninstall, 0, controller);

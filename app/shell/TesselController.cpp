@@ -223,8 +223,10 @@ void TesselController::showUnit(Unit unit) {
             return;
         }
     }
+    // Chosen from the Window menu, a window already open behind others
+    // comes to the front.
     if (QWidget* window = unitWindow(unit)) {
-        window->show();
+        WindowMenus::bringToFront(*window);
     }
 }
 

@@ -35,7 +35,7 @@ bool VNLController::validateMenuItem(MenuItem& item) const {
     const bool locked = keyset && keyset->locked();
     switch (item.action) {
         case MenuAction::showInspector:
-            item.enabled = !inspector_ || !inspector_->isVisible();
+            item.enabled = !inspector_ || !WindowMenus::isOnScreen(*inspector_);
             break;
         case MenuAction::showSummary:
             item.enabled = true;

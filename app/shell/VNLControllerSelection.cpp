@@ -281,15 +281,13 @@ void VNLController::showInspector() {
     notifyWithMessage(notification::VNLSelectedKeysetChange);
     notifyOfControlChange(selectedControl_, selectedGroup_);
     if (inspector_) {
-        inspector_->show();
-        inspector_->raise();
+        WindowMenus::bringToFront(*inspector_);
     }
 }
 
 void VNLController::showMainWindow() {
     if (mainWindow_) {
-        mainWindow_->show();
-        mainWindow_->raise();
+        WindowMenus::bringToFront(*mainWindow_);
         mainWindow_->activateWindow();
     }
 }
@@ -302,8 +300,7 @@ void VNLController::showSummary() {
         }
     }
     if (summaryController_) {
-        summaryController_->show();
-        summaryController_->raise();
+        WindowMenus::bringToFront(*summaryController_);
         summaryController_->activateWindow();
     }
 }
@@ -320,8 +317,7 @@ void VNLController::showAboutBox() {
         }
     }
     if (aboutBoxController_) {
-        aboutBoxController_->show();
-        aboutBoxController_->raise();
+        WindowMenus::bringToFront(*aboutBoxController_);
         aboutBoxController_->activateWindow();
     }
 }

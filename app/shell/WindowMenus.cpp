@@ -98,6 +98,18 @@ std::unique_ptr<QMenu> WindowMenus::contextMenuFor(const QWidget& window) const 
     return menu;
 }
 
+void WindowMenus::bringToFront(QWidget& window) {
+    if (window.isMinimized()) {
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    }
+    window.show();
+    window.raise();
+}
+
+bool WindowMenus::isOnScreen(const QWidget& window) {
+    return window.isVisible() && !window.isMinimized();
+}
+
 bool WindowMenus::isPicture(const QWidget& window) {
     return window.windowFlags().testFlag(Qt::FramelessWindowHint);
 }

@@ -45,6 +45,12 @@ class WindowMenus : public QObject {
     // The context menu a picture window opens, as it is now.
     std::unique_ptr<QMenu> contextMenuFor(const QWidget& window) const;
 
+    // Shows a window chosen from the menus in front of the others, restored
+    // when it was minimised (show() alone leaves a minimised window so).
+    static void bringToFront(QWidget& window);
+    // Whether the user can see the window: shown and not minimised.
+    static bool isOnScreen(const QWidget& window);
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -1,8 +1,9 @@
 // The application's menus as a user reaches them: from the context menu of
 // every picture window and from the menu bar of every framed window, each
-// window opens through its menu item; the 24-channel unit's menu is there
-// while its window is in front; shortcuts work in every window, also after
-// their menu was last seen with the command disabled.
+// window opens through its menu item (a minimised one comes back); the
+// 24-channel unit's menu is there while its window is in front; shortcuts
+// work in every window, also after their menu was last seen with the command
+// disabled.
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -152,6 +153,24 @@ TEST_F(WindowMenusTest, EveryWindowOpensFromTheMenusOfEveryOtherWindow) {
     ASSERT_TRUE(choose(*inspectorWindow(), "Keyset",
                        QString::fromStdString("Unlock " + name + " keyset")));
     EXPECT_FALSE(controller->modelData()->selectedKeyset()->locked());
+}
+
+TEST_F(WindowMenusTest, AMinimisedWindowComesBackThroughItsMenuItem) {
+    controller->showExpander();
+    const struct {
+        const char* item;
+        QWidget* window;
+    } minimised[] = {{"Inspector", inspectorWindow()},
+                     {"Expander", shownWindowTitled(kExpanderTitle)}};
+    for (const auto& m : minimised) {
+        SCOPED_TRACE(m.item);
+        ASSERT_NE(m.window, nullptr);
+        m.window->showMinimized();
+        ASSERT_TRUE(shell::test::processUntil([&] { return m.window->isMinimized(); }));
+        ASSERT_TRUE(choose(*main->window(), "Window", m.item));
+        EXPECT_TRUE(shell::test::processUntil([&] { return !m.window->isMinimized(); }));
+        EXPECT_TRUE(m.window->isVisible());
+    }
 }
 
 TEST_F(WindowMenusTest, EachUnitWindowOpensFromTheMenusWhileItsUnitIsOn) {
