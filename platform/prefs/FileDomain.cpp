@@ -18,6 +18,7 @@
 #include "platform/plist/ValueWatch.h"
 #include "platform/plist/Xml.h"
 #include "platform/prefs/FileBuffer.h"
+#include "platform/prefs/WholeFileWriter.h"
 #include "platform/prefs/XdgFolders.h"
 
 namespace vnl::prefs {
@@ -38,20 +39,6 @@ bool makeDirectories(const std::string& path) {
             return true;
         }
     }
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 enum class FileRead { Missing, Failed, Ok };
@@ -319,7 +306,7 @@ std::optional<FileStamp> FileDomain::store(const plist::Dict& all) const {
     }
     const std::string bytes = plist::writeXml(all);
     struct stat written {};
-    bool ok = writeAll(fd, bytes) && fsync(fd) == 0 && fstat(fd, &written) == 0;
+    bool ok = WholeFileWriter::writeAll(fd, bytes) && fsync(fd) == 0 && fstat(fd, &written) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {

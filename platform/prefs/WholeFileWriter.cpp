@@ -16,7 +16,17 @@ namespace fs = std::filesystem;
 
 constexpr char kUniqueSuffix[] = ".XXXXXX";
 
-bool writeAll(int fd, std::string_view bytes) {
+mode_t permissionsFor(const fs::path& file) {
+    struct stat existing {};
+    if (::stat(file.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        return existing.st_mode & static_cast<mode_t>(fs::perms::mask);
+    }
+    return static_cast<mode_t>(WholeFileWriter::kNewFilePermissions);
+}
+
+}  // namespace
+
+bool WholeFileWriter::writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) {
@@ -29,16 +39,6 @@ bool writeAll(int fd, std::string_view bytes) {
     }
     return true;
 }
-
-mode_t permissionsFor(const fs::path& file) {
-    struct stat existing {};
-    if (::stat(file.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        return existing.st_mode & static_cast<mode_t>(fs::perms::mask);
-    }
-    return static_cast<mode_t>(WholeFileWriter::kNewFilePermissions);
-}
-
-}  // namespace
 
 std::optional<std::string> WholeFileWriter::write(const fs::path& file, std::string_view bytes) {
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");

@@ -23,6 +23,8 @@ class WholeFileWriter {
     // Nothing when the file holds the bytes; otherwise why not, in words.
     static std::optional<std::string> write(const std::filesystem::path& file,
                                             std::string_view bytes);
+    // Writes all of bytes to fd, going on after interruptions and short writes.
+    static bool writeAll(int fd, std::string_view bytes);
 };
 
 }  // namespace vnl::prefs
