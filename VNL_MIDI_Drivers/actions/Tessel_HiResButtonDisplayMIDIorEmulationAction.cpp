@@ -11,7 +11,6 @@
 #include "VNL_MIDI_Drivers/core/protocol/TesselKy_MIDI_Messages.h"
 #include "VNL_MIDI_Drivers/core/protocol/Tessel_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/core/host/VNL_DriverEmulationConstants.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverLayer.h"
@@ -308,7 +307,7 @@ std::uint32_t Tessel_HiResButtonDisplayMIDIorEmulationAction::TakeScreenCommand(
 
 bool Tessel_HiResButtonDisplayMIDIorEmulationAction::SetScreenModeFromMIDI(std::uint8_t modeByte) {
     const DriverContext* context = Control() ? Control()->Context() : nullptr;
-    if (!context || !context->IOProcessor()) {
+    if (!context || !context->UnitOut()) {
         return false;
     }
     if (!UnitHasLCDButtons()) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "VNL_MIDI_Drivers/core/host/VNL_Driver_MIDIUnampper.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver_MIDIUnampper.h"
 #include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"

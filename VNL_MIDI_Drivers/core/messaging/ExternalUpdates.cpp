@@ -174,7 +174,7 @@ void ExternalUpdates::UpdateDisplayAction(const vnl::plist::Dict& action, std::u
         found->SetAction(std::move(made));
         // A new display may follow the editor: its observation starts afresh
         // at the next activation.
-        VNL_DriverBuiltInProceduralAction::ClassDeactivate(processor_);
+        VNL_DriverBuiltInProceduralAction::ClassDeactivate(processor_, processor_);
     } else {
         VNL_LOG_LIMITED(LOG_INFO,
                         "A display of keyset %u, layer %u was sent an action for controls; ignored",

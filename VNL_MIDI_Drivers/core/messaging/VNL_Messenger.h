@@ -34,7 +34,7 @@
 #include "VNL_MIDI_Drivers/core/messaging/IncomingPayload.h"
 #include "VNL_MIDI_Drivers/core/protocol/MIDIReplyTable.h"
 #include "VNL_MIDI_Drivers/core/messaging/MessengerPorts.h"
-#include "VNL_MIDI_Drivers/core/messaging/WindowSize.h"
+#include "VNL_MIDI_Drivers/services/WindowSize.h"
 #include "platform/events/Point.h"
 #include "platform/log/RateLimiter.h"
 #include "platform/ports/Status.h"

@@ -1,12 +1,13 @@
-#include "VNL_MIDI_Drivers/core/host/VNL_Driver_MIDIResponder.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver_MIDIResponder.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 
 #include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
-#include "VNL_MIDI_Drivers/core/host/VNL_Driver_MIDIUnampper.h"
+#include "VNL_MIDI_Drivers/core/protocol/StandaloneMode.h"
+#include "VNL_MIDI_Drivers/services/ConnectedUnit.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver_MIDIUnampper.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverLayer.h"
@@ -79,9 +80,8 @@ void VNL_Driver_MIDIResponder::SetControl(VNL_DriverControl* control) {
 
 bool VNL_Driver_MIDIResponder::UnitIsStandalone() const {
     VNL_DriverModelData* model = control_ ? control_->Owner() : nullptr;
-    const auto* processor =
-        model ? dynamic_cast<const TesselIOProcessor*>(model->Context().IOProcessor()) : nullptr;
-    return processor != nullptr && IsChannelStripMode(processor->Mode());
+    const ConnectedUnit* unit = model ? model->Context().Unit() : nullptr;
+    return unit != nullptr && IsChannelStripMode(unit->Mode());
 }
 
 // Only a whole message of the pattern's length can match: a shorter one

@@ -1,9 +1,9 @@
-#include "VNL_MIDI_Drivers/core/host/VNL_Driver_MIDIUnampper.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver_MIDIUnampper.h"
 
 #include <algorithm>
 #include <array>
 
-#include "VNL_MIDI_Drivers/core/host/VNL_Driver_MIDIResponder.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver_MIDIResponder.h"
 
 void VNL_Driver_MIDIUnampper::AddResponder(VNL_Driver_MIDIResponder* responder) {
     std::array<std::uint8_t, VNL_Driver_MIDIResponder::kMaxStatusBytes> statuses{};
