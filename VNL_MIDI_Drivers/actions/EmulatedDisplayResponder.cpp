@@ -1,8 +1,8 @@
 #include "VNL_MIDI_Drivers/actions/EmulatedDisplayResponder.h"
 
-#include "VNL_MIDI_Drivers/core/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
-#include "VNL_MIDI_Drivers/core/VNL_DriverEmulationConstants.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
+#include "VNL_MIDI_Drivers/core/host/VNL_DriverEmulationConstants.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverLayer.h"

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <span>
 
-#include "VNL_MIDI_Drivers/core/StandaloneMode.h"
-#include "VNL_MIDI_Drivers/core/VNL_Driver_MIDIResponder.h"
+#include "VNL_MIDI_Drivers/core/protocol/StandaloneMode.h"
+#include "VNL_MIDI_Drivers/core/host/VNL_Driver_MIDIResponder.h"
 
 class EmulatedDisplayResponder : public VNL_Driver_MIDIResponder {
   public:

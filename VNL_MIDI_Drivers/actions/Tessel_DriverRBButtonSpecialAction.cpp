@@ -1,7 +1,7 @@
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverRBButtonSpecialAction.h"
 
 #include "VNLCommon/ControlGroups.h"
-#include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "platform/log/Log.h"

@@ -1,6 +1,6 @@
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverTesselKyLCDButtonEmulationAction.h"
 
-#include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
+#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_Driver_MultiColorButtonControl.h"
 
 std::uint32_t Tessel_DriverTesselKyLCDButtonEmulationAction::UnmappedMessage(

@@ -1,7 +1,7 @@
 #include "VNL_MIDI_Drivers/actions/Tessel_HiResButtonDisplayRomIconAction.h"
 
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/Tessel_Driver_Constants.h"
+#include "VNL_MIDI_Drivers/core/protocol/Tessel_Driver_Constants.h"
 #include "platform/plist/Value.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "VNL_MIDI_Drivers/actions/VNL_DriverBuiltInProceduralAction.h"
-#include "VNL_MIDI_Drivers/core/VNLMasterTimerTriggeredClient.h"
+#include "VNL_MIDI_Drivers/core/runtime/VNLMasterTimerTriggeredClient.h"
 
 class VNL_Driver4WayBuiltInProceduralAction : public VNL_DriverBuiltInProceduralAction,
                                               public VNLMasterTimerTriggeredClient {

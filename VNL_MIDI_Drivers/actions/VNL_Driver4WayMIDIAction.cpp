@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 #include "VNL_MIDI_Drivers/model/VNL_Driver4WayControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"

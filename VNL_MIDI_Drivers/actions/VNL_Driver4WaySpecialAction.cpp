@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "VNL_MIDI_Drivers/core/KTRFerrule_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/protocol/KTRFerrule_MIDI_Messages.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 

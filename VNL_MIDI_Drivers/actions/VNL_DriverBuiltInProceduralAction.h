@@ -22,7 +22,7 @@
 
 #include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver_MouseMixin.h"
-#include "VNL_MIDI_Drivers/core/WindowSize.h"
+#include "VNL_MIDI_Drivers/core/messaging/WindowSize.h"
 
 class VNL_Driver_FCPX_ColorBoardPointCalculator;
 class VNL_Driver_PointCalculator;

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "VNL_MIDI_Drivers/actions/VNL_DriverBuiltInProceduralAction.h"
-#include "VNL_MIDI_Drivers/core/VNLMasterTimerTriggeredClient.h"
+#include "VNL_MIDI_Drivers/core/runtime/VNLMasterTimerTriggeredClient.h"
 
 class VNL_DriverButtonBuiltInProceduralAction : public VNL_DriverBuiltInProceduralAction,
                                                 public VNLMasterTimerTriggeredClient {

@@ -1,6 +1,6 @@
 #include "VNL_MIDI_Drivers/actions/VNL_DriverButtonEmulationAction.h"
 
-#include "VNL_MIDI_Drivers/core/VNL_DriverEmulationConstants.h"
+#include "VNL_MIDI_Drivers/core/host/VNL_DriverEmulationConstants.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverLayer.h"

@@ -1,6 +1,6 @@
 #include "VNL_MIDI_Drivers/actions/VNL_DriverContinuousMouseAction.h"
 
-#include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 
 void VNL_DriverContinuousMouseAction::Execute(std::uint32_t axis, std::int32_t value,
                                               VNL_MIDIMessage*) {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "VNL_MIDI_Drivers/core/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 
 VNL_DriverControl* VNL_DriverDisplayAction::GetDisplay() {

@@ -6,8 +6,8 @@
 
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "platform/log/Log.h"

@@ -9,7 +9,7 @@
 #include "VNL_MIDI_Drivers/actions/VNL_Driver_FCPX_ColorBoardPointCalculator.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver_FCP_ColorCorrectAdjustedPointCalculator.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver_FCP_ColorCorrectionWLimitsPointCalculator.h"
-#include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "platform/log/Log.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "VNLCommon/VNL_Driver_Constants.h"
-#include "VNL_MIDI_Drivers/core/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverLayer.h"

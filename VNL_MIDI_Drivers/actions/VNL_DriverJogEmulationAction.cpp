@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/VNL_DriverEmulationConstants.h"
+#include "VNL_MIDI_Drivers/core/host/VNL_DriverEmulationConstants.h"
 #include "platform/plist/Value.h"
 
 namespace {

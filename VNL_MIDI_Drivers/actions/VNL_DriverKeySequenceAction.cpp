@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "platform/log/Log.h"
 #include "platform/log/RateLimiter.h"

@@ -25,8 +25,8 @@
 #include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverKeystrokeElement.h"
 #include "VNL_MIDI_Drivers/actions/VNL_KeySequenceContext.h"
-#include "VNL_MIDI_Drivers/core/VNLMasterTimerTriggeredClient.h"
-#include "VNL_MIDI_Drivers/core/VNL_NeedsTermination.h"
+#include "VNL_MIDI_Drivers/core/runtime/VNLMasterTimerTriggeredClient.h"
+#include "VNL_MIDI_Drivers/core/runtime/VNL_NeedsTermination.h"
 #include "platform/plist/Value.h"
 
 class VNL_DriverKeySequenceAction : public VNL_DriverAction,

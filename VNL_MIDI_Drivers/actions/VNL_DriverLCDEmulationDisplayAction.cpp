@@ -6,7 +6,7 @@
 #include "VNLCommon/ControlGroups.h"
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/VNL_DriverEmulationConstants.h"
+#include "VNL_MIDI_Drivers/core/host/VNL_DriverEmulationConstants.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "platform/plist/Value.h"

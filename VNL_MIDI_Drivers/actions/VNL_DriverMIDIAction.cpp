@@ -5,9 +5,9 @@
 
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
-#include "VNL_MIDI_Drivers/core/VNL_MIDIMessage.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/core/output/VNL_MIDIMessage.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "platform/log/Log.h"
 #include "platform/plist/Value.h"

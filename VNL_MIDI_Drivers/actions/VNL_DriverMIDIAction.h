@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
-#include "VNL_MIDI_Drivers/core/VNL_Driver_MIDIResponder.h"
+#include "VNL_MIDI_Drivers/core/host/VNL_Driver_MIDIResponder.h"
 
 class VNL_IOProcessor;
 

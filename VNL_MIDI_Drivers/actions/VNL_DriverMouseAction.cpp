@@ -3,8 +3,8 @@
 #include <charconv>
 
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/VNL_EventPoster.h"
-#include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/core/output/VNL_EventPoster.h"
+#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/ArchiveText.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "platform/log/Log.h"

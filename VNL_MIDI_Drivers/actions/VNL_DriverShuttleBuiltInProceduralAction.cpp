@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "VNL_MIDI_Drivers/actions/VNL_Driver_FCP_JogShuttle_PointCalculator.h"
-#include "VNL_MIDI_Drivers/core/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/VNL_Driver_FrontAppObserver.h"
-#include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/messaging/VNL_Driver_FrontAppObserver.h"
+#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 

@@ -18,7 +18,7 @@
 
 #include "VNL_MIDI_Drivers/actions/VNL_DriverBuiltInProceduralAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver_TargetWindowInfoArray.h"
-#include "VNL_MIDI_Drivers/core/VNLMasterTimerTriggeredClient.h"
+#include "VNL_MIDI_Drivers/core/runtime/VNLMasterTimerTriggeredClient.h"
 
 class VNL_DriverShuttleBuiltInProceduralAction : public VNL_DriverBuiltInProceduralAction,
                                                  public VNLMasterTimerTriggeredClient {

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
-#include "VNL_MIDI_Drivers/core/VNL_MIDIMessage.h"
+#include "VNL_MIDI_Drivers/core/output/VNL_MIDIMessage.h"
 
 class VNL_DriverKeyset;
 class VNL_IOProcessor;

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "VNLCommon/VNL_Driver_Constants.h"
-#include "VNL_MIDI_Drivers/core/VNL_DriverEmulationConstants.h"
+#include "VNL_MIDI_Drivers/core/host/VNL_DriverEmulationConstants.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 

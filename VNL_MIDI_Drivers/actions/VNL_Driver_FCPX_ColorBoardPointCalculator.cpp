@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 
 using Calculator = VNL_Driver_FCPX_ColorBoardPointCalculator;
 

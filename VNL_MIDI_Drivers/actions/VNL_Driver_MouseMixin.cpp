@@ -1,7 +1,7 @@
 #include "VNL_MIDI_Drivers/actions/VNL_Driver_MouseMixin.h"
 
-#include "VNL_MIDI_Drivers/core/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 
 VNL_Driver_MouseMixin::VNL_Driver_MouseMixin(DriverContext* context, std::uint16_t modifiers,
                                              bool click)

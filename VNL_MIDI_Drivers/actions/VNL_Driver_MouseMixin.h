@@ -20,7 +20,7 @@
 
 #include <cstdint>
 
-#include "VNL_MIDI_Drivers/core/VNL_NeedsTermination.h"
+#include "VNL_MIDI_Drivers/core/runtime/VNL_NeedsTermination.h"
 #include "platform/events/Point.h"
 
 class DriverContext;

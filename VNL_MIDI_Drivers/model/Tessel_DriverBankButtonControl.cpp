@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
+#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "VNLCommon/UnitIds.h"
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverLayer.h"
 #include "VNL_MIDI_Drivers/model/VNL_Driver4WayControl.h"
 #include "platform/log/Log.h"

@@ -1,7 +1,7 @@
 #include "VNL_MIDI_Drivers/model/Tessel_Driver_Bank_Enable_Control.h"
 
-#include "VNL_MIDI_Drivers/core/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 
 void Tessel_Driver_Bank_Enable_Control::Execute(std::int32_t value, std::uint32_t axis,

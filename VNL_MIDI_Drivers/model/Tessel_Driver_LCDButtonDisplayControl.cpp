@@ -8,8 +8,8 @@
 #include "VNL_MIDI_Drivers/actions/Tessel_HiResButtonDisplayMIDIorEmulationAction.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_HiResButtonDisplayRomIconAction.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_HiResButtonDisplayTextAction.h"
-#include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
-#include "VNL_MIDI_Drivers/core/Tessel_Driver_Constants.h"
+#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
+#include "VNL_MIDI_Drivers/core/protocol/Tessel_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
 
 namespace {

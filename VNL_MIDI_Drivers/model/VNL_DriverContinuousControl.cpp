@@ -1,6 +1,6 @@
 #include "VNL_MIDI_Drivers/model/VNL_DriverContinuousControl.h"
 
-#include "VNL_MIDI_Drivers/core/VNLMasterTimer.h"
+#include "VNL_MIDI_Drivers/core/runtime/VNLMasterTimer.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 
 VNL_DriverContinuousControl::VNL_DriverContinuousControl(std::uint32_t type, ControlName name,

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "VNL_MIDI_Drivers/core/VNLMasterTimerTriggeredClient.h"
+#include "VNL_MIDI_Drivers/core/runtime/VNLMasterTimerTriggeredClient.h"
 #include "VNL_MIDI_Drivers/model/ControlName.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 

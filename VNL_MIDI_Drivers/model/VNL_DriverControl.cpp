@@ -6,7 +6,7 @@
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverStandardActions.h"
-#include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/ArchiveText.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 #include "platform/log/Log.h"

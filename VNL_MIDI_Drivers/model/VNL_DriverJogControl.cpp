@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/VNLMasterTimer.h"
+#include "VNL_MIDI_Drivers/core/runtime/VNLMasterTimer.h"
 #include "platform/plist/Value.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "VNL_MIDI_Drivers/core/VNLMasterTimerTriggeredClient.h"
-#include "VNL_MIDI_Drivers/core/VNL_Driver_EmulationResponder.h"
-#include "VNL_MIDI_Drivers/core/VNL_Driver_MIDIUnampper.h"
+#include "VNL_MIDI_Drivers/core/runtime/VNLMasterTimerTriggeredClient.h"
+#include "VNL_MIDI_Drivers/core/host/VNL_Driver_EmulationResponder.h"
+#include "VNL_MIDI_Drivers/core/host/VNL_Driver_MIDIUnampper.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverLayer.h"
 
 namespace vnl::plist {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/ArchiveText.h"
 #include "platform/log/Log.h"
 

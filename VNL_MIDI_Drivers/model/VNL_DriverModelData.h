@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "VNL_MIDI_Drivers/actions/EditorDisplayRegistry.h"
-#include "VNL_MIDI_Drivers/core/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "platform/plist/Value.h"
 

@@ -25,7 +25,7 @@
 #include <thread>
 
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/TesselEtherMIDIDriver.h"
+#include "VNL_MIDI_Drivers/core/runtime/TesselEtherMIDIDriver.h"
 #include "platform/log/Log.h"
 #include "platform/plist/Value.h"
 #include "platform/prefs/FileDomain.h"

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverStandardActions.h"
-#include "VNL_MIDI_Drivers/core/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/Tessel_Driver_Constants.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/protocol/Tessel_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverModelData.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverStandardControls.h"
 #include "platform/plist/Xml.h"

@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/TesselEtherMIDIDriver.h"
+#include "VNL_MIDI_Drivers/core/runtime/TesselEtherMIDIDriver.h"
 #include "platform/log/Log.h"
 #include "platform/plist/Xml.h"
 #include "platform/prefs/FileDomain.h"

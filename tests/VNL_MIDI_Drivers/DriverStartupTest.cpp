@@ -12,7 +12,7 @@
 #include <mutex>
 #include <utility>
 
-#include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
+#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 #include "platform/plist/Xml.h"
 #include "platform/prefs/FileDomain.h"

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/MIDIServerGlue.h"
-#include "VNL_MIDI_Drivers/core/TesselEtherMIDIDriver.h"
-#include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/core/transport/MIDIServerGlue.h"
+#include "VNL_MIDI_Drivers/core/runtime/TesselEtherMIDIDriver.h"
+#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "platform/midi/Client.h"
 #include "platform/midi/DriverHost.h"
 #include "platform/midi/LocalSystem.h"

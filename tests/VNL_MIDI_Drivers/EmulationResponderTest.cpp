@@ -7,7 +7,7 @@
 #include <string>
 
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/VNL_DriverEmulationConstants.h"
+#include "VNL_MIDI_Drivers/core/host/VNL_DriverEmulationConstants.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
 #include "tests/VNL_MIDI_Drivers/ModelTestBench.h"
 

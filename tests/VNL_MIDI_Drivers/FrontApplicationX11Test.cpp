@@ -16,8 +16,8 @@
 
 #include "VNLCommon/MessageCodes.h"
 #include "VNLCommon/VNL_RemoteMessaging.h"
-#include "VNL_MIDI_Drivers/core/VNL_Driver_FrontAppObserver.h"
-#include "VNL_MIDI_Drivers/core/VNL_Messenger.h"
+#include "VNL_MIDI_Drivers/core/messaging/VNL_Driver_FrontAppObserver.h"
+#include "VNL_MIDI_Drivers/core/messaging/VNL_Messenger.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 #include "platform/ports/LocalPort.h"
 #include "platform/runloop/SteadyClock.h"

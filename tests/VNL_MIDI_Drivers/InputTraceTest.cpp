@@ -2,7 +2,7 @@
 // per decoded control (named, with its unit) and per message it could not
 // place, the keyset, layer and kind of action that ran, bounded a second.
 
-#include "VNL_MIDI_Drivers/core/InputTrace.h"
+#include "VNL_MIDI_Drivers/core/input/InputTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverStandardActions.h"
-#include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
+#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 #include "platform/log/Log.h"

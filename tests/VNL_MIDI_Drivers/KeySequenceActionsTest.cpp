@@ -17,7 +17,7 @@
 #include "VNL_MIDI_Drivers/actions/VNL_DriverJogKeySequenceAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverKeystrokeElement.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverShuttleKeySequenceAction.h"
-#include "VNL_MIDI_Drivers/core/VNL_EventPoster.h"
+#include "VNL_MIDI_Drivers/core/output/VNL_EventPoster.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverButtonControl.h"
 #include "platform/events/RecordingEventSink.h"
 #include "tests/VNL_MIDI_Drivers/ModelTestBench.h"

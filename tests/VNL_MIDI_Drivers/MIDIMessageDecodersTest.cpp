@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "VNLCommon/VNL_Driver_Constants.h"
-#include "VNL_MIDI_Drivers/core/KDSA_MIDI_Messages.h"
-#include "VNL_MIDI_Drivers/core/KDW2_MIDI_Messages.h"
-#include "VNL_MIDI_Drivers/core/KDW_MIDI_Messages.h"
-#include "VNL_MIDI_Drivers/core/KTRFerrule_MIDI_Messages.h"
-#include "VNL_MIDI_Drivers/core/KTR_Tundra_MIDI_Messages.h"
-#include "VNL_MIDI_Drivers/core/Kestrel_MIDI_Messages.h"
-#include "VNL_MIDI_Drivers/core/TesselKy_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/protocol/KDSA_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/protocol/KDW2_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/protocol/KDW_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/protocol/KTRFerrule_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/protocol/KTR_Tundra_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/protocol/Kestrel_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/protocol/TesselKy_MIDI_Messages.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <utility>
 
-#include "VNL_MIDI_Drivers/core/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 #include "platform/runloop/ManualClock.h"
 #include "tests/fixtures/RunOn.h"
 #include "tests/platform/ports/PortFixture.h"

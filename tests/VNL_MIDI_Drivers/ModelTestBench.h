@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverStandardActions.h"
-#include "VNL_MIDI_Drivers/core/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/Tessel_Driver_Constants.h"
-#include "VNL_MIDI_Drivers/core/VNLMasterTimer.h"
-#include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/protocol/Tessel_Driver_Constants.h"
+#include "VNL_MIDI_Drivers/core/runtime/VNLMasterTimer.h"
+#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverModelData.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverStandardControls.h"
 #include "platform/plist/Xml.h"

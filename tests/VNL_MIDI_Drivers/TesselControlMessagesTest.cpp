@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "VNLCommon/VNL_Driver_Constants.h"
-#include "VNL_MIDI_Drivers/core/KDSA_MIDI_Messages.h"
-#include "VNL_MIDI_Drivers/core/KDW2_MIDI_Messages.h"
-#include "VNL_MIDI_Drivers/core/KTRFerrule_MIDI_Messages.h"
-#include "VNL_MIDI_Drivers/core/Kestrel_MIDI_Messages.h"
-#include "VNL_MIDI_Drivers/core/StandaloneMode.h"
-#include "VNL_MIDI_Drivers/core/TesselKy_MIDI_Messages.h"
-#include "VNL_MIDI_Drivers/core/Tessel_Driver_Constants.h"
-#include "VNL_MIDI_Drivers/core/TranslationInfo.h"
+#include "VNL_MIDI_Drivers/core/protocol/KDSA_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/protocol/KDW2_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/protocol/KTRFerrule_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/protocol/Kestrel_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/protocol/StandaloneMode.h"
+#include "VNL_MIDI_Drivers/core/protocol/TesselKy_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/protocol/Tessel_Driver_Constants.h"
+#include "VNL_MIDI_Drivers/core/protocol/TranslationInfo.h"
 #include "tests/VNL_MIDI_Drivers/GuardedBuild.h"
 
 namespace {

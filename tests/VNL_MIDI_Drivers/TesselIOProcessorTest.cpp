@@ -2,7 +2,7 @@
 // the message lengths and filters of the output side, relayed display texts
 // and the configuration application's messages.
 
-#include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
+#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverDisplayAction.h"
-#include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
+#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverButtonControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_Driver_MultiColorButtonControl.h"
 #include "platform/plist/Value.h"

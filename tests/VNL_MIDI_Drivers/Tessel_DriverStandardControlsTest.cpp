@@ -4,7 +4,7 @@
 #include <typeinfo>
 
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
+#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverBankLeftControl.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverBankRightControl.h"
 #include "VNL_MIDI_Drivers/model/Tessel_Driver_Bank_Enable_Control.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "VNL_MIDI_Drivers/core/UMIDI.h"
+#include "VNL_MIDI_Drivers/core/host/UMIDI.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
-#include "VNL_MIDI_Drivers/core/VNL_MIDIMessage.h"
+#include "VNL_MIDI_Drivers/core/output/VNL_MIDIMessage.h"
 #include "VNL_MIDI_Drivers/model/VNL_Driver4WayControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverButtonControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverEncoderControl.h"

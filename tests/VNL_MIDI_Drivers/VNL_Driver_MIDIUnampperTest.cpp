@@ -2,15 +2,15 @@
 // I/O processor's default model: responders in registration order, room
 // running out, layer gating, the placeholders, and leaving the lists.
 
-#include "VNL_MIDI_Drivers/core/VNL_Driver_MIDIUnampper.h"
+#include "VNL_MIDI_Drivers/core/host/VNL_Driver_MIDIUnampper.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
-#include "VNL_MIDI_Drivers/core/VNL_Driver_MIDIResponder.h"
+#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
+#include "VNL_MIDI_Drivers/core/host/VNL_Driver_MIDIResponder.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"

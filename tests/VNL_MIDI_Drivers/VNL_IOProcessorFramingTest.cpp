@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "VNLCommon/CCircularBuffer.h"
-#include "VNL_MIDI_Drivers/core/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "platform/log/Log.h"
 
 namespace {

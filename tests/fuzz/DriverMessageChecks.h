@@ -12,7 +12,7 @@
 
 #include "VNLCommon/MessageCodes.h"
 #include "VNLCommon/MessageTable.h"
-#include "VNL_MIDI_Drivers/core/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 #include "platform/ports/Status.h"

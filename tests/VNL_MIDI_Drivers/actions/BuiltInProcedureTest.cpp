@@ -17,7 +17,7 @@
 #include "VNLCommon/MessageCodes.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverBuiltInProceduralAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver_FCPX_ColorBoardPointCalculator.h"
-#include "VNL_MIDI_Drivers/core/VNL_Messenger.h"
+#include "VNL_MIDI_Drivers/core/messaging/VNL_Messenger.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
 #include "tests/VNL_MIDI_Drivers/ModelArchive.h"
 #include "tests/VNL_MIDI_Drivers/actions/AgentActionFixture.h"

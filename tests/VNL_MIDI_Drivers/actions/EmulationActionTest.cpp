@@ -7,7 +7,7 @@
 #include "VNL_MIDI_Drivers/actions/VNL_DriverEmulationAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverEncoderEmulationAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverFaderEmulationAction.h"
-#include "VNL_MIDI_Drivers/core/TesselIOProcessor.h"
+#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"

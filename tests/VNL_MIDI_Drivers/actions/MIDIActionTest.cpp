@@ -8,9 +8,9 @@
 
 #include "VNLCommon/ControlGroups.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverMIDIAction.h"
-#include "VNL_MIDI_Drivers/core/VNL_MIDIMessage.h"
+#include "VNL_MIDI_Drivers/core/output/VNL_MIDIMessage.h"
 #include "VNL_MIDI_Drivers/model/VNL_Driver4WayControl.h"
-#include "VNL_MIDI_Drivers/core/VNL_Driver_MIDIUnampper.h"
+#include "VNL_MIDI_Drivers/core/host/VNL_Driver_MIDIUnampper.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "platform/log/Log.h"
 #include "tests/VNL_MIDI_Drivers/actions/ActionBench.h"

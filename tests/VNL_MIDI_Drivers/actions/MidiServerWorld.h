@@ -14,7 +14,7 @@
 
 #include "VNLCommon/ControlGroups.h"
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/Tessel_Driver_Constants.h"
+#include "VNL_MIDI_Drivers/core/protocol/Tessel_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "platform/midi/ServerControl.h"
 #include "platform/plist/Value.h"

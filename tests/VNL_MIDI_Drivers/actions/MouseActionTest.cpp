@@ -11,7 +11,7 @@
 #include "VNLCommon/MessageCodes.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver4WayMouseAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverMouseAction.h"
-#include "VNL_MIDI_Drivers/core/VNL_Messenger.h"
+#include "VNL_MIDI_Drivers/core/messaging/VNL_Messenger.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "tests/VNL_MIDI_Drivers/actions/AgentActionFixture.h"
 

@@ -9,7 +9,7 @@
 #include "VNLCommon/ControlGroups.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver4WaySpecialAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverSpecialAction.h"
-#include "VNL_MIDI_Drivers/core/VNL_MIDIMessage.h"
+#include "VNL_MIDI_Drivers/core/output/VNL_MIDIMessage.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
 #include "tests/VNL_MIDI_Drivers/actions/ActionBench.h"
 
