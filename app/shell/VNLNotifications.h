@@ -16,8 +16,11 @@ namespace vnl::shell::notification {
 
 // ---- Selection and state ---------------------------------------------------------
 
-// The user picked a control on screen; `control` is its model object (null when
-// the model has none there).
+// Group and control are on-screen addresses, display addresses are the
+// model's; `controlObject` is the model's control or display there (null when
+// the model has none).
+
+// The control selected in the application.
 struct VNLSelectionChange {
     static constexpr std::string_view name = "VNLSelectionChange";
     std::int64_t group = 0;
@@ -34,8 +37,9 @@ struct VNLDisplaySelectionChange {
     app::VNLControl* controlObject = nullptr;
 };
 
-// The selection moved without the user picking on screen (a press on the unit,
-// an undo); `visibleEditorUpdate` asks the inspector to show the control anew.
+// The selection moved without a pick in the application (a touch on the unit,
+// an undo, the start); `visibleEditorUpdate` asks the inspector to show the
+// control anew.
 struct VNLRemoteSelectionChange {
     static constexpr std::string_view name = "VNLRemoteSelectionChange";
     std::int64_t group = 0;
@@ -88,7 +92,7 @@ struct VNLShowUserNameChange {
     app::VNLControl* controlObject = nullptr;
 };
 
-// An LCD button's colour was set; `control` is its model-data index.
+// An LCD button's colour was set.
 struct VNLDispColorChange {
     static constexpr std::string_view name = "VNLDispColorChange";
     std::int64_t color = 0;
@@ -113,7 +117,7 @@ struct VNLEmulChg {
     static constexpr std::string_view name = "VNLEmulChg";
 };
 
-// An editor wants the next mouse click as a place on screen.
+// The mouse action editor captures a place on screen until VNLEndCapture.
 struct VNLStartCapture {
     static constexpr std::string_view name = "VNLStartCapture";
 };
