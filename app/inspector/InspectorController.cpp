@@ -26,9 +26,7 @@ namespace vnl::inspector {
 
 namespace {
 
-using shell::UserInfo;
 namespace notification = shell::notification;
-namespace info = shell::info;
 
 // The title's prefix, the application's text for "VNLInspectorName".
 constexpr char kInspectorName[] = "Inspector: ";
@@ -158,20 +156,24 @@ void InspectorController::buildPanel() {
 
 void InspectorController::observe() {
     shell::NotificationCenter& centre = notifications();
-    const auto on = [this, &centre](const char* name,
-                                    void (InspectorController::*handler)(const UserInfo&)) {
-        observations_.push_back(centre.addObserver(
-            name, [this, handler](const shell::Notification& n) { (this->*handler)(n.userInfo); }));
-    };
-    on(notification::VNLSelectionChange, &InspectorController::handleControlSelection);
-    on(notification::VNLControlPropertyChange, &InspectorController::handleControlPropertyChange);
-    on(notification::VNLRemoteSelectionChange, &InspectorController::handleControlPropertyChange);
-    on(notification::VNLDisplaySelectionChange, &InspectorController::handleDisplaySelectionChange);
-    on(notification::VNLRemoteDisplaySelectionChange,
-       &InspectorController::handleDisplaySelectionChange);
-    observations_.push_back(centre.addObserver(
-        notification::VNLEmulChg,
-        [this](const shell::Notification&) { updateActionDescriptorField(); }));
+    using namespace notification;
+    observations_.push_back(
+        centre.addObserver<VNLSelectionChange>([this](const VNLSelectionChange& posted) {
+            handleControlSelection(posted.controlObject);
+        }));
+    observations_.push_back(centre.addObserver<VNLControlPropertyChange>(
+        [this](const VNLControlPropertyChange& posted) {
+            handleControlPropertyChange(posted.controlObject, false);
+        }));
+    observations_.push_back(centre.addObserver<VNLRemoteSelectionChange>(
+        [this](const VNLRemoteSelectionChange& posted) {
+            handleControlPropertyChange(posted.controlObject, posted.visibleEditorUpdate);
+        }));
+    centre.addObservers<VNLDisplaySelectionChange, VNLRemoteDisplaySelectionChange>(
+        observations_,
+        [this](const auto& posted) { handleDisplaySelectionChange(posted.controlObject); });
+    centre.addObservers<VNLEmulChg>(observations_,
+                                    [this](const VNLEmulChg&) { updateActionDescriptorField(); });
 }
 
 VNLEditorView* InspectorController::editorView(int index) const {
@@ -254,24 +256,22 @@ app::VNLControl* InspectorController::theControl() const {
     return controlAt(address_) == theControl_ ? theControl_ : nullptr;
 }
 
-void InspectorController::handleControlSelection(const UserInfo& info) {
-    app::VNLControl* control = info.control(info::VNLControlObject);
+void InspectorController::handleControlSelection(app::VNLControl* control) {
     controlIsADisplay_ = control && isDisplayType(control->vnlControlType());
     updateForNewControl(control);
 }
 
-void InspectorController::handleControlPropertyChange(const UserInfo& info) {
-    app::VNLControl* control = info.control(info::VNLControlObject);
-    if (info.boolean(info::VNLBOOL).value_or(false) || control != theControl()) {
+void InspectorController::handleControlPropertyChange(app::VNLControl* control, bool reshow) {
+    if (reshow || control != theControl()) {
         updateForNewControl(control);
     } else {
         updateControlEditor();
     }
 }
 
-void InspectorController::handleDisplaySelectionChange(const UserInfo& info) {
+void InspectorController::handleDisplaySelectionChange(app::VNLControl* display) {
     controlIsADisplay_ = true;
-    updateForNewControl(info.control(info::VNLControlObject));
+    updateForNewControl(display);
 }
 
 void InspectorController::updateForNewControl(app::VNLControl* control) {
@@ -353,7 +353,7 @@ void InspectorController::updateActionEditor() {
         }
     }
     updateActionDescriptorField();
-    notifications().post(notification::VNLNewActionSelected, this);
+    notifications().post(notification::VNLNewActionSelected{}, this);
 }
 
 void InspectorController::updateActionDescriptorField() {
@@ -376,27 +376,24 @@ void InspectorController::updateDeleteActionButton() {
 
 // ---- Edits ---------------------------------------------------------------------
 
-void InspectorController::postEdit(const char* name, UserInfo info) {
-    info.setBool(info::VNLCopyToLayers, copyToAllLayers_);
-    notifications().post(name, this, info);
-}
-
-void InspectorController::postInteger(const char* name, const char* key, std::int64_t value) {
-    UserInfo info;
-    info.setInteger(key, value);
-    postEdit(name, info);
+template <typename Edit>
+void InspectorController::postEdit(Edit edit) {
+    edit.copyToLayers = copyToAllLayers_;
+    notifications().post(edit, this);
 }
 
 void InspectorController::actionParameterChanged() {
     if (app::VNLAction* action = editedAction_.action()) {
         action->setOwningControl(theControl());
-        postEdit(controlIsADisplay_ ? notification::VNLInsertEditedDisplayAction
-                                    : notification::VNLInsertEditedAction,
-                 {});
+        if (controlIsADisplay_) {
+            postEdit(notification::VNLInsertEditedDisplayAction{});
+        } else {
+            postEdit(notification::VNLInsertEditedAction{});
+        }
+    } else if (controlIsADisplay_) {
+        postEdit(notification::VNLDeleteDisplayAction{});
     } else {
-        postEdit(controlIsADisplay_ ? notification::VNLDeleteDisplayAction
-                                    : notification::VNLDeleteAction,
-                 {});
+        postEdit(notification::VNLDeleteAction{});
     }
     updateActionDescriptorField();
     updateDeleteActionButton();
@@ -408,11 +405,11 @@ void InspectorController::handleDeleteAction() {
 }
 
 void InspectorController::notifyOfUserNameChange(const std::string& name) {
-    UserInfo info;
-    info.setString(info::VNLString, name);
-    postEdit(controlIsADisplay_ ? notification::VNLDisplayUserNameChange
-                                : notification::VNLUserNameChange,
-             info);
+    if (controlIsADisplay_) {
+        postEdit(notification::VNLDisplayUserNameChange{.userName = name});
+    } else {
+        postEdit(notification::VNLUserNameChange{.userName = name});
+    }
 }
 
 void InspectorController::changeUserName(const std::string& name) {
@@ -423,17 +420,15 @@ void InspectorController::changeUserName(const std::string& name) {
 }
 
 void InspectorController::handleLatchStateChange(bool latched) {
-    UserInfo info;
-    info.setBool(info::VNLBOOL, latched);
-    postEdit(notification::VNLLatchChange, info);
+    postEdit(notification::VNLLatchChange{.latched = latched});
 }
 
 void InspectorController::handleOnColorChange(std::int64_t code) {
-    postInteger(notification::VNLColorChange, info::VNLColor, code);
+    postEdit(notification::VNLColorChange{.color = code});
 }
 
 void InspectorController::handleOffColorChange(std::int64_t code) {
-    postInteger(notification::VNLOffColorChange, info::VNLOffColor, code);
+    postEdit(notification::VNLOffColorChange{.color = code});
 }
 
 void InspectorController::handleOnOffColorMatrix(int tag) {
@@ -462,15 +457,15 @@ void InspectorController::colorPickerChangedColor(surface::cpkr_ColorPickerContr
 }
 
 void InspectorController::handleBrightnessChange(int value) {
-    postInteger(notification::VNLBrightnessChange, info::VNLBrightness, value);
+    postEdit(notification::VNLBrightnessChange{.brightness = value});
 }
 
 void InspectorController::handleSensitivityChange(int value) {
-    postInteger(notification::VNLJogSensChange, info::VNLJogSens, value);
+    postEdit(notification::VNLJogSensChange{.sensitivity = value});
 }
 
 void InspectorController::handleJoystickSensitivityChange(int value) {
-    postInteger(notification::VNLJoySensChange, info::VNLJoySens, value);
+    postEdit(notification::VNLJoySensChange{.sensitivity = value});
 }
 
 void InspectorController::handleCopyToAllLayersChange(bool on) {

@@ -124,11 +124,13 @@ class InspectorController : public QObject, public surface::cpkr_ColorPickerCont
   private:
     void buildPanel();
     void observe();
-    void handleControlSelection(const shell::UserInfo& info);
-    void handleControlPropertyChange(const shell::UserInfo& info);
-    void handleDisplaySelectionChange(const shell::UserInfo& info);
-    void postEdit(const char* name, shell::UserInfo info);
-    void postInteger(const char* name, const char* key, std::int64_t value);
+    void handleControlSelection(app::VNLControl* control);
+    // `reshow` shows the control anew even when it is the one shown.
+    void handleControlPropertyChange(app::VNLControl* control, bool reshow);
+    void handleDisplaySelectionChange(app::VNLControl* display);
+    // Posts `edit` with the "copy to all layers" choice filled in.
+    template <typename Edit>
+    void postEdit(Edit edit);
     // A slot of a keyset: a control or a display of a group of a layer.
     struct ControlAddress {
         std::int64_t keyset = -1;

@@ -16,9 +16,9 @@ InspectorPanel::InspectorPanel(shell::NotificationCenter& notifications, QWidget
     setAttribute(Qt::WA_WindowPropagation);
     setAutoFillBackground(true);
     setWindowOpacity(kWindowOpacity);
-    lockObservation_ = notifications.addObserver(
-        shell::notification::VNLLockStateChange, [this](const shell::Notification& n) {
-            setLocked(n.userInfo.boolean(shell::info::VNLLock).value_or(false));
+    lockObservation_ = notifications.addObserver<shell::notification::VNLLockStateChange>(
+        [this](const shell::notification::VNLLockStateChange& posted) {
+            setLocked(posted.locked);
         });
 }
 

@@ -34,9 +34,8 @@ TesselButtonDisplayMidiEmulationActionEditorView::TesselButtonDisplayMidiEmulati
     selectCell(kNone);
     connect(midiTypeMatrix_, &QButtonGroup::idClicked, this,
             [this](int) { handleActionParameterChange(kMidiTypeMatrixTag); });
-    emulationObservation_ = inspector.notifications().addObserver(
-        shell::notification::VNLEmulChg,
-        [this](const shell::Notification&) { handleEmulationModeChange(); });
+    emulationObservation_ = inspector.notifications().addObserver<shell::notification::VNLEmulChg>(
+        [this](const shell::notification::VNLEmulChg&) { handleEmulationModeChange(); });
     handleEmulationModeChange();
 }
 

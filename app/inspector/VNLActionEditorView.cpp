@@ -27,12 +27,11 @@ std::optional<plist::Dict> archiveOf(const app::VNLActionContainer& container) {
 VNLActionEditorView::VNLActionEditorView(InspectorController& inspector, QWidget* parent)
     : QWidget(parent), inspector_(inspector), action_(inspector.editedAction()) {
     shell::NotificationCenter& centre = inspector.notifications();
-    observations_.push_back(
-        centre.addObserver(shell::notification::VNLNewActionSelected,
-                           [this](const shell::Notification&) { updateForNewAction(); }));
-    observations_.push_back(centre.addObserver(
-        shell::notification::VNLLockStateChange, [this](const shell::Notification& n) {
-            setLockState(n.userInfo.boolean(shell::info::VNLLock).value_or(false));
+    observations_.push_back(centre.addObserver<shell::notification::VNLNewActionSelected>(
+        [this](const shell::notification::VNLNewActionSelected&) { updateForNewAction(); }));
+    observations_.push_back(centre.addObserver<shell::notification::VNLLockStateChange>(
+        [this](const shell::notification::VNLLockStateChange& posted) {
+            setLockState(posted.locked);
         }));
 }
 

@@ -92,9 +92,9 @@ VNLBuiltInActionEditorView::VNLBuiltInActionEditorView(InspectorController& insp
     browser_->setModel(commands_);
     connect(browser_->columnView(kCommandColumn), &QListView::doubleClicked, this,
             [this] { browserDoubleClick(); });
-    keysetObservation_ = inspector.notifications().addObserver(
-        shell::notification::VNLSelectedKeysetChange,
-        [this](const shell::Notification&) { handleKeysetChange(); });
+    keysetObservation_ =
+        inspector.notifications().addObserver<shell::notification::VNLSelectedKeysetChange>(
+            [this](const shell::notification::VNLSelectedKeysetChange&) { handleKeysetChange(); });
     // The inspector is made on first use, after the first keyset change.
     handleKeysetChange();
 }

@@ -13,9 +13,9 @@ constexpr std::int64_t kLowByte = 0xFF;
 
 VNLEditorView::VNLEditorView(shell::NotificationCenter& notifications, QWidget* parent)
     : QWidget(parent) {
-    lockObservation_ = notifications.addObserver(
-        shell::notification::VNLLockStateChange, [this](const shell::Notification& n) {
-            locked_ = n.userInfo.boolean(shell::info::VNLLock).value_or(false);
+    lockObservation_ = notifications.addObserver<shell::notification::VNLLockStateChange>(
+        [this](const shell::notification::VNLLockStateChange& posted) {
+            locked_ = posted.locked;
             applyLockState();
         });
 }

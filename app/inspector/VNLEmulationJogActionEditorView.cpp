@@ -43,9 +43,8 @@ VNLEmulationJogActionEditorView::VNLEmulationJogActionEditorView(InspectorContro
     });
     connect(modeCSpeedSlider_, &QSlider::sliderReleased, this,
             [this] { handleActionParameterChange(kSpeedSliderTag); });
-    emulationObservation_ = inspector.notifications().addObserver(
-        shell::notification::VNLEmulChg,
-        [this](const shell::Notification&) { updateForNewAction(); });
+    emulationObservation_ = inspector.notifications().addObserver<shell::notification::VNLEmulChg>(
+        [this](const shell::notification::VNLEmulChg&) { updateForNewAction(); });
     modeCControlContainer_->setVisible(emulatesModeC());
 }
 

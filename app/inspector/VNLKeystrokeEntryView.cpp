@@ -19,9 +19,9 @@ VNLKeystrokeEntryView::VNLKeystrokeEntryView(shell::NotificationCenter& notifica
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(tr("Keystroke"));
     setMinimumHeight(2 * kFontSize + 2 * kFocusLineWidth);
-    lockObservation_ = notifications.addObserver(
-        shell::notification::VNLLockStateChange, [this](const shell::Notification& n) {
-            setLocked(n.userInfo.boolean(shell::info::VNLLock).value_or(false));
+    lockObservation_ = notifications.addObserver<shell::notification::VNLLockStateChange>(
+        [this](const shell::notification::VNLLockStateChange& posted) {
+            setLocked(posted.locked);
         });
 }
 

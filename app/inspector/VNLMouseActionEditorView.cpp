@@ -128,9 +128,9 @@ VNLMouseActionEditorView::VNLMouseActionEditorView(InspectorController& inspecto
             [this](int) { handleActionParameterChange(kModifiersTag); });
     connect(captureButton_, &QPushButton::clicked, this,
             &VNLMouseActionEditorView::handleCaptureButton);
-    endCaptureObservation_ = inspector.notifications().addObserver(
-        shell::notification::VNLEndCapture,
-        [this](const shell::Notification&) { handleEndCapture(); });
+    endCaptureObservation_ =
+        inspector.notifications().addObserver<shell::notification::VNLEndCapture>(
+            [this](const shell::notification::VNLEndCapture&) { handleEndCapture(); });
     captureButton_->hide();
     handleControlEnablingForAction(nullptr);
 }
@@ -240,7 +240,7 @@ void VNLMouseActionEditorView::handleCaptureButton() {
     captureDescription_->setText(tr(kReadyText));
     captureProgress_->setRange(0, 0);
     captureFor_ = inspector().theControl();
-    inspector().notifications().post(shell::notification::VNLStartCapture, this);
+    inspector().notifications().post(shell::notification::VNLStartCapture{}, this);
 }
 
 void VNLMouseActionEditorView::endCapture(bool showButton) {

@@ -8,8 +8,8 @@
 namespace vnl::shell {
 
 struct NotificationCenter::Observation::Entry {
-    std::string name;
-    Handler handler;
+    const void* key = nullptr;
+    ErasedHandler handler;
     bool active = true;
 };
 
@@ -36,30 +36,31 @@ void NotificationCenter::Observation::reset() {
 NotificationCenter::NotificationCenter() = default;
 NotificationCenter::~NotificationCenter() = default;
 
-NotificationCenter::Observation NotificationCenter::addObserver(std::string name, Handler handler) {
+NotificationCenter::Observation NotificationCenter::addEntry(const void* key,
+                                                             ErasedHandler handler) {
     auto entry = std::make_shared<Observation::Entry>();
-    entry->name = std::move(name);
+    entry->key = key;
     entry->handler = std::move(handler);
     std::erase_if(entries_, [](const auto& old) { return !old->active; });
     entries_.push_back(entry);
     return Observation(std::move(entry));
 }
 
-void NotificationCenter::post(std::string_view name, const void* object, const UserInfo& userInfo) {
+void NotificationCenter::deliver(const void* key, std::string_view name, const void* notification,
+                                 const void* poster) {
     // A snapshot: the list may change while the handlers run.
     std::vector<std::shared_ptr<Observation::Entry>> receivers;
     for (const auto& entry : entries_) {
-        if (entry->active && entry->name == name) {
+        if (entry->active && entry->key == key) {
             receivers.push_back(entry);
         }
     }
-    const Notification notification{name, object, userInfo};
     for (const auto& entry : receivers) {
         if (!entry->active) {
             continue;
         }
         try {
-            entry->handler(notification);
+            entry->handler(notification, poster);
         } catch (const std::exception& error) {
             vnl::log::error("notification %.*s: an observer failed: %s",
                             static_cast<int>(name.size()), name.data(), error.what());

@@ -113,7 +113,7 @@ void TesselController::setHardwareGraphics(std::int64_t style) {
     if (hardwareImage_) {
         hardwareImage_->setPixmap(hardwareImages_[image]);
     }
-    notifyWithMessage(notification::VNLHdwStyChg);
+    notifyWithMessage(notification::VNLHdwStyChg{});
 }
 
 void TesselController::windowDidBecomeKey(QWidget* window) {
@@ -243,12 +243,12 @@ void TesselController::showExpander() {
 
 void TesselController::showKDW() {
     showUnit(KDW);
-    notifyWithMessage(notification::VNLSelectedLayerChange);
+    notifyWithMessage(notification::VNLSelectedLayerChange{});
 }
 
 void TesselController::showKDW2() {
     showUnit(KDW2);
-    notifyWithMessage(notification::VNLSelectedLayerChange);
+    notifyWithMessage(notification::VNLSelectedLayerChange{});
 }
 
 void TesselController::showKy() {
@@ -257,7 +257,7 @@ void TesselController::showKy() {
         window->raise();
         window->activateWindow();
     }
-    notifyWithMessage(notification::VNLSelectedLayerChange);
+    notifyWithMessage(notification::VNLSelectedLayerChange{});
 }
 
 // ---- The 24-channel unit's menu -------------------------------------------------

@@ -130,38 +130,33 @@ void VNLController::storeModelSelection() {
 }
 
 void VNLController::postStartupSelection() {
-    notifyWithMessage(notification::VNLSelectedKeysetChange);
+    notifyWithMessage(notification::VNLSelectedKeysetChange{});
     notifyOfRemoteControlChange(selectedControl_, selectedGroup_, true);
     showMainWindow();
     showInspector();
 }
 
 void VNLController::registerForNotifications() {
-    using namespace notification;
     NotificationCenter& centre = context_.notifications;
-    observations_.push_back(
-        centre.addObserver(VNLStartCapture, [this](const Notification&) { handleStartCapture(); }));
-    observations_.push_back(centre.addObserver(
-        VNLInspUpdate, [this](const Notification& n) { handleInspectorNeedsUpdate(n.userInfo); }));
-    using Handler = void (VNLController::*)(const UserInfo&);
-    const std::pair<const char*, Handler> edits[] = {
-        {VNLUserNameChange, &VNLController::handleUserNameChange},
-        {VNLDisplayUserNameChange, &VNLController::handleDisplayUserNameChange},
-        {VNLLatchChange, &VNLController::handleLatchStyleChange},
-        {VNLColorChange, &VNLController::handleOnColorChange},
-        {VNLOffColorChange, &VNLController::handleOffColorChange},
-        {VNLBrightnessChange, &VNLController::handleBrightnessChange},
-        {VNLJogSensChange, &VNLController::handleJogSensitivityChange},
-        {VNLJoySensChange, &VNLController::handleJoystickSensitivityChange},
-        {VNLInsertEditedAction, &VNLController::handleInsertEditedAction},
-        {VNLDeleteAction, &VNLController::handleDeleteAction},
-        {VNLInsertEditedDisplayAction, &VNLController::handleInsertEditedDisplayAction},
-        {VNLDeleteDisplayAction, &VNLController::handleDeleteDisplayAction},
+    const auto on = [this, &centre]<NotificationType N>(void (VNLController::*handler)(const N&)) {
+        observations_.push_back(
+            centre.addObserver<N>([this, handler](const N& posted) { (this->*handler)(posted); }));
     };
-    for (const auto& [name, handler] : edits) {
-        observations_.push_back(centre.addObserver(
-            name, [this, handler](const Notification& n) { (this->*handler)(n.userInfo); }));
-    }
+    observations_.push_back(centre.addObserver<notification::VNLStartCapture>(
+        [this](const notification::VNLStartCapture&) { handleStartCapture(); }));
+    on(&VNLController::handleInspectorNeedsUpdate);
+    on(&VNLController::handleUserNameChange);
+    on(&VNLController::handleDisplayUserNameChange);
+    on(&VNLController::handleLatchStyleChange);
+    on(&VNLController::handleOnColorChange);
+    on(&VNLController::handleOffColorChange);
+    on(&VNLController::handleBrightnessChange);
+    on(&VNLController::handleJogSensitivityChange);
+    on(&VNLController::handleJoystickSensitivityChange);
+    on(&VNLController::handleInsertEditedAction);
+    on(&VNLController::handleDeleteAction);
+    on(&VNLController::handleInsertEditedDisplayAction);
+    on(&VNLController::handleDeleteDisplayAction);
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(application, &QCoreApplication::aboutToQuit, this,
                 &VNLController::handleTerminateMessage);
@@ -415,7 +410,7 @@ void VNLController::handleCurrentControlInfoForKeyset(std::uint32_t keyset, std:
     }
     storeModelSelection();
     showSelectedKeyset();
-    notifyWithMessage(notification::VNLSelectedKeysetChange);
+    notifyWithMessage(notification::VNLSelectedKeysetChange{});
     notifyOfRemoteControlChange(selectedControl_, selectedGroup_, true);
 }
 

@@ -46,6 +46,7 @@
 #include "app/shell/ProductNames.h"
 #include "app/shell/ShellContext.h"
 #include "app/shell/UndoManager.h"
+#include "app/shell/VNLNotifications.h"
 #include "app/shell/WindowMenus.h"
 #include "platform/log/RateLimiter.h"
 #include "platform/runloop/Timer.h"
@@ -164,7 +165,10 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
                                 std::int64_t newGroup, std::int64_t newControl);
 
     // ---- Notifications posted by the controller --------------------------
-    void notifyWithMessage(const char* name);
+    template <NotificationType N>
+    void notifyWithMessage(const N& notification) {
+        context_.notifications.post(notification, this);
+    }
     void notifyOfControlChange(std::int64_t control, std::int64_t group);
     void notifyOfControlChange(std::int64_t control, std::int64_t group, std::int64_t layer);
     void notifyOfDisplaySelection(std::int64_t display, std::int64_t group);
@@ -199,7 +203,7 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     // ---- Capture and inspector requests ---------------------------------
     void handleStartCapture();
     void handleEndCapture();
-    void handleInspectorNeedsUpdate(const UserInfo& userInfo);
+    void handleInspectorNeedsUpdate(const notification::VNLInspUpdate& update);
 
     // ---- Main menu ------------------------------------------------------
     // Enables, ticks and titles an item; false when it is disabled.
@@ -224,18 +228,18 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
         editedAction_ = container;
     }
 
-    void handleUserNameChange(const UserInfo& info);
-    void handleDisplayUserNameChange(const UserInfo& info);
-    void handleLatchStyleChange(const UserInfo& info);
-    void handleOnColorChange(const UserInfo& info);
-    void handleOffColorChange(const UserInfo& info);
-    void handleBrightnessChange(const UserInfo& info);
-    void handleJogSensitivityChange(const UserInfo& info);
-    void handleJoystickSensitivityChange(const UserInfo& info);
-    void handleInsertEditedAction(const UserInfo& info);
-    void handleDeleteAction(const UserInfo& info);
-    void handleInsertEditedDisplayAction(const UserInfo& info);
-    void handleDeleteDisplayAction(const UserInfo& info);
+    void handleUserNameChange(const notification::VNLUserNameChange& edit);
+    void handleDisplayUserNameChange(const notification::VNLDisplayUserNameChange& edit);
+    void handleLatchStyleChange(const notification::VNLLatchChange& edit);
+    void handleOnColorChange(const notification::VNLColorChange& edit);
+    void handleOffColorChange(const notification::VNLOffColorChange& edit);
+    void handleBrightnessChange(const notification::VNLBrightnessChange& edit);
+    void handleJogSensitivityChange(const notification::VNLJogSensChange& edit);
+    void handleJoystickSensitivityChange(const notification::VNLJoySensChange& edit);
+    void handleInsertEditedAction(const notification::VNLInsertEditedAction& edit);
+    void handleDeleteAction(const notification::VNLDeleteAction& edit);
+    void handleInsertEditedDisplayAction(const notification::VNLInsertEditedDisplayAction& edit);
+    void handleDeleteDisplayAction(const notification::VNLDeleteDisplayAction& edit);
 
     void undoableSetUserName(const std::vector<std::string>& names, const EditAddress& at,
                              bool copyToAllLayers);
@@ -399,7 +403,6 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     void moveSelectionTo(const EditAddress& at);
     // Selects the edited control's on-screen address through the setters.
     void selectOnscreen(const EditAddress& at);
-    bool copyFlag(const UserInfo& info) const;
     template <typename Value>
     std::vector<Value> valuesForLayers(Value value, bool copyToAllLayers) const;
     // The on or off colour (OnColor or OffColor), with its undo entry.
@@ -428,7 +431,6 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
                          std::uint32_t control) const;
     void logRefused(const char* what, std::uint32_t first, std::uint32_t second,
                     log::RateLimiter& limit) const;
-    UserInfo controlInfo(std::int64_t control, std::int64_t group, std::int64_t layer) const;
     void storeModelSelection();
     void queueConnectionStateChange();
 

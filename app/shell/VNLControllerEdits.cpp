@@ -138,10 +138,6 @@ bool VNLController::isModelSelection(const app::VNLControl* control) const {
     return control && control == modelData_->selectedControl();
 }
 
-bool VNLController::copyFlag(const UserInfo& info) const {
-    return info.boolean(info::VNLCopyToLayers).value_or(false);
-}
-
 template <typename Value>
 std::vector<Value> VNLController::valuesForLayers(Value value, bool copyToAllLayers) const {
     const std::int64_t count = copyToAllLayers ? constantServer().numLayers() : 1;
@@ -156,7 +152,7 @@ void VNLController::moveSelectionTo(const EditAddress& at) {
     }
     if (at.layer != selectedLayer_) {
         setSelectedLayer(at.layer);
-        notifyWithMessage(notification::VNLSelectedLayerChange);
+        notifyWithMessage(notification::VNLSelectedLayerChange{});
     } else {
         modelData_->setSelectedLayerIndex(at.layer);
     }
@@ -190,81 +186,74 @@ void VNLController::selectOnscreen(const EditAddress& at) {
 
 // ---- Handlers of the inspector's notifications --------------------------------
 
-void VNLController::handleUserNameChange(const UserInfo& info) {
-    const std::string* name = info.string(info::VNLString);
-    if (!modelData_ || !name) {
-        return;
-    }
-    const bool copy = copyFlag(info);
-    undoableSetUserName(valuesForLayers(*name, copy), modelSelection(), copy);
-}
-
-void VNLController::handleDisplayUserNameChange(const UserInfo& info) {
-    const std::string* name = info.string(info::VNLString);
-    if (!modelData_ || !name || !displaySelected_) {
-        return;
-    }
-    const bool copy = copyFlag(info);
-    const EditAddress at{modelData_->selectedKeysetIndex(), modelData_->selectedLayerIndex(),
-                         selectedDisplayGroup_, selectedDisplay_};
-    undoableSetDisplayUserName(valuesForLayers(*name, copy), at, copy);
-}
-
-void VNLController::handleLatchStyleChange(const UserInfo& info) {
+void VNLController::handleUserNameChange(const notification::VNLUserNameChange& edit) {
     if (!modelData_) {
         return;
     }
-    const bool copy = copyFlag(info);
-    const bool latched = info.boolean(info::VNLBOOL).value_or(false);
-    undoableSetLatchStyle(valuesForLayers(latched, copy), modelSelection(), copy);
+    undoableSetUserName(valuesForLayers(edit.userName, edit.copyToLayers), modelSelection(),
+                        edit.copyToLayers);
 }
 
-void VNLController::handleOnColorChange(const UserInfo& info) {
-    const auto color = info.integer(info::VNLColor);
-    if (!modelData_ || !color) {
+void VNLController::handleDisplayUserNameChange(
+    const notification::VNLDisplayUserNameChange& edit) {
+    if (!modelData_ || !displaySelected_) {
         return;
     }
-    const bool copy = copyFlag(info);
-    undoableSetOnColor(valuesForLayers(*color, copy), modelSelection(), copy);
+    const EditAddress at{modelData_->selectedKeysetIndex(), modelData_->selectedLayerIndex(),
+                         selectedDisplayGroup_, selectedDisplay_};
+    undoableSetDisplayUserName(valuesForLayers(edit.userName, edit.copyToLayers), at,
+                               edit.copyToLayers);
 }
 
-void VNLController::handleOffColorChange(const UserInfo& info) {
-    const auto color = info.integer(info::VNLOffColor);
-    if (!modelData_ || !color) {
+void VNLController::handleLatchStyleChange(const notification::VNLLatchChange& edit) {
+    if (!modelData_) {
         return;
     }
-    const bool copy = copyFlag(info);
-    undoableSetOffColor(valuesForLayers(*color, copy), modelSelection(), copy);
+    undoableSetLatchStyle(valuesForLayers(edit.latched, edit.copyToLayers), modelSelection(),
+                          edit.copyToLayers);
 }
 
-void VNLController::handleBrightnessChange(const UserInfo& info) {
-    const auto value = info.integer(info::VNLBrightness);
-    if (!modelData_ || !value) {
+void VNLController::handleOnColorChange(const notification::VNLColorChange& edit) {
+    if (!modelData_) {
         return;
     }
-    const bool copy = copyFlag(info);
-    undoableSetBrightness(valuesForLayers(*value, copy), modelSelection(), copy);
+    undoableSetOnColor(valuesForLayers(edit.color, edit.copyToLayers), modelSelection(),
+                       edit.copyToLayers);
 }
 
-void VNLController::handleJogSensitivityChange(const UserInfo& info) {
-    const auto value = info.integer(info::VNLJogSens);
-    if (!modelData_ || !value) {
+void VNLController::handleOffColorChange(const notification::VNLOffColorChange& edit) {
+    if (!modelData_) {
         return;
     }
-    const bool copy = copyFlag(info);
-    undoableSetJogSensitivity(valuesForLayers(*value, copy), modelSelection(), copy);
+    undoableSetOffColor(valuesForLayers(edit.color, edit.copyToLayers), modelSelection(),
+                        edit.copyToLayers);
 }
 
-void VNLController::handleJoystickSensitivityChange(const UserInfo& info) {
-    const auto value = info.integer(info::VNLJoySens);
-    if (!modelData_ || !value) {
+void VNLController::handleBrightnessChange(const notification::VNLBrightnessChange& edit) {
+    if (!modelData_) {
         return;
     }
-    const bool copy = copyFlag(info);
-    undoableSetJoystickSensitivity(valuesForLayers(*value, copy), modelSelection(), copy);
+    undoableSetBrightness(valuesForLayers(edit.brightness, edit.copyToLayers), modelSelection(),
+                          edit.copyToLayers);
 }
 
-void VNLController::handleInsertEditedAction(const UserInfo& info) {
+void VNLController::handleJogSensitivityChange(const notification::VNLJogSensChange& edit) {
+    if (!modelData_) {
+        return;
+    }
+    undoableSetJogSensitivity(valuesForLayers(edit.sensitivity, edit.copyToLayers),
+                              modelSelection(), edit.copyToLayers);
+}
+
+void VNLController::handleJoystickSensitivityChange(const notification::VNLJoySensChange& edit) {
+    if (!modelData_) {
+        return;
+    }
+    undoableSetJoystickSensitivity(valuesForLayers(edit.sensitivity, edit.copyToLayers),
+                                   modelSelection(), edit.copyToLayers);
+}
+
+void VNLController::handleInsertEditedAction(const notification::VNLInsertEditedAction& edit) {
     if (!modelData_) {
         return;
     }
@@ -274,24 +263,25 @@ void VNLController::handleInsertEditedAction(const UserInfo& info) {
     if (editedAction_ && editedAction_->action()) {
         action = editedAction_->action()->clone();
     }
-    const bool copy = copyFlag(info);
+    const bool copy = edit.copyToLayers;
     const EditAddress at{selectedKeyset_, selectedLayer_, modelDataGroupIndex_,
                          modelDataControlIndex_};
     undoableInsertAction(valuesForLayers(action, copy), at, kEditControlAction, copy);
 }
 
-void VNLController::handleDeleteAction(const UserInfo& info) {
+void VNLController::handleDeleteAction(const notification::VNLDeleteAction& edit) {
     if (!modelData_) {
         return;
     }
-    const bool copy = copyFlag(info);
+    const bool copy = edit.copyToLayers;
     const EditAddress at{selectedKeyset_, selectedLayer_, modelDataGroupIndex_,
                          modelDataControlIndex_};
     const std::shared_ptr<const app::VNLAction> none = std::make_shared<app::VNLNULLAction>();
     undoableInsertAction(valuesForLayers(none, copy), at, kDeleteControlAction, copy);
 }
 
-void VNLController::handleInsertEditedDisplayAction(const UserInfo&) {
+void VNLController::handleInsertEditedDisplayAction(
+    const notification::VNLInsertEditedDisplayAction&) {
     if (!modelData_) {
         return;
     }
@@ -303,7 +293,7 @@ void VNLController::handleInsertEditedDisplayAction(const UserInfo&) {
     undoableInsertDisplayAction(std::move(action), at, kEditDisplayFunction);
 }
 
-void VNLController::handleDeleteDisplayAction(const UserInfo&) {
+void VNLController::handleDeleteDisplayAction(const notification::VNLDeleteDisplayAction&) {
     if (!modelData_) {
         return;
     }

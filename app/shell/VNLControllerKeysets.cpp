@@ -105,7 +105,7 @@ void VNLController::addKeysetAndSelect(std::unique_ptr<app::VNLKeyset> keyset) {
     }
     setSelectedKeyset(index);
     updateKeysetsMenu();
-    notifyWithMessage(notification::VNLKeysetCountChange);
+    notifyWithMessage(notification::VNLKeysetCountChange{});
     modelDidChange();
 }
 
@@ -362,7 +362,7 @@ void VNLController::undoableDeleteKeyset(std::int64_t index) {
         undoableRestoreKeyset(std::move(*kept), index, owner);
     });
     undoManager_.setActionName(kDeleteKeyset);
-    notifyWithMessage(notification::VNLKeysetCountChange);
+    notifyWithMessage(notification::VNLKeysetCountChange{});
     modelDidChange();
 }
 
@@ -386,7 +386,7 @@ void VNLController::undoableRestoreKeyset(std::unique_ptr<app::VNLKeyset> keyset
     updateKeysetsMenu();
     undoManager_.registerUndo([this, index] { undoableDeleteKeyset(index); });
     undoManager_.setActionName(kDeleteKeyset);
-    notifyWithMessage(notification::VNLKeysetCountChange);
+    notifyWithMessage(notification::VNLKeysetCountChange{});
     modelDidChange();
 }
 
@@ -450,7 +450,7 @@ void VNLController::handleEmulationMenu(std::int64_t mode) {
         keyset->setEmulationMode(static_cast<std::uint64_t>(mode));
         modelDidChange();
     }
-    notifyWithMessage(notification::VNLEmulChg);
+    notifyWithMessage(notification::VNLEmulChg{});
     if (messenger_) {
         messenger_->sendEmulationModeMessage(static_cast<std::uint64_t>(mode));
     }

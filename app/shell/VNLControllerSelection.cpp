@@ -51,7 +51,7 @@ void VNLController::handleVNLLayerSelector(std::int64_t layer) {
     }
     setSelectedLayer(layer);
     notifyOfControlChange(selectedControl_, selectedGroup_);
-    notifyWithMessage(notification::VNLSelectedLayerChange);
+    notifyWithMessage(notification::VNLSelectedLayerChange{});
 }
 
 void VNLController::layerChangedInSummaryWindow(std::int64_t layer) {
@@ -59,9 +59,7 @@ void VNLController::layerChangedInSummaryWindow(std::int64_t layer) {
         return;
     }
     handleVNLLayerSelector(layer);
-    UserInfo info;
-    info.setInteger(info::VNLLayerIndex, layer);
-    context_.notifications.post(notification::VNLRemoteLayerChange, this, info);
+    notifyWithMessage(notification::VNLRemoteLayerChange{layer});
 }
 
 void VNLController::keysetChangedInSummaryWindow(std::int64_t keyset) {
@@ -88,7 +86,7 @@ void VNLController::setSelectedKeyset(std::int64_t keyset) {
     if (modelData_) {
         modelData_->setSelectedKeysetIndex(keyset);
     }
-    notifyWithMessage(notification::VNLSelectedKeysetChange);
+    notifyWithMessage(notification::VNLSelectedKeysetChange{});
     notifyOfControlChange(selectedControl_, selectedGroup_);
     showSelectedKeyset();
     if (messenger_) {
@@ -113,7 +111,7 @@ void VNLController::setSelectedGroup(std::int64_t group) {
         return;
     }
     selectedGroup_ = group;
-    notifyWithMessage(notification::VNLSelectedGroupChange);
+    notifyWithMessage(notification::VNLSelectedGroupChange{});
 }
 
 void VNLController::setSelectedControl(std::int64_t control) {
@@ -145,9 +143,7 @@ void VNLController::setKeysetLockState(bool locked) {
     if (lockButton_) {
         lockButton_->setChecked(locked);
     }
-    UserInfo info;
-    info.setBool(info::VNLLock, locked);
-    context_.notifications.post(notification::VNLLockStateChange, this, info);
+    notifyWithMessage(notification::VNLLockStateChange{locked});
 }
 
 void VNLController::updateHardwareControls(std::int64_t previousGroup, std::int64_t previousControl,
@@ -163,28 +159,14 @@ void VNLController::updateHardwareControls(std::int64_t previousGroup, std::int6
 
 // ---- Posting ----------------------------------------------------------------------
 
-void VNLController::notifyWithMessage(const char* name) {
-    context_.notifications.post(name, this);
-}
-
-UserInfo VNLController::controlInfo(std::int64_t control, std::int64_t group,
-                                    std::int64_t layer) const {
-    UserInfo info;
-    info.setInteger(info::VNLGroupID, group);
-    info.setInteger(info::VNLControlIndex, control);
-    info.setInteger(info::VNLLayerIndex, layer);
-    return info;
-}
-
 void VNLController::notifyOfControlChange(std::int64_t control, std::int64_t group) {
     notifyOfControlChange(control, group, selectedLayer_);
 }
 
 void VNLController::notifyOfControlChange(std::int64_t control, std::int64_t group,
                                           std::int64_t layer) {
-    UserInfo info = controlInfo(control, group, layer);
-    info.setControl(info::VNLControlObject, modelData_ ? modelData_->selectedControl() : nullptr);
-    context_.notifications.post(notification::VNLSelectionChange, this, info);
+    notifyWithMessage(notification::VNLSelectionChange{
+        group, control, layer, modelData_ ? modelData_->selectedControl() : nullptr});
 }
 
 void VNLController::notifyOfDisplaySelection(std::int64_t display, std::int64_t group) {
@@ -193,80 +175,57 @@ void VNLController::notifyOfDisplaySelection(std::int64_t display, std::int64_t 
 
 void VNLController::notifyOfDisplaySelection(std::int64_t display, std::int64_t group,
                                              std::int64_t layer) {
-    UserInfo info = controlInfo(display, group, layer);
-    if (modelData_) {
-        info.setControl(
-            info::VNLControlObject,
-            modelData_->displayForKeyset(modelData_->selectedKeysetIndex(), layer, group, display));
-    }
-    context_.notifications.post(notification::VNLDisplaySelectionChange, this, info);
+    app::VNLControl* shown =
+        modelData_
+            ? modelData_->displayForKeyset(modelData_->selectedKeysetIndex(), layer, group, display)
+            : nullptr;
+    notifyWithMessage(notification::VNLDisplaySelectionChange{group, display, layer, shown});
 }
 
 void VNLController::notifyOfRemoteControlChange(std::int64_t control, std::int64_t group,
                                                 bool visibleEditorUpdate) {
-    UserInfo info;
-    info.setInteger(info::VNLGroupID, group);
-    info.setInteger(info::VNLControlIndex, control);
-    info.setBool(info::VNLBOOL, visibleEditorUpdate);
-    const auto data = constantServer().onscreenGroupToDataGroup(group, control);
+    app::VNLControl* chosen = nullptr;
     if (modelData_) {
-        const app::DataAddress address = data.value_or(app::DataAddress{});
-        info.setControl(info::VNLControlObject,
-                        modelData_->controlForKeyset(modelData_->selectedKeysetIndex(),
-                                                     modelData_->selectedLayerIndex(),
-                                                     address.group, address.index));
+        const app::DataAddress address =
+            constantServer().onscreenGroupToDataGroup(group, control).value_or(app::DataAddress{});
+        chosen = modelData_->controlForKeyset(modelData_->selectedKeysetIndex(),
+                                              modelData_->selectedLayerIndex(), address.group,
+                                              address.index);
     }
-    context_.notifications.post(notification::VNLRemoteSelectionChange, this, info);
+    notifyWithMessage(
+        notification::VNLRemoteSelectionChange{group, control, visibleEditorUpdate, chosen});
 }
 
 void VNLController::notifyOfRemoteDisplayChange(std::int64_t display, std::int64_t group,
                                                 bool visibleEditorUpdate) {
-    UserInfo info;
-    info.setInteger(info::VNLGroupID, group);
-    info.setInteger(info::VNLControlIndex, display);
-    info.setBool(info::VNLBOOL, visibleEditorUpdate);
-    info.setControl(info::VNLControlObject, modelData_ ? modelData_->selectedDisplay() : nullptr);
-    context_.notifications.post(notification::VNLRemoteDisplaySelectionChange, this, info);
+    notifyWithMessage(notification::VNLRemoteDisplaySelectionChange{
+        group, display, visibleEditorUpdate, modelData_ ? modelData_->selectedDisplay() : nullptr});
 }
 
 void VNLController::notifyKeysetSummaryNeedsUpdate() {
-    notifyWithMessage(notification::VNLUpdateKSum);
+    notifyWithMessage(notification::VNLUpdateKSum{});
 }
 
 void VNLController::notifyOfControlPropertyChange(app::VNLControl* control) {
-    if (!control) {
-        return;
+    if (control) {
+        notifyWithMessage(notification::VNLControlPropertyChange{control});
     }
-    UserInfo info;
-    info.setControl(info::VNLControlObject, control);
-    context_.notifications.post(notification::VNLControlPropertyChange, this, info);
 }
 
 void VNLController::notifyOfControlUserNameChange(app::VNLControl* control) {
-    if (!control) {
-        return;
+    if (control) {
+        notifyWithMessage(notification::VNLShowUserNameChange{control});
     }
-    UserInfo info;
-    info.setControl(info::VNLControlObject, control);
-    context_.notifications.post(notification::VNLShowUserNameChange, this, info);
 }
 
 void VNLController::notifyOfControlOnColorChange(std::int64_t color, std::int64_t group,
                                                  std::int64_t control) {
-    UserInfo info;
-    info.setInteger(info::VNLColor, color);
-    info.setInteger(info::VNLGroupID, group);
-    info.setInteger(info::VNLControlIndex, control);
-    context_.notifications.post(notification::VNLDispColorChange, this, info);
+    notifyWithMessage(notification::VNLDispColorChange{color, group, control});
 }
 
 void VNLController::notifyOfControlOffColorChange(std::int64_t color, std::int64_t group,
                                                   std::int64_t control) {
-    UserInfo info;
-    info.setInteger(info::VNLOffColor, color);
-    info.setInteger(info::VNLGroupID, group);
-    info.setInteger(info::VNLControlIndex, control);
-    context_.notifications.post(notification::VNLDispOffColorChange, this, info);
+    notifyWithMessage(notification::VNLDispOffColorChange{color, group, control});
 }
 
 // ---- Windows ------------------------------------------------------------------
@@ -278,7 +237,7 @@ void VNLController::showInspector() {
             windowMenus_.attach(*inspector_);
         }
     }
-    notifyWithMessage(notification::VNLSelectedKeysetChange);
+    notifyWithMessage(notification::VNLSelectedKeysetChange{});
     notifyOfControlChange(selectedControl_, selectedGroup_);
     if (inspector_) {
         WindowMenus::bringToFront(*inspector_);
@@ -355,15 +314,11 @@ void VNLController::handleStartCapture() {
 
 void VNLController::handleEndCapture() {
     capturing_ = false;
-    notifyWithMessage(notification::VNLEndCapture);
+    notifyWithMessage(notification::VNLEndCapture{});
 }
 
-void VNLController::handleInspectorNeedsUpdate(const UserInfo& userInfo) {
-    const auto control = userInfo.integer(info::VNLControlIndex);
-    const auto group = userInfo.integer(info::VNLGroupID);
-    if (control && group) {
-        notifyOfControlChange(*control, *group);
-    }
+void VNLController::handleInspectorNeedsUpdate(const notification::VNLInspUpdate& update) {
+    notifyOfControlChange(update.control, update.group);
 }
 
 }  // namespace vnl::shell

@@ -1,70 +1,238 @@
 #pragma once
-// The application's notification names and user-info keys. The controller
-// posts the selection and state notifications with itself as the object; the
+// The application's notifications, one type each: `name` is the text the
+// notification is known by, the fields are what it carries. The controller
+// posts the selection and state notifications with itself as the poster; the
 // inspector and its editors post the edits, which the controller observes.
 
-#include "VNLCommon/VNL_KeyStrings.h"
+#include <cstdint>
+#include <string>
+#include <string_view>
 
-namespace vnl::shell {
+namespace vnl::app {
+class VNLControl;
+}
 
-namespace notification {
-// Selection and state.
-inline constexpr char VNLSelectionChange[] = "VNLSelectionChange";
-inline constexpr char VNLDisplaySelectionChange[] = "VNLDisplaySelectionChange";
-inline constexpr char VNLRemoteSelectionChange[] = "VNLRemoteSelectionChange";
-inline constexpr char VNLRemoteDisplaySelectionChange[] = "VNLRemoteDisplaySelectionChange";
-inline constexpr char VNLRemoteLayerChange[] = "VNLRemoteLayerChange";
-inline constexpr char VNLSelectedGroupChange[] = "VNLSelectedGroupChange";
-inline constexpr char VNLSelectedLayerChange[] = "VNLSelectedLayerChange";
-inline constexpr char VNLSelectedKeysetChange[] = "VNLSelectedKeysetChange";
-inline constexpr char VNLKeysetCountChange[] = "VNLKeysetCountChange";
-inline constexpr char VNLUpdateKSum[] = "VNLUpdateKSum";
-inline constexpr char VNLControlPropertyChange[] = "VNLControlPropertyChange";
-inline constexpr char VNLShowUserNameChange[] = "VNLShowUserNameChange";
-inline constexpr char VNLDispColorChange[] = "VNLDispColorChange";
-inline constexpr char VNLDispOffColorChange[] = "VNLDispOffColorChange";
-inline constexpr char VNLLockStateChange[] = "VNLLockStateChange";
-inline constexpr char VNLEmulChg[] = "VNLEmulChg";
-inline constexpr char VNLStartCapture[] = "VNLStartCapture";
-inline constexpr char VNLEndCapture[] = "VNLEndCapture";
-inline constexpr char VNLHdwStyChg[] = "VNLHdwStyChg";
-inline constexpr char VNLInspUpdate[] = "VNLInspUpdate";
-inline constexpr char VNLNewActionSelected[] = "VNLNewActionSelected";
-inline constexpr char VNLBankChange[] = "VNLBankChange";
-inline constexpr char VNLLanternBankChange[] = "VNLLanternBankChange";
-inline constexpr char VNLTesselKyParamBankChange[] = "VNLTesselKyParamBankChange";
-inline constexpr char VNLTesselKyRemoteActionBankChange[] = "VNLTesselKyRemoteActionBankChange";
-// Edits from the inspector.
-inline constexpr char VNLUserNameChange[] = "VNLUserNameChange";
-inline constexpr char VNLDisplayUserNameChange[] = "VNLDisplayUserNameChange";
-inline constexpr char VNLLatchChange[] = "VNLLatchChange";
-inline constexpr char VNLColorChange[] = "VNLColorChange";
-inline constexpr char VNLOffColorChange[] = "VNLOffColorChange";
-inline constexpr char VNLBrightnessChange[] = "VNLBrightnessChange";
-inline constexpr char VNLJogSensChange[] = "VNLJogSensChange";
-inline constexpr char VNLJoySensChange[] = "VNLJoySensChange";
-inline constexpr char VNLInsertEditedAction[] = "VNLInsertEditedAction";
-inline constexpr char VNLDeleteAction[] = "VNLDeleteAction";
-inline constexpr char VNLInsertEditedDisplayAction[] = "VNLInsertEditedDisplayAction";
-inline constexpr char VNLDeleteDisplayAction[] = "VNLDeleteDisplayAction";
-}  // namespace notification
+namespace vnl::shell::notification {
 
-// User-info keys; those that name a model value share its archive key's text.
-namespace info {
-inline constexpr const char* VNLGroupID = common::VNL_Key_GroupID;
-inline constexpr const char* VNLControlIndex = common::VNL_Key_ControlIndex;
-inline constexpr const char* VNLLayerIndex = common::VNL_Key_LayerIndex;
-inline constexpr const char* VNLControlObject = common::VNL_Key_ControlObject;
-inline constexpr const char* VNLColor = common::VNL_Key_Color;
-inline constexpr const char* VNLOffColor = common::VNL_Key_OffColor;
-inline constexpr const char* VNLBrightness = common::VNL_Key_Brightness;
-inline constexpr const char* VNLJogSens = common::VNL_Key_JogSensitivity;
-inline constexpr const char* VNLJoySens = common::VNL_Key_Joystick_Sensitivity;
-inline constexpr char VNLBOOL[] = "VNLBOOL";
-inline constexpr char VNLString[] = "VNLString";
-inline constexpr char VNLCopyToLayers[] = "VNLCopyToLayers";
-inline constexpr char VNLLock[] = "VNLLock";
-inline constexpr char VNLBank[] = "VNLBank";
-}  // namespace info
+// ---- Selection and state ---------------------------------------------------------
 
-}  // namespace vnl::shell
+// Group and control are on-screen addresses, display addresses are the
+// model's; `controlObject` is the model's control or display there (null when
+// the model has none).
+
+// The control selected in the application.
+struct VNLSelectionChange {
+    static constexpr std::string_view name = "VNLSelectionChange";
+    std::int64_t group = 0;
+    std::int64_t control = 0;
+    std::int64_t layer = 0;
+    app::VNLControl* controlObject = nullptr;
+};
+
+struct VNLDisplaySelectionChange {
+    static constexpr std::string_view name = "VNLDisplaySelectionChange";
+    std::int64_t group = 0;
+    std::int64_t display = 0;
+    std::int64_t layer = 0;
+    app::VNLControl* controlObject = nullptr;
+};
+
+// The selection moved without a pick in the application (a touch on the unit,
+// an undo, the start); `visibleEditorUpdate` asks the inspector to show the
+// control anew.
+struct VNLRemoteSelectionChange {
+    static constexpr std::string_view name = "VNLRemoteSelectionChange";
+    std::int64_t group = 0;
+    std::int64_t control = 0;
+    bool visibleEditorUpdate = false;
+    app::VNLControl* controlObject = nullptr;
+};
+
+struct VNLRemoteDisplaySelectionChange {
+    static constexpr std::string_view name = "VNLRemoteDisplaySelectionChange";
+    std::int64_t group = 0;
+    std::int64_t display = 0;
+    bool visibleEditorUpdate = false;
+    app::VNLControl* controlObject = nullptr;
+};
+
+struct VNLRemoteLayerChange {
+    static constexpr std::string_view name = "VNLRemoteLayerChange";
+    std::int64_t layer = 0;
+};
+
+struct VNLSelectedGroupChange {
+    static constexpr std::string_view name = "VNLSelectedGroupChange";
+};
+
+struct VNLSelectedLayerChange {
+    static constexpr std::string_view name = "VNLSelectedLayerChange";
+};
+
+struct VNLSelectedKeysetChange {
+    static constexpr std::string_view name = "VNLSelectedKeysetChange";
+};
+
+struct VNLKeysetCountChange {
+    static constexpr std::string_view name = "VNLKeysetCountChange";
+};
+
+// The keyset summary is out of date.
+struct VNLUpdateKSum {
+    static constexpr std::string_view name = "VNLUpdateKSum";
+};
+
+struct VNLControlPropertyChange {
+    static constexpr std::string_view name = "VNLControlPropertyChange";
+    app::VNLControl* controlObject = nullptr;
+};
+
+struct VNLShowUserNameChange {
+    static constexpr std::string_view name = "VNLShowUserNameChange";
+    app::VNLControl* controlObject = nullptr;
+};
+
+// An LCD button's colour was set.
+struct VNLDispColorChange {
+    static constexpr std::string_view name = "VNLDispColorChange";
+    std::int64_t color = 0;
+    std::int64_t group = 0;
+    std::int64_t control = 0;
+};
+
+struct VNLDispOffColorChange {
+    static constexpr std::string_view name = "VNLDispOffColorChange";
+    std::int64_t color = 0;
+    std::int64_t group = 0;
+    std::int64_t control = 0;
+};
+
+struct VNLLockStateChange {
+    static constexpr std::string_view name = "VNLLockStateChange";
+    bool locked = false;
+};
+
+// The emulation mode changed.
+struct VNLEmulChg {
+    static constexpr std::string_view name = "VNLEmulChg";
+};
+
+// The mouse action editor captures a place on screen until VNLEndCapture.
+struct VNLStartCapture {
+    static constexpr std::string_view name = "VNLStartCapture";
+};
+
+struct VNLEndCapture {
+    static constexpr std::string_view name = "VNLEndCapture";
+};
+
+// The unit's finish (hardware style) changed.
+struct VNLHdwStyChg {
+    static constexpr std::string_view name = "VNLHdwStyChg";
+};
+
+// The inspector wants the control at this place shown again.
+struct VNLInspUpdate {
+    static constexpr std::string_view name = "VNLInspUpdate";
+    std::int64_t group = 0;
+    std::int64_t control = 0;
+};
+
+struct VNLNewActionSelected {
+    static constexpr std::string_view name = "VNLNewActionSelected";
+};
+
+// An expander unit shows another bank of channels.
+struct VNLBankChange {
+    static constexpr std::string_view name = "VNLBankChange";
+    std::int64_t bank = 0;
+};
+
+// The 24-channel unit shows another bank of LCD buttons.
+struct VNLLanternBankChange {
+    static constexpr std::string_view name = "VNLLanternBankChange";
+    std::int64_t bank = 0;
+};
+
+struct VNLTesselKyParamBankChange {
+    static constexpr std::string_view name = "VNLTesselKyParamBankChange";
+};
+
+struct VNLTesselKyRemoteActionBankChange {
+    static constexpr std::string_view name = "VNLTesselKyRemoteActionBankChange";
+};
+
+// ---- Edits from the inspector ------------------------------------------------------
+// Each applies to the selected control (or display); `copyToLayers` applies it
+// to that control in every layer of the keyset.
+
+struct VNLUserNameChange {
+    static constexpr std::string_view name = "VNLUserNameChange";
+    std::string userName;
+    bool copyToLayers = false;
+};
+
+struct VNLDisplayUserNameChange {
+    static constexpr std::string_view name = "VNLDisplayUserNameChange";
+    std::string userName;
+    bool copyToLayers = false;
+};
+
+struct VNLLatchChange {
+    static constexpr std::string_view name = "VNLLatchChange";
+    bool latched = false;
+    bool copyToLayers = false;
+};
+
+struct VNLColorChange {
+    static constexpr std::string_view name = "VNLColorChange";
+    std::int64_t color = 0;
+    bool copyToLayers = false;
+};
+
+struct VNLOffColorChange {
+    static constexpr std::string_view name = "VNLOffColorChange";
+    std::int64_t color = 0;
+    bool copyToLayers = false;
+};
+
+struct VNLBrightnessChange {
+    static constexpr std::string_view name = "VNLBrightnessChange";
+    std::int64_t brightness = 0;
+    bool copyToLayers = false;
+};
+
+struct VNLJogSensChange {
+    static constexpr std::string_view name = "VNLJogSensChange";
+    std::int64_t sensitivity = 0;
+    bool copyToLayers = false;
+};
+
+struct VNLJoySensChange {
+    static constexpr std::string_view name = "VNLJoySensChange";
+    std::int64_t sensitivity = 0;
+    bool copyToLayers = false;
+};
+
+// The action the inspector holds goes into the selected control.
+struct VNLInsertEditedAction {
+    static constexpr std::string_view name = "VNLInsertEditedAction";
+    bool copyToLayers = false;
+};
+
+struct VNLDeleteAction {
+    static constexpr std::string_view name = "VNLDeleteAction";
+    bool copyToLayers = false;
+};
+
+struct VNLInsertEditedDisplayAction {
+    static constexpr std::string_view name = "VNLInsertEditedDisplayAction";
+    bool copyToLayers = false;
+};
+
+struct VNLDeleteDisplayAction {
+    static constexpr std::string_view name = "VNLDeleteDisplayAction";
+    bool copyToLayers = false;
+};
+
+}  // namespace vnl::shell::notification

@@ -8,7 +8,6 @@
 namespace vnl::surface {
 
 namespace note = shell::notification;
-namespace key = shell::info;
 
 namespace {
 
@@ -21,25 +20,24 @@ bool isButtonDisplay(const app::VNLControl* control) {
 ButtonDisplayMatrixFollower::ButtonDisplayMatrixFollower(const FollowContext& context,
                                                          CellMatrix& matrix)
     : Follower(context), matrix_(matrix) {
-    observe(
-        {note::VNLSelectedGroupChange, note::VNLSelectionChange, note::VNLRemoteSelectionChange},
-        [this](const shell::UserInfo&) {
+    observe<note::VNLSelectedGroupChange, note::VNLSelectionChange, note::VNLRemoteSelectionChange>(
+        [this](const auto&) {
             const app::VNLModelData* data = model().model();
             if (!isButtonDisplay(data ? data->selectedControl() : nullptr)) {
                 matrix_.deselectCurrentCell();
             }
         });
-    observe({note::VNLDisplaySelectionChange},
-            [this](const shell::UserInfo& info) { followDisplaySelection(info); });
-    observe({note::VNLRemoteDisplaySelectionChange},
-            [this](const shell::UserInfo& info) { followRemoteEdit(info); });
-    observe({note::VNLSelectedLayerChange, note::VNLSelectedKeysetChange},
-            [this](const shell::UserInfo&) { showAll(); });
-    observe({note::VNLEmulChg}, [this](const shell::UserInfo&) { showEmulationLabels(); });
-    observe({note::VNLShowUserNameChange},
-            [this](const shell::UserInfo& info) { showUserName(info); });
-    observe({note::VNLLanternBankChange}, [this](const shell::UserInfo& info) {
-        if (const auto bank = lcdBankOf(info)) {
+    observe<note::VNLDisplaySelectionChange>(
+        [this](const note::VNLDisplaySelectionChange& info) { followDisplaySelection(info); });
+    observe<note::VNLRemoteDisplaySelectionChange>(
+        [this](const note::VNLRemoteDisplaySelectionChange& info) { followRemoteEdit(info); });
+    observe<note::VNLSelectedLayerChange, note::VNLSelectedKeysetChange>(
+        [this](const auto&) { showAll(); });
+    observe<note::VNLEmulChg>([this](const auto&) { showEmulationLabels(); });
+    observe<note::VNLShowUserNameChange>(
+        [this](const note::VNLShowUserNameChange& info) { showUserName(info); });
+    observe<note::VNLLanternBankChange>([this](const note::VNLLanternBankChange& info) {
+        if (const auto bank = lcdBankOf(info.bank)) {
             bank_ = *bank;
             showAll();
         }
@@ -68,30 +66,26 @@ void ButtonDisplayMatrixFollower::showAll() {
     }
 }
 
-void ButtonDisplayMatrixFollower::followDisplaySelection(const shell::UserInfo& info) {
-    if (!isButtonDisplay(info.control(key::VNLControlObject))) {
+void ButtonDisplayMatrixFollower::followDisplaySelection(
+    const shell::notification::VNLDisplaySelectionChange& info) {
+    if (!isButtonDisplay(info.controlObject)) {
         matrix_.deselectCurrentCell();
     }
-    const auto group = info.integer(key::VNLGroupID);
-    const auto index = info.integer(key::VNLControlIndex);
     const MatrixCell* selected = matrix_.selectedCell();
-    if (!selected || !group || !index || *index / kLcdButtonsPerBank != bank_) {
+    if (!selected || info.display / kLcdButtonsPerBank != bank_) {
         return;
     }
     const auto own =
         model().layout().onscreenDisplayGroupToDataDisplayGroup(matrix_.tag(), selected->tag());
-    if (!own || own->group != *group || own->index != *index % kLcdButtonsPerBank) {
+    if (!own || own->group != info.group || own->index != info.display % kLcdButtonsPerBank) {
         matrix_.deselectCurrentCell();
     }
 }
 
-void ButtonDisplayMatrixFollower::followRemoteEdit(const shell::UserInfo& info) {
-    const auto group = info.integer(key::VNLGroupID);
-    const auto index = info.integer(key::VNLControlIndex);
+void ButtonDisplayMatrixFollower::followRemoteEdit(
+    const shell::notification::VNLRemoteDisplaySelectionChange& info) {
     const auto onscreen =
-        group && index
-            ? model().layout().modelDataDisplayGroupIDToOnscreenDisplayGroup(*group, *index)
-            : std::nullopt;
+        model().layout().modelDataDisplayGroupIDToOnscreenDisplayGroup(info.group, info.display);
     if (!onscreen || onscreen->group != matrix_.tag()) {
         return;
     }
@@ -112,9 +106,10 @@ void ButtonDisplayMatrixFollower::showEmulationLabels() {
     }
 }
 
-void ButtonDisplayMatrixFollower::showUserName(const shell::UserInfo& info) {
+void ButtonDisplayMatrixFollower::showUserName(
+    const shell::notification::VNLShowUserNameChange& info) {
     showRenamedCells(
-        matrix_, info, [this](const MatrixCell& cell) { return addressOf(cell); },
+        matrix_, info.controlObject, [this](const MatrixCell& cell) { return addressOf(cell); },
         [this](MatrixCell& cell, const QString& text) { matrix_.setTitleForCell(text, cell); });
 }
 

@@ -19,10 +19,10 @@ class ButtonDisplayMatrixFollower : public Follower {
     std::optional<app::DataAddress> addressOf(const MatrixCell& cell) const;
     void show(MatrixCell& cell);
     void showAll();
-    void followDisplaySelection(const shell::UserInfo& info);
-    void followRemoteEdit(const shell::UserInfo& info);
+    void followDisplaySelection(const shell::notification::VNLDisplaySelectionChange& info);
+    void followRemoteEdit(const shell::notification::VNLRemoteDisplaySelectionChange& info);
     void showEmulationLabels();
-    void showUserName(const shell::UserInfo& info);
+    void showUserName(const shell::notification::VNLShowUserNameChange& info);
 
     CellMatrix& matrix_;
     std::int64_t bank_ = 0;

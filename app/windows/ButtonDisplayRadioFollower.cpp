@@ -6,26 +6,24 @@
 namespace vnl::surface {
 
 namespace note = shell::notification;
-namespace key = shell::info;
 
 ButtonDisplayRadioFollower::ButtonDisplayRadioFollower(const FollowContext& context,
                                                        ImageStateButton& button, bool inBanks)
     : Follower(context), button_(button), inBanks_(inBanks) {
-    observe(
-        {note::VNLSelectionChange, note::VNLRemoteSelectionChange, note::VNLSelectedGroupChange},
-        [this](const shell::UserInfo&) { button_.setState(false); });
-    observe({note::VNLDisplaySelectionChange},
-            [this](const shell::UserInfo& info) { followDisplaySelection(info); });
-    observe({note::VNLRemoteDisplaySelectionChange},
-            [this](const shell::UserInfo& info) { followRemoteEdit(info); });
-    observe({note::VNLSelectedLayerChange, note::VNLSelectedKeysetChange},
-            [this](const shell::UserInfo&) { show(); });
-    observe({note::VNLEmulChg}, [this](const shell::UserInfo&) { showEmulationLabel(); });
-    observe({note::VNLShowUserNameChange},
-            [this](const shell::UserInfo& info) { showUserName(info); });
+    observe<note::VNLSelectionChange, note::VNLRemoteSelectionChange, note::VNLSelectedGroupChange>(
+        [this](const auto&) { button_.setState(false); });
+    observe<note::VNLDisplaySelectionChange>(
+        [this](const note::VNLDisplaySelectionChange& info) { followDisplaySelection(info); });
+    observe<note::VNLRemoteDisplaySelectionChange>(
+        [this](const note::VNLRemoteDisplaySelectionChange& info) { followRemoteEdit(info); });
+    observe<note::VNLSelectedLayerChange, note::VNLSelectedKeysetChange>(
+        [this](const auto&) { show(); });
+    observe<note::VNLEmulChg>([this](const auto&) { showEmulationLabel(); });
+    observe<note::VNLShowUserNameChange>(
+        [this](const note::VNLShowUserNameChange& info) { showUserName(info); });
     if (inBanks_) {
-        observe({note::VNLLanternBankChange}, [this](const shell::UserInfo& info) {
-            if (const auto bank = lcdBankOf(info)) {
+        observe<note::VNLLanternBankChange>([this](const note::VNLLanternBankChange& info) {
+            if (const auto bank = lcdBankOf(info.bank)) {
                 bank_ = *bank;
                 show();
             }
@@ -48,32 +46,28 @@ void ButtonDisplayRadioFollower::show() {
     }
 }
 
-void ButtonDisplayRadioFollower::followDisplaySelection(const shell::UserInfo& info) {
-    const auto group = info.integer(key::VNLGroupID);
-    const auto index = info.integer(key::VNLControlIndex);
+void ButtonDisplayRadioFollower::followDisplaySelection(
+    const shell::notification::VNLDisplaySelectionChange& info) {
     const auto own = model().layout().onscreenDisplayGroupToDataDisplayGroup(
         button_.groupID(), button_.controlIndex());
-    if (!group || !index || !own) {
+    if (!own) {
         button_.setState(false);
         return;
     }
     // A selection in another bank of the 24-channel unit leaves it as it is.
-    if (inBanks_ && *index / kLcdButtonsPerBank != bank_) {
+    if (inBanks_ && info.display / kLcdButtonsPerBank != bank_) {
         return;
     }
-    const std::int64_t chosen = inBanks_ ? *index % kLcdButtonsPerBank : *index;
-    if (own->group != *group || own->index != chosen) {
+    const std::int64_t chosen = inBanks_ ? info.display % kLcdButtonsPerBank : info.display;
+    if (own->group != info.group || own->index != chosen) {
         button_.setState(false);
     }
 }
 
-void ButtonDisplayRadioFollower::followRemoteEdit(const shell::UserInfo& info) {
-    const auto group = info.integer(key::VNLGroupID);
-    const auto index = info.integer(key::VNLControlIndex);
+void ButtonDisplayRadioFollower::followRemoteEdit(
+    const shell::notification::VNLRemoteDisplaySelectionChange& info) {
     const auto onscreen =
-        group && index
-            ? model().layout().modelDataDisplayGroupIDToOnscreenDisplayGroup(*group, *index)
-            : std::nullopt;
+        model().layout().modelDataDisplayGroupIDToOnscreenDisplayGroup(info.group, info.display);
     if (onscreen && onscreen->group == button_.groupID() &&
         onscreen->control == button_.controlIndex()) {
         show();
@@ -91,8 +85,9 @@ void ButtonDisplayRadioFollower::showEmulationLabel() {
     }
 }
 
-void ButtonDisplayRadioFollower::showUserName(const shell::UserInfo& info) {
-    const app::VNLControl* changed = info.control(key::VNLControlObject);
+void ButtonDisplayRadioFollower::showUserName(
+    const shell::notification::VNLShowUserNameChange& info) {
+    const app::VNLControl* changed = info.controlObject;
     const auto shown = address();
     const auto text =
         changed && shown ? model().userNameTextForMatrixCell(*changed, *shown) : std::nullopt;

@@ -20,10 +20,10 @@ class ButtonDisplayRadioFollower : public Follower {
     // The data display shown now (with the bank's offset).
     std::optional<app::DataAddress> address() const;
     void show();
-    void followDisplaySelection(const shell::UserInfo& info);
-    void followRemoteEdit(const shell::UserInfo& info);
+    void followDisplaySelection(const shell::notification::VNLDisplaySelectionChange& info);
+    void followRemoteEdit(const shell::notification::VNLRemoteDisplaySelectionChange& info);
     void showEmulationLabel();
-    void showUserName(const shell::UserInfo& info);
+    void showUserName(const shell::notification::VNLShowUserNameChange& info);
 
     ImageStateButton& button_;
     bool inBanks_;

@@ -8,31 +8,29 @@
 namespace vnl::surface {
 
 namespace note = shell::notification;
-namespace key = shell::info;
 
 DisplayMatrixFollower::DisplayMatrixFollower(const FollowContext& context, CellMatrix& matrix,
                                              std::int64_t displayType)
     : Follower(context), matrix_(matrix), displayType_(displayType) {
-    observe(
-        {note::VNLSelectedGroupChange, note::VNLSelectionChange, note::VNLRemoteSelectionChange},
-        [this](const shell::UserInfo&) {
+    observe<note::VNLSelectedGroupChange, note::VNLSelectionChange, note::VNLRemoteSelectionChange>(
+        [this](const auto&) {
             const app::VNLModelData* data = model().model();
             if (isOtherKind(data ? data->selectedControl() : nullptr)) {
                 matrix_.deselectCurrentCell();
             }
         });
-    observe({note::VNLDisplaySelectionChange},
-            [this](const shell::UserInfo& info) { followDisplaySelection(info); });
-    observe({note::VNLRemoteDisplaySelectionChange},
-            [this](const shell::UserInfo& info) { showRemoteEdit(info); });
-    observe({note::VNLSelectedLayerChange, note::VNLSelectedKeysetChange},
-            [this](const shell::UserInfo&) { showAllTexts(); });
-    observe({note::VNLShowUserNameChange},
-            [this](const shell::UserInfo& info) { showUserName(info); });
+    observe<note::VNLDisplaySelectionChange>(
+        [this](const note::VNLDisplaySelectionChange& info) { followDisplaySelection(info); });
+    observe<note::VNLRemoteDisplaySelectionChange>(
+        [this](const note::VNLRemoteDisplaySelectionChange& info) { showRemoteEdit(info); });
+    observe<note::VNLSelectedLayerChange, note::VNLSelectedKeysetChange>(
+        [this](const auto&) { showAllTexts(); });
+    observe<note::VNLShowUserNameChange>(
+        [this](const note::VNLShowUserNameChange& info) { showUserName(info); });
     if (displayType_ == ViewClass::kTesselKyLcdDisplayType) {
         // The 24-channel unit's name lines name the controls of its current banks.
-        observe({note::VNLTesselKyParamBankChange, note::VNLTesselKyRemoteActionBankChange},
-                [this](const shell::UserInfo&) { showAllTexts(); });
+        observe<note::VNLTesselKyParamBankChange, note::VNLTesselKyRemoteActionBankChange>(
+            [this](const auto&) { showAllTexts(); });
     }
 }
 
@@ -44,8 +42,9 @@ bool DisplayMatrixFollower::isOtherKind(const app::VNLControl* control) const {
     return !control || control->vnlControlType() != displayType_;
 }
 
-void DisplayMatrixFollower::followDisplaySelection(const shell::UserInfo& info) {
-    if (isOtherKind(info.control(key::VNLControlObject))) {
+void DisplayMatrixFollower::followDisplaySelection(
+    const shell::notification::VNLDisplaySelectionChange& info) {
+    if (isOtherKind(info.controlObject)) {
         matrix_.deselectCurrentCell();
     }
     const MatrixCell* selected = matrix_.selectedCell();
@@ -53,21 +52,16 @@ void DisplayMatrixFollower::followDisplaySelection(const shell::UserInfo& info) 
         return;
     }
     const auto address = addressOf(*selected);
-    const app::DataAddress chosen{info.integer(key::VNLGroupID).value_or(-1),
-                                  info.integer(key::VNLControlIndex).value_or(-1)};
+    const app::DataAddress chosen{info.group, info.display};
     if (!address || *address != chosen) {
         matrix_.deselectCurrentCell();
     }
 }
 
-void DisplayMatrixFollower::showRemoteEdit(const shell::UserInfo& info) {
-    const auto group = info.integer(key::VNLGroupID);
-    const auto index = info.integer(key::VNLControlIndex);
-    if (!group || !index) {
-        return;
-    }
+void DisplayMatrixFollower::showRemoteEdit(
+    const shell::notification::VNLRemoteDisplaySelectionChange& info) {
     const auto onscreen =
-        model().layout().modelDataDisplayGroupIDToOnscreenDisplayGroup(*group, *index);
+        model().layout().modelDataDisplayGroupIDToOnscreenDisplayGroup(info.group, info.display);
     if (!onscreen || onscreen->group != matrix_.tag()) {
         return;
     }
@@ -88,9 +82,9 @@ void DisplayMatrixFollower::showAllTexts() {
     }
 }
 
-void DisplayMatrixFollower::showUserName(const shell::UserInfo& info) {
+void DisplayMatrixFollower::showUserName(const shell::notification::VNLShowUserNameChange& info) {
     showRenamedCells(
-        matrix_, info, [this](const MatrixCell& cell) { return addressOf(cell); },
+        matrix_, info.controlObject, [this](const MatrixCell& cell) { return addressOf(cell); },
         [this](MatrixCell& cell, const QString& text) { matrix_.setDisplayText(text, cell); });
 }
 

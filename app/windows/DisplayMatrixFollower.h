@@ -21,12 +21,12 @@ class DisplayMatrixFollower : public Follower {
   private:
     std::optional<app::DataAddress> addressOf(const MatrixCell& cell) const;
     bool isOtherKind(const app::VNLControl* control) const;
-    void followDisplaySelection(const shell::UserInfo& info);
-    void showRemoteEdit(const shell::UserInfo& info);
+    void followDisplaySelection(const shell::notification::VNLDisplaySelectionChange& info);
+    void showRemoteEdit(const shell::notification::VNLRemoteDisplaySelectionChange& info);
     // A cell without a data address keeps its text.
     void showText(MatrixCell& cell);
     void showAllTexts();
-    void showUserName(const shell::UserInfo& info);
+    void showUserName(const shell::notification::VNLShowUserNameChange& info);
 
     CellMatrix& matrix_;
     std::int64_t displayType_;

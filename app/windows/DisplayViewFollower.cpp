@@ -6,7 +6,6 @@
 namespace vnl::surface {
 
 namespace note = shell::notification;
-namespace key = shell::info;
 
 DisplayViewFollower::DisplayViewFollower(const FollowContext& context, DisplayView& view)
     : Follower(context), view_(view) {
@@ -14,28 +13,24 @@ DisplayViewFollower::DisplayViewFollower(const FollowContext& context, DisplayVi
         const auto text = model().displayViewText(address());
         return text ? std::optional(QString::fromStdString(*text)) : std::nullopt;
     });
-    observe(
-        {note::VNLSelectedGroupChange, note::VNLSelectionChange, note::VNLRemoteSelectionChange},
-        [this](const shell::UserInfo&) { view_.followControlSelection(); });
-    observe({note::VNLDisplaySelectionChange}, [this](const shell::UserInfo& info) {
-        const auto group = info.integer(key::VNLGroupID);
-        const auto index = info.integer(key::VNLControlIndex);
-        view_.followDisplaySelection(group.value_or(-1), index.value_or(-1));
+    observe<note::VNLSelectedGroupChange, note::VNLSelectionChange, note::VNLRemoteSelectionChange>(
+        [this](const auto&) { view_.followControlSelection(); });
+    observe<note::VNLDisplaySelectionChange>([this](const note::VNLDisplaySelectionChange& info) {
+        view_.followDisplaySelection(info.group, info.display);
     });
-    observe({note::VNLRemoteDisplaySelectionChange}, [this](const shell::UserInfo& info) {
-        if (SurfaceModel::displayViewDraws(info.control(key::VNLControlObject))) {
-            view_.followRemoteDisplaySelection(info.integer(key::VNLGroupID).value_or(-1),
-                                               info.integer(key::VNLControlIndex).value_or(-1));
+    observe<note::VNLRemoteDisplaySelectionChange>(
+        [this](const note::VNLRemoteDisplaySelectionChange& info) {
+            if (SurfaceModel::displayViewDraws(info.controlObject)) {
+                view_.followRemoteDisplaySelection(info.group, info.display);
+            }
+        });
+    observe<note::VNLSelectedLayerChange, note::VNLSelectedKeysetChange>([this](const auto&) {
+        if (model().displayViewFollowsFunction(address())) {
+            view_.update();
         }
     });
-    observe({note::VNLSelectedLayerChange, note::VNLSelectedKeysetChange},
-            [this](const shell::UserInfo&) {
-                if (model().displayViewFollowsFunction(address())) {
-                    view_.update();
-                }
-            });
-    observe({note::VNLShowUserNameChange}, [this](const shell::UserInfo& info) {
-        const app::VNLControl* changed = info.control(key::VNLControlObject);
+    observe<note::VNLShowUserNameChange>([this](const note::VNLShowUserNameChange& info) {
+        const app::VNLControl* changed = info.controlObject;
         if (changed && model().userNameReachesView(*changed, address())) {
             view_.update();
         }

@@ -1,6 +1,5 @@
 #include "app/windows/ExpanderController.h"
 
-#include "app/shell/UserInfo.h"
 #include "app/shell/VNLNotifications.h"
 #include "app/surface/kit/BankSelectMatrix.h"
 #include "app/surface/kit/BankTextMatrix.h"
@@ -39,8 +38,8 @@ SurfaceView::Action ExpanderController::actionNamed(std::string_view selector) {
 }
 
 void ExpanderController::awakeFromLayout() {
-    observe(note::VNLRemoteSelectionChange,
-            [this](const shell::Notification&) { handleRemoteSelectionChange(); });
+    observe<note::VNLRemoteSelectionChange>(
+        [this](const note::VNLRemoteSelectionChange&) { handleRemoteSelectionChange(); });
 }
 
 bool ExpanderController::isChannelGroup(std::int64_t group) const {
@@ -68,9 +67,7 @@ void ExpanderController::handleVNLBankSelect(const CellMatrix& matrix) {
         master().handleVNLControl(
             master().selectedControl() % kChannelsPerBank + kChannelsPerBank * bank_, group);
     }
-    shell::UserInfo info;
-    info.setInteger(shell::info::VNLBank, bank_);
-    master().notifications().post(note::VNLBankChange, this, info);
+    master().notifications().post(note::VNLBankChange{bank_}, this);
 }
 
 void ExpanderController::handleRemoteSelectionChange() {

@@ -7,8 +7,8 @@ namespace vnl::surface {
 FinishFollower::FinishFollower(const FollowContext& context, PictureWindow& window)
     : Follower(context) {
     window.applyFinish(model().finish());
-    observe({shell::notification::VNLHdwStyChg},
-            [this, &window](const shell::UserInfo&) { window.applyFinish(model().finish()); });
+    observe<shell::notification::VNLHdwStyChg>(
+        [this, &window](const auto&) { window.applyFinish(model().finish()); });
 }
 
 }  // namespace vnl::surface

@@ -2,22 +2,13 @@
 
 #include "VNLCommon/ControlGroups.h"
 #include "app/shell/VNLController.h"
-#include "app/shell/VNLNotifications.h"
 
 namespace vnl::surface {
 
 Follower::Follower(const FollowContext& context) : context_(context) {}
 
-void Follower::observe(std::initializer_list<const char*> names, const Handler& handler) {
-    for (const char* name : names) {
-        observations_.push_back(context_.notifications.addObserver(
-            name, [handler](const shell::Notification& posted) { handler(posted.userInfo); }));
-    }
-}
-
-void Follower::showRenamedCells(CellMatrix& matrix, const shell::UserInfo& info,
+void Follower::showRenamedCells(CellMatrix& matrix, const app::VNLControl* changed,
                                 const CellAddress& addressOf, const CellText& show) const {
-    const app::VNLControl* changed = info.control(shell::info::VNLControlObject);
     if (!changed) {
         return;
     }
@@ -40,10 +31,9 @@ std::int64_t Follower::selectedControl() const {
     return context_.controller.selectedControl();
 }
 
-std::optional<std::int64_t> Follower::lcdBankOf(const shell::UserInfo& info) {
+std::optional<std::int64_t> Follower::lcdBankOf(std::int64_t bank) {
     constexpr std::int64_t kBanks = common::kMaxPerGroup / kLcdButtonsPerBank;
-    const auto bank = info.integer(shell::info::VNLBank);
-    if (!bank || *bank < 0 || *bank >= kBanks) {
+    if (bank < 0 || bank >= kBanks) {
         return std::nullopt;
     }
     return bank;

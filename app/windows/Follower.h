@@ -5,11 +5,11 @@
 #include <QObject>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <optional>
 #include <vector>
 
 #include "app/shell/NotificationCenter.h"
+#include "app/shell/VNLNotifications.h"
 #include "app/surface/kit/CellMatrix.h"
 #include "app/windows/FollowContext.h"
 
@@ -23,23 +23,23 @@ class Follower : public QObject {
     static constexpr std::int64_t kLcdButtonsPerBank = 24;
 
   protected:
-    using Handler = std::function<void(const shell::UserInfo& info)>;
-
-    // One handler for each of `names`.
-    void observe(std::initializer_list<const char*> names, const Handler& handler);
+    // `handler` for each of `Ns`; a generic lambda when it reads them.
+    template <shell::NotificationType... Ns, typename Handler>
+    void observe(const Handler& handler) {
+        context_.notifications.addObservers<Ns...>(observations_, handler);
+    }
 
     const SurfaceModel& model() const { return context_.model; }
     std::int64_t selectedGroup() const;
     std::int64_t selectedControl() const;
-    // The bank of a bank change; none when it is missing or no bank of the
-    // 24-channel unit.
-    static std::optional<std::int64_t> lcdBankOf(const shell::UserInfo& info);
+    // `bank` when it is a bank of the 24-channel unit.
+    static std::optional<std::int64_t> lcdBankOf(std::int64_t bank);
 
     using CellAddress = std::function<std::optional<app::DataAddress>(const MatrixCell& cell)>;
     using CellText = std::function<void(MatrixCell& cell, const QString& text)>;
-    // After a user-name change (`info`): each cell of `matrix` whose display
-    // names the renamed control is given its new text.
-    void showRenamedCells(CellMatrix& matrix, const shell::UserInfo& info,
+    // After a user-name change of `changed`: each cell of `matrix` whose
+    // display names the renamed control is given its new text.
+    void showRenamedCells(CellMatrix& matrix, const app::VNLControl* changed,
                           const CellAddress& addressOf, const CellText& show) const;
 
   private:

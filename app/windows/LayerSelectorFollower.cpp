@@ -7,22 +7,19 @@
 namespace vnl::surface {
 
 namespace note = shell::notification;
-namespace key = shell::info;
 
 LayerSelectorFollower::LayerSelectorFollower(const FollowContext& context,
                                              LayerSelectMatrix& selector)
     : Follower(context) {
-    observe({note::VNLRemoteSelectionChange}, [&selector](const shell::UserInfo& info) {
-        const app::VNLControl* control = info.control(key::VNLControlObject);
-        if (control && control->layer()) {
-            selector.followLayer(control->layer()->index());
-        }
-    });
-    observe({note::VNLRemoteLayerChange}, [&selector](const shell::UserInfo& info) {
-        if (const auto layer = info.integer(key::VNLLayerIndex)) {
-            selector.followLayer(*layer);
-        }
-    });
+    observe<note::VNLRemoteSelectionChange>(
+        [&selector](const note::VNLRemoteSelectionChange& info) {
+            const app::VNLControl* control = info.controlObject;
+            if (control && control->layer()) {
+                selector.followLayer(control->layer()->index());
+            }
+        });
+    observe<note::VNLRemoteLayerChange>(
+        [&selector](const note::VNLRemoteLayerChange& info) { selector.followLayer(info.layer); });
 }
 
 }  // namespace vnl::surface

@@ -6,39 +6,35 @@
 namespace vnl::surface {
 
 namespace note = shell::notification;
-namespace key = shell::info;
 
 LcdKeyMatrixFollower::LcdKeyMatrixFollower(const FollowContext& context, CellMatrix& matrix)
     : MatrixFollower(context, matrix) {
-    observe({note::VNLDispColorChange},
-            [this](const shell::UserInfo& info) { showColor(info, true); });
-    observe({note::VNLDispOffColorChange},
-            [this](const shell::UserInfo& info) { showColor(info, false); });
-    observe({note::VNLSelectedLayerChange, note::VNLSelectedKeysetChange},
-            [this](const shell::UserInfo&) { showLayer(); });
-    observe({note::VNLLanternBankChange}, [this](const shell::UserInfo& info) {
-        if (const auto bank = lcdBankOf(info)) {
+    observe<note::VNLDispColorChange>(
+        [this](const note::VNLDispColorChange& info) { showColor(info, true); });
+    observe<note::VNLDispOffColorChange>(
+        [this](const note::VNLDispOffColorChange& info) { showColor(info, false); });
+    observe<note::VNLSelectedLayerChange, note::VNLSelectedKeysetChange>(
+        [this](const auto&) { showLayer(); });
+    observe<note::VNLLanternBankChange>([this](const note::VNLLanternBankChange& info) {
+        if (const auto bank = lcdBankOf(info.bank)) {
             bank_ = *bank;
             showLayer();
         }
     });
 }
 
-MatrixCell* LcdKeyMatrixFollower::cellForEdit(const shell::UserInfo& info) const {
-    const auto group = info.integer(key::VNLGroupID);
-    const auto control = info.integer(key::VNLControlIndex);
-    if (!group || !control || *control < 0 || *group != matrix().tag() ||
-        *control / kLcdButtonsPerBank != bank_ ||
-        static_cast<std::size_t>(*control % kLcdButtonsPerBank) >= matrix().cellCount()) {
+MatrixCell* LcdKeyMatrixFollower::cellForEdit(std::int64_t group, std::int64_t control) const {
+    if (control < 0 || group != matrix().tag() || control / kLcdButtonsPerBank != bank_ ||
+        static_cast<std::size_t>(control % kLcdButtonsPerBank) >= matrix().cellCount()) {
         return nullptr;
     }
-    return matrix().cellWithTag(*control % kLcdButtonsPerBank);
+    return matrix().cellWithTag(control % kLcdButtonsPerBank);
 }
 
-void LcdKeyMatrixFollower::showColor(const shell::UserInfo& info, bool on) {
-    const auto color = info.integer(on ? key::VNLColor : key::VNLOffColor);
-    if (MatrixCell* cell = cellForEdit(info); cell && color) {
-        setPicture(*cell, on, *color);
+template <typename ColorChange>
+void LcdKeyMatrixFollower::showColor(const ColorChange& info, bool on) {
+    if (MatrixCell* cell = cellForEdit(info.group, info.control)) {
+        setPicture(*cell, on, info.color);
     }
 }
 

@@ -16,8 +16,10 @@ class LcdKeyMatrixFollower : public MatrixFollower {
 
   private:
     // The cell an edit of (group, control) recolours, in the bank shown.
-    MatrixCell* cellForEdit(const shell::UserInfo& info) const;
-    void showColor(const shell::UserInfo& info, bool on);
+    MatrixCell* cellForEdit(std::int64_t group, std::int64_t control) const;
+    // After a colour change of an LCD button (`on` or off colour).
+    template <typename ColorChange>
+    void showColor(const ColorChange& info, bool on);
     void showLayer();
     void setPicture(MatrixCell& cell, bool on, std::int64_t color);
 

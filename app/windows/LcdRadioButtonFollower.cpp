@@ -6,29 +6,30 @@
 namespace vnl::surface {
 
 namespace note = shell::notification;
-namespace key = shell::info;
 
 LcdRadioButtonFollower::LcdRadioButtonFollower(const FollowContext& context,
                                                ImageStateButton& button, bool inBanks)
     : Follower(context), button_(button), inBanks_(inBanks) {
-    observe({note::VNLRemoteSelectionChange, note::VNLSelectionChange},
-            [this](const shell::UserInfo& info) { followSelection(info); });
-    observe({note::VNLSelectedGroupChange}, [this](const shell::UserInfo&) {
+    observe<note::VNLRemoteSelectionChange, note::VNLSelectionChange>(
+        [this](const auto& info) { followSelection(info.group, info.control); });
+    observe<note::VNLSelectedGroupChange>([this](const auto&) {
         if (selectedGroup() != button_.groupID()) {
             button_.setState(false);
         }
     });
-    observe({note::VNLDisplaySelectionChange, note::VNLRemoteDisplaySelectionChange},
-            [this](const shell::UserInfo&) { button_.setState(false); });
-    observe({note::VNLDispColorChange},
-            [this](const shell::UserInfo& info) { showColor(info, true); });
-    observe({note::VNLDispOffColorChange},
-            [this](const shell::UserInfo& info) { showColor(info, false); });
-    observe({note::VNLSelectedLayerChange, note::VNLSelectedKeysetChange},
-            [this](const shell::UserInfo&) { showLayer(); });
+    observe<note::VNLDisplaySelectionChange, note::VNLRemoteDisplaySelectionChange>(
+        [this](const auto&) { button_.setState(false); });
+    observe<note::VNLDispColorChange>([this](const note::VNLDispColorChange& info) {
+        showColor(info.group, info.control, true, info.color);
+    });
+    observe<note::VNLDispOffColorChange>([this](const note::VNLDispOffColorChange& info) {
+        showColor(info.group, info.control, false, info.color);
+    });
+    observe<note::VNLSelectedLayerChange, note::VNLSelectedKeysetChange>(
+        [this](const auto&) { showLayer(); });
     if (inBanks_) {
-        observe({note::VNLLanternBankChange}, [this](const shell::UserInfo& info) {
-            if (const auto bank = lcdBankOf(info)) {
+        observe<note::VNLLanternBankChange>([this](const note::VNLLanternBankChange& info) {
+            if (const auto bank = lcdBankOf(info.bank)) {
                 bank_ = *bank;
                 showLayer();
             }
@@ -36,40 +37,33 @@ LcdRadioButtonFollower::LcdRadioButtonFollower(const FollowContext& context,
     }
 }
 
-void LcdRadioButtonFollower::followSelection(const shell::UserInfo& info) {
-    const auto group = info.integer(key::VNLGroupID);
-    const auto control = info.integer(key::VNLControlIndex);
-    if (!group || !control) {
-        return;
-    }
+void LcdRadioButtonFollower::followSelection(std::int64_t group, std::int64_t control) {
     if (!inBanks_) {
-        button_.followSelection(*group, *control);
+        button_.followSelection(group, control);
         return;
     }
     if (selectedGroup() != button_.groupID()) {
         button_.setState(false);
         return;
     }
-    button_.followSelection(*group, *control % kLcdButtonsPerBank);
+    button_.followSelection(group, control % kLcdButtonsPerBank);
 }
 
-bool LcdRadioButtonFollower::isEditOfButton(const shell::UserInfo& info) const {
-    const auto group = info.integer(key::VNLGroupID);
-    const auto control = info.integer(key::VNLControlIndex);
-    if (!group || !control || *control < 0) {
+bool LcdRadioButtonFollower::isEditOfButton(std::int64_t group, std::int64_t control) const {
+    if (control < 0) {
         return false;
     }
     if (!inBanks_) {
-        return button_.matchesGroup(*group, *control);
+        return button_.matchesGroup(group, control);
     }
-    return *control / kLcdButtonsPerBank == bank_ &&
-           button_.matchesGroup(*group, *control % kLcdButtonsPerBank);
+    return control / kLcdButtonsPerBank == bank_ &&
+           button_.matchesGroup(group, control % kLcdButtonsPerBank);
 }
 
-void LcdRadioButtonFollower::showColor(const shell::UserInfo& info, bool on) {
-    const auto color = info.integer(on ? key::VNLColor : key::VNLOffColor);
-    if (color && isEditOfButton(info)) {
-        setPicture(on, *color);
+void LcdRadioButtonFollower::showColor(std::int64_t group, std::int64_t control, bool on,
+                                       std::int64_t color) {
+    if (isEditOfButton(group, control)) {
+        setPicture(on, color);
     }
 }
 

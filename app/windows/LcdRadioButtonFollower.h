@@ -19,9 +19,9 @@ class LcdRadioButtonFollower : public Follower {
     std::int64_t bank() const { return bank_; }
 
   private:
-    void followSelection(const shell::UserInfo& info);
-    bool isEditOfButton(const shell::UserInfo& info) const;
-    void showColor(const shell::UserInfo& info, bool on);
+    void followSelection(std::int64_t group, std::int64_t control);
+    bool isEditOfButton(std::int64_t group, std::int64_t control) const;
+    void showColor(std::int64_t group, std::int64_t control, bool on, std::int64_t color);
     void showLayer();
     void setPicture(bool on, std::int64_t color);
 

@@ -8,14 +8,13 @@ namespace note = shell::notification;
 
 MatrixFollower::MatrixFollower(const FollowContext& context, CellMatrix& matrix)
     : Follower(context), matrix_(matrix) {
-    observe({note::VNLSelectedGroupChange},
-            [this](const shell::UserInfo&) { matrix_.followSelectedGroup(selectedGroup()); });
-    observe({note::VNLRemoteSelectionChange}, [this](const shell::UserInfo& info) {
-        matrix_.followRemoteSelection(selectedGroup(), selectedControl(),
-                                      info.boolean(shell::info::VNLBOOL).value_or(false));
+    observe<note::VNLSelectedGroupChange>(
+        [this](const auto&) { matrix_.followSelectedGroup(selectedGroup()); });
+    observe<note::VNLRemoteSelectionChange>([this](const note::VNLRemoteSelectionChange& info) {
+        matrix_.followRemoteSelection(selectedGroup(), selectedControl(), info.visibleEditorUpdate);
     });
-    observe({note::VNLDisplaySelectionChange, note::VNLRemoteDisplaySelectionChange},
-            [this](const shell::UserInfo&) { matrix_.followDisplaySelection(); });
+    observe<note::VNLDisplaySelectionChange, note::VNLRemoteDisplaySelectionChange>(
+        [this](const auto&) { matrix_.followDisplaySelection(); });
 }
 
 }  // namespace vnl::surface

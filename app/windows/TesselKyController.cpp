@@ -5,7 +5,6 @@
 #include "app/model/TesselKeyset.h"
 #include "app/model/TesselModelData.h"
 #include "app/model/VNLLanternTesselKyLCDDisplayButtonNameAction.h"
-#include "app/shell/UserInfo.h"
 #include "app/shell/VNLNotifications.h"
 #include "app/surface/kit/BankSelectMatrix.h"
 #include "app/surface/kit/GroupSelectorButton.h"
@@ -18,7 +17,6 @@
 namespace vnl::surface {
 
 namespace note = shell::notification;
-namespace key = shell::info;
 
 namespace {
 
@@ -114,16 +112,15 @@ SurfaceView::Action TesselKyController::actionNamed(std::string_view selector) {
 
 void TesselKyController::awakeFromLayout() {
     updateParamBankLabels();
-    observe(note::VNLRemoteSelectionChange,
-            [this](const shell::Notification&) { handleRemoteSelectionChange(); });
-    for (const char* name : {note::VNLSelectedKeysetChange, note::VNLSelectedLayerChange}) {
-        observe(name, [this](const shell::Notification&) { handleKeysetOrLayerChange(); });
-    }
-    observe(note::VNLShowUserNameChange,
-            [this](const shell::Notification&) { handleControlUserNameChange(); });
-    observe(note::VNLLockStateChange, [this](const shell::Notification& posted) {
+    observe<note::VNLRemoteSelectionChange>(
+        [this](const note::VNLRemoteSelectionChange&) { handleRemoteSelectionChange(); });
+    observe<note::VNLSelectedKeysetChange, note::VNLSelectedLayerChange>(
+        [this](const auto&) { handleKeysetOrLayerChange(); });
+    observe<note::VNLShowUserNameChange>(
+        [this](const note::VNLShowUserNameChange&) { handleControlUserNameChange(); });
+    observe<note::VNLLockStateChange>([this](const note::VNLLockStateChange& posted) {
         if (auto* lock = outlet<ImageStateButton>("lockButton")) {
-            lock->setState(posted.userInfo.boolean(key::VNLLock).value_or(false));
+            lock->setState(posted.locked);
         }
     });
 }
@@ -156,14 +153,14 @@ void TesselKyController::handleVNLControl(std::int64_t index, std::int64_t group
         data = index + kButtonsPerBank * bank_;
     } else if (group == kFButtonsLeft || group == kFButtonsRight) {
         highlightParamBankLabel(index);
-        postParamBankChange(note::VNLTesselKyParamBankChange);
+        postParamBankChange<note::VNLTesselKyParamBankChange>();
         if (auto* messenger = master().tesselMessenger()) {
             messenger->sendChangeTesselKyParamBankMessage(static_cast<std::uint32_t>(index));
         }
     } else if (group == kParamButtons) {
         actionBank_ = index;
         data = index + kActionBanksPerParamBank * paramBank_;
-        postParamBankChange(note::VNLTesselKyParamBankChange);
+        postParamBankChange<note::VNLTesselKyParamBankChange>();
         if (auto* messenger = master().tesselMessenger()) {
             messenger->sendChangeTesselKyActionBankMessage(static_cast<std::uint32_t>(index));
         }
@@ -251,13 +248,12 @@ void TesselKyController::carrySelectionIntoBank() {
 }
 
 void TesselKyController::postBank() {
-    shell::UserInfo info;
-    info.setInteger(key::VNLBank, bank_);
-    master().notifications().post(note::VNLLanternBankChange, this, info);
+    master().notifications().post(note::VNLLanternBankChange{bank_}, this);
 }
 
-void TesselKyController::postParamBankChange(const char* name) {
-    master().notifications().post(name, this);
+template <shell::NotificationType N>
+void TesselKyController::postParamBankChange() {
+    master().notifications().post(N{}, this);
 }
 
 void TesselKyController::highlightParamBankLabel(std::int64_t paramBank) {
@@ -302,11 +298,11 @@ void TesselKyController::handleRemoteSelectionChange() {
         }
     } else if (group == kFButtonsLeft || group == kFButtonsRight) {
         highlightParamBankLabel(control);
-        postParamBankChange(note::VNLTesselKyParamBankChange);
+        postParamBankChange<note::VNLTesselKyParamBankChange>();
     } else if (group == kParamButtons) {
         highlightParamBankLabel(control / kActionBanksPerParamBank);
         actionBank_ = control % kActionBanksPerParamBank;
-        postParamBankChange(note::VNLTesselKyRemoteActionBankChange);
+        postParamBankChange<note::VNLTesselKyRemoteActionBankChange>();
     }
 }
 
@@ -341,7 +337,7 @@ void TesselKyController::showKeyset() {
 void TesselKyController::handleControlUserNameChange() {
     const std::int64_t group = master().selectedGroup();
     if (!master().displaySelected() && (group == kFButtonsLeft || group == kFButtonsRight)) {
-        postParamBankChange(note::VNLTesselKyParamBankChange);
+        postParamBankChange<note::VNLTesselKyParamBankChange>();
     }
 }
 

@@ -121,7 +121,8 @@ class TesselKyController : public UnitWindowOwner, public shell::TesselKyWindowC
     void handleControlUserNameChange();
     void carrySelectionIntoBank();
     void postBank();
-    void postParamBankChange(const char* name);
+    template <shell::NotificationType N>
+    void postParamBankChange();
     void updateParamBankLabels();
     void showKeyset();
 

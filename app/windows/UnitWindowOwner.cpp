@@ -66,13 +66,12 @@ bool UnitWindowOwner::loadWindow(std::string_view layoutName) {
     return true;
 }
 
-void UnitWindowOwner::connectOutlet(std::string_view name, QObject& object) {
-    outlets_.insert_or_assign(std::string(name), QPointer<QObject>(&object));
+shell::NotificationCenter& UnitWindowOwner::notifications() const {
+    return master_.notifications();
 }
 
-void UnitWindowOwner::observe(const char* name,
-                              std::function<void(const shell::Notification&)> handler) {
-    observations_.push_back(master_.notifications().addObserver(name, std::move(handler)));
+void UnitWindowOwner::connectOutlet(std::string_view name, QObject& object) {
+    outlets_.insert_or_assign(std::string(name), QPointer<QObject>(&object));
 }
 
 bool UnitWindowOwner::eventFilter(QObject* watched, QEvent* event) {

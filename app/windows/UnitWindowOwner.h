@@ -51,12 +51,16 @@ class UnitWindowOwner : public QObject, public InterfaceOwner {
     TesselSurfaceController& master() const { return master_; }
     // The window is loaded and set up.
     virtual void windowDidLoad() {}
-    // Observes `name` for as long as the controller lives.
-    void observe(const char* name, std::function<void(const shell::Notification&)> handler);
+    // Observes each of `Ns` for as long as the controller lives.
+    template <shell::NotificationType... Ns, typename Handler>
+    void observe(const Handler& handler) {
+        notifications().addObservers<Ns...>(observations_, handler);
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    shell::NotificationCenter& notifications() const;
     void restoreFrame();
     void saveFrame() const;
 

@@ -152,7 +152,9 @@ FileDomain::Reading& FileDomain::current(Reading& fresh, const plist::ValueWatch
         }
         return *kept_;
     }
-    Reading& into = memory_ == Memory::LastReading ? kept_.emplace() : fresh;
+    // Emplaced from a value: clang decides whether Reading is default-constructible
+    // while FileDomain is still being defined, where it is not yet.
+    Reading& into = memory_ == Memory::LastReading ? kept_.emplace(Reading{}) : fresh;
     into.path = file;
     into.state = load(file, into, watch);
     return into;

@@ -85,6 +85,9 @@ for _ in $(seq 50); do
 done
 grep -q '^? no driver connected' "$state/log/unit-simulator.log" ||
   fail "the simulator did not read the line scripts/unit sent"
+# Switches are named as the application labels them, too.
+out=$(bounded "$src/scripts/unit" tap M5) || fail "scripts/unit tap M5 failed ($out)"
+[[ "$out" == *"sent BF 12 13"*"sent BF 13 13"* ]] || fail "scripts/unit tap M5 said \"$out\""
 
 out=$(bounded "$src/scripts/run" --status) || fail "--status with a simulator running failed"
 [[ "$out" == *"unit_simulator: running (pid $sim)"* && "$out" == *"midi-server: not running"* &&

@@ -79,19 +79,13 @@ KeysetSummaryController::KeysetSummaryController(VNLController& owner, QWidget* 
     images_.addPainter(std::make_unique<surface::GroupIconArt>());
 
     NotificationCenter& center = ownerController_.notifications();
-    for (const char* name :
-         {notification::VNLSelectionChange, notification::VNLRemoteSelectionChange}) {
-        observations_.push_back(
-            center.addObserver(name, [this](const Notification&) { handleControlSelection(); }));
-    }
-    for (const char* name : {notification::VNLControlPropertyChange,
-                             notification::VNLShowUserNameChange, notification::VNLUpdateKSum}) {
-        observations_.push_back(center.addObserver(
-            name, [this](const Notification&) { handleControlPropertyChange(); }));
-    }
-    observations_.push_back(
-        center.addObserver(notification::VNLKeysetCountChange,
-                           [this](const Notification&) { handleKeysetCountChange(); }));
+    using namespace notification;
+    center.addObservers<VNLSelectionChange, VNLRemoteSelectionChange>(
+        observations_, [this](const auto&) { handleControlSelection(); });
+    center.addObservers<VNLControlPropertyChange, VNLShowUserNameChange, VNLUpdateKSum>(
+        observations_, [this](const auto&) { handleControlPropertyChange(); });
+    center.addObservers<VNLKeysetCountChange>(observations_,
+                                              [this](const auto&) { handleKeysetCountChange(); });
 
     iconImg_ = genericAppIcon();
     creatGroupIcons();

@@ -52,7 +52,7 @@ TEST_F(ActionPanesTest, CapturedKeysMakeReplaceAndAppendKeystrokes) {
     selectPlainButton();
     auto* pane = paneOf<VNLKeySequenceActionEditorView>(*inspector);
     ASSERT_NE(pane, nullptr);
-    auto& inserts = watch(shell::notification::VNLInsertEditedAction);
+    auto& inserts = watch<shell::notification::VNLInsertEditedAction>();
 
     press(pane->keystrokeField(), Qt::Key_F5, Qt::ControlModifier);
     ASSERT_EQ(inserts.size(), 1u);

@@ -65,7 +65,7 @@ class BuiltInPaneTest : public InspectorFixture {
         app::VNLKeyset* keyset = model().selectedKeyset();
         keyset->setName("Editor");
         keyset->setBundleID(bundleID);
-        notifications.post(shell::notification::VNLSelectedKeysetChange, this);
+        notifications.post(shell::notification::VNLSelectedKeysetChange{}, this);
     }
 
     VNLBuiltInActionEditorView* pane() {
@@ -115,14 +115,13 @@ TEST_F(BuiltInPaneTest, TheBrowserOffersTheCommandsOfTheControlKind) {
 TEST_F(BuiltInPaneTest, ADoubleClickAssignsTheCommandAndNamesTheControl) {
     control(0, 0)->setAction(nullptr);
     controller->handleVNLControl(0, 0);
-    auto& inserts = watch(shell::notification::VNLInsertEditedAction);
-    auto& names = watch(shell::notification::VNLUserNameChange);
+    auto& inserts = watch<shell::notification::VNLInsertEditedAction>();
+    auto& names = watch<shell::notification::VNLUserNameChange>();
 
     doubleClick(0, 0);
     ASSERT_EQ(inserts.size(), 1u);
     ASSERT_EQ(names.size(), 1u);
-    ASSERT_NE(names[0].string(shell::info::VNLString), nullptr);
-    EXPECT_EQ(*names[0].string(shell::info::VNLString), "Reset");
+    EXPECT_EQ(names[0].userName, "Reset");
     ASSERT_TRUE(driver.waitFor(kInsertAction));
     const auto* stored = dynamic_cast<const app::VNLButtonBuiltInAction*>(control(0, 0)->action());
     ASSERT_NE(stored, nullptr);
@@ -189,7 +188,7 @@ TEST_F(BuiltInPaneTest, TheLcdPaneAssignsADisplayFunction) {
     controller->handleDisplay(0, 0);
     ASSERT_TRUE(inspector->controlIsADisplay());
     ASSERT_EQ(rows(0), (std::vector<std::string>{"_______ (disabled)", "Displays"}));
-    auto& names = watch(shell::notification::VNLDisplayUserNameChange);
+    auto& names = watch<shell::notification::VNLDisplayUserNameChange>();
 
     doubleClick(1, 0);
     ASSERT_TRUE(driver.waitFor(kInsertDisplayAction));
@@ -198,8 +197,7 @@ TEST_F(BuiltInPaneTest, TheLcdPaneAssignsADisplayFunction) {
     ASSERT_NE(display->action(), nullptr);
     EXPECT_EQ(display->action()->actionType(), app::ActionType::BuiltInLCDDisplay);
     ASSERT_EQ(names.size(), 1u);
-    ASSERT_NE(names[0].string(shell::info::VNLString), nullptr);
-    EXPECT_EQ(*names[0].string(shell::info::VNLString), "Clip");
+    EXPECT_EQ(names[0].userName, "Clip");
 }
 
 }  // namespace

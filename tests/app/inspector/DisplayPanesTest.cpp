@@ -63,7 +63,7 @@ TEST_F(DisplayPanesTest, TypingSwitchesTheLineTextOnAndTheBoxOffRemovesIt) {
     auto* text = pane<VNLLCDDisplayTextActionEditorView>();
     ASSERT_NE(text, nullptr);
     EXPECT_FALSE(text->textCheckBox()->isChecked());
-    auto& deletes = watch(shell::notification::VNLDeleteDisplayAction);
+    auto& deletes = watch<shell::notification::VNLDeleteDisplayAction>();
 
     type(text->textField(), "HELLO");
     ASSERT_TRUE(driver.waitFor(kInsertDisplayAction));
@@ -177,7 +177,7 @@ TEST_F(DisplayPanesTest, TheMidiLabelOffersTheEmulatedHostOnlyWhileTheKeysetEmul
     ASSERT_NE(label, nullptr);
     QAbstractButton* host = label->midiTypeMatrix()->button(2);
     EXPECT_FALSE(host->isVisibleTo(label));
-    auto& inserts = watch(shell::notification::VNLInsertEditedDisplayAction);
+    auto& inserts = watch<shell::notification::VNLInsertEditedDisplayAction>();
 
     const struct {
         std::uint64_t mode;
@@ -187,7 +187,7 @@ TEST_F(DisplayPanesTest, TheMidiLabelOffersTheEmulatedHostOnlyWhileTheKeysetEmul
                  {3, "Emulate Mode B Display"}};
     for (const auto& m : modes) {
         model().selectedKeyset()->setEmulationMode(m.mode);
-        notifications.post(shell::notification::VNLEmulChg, this);
+        notifications.post(shell::notification::VNLEmulChg{}, this);
         EXPECT_TRUE(host->isVisibleTo(label));
         EXPECT_TRUE(host->isEnabled());
         EXPECT_EQ(host->text(), m.title);
@@ -204,7 +204,7 @@ TEST_F(DisplayPanesTest, TheMidiLabelOffersTheEmulatedHostOnlyWhileTheKeysetEmul
     EXPECT_EQ(label->midiTypeMatrix()->checkedId(), 1);
 
     model().selectedKeyset()->setEmulationMode(0);
-    notifications.post(shell::notification::VNLEmulChg, this);
+    notifications.post(shell::notification::VNLEmulChg{}, this);
     EXPECT_FALSE(host->isVisibleTo(label));
     click(label->midiTypeMatrix(), 0);
     EXPECT_EQ(storedAction(), nullptr);

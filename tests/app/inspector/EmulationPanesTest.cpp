@@ -29,7 +29,7 @@ class EmulationPanesTest : public InspectorFixture {
   protected:
     void emulate(std::uint64_t mode) {
         model().selectedKeyset()->setEmulationMode(mode);
-        notifications.post(shell::notification::VNLEmulChg, this);
+        notifications.post(shell::notification::VNLEmulChg{}, this);
     }
 
     template <typename Pane>

@@ -30,15 +30,17 @@ class InspectorFixture : public shell::test::EditFixture {
         return model().controlForKeyset(0, layer, group, index);
     }
     // Records the posts of a notification.
-    std::vector<shell::UserInfo>& watch(const char* name) {
-        auto& seen = posts[name];
-        observations.push_back(notifications.addObserver(
-            name, [&seen](const shell::Notification& n) { seen.push_back(n.userInfo); }));
-        return seen;
+    template <shell::NotificationType N>
+    std::vector<N>& watch() {
+        auto seen = std::make_shared<std::vector<N>>();
+        posts.push_back(seen);
+        observations.push_back(
+            notifications.addObserver<N>([into = seen.get()](const N& n) { into->push_back(n); }));
+        return *seen;
     }
 
     InspectorController* inspector = nullptr;
-    std::map<std::string, std::vector<shell::UserInfo>> posts;
+    std::vector<std::shared_ptr<void>> posts;
     std::vector<shell::NotificationCenter::Observation> observations;
 };
 

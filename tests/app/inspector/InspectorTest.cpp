@@ -19,7 +19,6 @@ namespace {
 
 using namespace common::message;
 namespace notification = shell::notification;
-namespace info = shell::info;
 
 VNLSpecialActionEditorView* specialPane(VNLEditorView* view) {
     return view ? view->findChild<VNLSpecialActionEditorView*>() : nullptr;
@@ -80,7 +79,7 @@ TEST_F(InspectorTest, ASpecialModeIsInsertedAsACopyAndNoneDeletesIt) {
     ASSERT_TRUE(driver.waitFor(kInsertAction, 2));
     EXPECT_EQ(dynamic_cast<const app::VNLSpecialAction*>(control(0, 1)->action())->mode(), 6);
 
-    auto& deletes = watch(notification::VNLDeleteAction);
+    auto& deletes = watch<notification::VNLDeleteAction>();
     pane->modeRadios()->button(0)->click();
     EXPECT_EQ(deletes.size(), 1u);
     EXPECT_EQ(control(0, 1)->action(), nullptr);
@@ -93,26 +92,24 @@ TEST_F(InspectorTest, ReselectingWithoutRefreshKeepsThePanesState) {
     pane->modeRadios()->button(4)->click();
     const app::VNLAction* held = inspector->editedAction().action();
     inspector->userNameField()->setText("changed");
-    shell::UserInfo again;
-    again.setControl(info::VNLControlObject, control(0, 3));
-    again.setBool(info::VNLBOOL, false);
-    notifications.post(notification::VNLRemoteSelectionChange, this, again);
+    notifications.post(notification::VNLRemoteSelectionChange{.controlObject = control(0, 3)},
+                       this);
     EXPECT_EQ(inspector->editedAction().action(), held);
     EXPECT_EQ(inspector->userNameField()->text(), "");
 }
 
 TEST_F(InspectorTest, EveryEditCarriesTheCopyFlag) {
     controller->handleVNLControl(0, 0);
-    auto& latch = watch(notification::VNLLatchChange);
-    auto& names = watch(notification::VNLUserNameChange);
+    auto& latch = watch<notification::VNLLatchChange>();
+    auto& names = watch<notification::VNLUserNameChange>();
     inspector->allLayersCopyCheckbox()->setChecked(true);
     inspector->shownEditorView()->latchedCheckbox()->click();
     inspector->notifyOfUserNameChange("Play");
     ASSERT_EQ(latch.size(), 1u);
-    EXPECT_EQ(latch[0].boolean(info::VNLCopyToLayers), true);
-    EXPECT_EQ(latch[0].boolean(info::VNLBOOL), true);
+    EXPECT_TRUE(latch[0].copyToLayers);
+    EXPECT_TRUE(latch[0].latched);
     ASSERT_EQ(names.size(), 1u);
-    EXPECT_EQ(names[0].boolean(info::VNLCopyToLayers), true);
+    EXPECT_TRUE(names[0].copyToLayers);
     EXPECT_TRUE(driver.waitFor(kControlUserName, 4));
     EXPECT_TRUE(control(0, 0, 3)->latched());
 }
@@ -134,8 +131,8 @@ TEST_F(InspectorTest, AMultiColourButtonsColoursAreEditedInThePicker) {
     EXPECT_EQ(view.offColorEditor(), nullptr);
     EXPECT_EQ(picker->sixBitColor(), 0x30);
 
-    auto& onPosts = watch(notification::VNLColorChange);
-    auto& offPosts = watch(notification::VNLOffColorChange);
+    auto& onPosts = watch<notification::VNLColorChange>();
+    auto& offPosts = watch<notification::VNLOffColorChange>();
     view.onOffColorMatrix()->button(VNLEditorView::kOffColorTag)->click();
     EXPECT_EQ(picker->sixBitColor(), 0x0C);
     EXPECT_EQ(inspector->currentStateColor(), VNLEditorView::kOffColorTag);
@@ -143,7 +140,7 @@ TEST_F(InspectorTest, AMultiColourButtonsColoursAreEditedInThePicker) {
     // Row 3, column 3 of the grid: palette index 51, full blue.
     picker->matrix()->cellAt(3, 3)->click();
     ASSERT_EQ(offPosts.size(), 1u);
-    EXPECT_EQ(offPosts[0].integer(info::VNLOffColor), 0x03);
+    EXPECT_EQ(offPosts[0].color, 0x03);
     ASSERT_TRUE(driver.waitFor(kControlOffColor));
     EXPECT_EQ(key.offColor(), 0x03);
     EXPECT_EQ(picker->sixBitColor(), 0x03);
@@ -152,7 +149,7 @@ TEST_F(InspectorTest, AMultiColourButtonsColoursAreEditedInThePicker) {
     EXPECT_EQ(picker->sixBitColor(), 0x30);
     picker->slider()->setValue(15);  // white
     ASSERT_EQ(onPosts.size(), 1u);
-    EXPECT_EQ(onPosts[0].integer(info::VNLColor), 0x3F);
+    EXPECT_EQ(onPosts[0].color, 0x3F);
     ASSERT_TRUE(driver.waitFor(kControlColor));
     EXPECT_EQ(key.onColor(), 0x3F);
     EXPECT_EQ(key.offColor(), 0x03);

@@ -44,8 +44,10 @@ class EditFixture : public ShellFixture {
         return all.size() >= n ? all[n - 1] : plist::Dict{};
     }
 
-    void post(const char* name, const UserInfo& info = {}) {
-        notifications.post(name, this, info);
+    // Posts an edit as the inspector does.
+    template <NotificationType N>
+    void post(const N& edit) {
+        notifications.post(edit, this);
     }
 
     // Selects the control at a data address as a touch on the unit does.

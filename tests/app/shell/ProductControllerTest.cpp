@@ -97,9 +97,9 @@ class ProductControllerTest : public ShellFixture {
 TEST_F(ProductControllerTest, FirstKeyOfTheMainWindowOpensTheStandaloneUnitAndTellsTheDriver) {
     startWith(&app::TesselModelData::setStandaloneKy);
     std::vector<std::string> posted;
-    auto watch =
-        notifications.addObserver(notification::VNLSelectionChange, [&](const Notification& n) {
-            posted.push_back(std::to_string(*n.userInfo.integer(info::VNLGroupID)));
+    auto watch = notifications.addObserver<notification::VNLSelectionChange>(
+        [&](const notification::VNLSelectionChange& n) {
+            posted.push_back(std::to_string(n.group));
         });
     controller->windowDidBecomeKey(window.get());
     ASSERT_TRUE(driver.waitFor(kStandaloneKD));
@@ -209,8 +209,8 @@ TEST_F(ProductControllerTest, StandaloneSwitchesExcludeEachOtherAndOpenOrCloseTh
 TEST_F(ProductControllerTest, RadioControlsAndFinishes) {
     startWith(nullptr);
     int finishes = 0;
-    auto watch = notifications.addObserver(notification::VNLHdwStyChg,
-                                           [&](const Notification&) { ++finishes; });
+    auto watch = notifications.addObserver<notification::VNLHdwStyChg>(
+        [&](const notification::VNLHdwStyChg&) { ++finishes; });
     controller->radioControllerChangedState(0x0808);  // Shift, off the F row
     EXPECT_EQ(controller->selectedGroup(), 8);
     EXPECT_EQ(controller->modelDataGroupIndex(), 15);

@@ -3,6 +3,8 @@
 // everybody through the notification centre.
 
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "VNLCommon/MessageCodes.h"
@@ -34,17 +36,16 @@ class SelectionHubTest : public ShellFixture {
         ASSERT_TRUE(driver.open());
         driver.setConnected(true);
         start();
-        for (const char* name :
-             {notification::VNLSelectionChange, notification::VNLRemoteSelectionChange,
-              notification::VNLSelectedGroupChange, notification::VNLSelectedLayerChange,
-              notification::VNLSelectedKeysetChange, notification::VNLDisplaySelectionChange,
-              notification::VNLRemoteLayerChange}) {
-            observations.push_back(notifications.addObserver(name, [this](const Notification& n) {
-                EXPECT_EQ(n.object, controller.get());
-                posted.emplace_back(n.name);
-                last = n.userInfo;
-            }));
-        }
+        using namespace notification;
+        notifications
+            .addObservers<VNLSelectionChange, VNLRemoteSelectionChange, VNLSelectedGroupChange,
+                          VNLSelectedLayerChange, VNLSelectedKeysetChange,
+                          VNLDisplaySelectionChange, VNLRemoteLayerChange>(
+                observations, [this](const auto& n, const void* poster) {
+                    EXPECT_EQ(poster, controller.get());
+                    posted.push_back(n.name);
+                    last = n;
+                });
         driver.clear();
     }
 
@@ -53,8 +54,12 @@ class SelectionHubTest : public ShellFixture {
     }
 
     std::vector<NotificationCenter::Observation> observations;
-    std::vector<std::string> posted;
-    UserInfo last;
+    std::vector<std::string_view> posted;
+    std::variant<std::monostate, notification::VNLSelectionChange,
+                 notification::VNLRemoteSelectionChange, notification::VNLSelectedGroupChange,
+                 notification::VNLSelectedLayerChange, notification::VNLSelectedKeysetChange,
+                 notification::VNLDisplaySelectionChange, notification::VNLRemoteLayerChange>
+        last;
 };
 
 TEST_F(SelectionHubTest, PickingAControlLightsItAfterDarkeningTheOldOne) {
@@ -62,12 +67,14 @@ TEST_F(SelectionHubTest, PickingAControlLightsItAfterDarkeningTheOldOne) {
     ASSERT_TRUE(driver.waitFor(kControlState, 2));
     EXPECT_EQ(driver.payloadsWithCode(kControlState),
               (std::vector<ByteString>{controlState(0, 0, 0), controlState(0, 2, 1)}));
-    EXPECT_EQ(posted, (std::vector<std::string>{notification::VNLSelectionChange}));
-    EXPECT_EQ(last.integer(info::VNLGroupID), 0);
-    EXPECT_EQ(last.integer(info::VNLControlIndex), 2);
-    EXPECT_EQ(last.integer(info::VNLLayerIndex), 0);
-    ASSERT_NE(last.control(info::VNLControlObject), nullptr);
-    EXPECT_EQ(last.control(info::VNLControlObject)->name(), "M3");
+    EXPECT_EQ(posted, (std::vector<std::string_view>{notification::VNLSelectionChange::name}));
+    const auto* picked = std::get_if<notification::VNLSelectionChange>(&last);
+    ASSERT_NE(picked, nullptr);
+    EXPECT_EQ(picked->group, 0);
+    EXPECT_EQ(picked->control, 2);
+    EXPECT_EQ(picked->layer, 0);
+    ASSERT_NE(picked->controlObject, nullptr);
+    EXPECT_EQ(picked->controlObject->name(), "M3");
     EXPECT_EQ(window->selectionField()->text().toStdString(), "M3 in M");
 }
 
@@ -84,7 +91,7 @@ TEST_F(SelectionHubTest, PickingTheSelectedControlOrOneWithoutDataChangesNothing
 TEST_F(SelectionHubTest, APictureButtonsEmptyAreaPicksOnlyItsGroup) {
     controller->handleMultiStateVNLButton(16, 0);
     processFor(50ms);
-    EXPECT_EQ(posted, (std::vector<std::string>{notification::VNLSelectedGroupChange}));
+    EXPECT_EQ(posted, (std::vector<std::string_view>{notification::VNLSelectedGroupChange::name}));
     EXPECT_EQ(controller->selectedGroup(), 16);
     EXPECT_TRUE(driver.payloadsWithCode(kControlState).empty());
 }
@@ -95,10 +102,12 @@ TEST_F(SelectionHubTest, ChoosingALayerTellsTheDriverUnlessItIsTheCurrentOne) {
     controller->layerChangedInSummaryWindow(3);
     ASSERT_TRUE(driver.waitFor(kEditLayer));
     EXPECT_EQ(lastWord(kEditLayer), 3u);
-    EXPECT_EQ(posted, (std::vector<std::string>{notification::VNLSelectionChange,
-                                                notification::VNLSelectedLayerChange,
-                                                notification::VNLRemoteLayerChange}));
-    EXPECT_EQ(last.integer(info::VNLLayerIndex), 3);
+    EXPECT_EQ(posted, (std::vector<std::string_view>{notification::VNLSelectionChange::name,
+                                                     notification::VNLSelectedLayerChange::name,
+                                                     notification::VNLRemoteLayerChange::name}));
+    const auto* layer = std::get_if<notification::VNLRemoteLayerChange>(&last);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->layer, 3);
     EXPECT_EQ(window->layerField()->text(), "Layer 4");
 }
 
@@ -111,10 +120,12 @@ TEST_F(SelectionHubTest, AControlTouchedOnTheUnitIsSelectedAndLitInItsPlace) {
     EXPECT_EQ(controller->selectedControl(), 3);
     EXPECT_EQ(controller->modelData()->selectedGroupIndex(), 8);
     ASSERT_FALSE(posted.empty());
-    EXPECT_EQ(posted.back(), notification::VNLRemoteSelectionChange);
-    EXPECT_EQ(last.boolean(info::VNLBOOL), true);
-    ASSERT_NE(last.control(info::VNLControlObject), nullptr);
-    EXPECT_EQ(last.control(info::VNLControlObject)->name(), "Right Page 4");
+    EXPECT_EQ(posted.back(), notification::VNLRemoteSelectionChange::name);
+    const auto* touched = std::get_if<notification::VNLRemoteSelectionChange>(&last);
+    ASSERT_NE(touched, nullptr);
+    EXPECT_TRUE(touched->visibleEditorUpdate);
+    ASSERT_NE(touched->controlObject, nullptr);
+    EXPECT_EQ(touched->controlObject->name(), "Right Page 4");
 }
 
 TEST_F(SelectionHubTest, ReleasesRepeatsAndControlsOutsideTheModelChangeNothing) {
@@ -142,7 +153,7 @@ TEST_F(SelectionHubTest, TheDriversEditPositionSelectsKeysetLayerAndControl) {
     EXPECT_EQ(controller->selectedGroup(), 8);  // the F row
     EXPECT_TRUE(driver.waitFor(kEditKeyset));
     EXPECT_TRUE(driver.waitFor(kEditLayer));
-    EXPECT_EQ(posted.back(), notification::VNLRemoteSelectionChange);
+    EXPECT_EQ(posted.back(), notification::VNLRemoteSelectionChange::name);
     EXPECT_EQ(window->selectionField()->text().toStdString(), "F3 in F");
 
     log::Capture log;
@@ -155,8 +166,11 @@ TEST_F(SelectionHubTest, TheDriversEditPositionSelectsKeysetLayerAndControl) {
 TEST_F(SelectionHubTest, ADisplayPickedExcludesTheControlSelection) {
     controller->handleDisplay(1, 0);
     EXPECT_TRUE(controller->displaySelected());
-    EXPECT_EQ(posted, (std::vector<std::string>{notification::VNLDisplaySelectionChange}));
-    ASSERT_NE(last.control(info::VNLControlObject), nullptr);
+    EXPECT_EQ(posted,
+              (std::vector<std::string_view>{notification::VNLDisplaySelectionChange::name}));
+    const auto* shown = std::get_if<notification::VNLDisplaySelectionChange>(&last);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown->controlObject, nullptr);
     std::int64_t display = -1, group = -1;
     controller->selectedDisplay(display, group);
     EXPECT_EQ(display, 1);

@@ -65,13 +65,11 @@ ShellMainWindow::ShellMainWindow(TesselController& controller)
     controller.setKeysetIcon(keysetIcon_);
     connect(&controller, &VNLController::connectionStateChanged, this,
             [this](bool connected) { showConnection(connected); });
-    for (const char* name :
-         {notification::VNLSelectionChange, notification::VNLRemoteSelectionChange,
-          notification::VNLDisplaySelectionChange, notification::VNLSelectedKeysetChange,
-          notification::VNLSelectedLayerChange}) {
-        observations_.push_back(controller.notifications().addObserver(
-            name, [this](const Notification&) { showSelection(); }));
-    }
+    using namespace notification;
+    controller.notifications()
+        .addObservers<VNLSelectionChange, VNLRemoteSelectionChange, VNLDisplaySelectionChange,
+                      VNLSelectedKeysetChange, VNLSelectedLayerChange>(
+            observations_, [this](const auto&) { showSelection(); });
     showConnection(controller.connected());
     showSelection();
 }

@@ -43,12 +43,6 @@ struct EditCase {
 
 class UndoableEditsTest : public EditFixture {
   protected:
-    void postValue(const char* name, const char* key, std::int64_t value) {
-        UserInfo info;
-        info.setInteger(key, value);
-        post(name, info);
-    }
-
     // Whether the preferences hold the model as it is now, once the
     // write-through delay has passed.
     bool storedModelIsCurrent() {
@@ -61,23 +55,17 @@ class UndoableEditsTest : public EditFixture {
 
     std::vector<EditCase> cases() {
         return {
-            {"latch", 0, 0,
-             [this] {
-                 UserInfo info;
-                 info.setBool(info::VNLBOOL, true);
-                 post(notification::VNLLatchChange, info);
-             },
+            {"latch", 0, 0, [this] { post(notification::VNLLatchChange{.latched = true}); },
              kControlLatch, integerIn(common::VNL_Key_Latched), 1, 0},
-            {"trackball colour", 11, 1,
-             [this] { postValue(notification::VNLColorChange, info::VNLColor, 3); },
+            {"trackball colour", 11, 1, [this] { post(notification::VNLColorChange{.color = 3}); },
              kControlColor, integerIn(common::VNL_Key_OnColor), 3, 0},
             {"LCD button off colour", 23, 2,
-             [this] { postValue(notification::VNLOffColorChange, info::VNLOffColor, 12); },
-             kControlOffColor, integerIn(common::VNL_Key_OffColor), 12, 7},
+             [this] { post(notification::VNLOffColorChange{.color = 12}); }, kControlOffColor,
+             integerIn(common::VNL_Key_OffColor), 12, 7},
             {"insert action", 0, 1,
              [this] {
                  container.setAction(std::make_unique<app::VNLButtonSpecialAction>(nullptr, 2));
-                 post(notification::VNLInsertEditedAction);
+                 post(notification::VNLInsertEditedAction{});
              },
              kInsertAction, actionTypeIn, app::ActionType::ButtonSpecial, kNoAction},
         };
@@ -104,10 +92,7 @@ TEST_F(UndoableEditsTest, EachEditTellsTheDriverOnDoUndoAndRedo) {
 
 TEST_F(UndoableEditsTest, PropertiesWithoutUndoGoToEveryLayerWhenCopied) {
     selectData(11, 0);  // a trackball: brightness
-    UserInfo info;
-    info.setInteger(info::VNLBrightness, 40);
-    info.setBool(info::VNLCopyToLayers, true);
-    post(notification::VNLBrightnessChange, info);
+    post(notification::VNLBrightnessChange{.brightness = 40, .copyToLayers = true});
     ASSERT_TRUE(driver.waitFor(kControlBrightness, 4));
     std::vector<std::int64_t> layers;
     for (const auto& message : sent(kControlBrightness)) {
@@ -117,19 +102,14 @@ TEST_F(UndoableEditsTest, PropertiesWithoutUndoGoToEveryLayerWhenCopied) {
     EXPECT_EQ(layers, (std::vector<std::int64_t>{0, 1, 2, 3}));
     EXPECT_FALSE(controller->undoManager().canUndo());
 
-    UserInfo name;
-    name.setString(info::VNLString, "Zoom");
-    name.setBool(info::VNLCopyToLayers, true);
-    post(notification::VNLUserNameChange, name);
+    post(notification::VNLUserNameChange{.userName = "Zoom", .copyToLayers = true});
     ASSERT_TRUE(driver.waitFor(kControlUserName, 4));
     for (std::int64_t layer = 0; layer < 4; ++layer) {
         EXPECT_EQ(controller->modelData()->controlForKeyset(0, layer, 11, 0)->userName(), "Zoom");
     }
 
     // A jog sensitivity for a control without one: nothing changes, nothing is sent.
-    UserInfo jog;
-    jog.setInteger(info::VNLJogSens, 9);
-    post(notification::VNLJogSensChange, jog);
+    post(notification::VNLJogSensChange{.sensitivity = 9});
     processFor(std::chrono::milliseconds(50));
     EXPECT_EQ(driver.count(kJogSensitivity), 0u);
 }
@@ -138,9 +118,7 @@ TEST_F(UndoableEditsTest, UndoAfterSwitchingKeysetAndLayerSelectsTheEditedOneEve
     controller->modelData()->addKeysetWithName("Other", plist::fourCCFromString("Othr"));
     controller->handleVNLLayerSelector(2);
     selectData(0, 3);  // M4 in keyset 0, layer 3
-    UserInfo info;
-    info.setBool(info::VNLBOOL, true);
-    post(notification::VNLLatchChange, info);
+    post(notification::VNLLatchChange{.latched = true});
     ASSERT_TRUE(driver.waitFor(kControlLatch));
 
     controller->setSelectedKeyset(1);
@@ -189,9 +167,7 @@ TEST_F(UndoableEditsTest, DeletingACopiedActionAndItsUndoKeepEachLayersOwnAction
             control->setAction(&action);
         }
     }
-    UserInfo info;
-    info.setBool(info::VNLCopyToLayers, true);
-    post(notification::VNLDeleteAction, info);
+    post(notification::VNLDeleteAction{.copyToLayers = true});
     ASSERT_TRUE(driver.waitFor(kInsertAction, 4));
     for (const auto& message : sent(kInsertAction)) {
         EXPECT_EQ(actionTypeIn(message), kNoAction);
@@ -219,12 +195,12 @@ TEST_F(UndoableEditsTest, DeletingACopiedActionAndItsUndoKeepEachLayersOwnAction
 TEST_F(UndoableEditsTest, AnInsertRefreshesTheEditorOnlyOnUndoAndTheModelKeepsItsOwnCopy) {
     selectData(0, 4);
     std::vector<bool> refresh;
-    auto watch = notifications.addObserver(notification::VNLRemoteSelectionChange,
-                                           [&](const Notification& n) {
-                                               refresh.push_back(*n.userInfo.boolean(info::VNLBOOL));
-                                           });
+    auto watch = notifications.addObserver<notification::VNLRemoteSelectionChange>(
+        [&](const notification::VNLRemoteSelectionChange& n) {
+            refresh.push_back(n.visibleEditorUpdate);
+        });
     container.setAction(std::make_unique<app::VNLButtonSpecialAction>(nullptr, 3));
-    post(notification::VNLInsertEditedAction);
+    post(notification::VNLInsertEditedAction{});
     const app::VNLAction* stored = controller->modelData()->controlForKeyset(0, 0, 0, 4)->action();
     ASSERT_NE(stored, nullptr);
     EXPECT_NE(stored, container.action());
@@ -237,7 +213,7 @@ TEST_F(UndoableEditsTest, ADisplayFunctionIsSentAsADisplayActionAndUndone) {
     driver.clear();
     auto text = std::make_unique<app::VNLLCDDisplayTextAction>(nullptr, "Hello");
     container.setAction(std::move(text));
-    post(notification::VNLInsertEditedDisplayAction);
+    post(notification::VNLInsertEditedDisplayAction{});
     const plist::Dict done = waitForSent(kInsertDisplayAction, 1);
     EXPECT_EQ(actionTypeIn(done), app::ActionType::LCDDisplayText);
     EXPECT_EQ(done.int64(common::VNL_Key_ControlIndex), 1);
@@ -253,33 +229,23 @@ TEST_F(UndoableEditsTest, EveryEditItsUndoAndItsRedoReachTheStoreAfterTheDelay) 
         std::function<void()> edit;
         bool undoable;
     };
-    const auto postValue = [this](const char* name, const char* key, std::int64_t value) {
-        UserInfo info;
-        info.setInteger(key, value);
-        post(name, info);
-    };
-    const auto postName = [this](const char* name, const char* text) {
-        UserInfo info;
-        info.setString(info::VNLString, text);
-        post(name, info);
-    };
     std::vector<StoreCase> table;
     for (const EditCase& c : cases()) {
         table.push_back({c.label, [this, c] { selectData(c.group, c.index); }, c.edit, true});
     }
     const std::vector<StoreCase> more = {
         {"user name", [this] { selectData(0, 5); },
-         [&] { postName(notification::VNLUserNameChange, "Zoom"); }, false},
+         [this] { post(notification::VNLUserNameChange{.userName = "Zoom"}); }, false},
         {"brightness", [this] { selectData(11, 0); },
-         [&] { postValue(notification::VNLBrightnessChange, info::VNLBrightness, 40); }, false},
+         [this] { post(notification::VNLBrightnessChange{.brightness = 40}); }, false},
         {"jog sensitivity", [this] { selectData(1, 5); },
-         [&] { postValue(notification::VNLJogSensChange, info::VNLJogSens, 9); }, false},
+         [this] { post(notification::VNLJogSensChange{.sensitivity = 9}); }, false},
         {"display name", [this] { controller->handleDisplay(1, 0); },
-         [&] { postName(notification::VNLDisplayUserNameChange, "Levels"); }, false},
+         [this] { post(notification::VNLDisplayUserNameChange{.userName = "Levels"}); }, false},
         {"display function", [this] { controller->handleDisplay(1, 0); },
          [this] {
              container.setAction(std::make_unique<app::VNLLCDDisplayTextAction>(nullptr, "Hi"));
-             post(notification::VNLInsertEditedDisplayAction);
+             post(notification::VNLInsertEditedDisplayAction{});
          },
          true},
     };

@@ -50,7 +50,7 @@ class ButtonDisplaysTest : public WindowsFixture {
         throw std::logic_error("no display button " + std::to_string(onscreen));
     }
 
-    void showLayer() { controller->notifyWithMessage(note::VNLSelectedLayerChange); }
+    void showLayer() { controller->notifyWithMessage(note::VNLSelectedLayerChange{}); }
 
     std::unique_ptr<TesselKDWController> kdw2;
 };
@@ -127,7 +127,7 @@ TEST_F(ButtonDisplaysTest, EmulationChangesRewriteOnlyLabelsInEmulationMode) {
     showLayer();
     button(0).setText("old");
     button(1).setText("old");
-    controller->notifyWithMessage(note::VNLEmulChg);
+    controller->notifyWithMessage(note::VNLEmulChg{});
     EXPECT_EQ(button(0).text(), "old");
     EXPECT_EQ(button(1).text().toStdString(), emulated.action()->text().value_or(""));
 }

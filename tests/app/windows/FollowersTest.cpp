@@ -16,7 +16,6 @@ namespace vnl::surface::test {
 namespace {
 
 namespace note = shell::notification;
-namespace key = shell::info;
 
 constexpr std::int64_t kKyKeys = 40;      // on-screen group of the 24-channel LCD buttons
 constexpr std::int64_t kKyKeysData = 24;  // and their data group
@@ -71,9 +70,7 @@ class FollowersTest : public WindowsFixture {
     }
 
     void showBank(std::int64_t bank) {
-        shell::UserInfo info;
-        info.setInteger(key::VNLBank, bank);
-        notifications.post(note::VNLLanternBankChange, controller.get(), info);
+        notifications.post(note::VNLLanternBankChange{bank}, controller.get());
     }
 
     std::unique_ptr<TestOwner> owner;

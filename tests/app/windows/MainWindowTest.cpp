@@ -260,10 +260,8 @@ TEST_F(MainWindowTest, TheFinishSwapsEveryPictureThatHasBoth) {
 TEST_F(MainWindowTest, LayerButtonsAndLockWorkWithTheController) {
     auto& layers = outlet<CellMatrix>("layerSelectorMatrix");
     std::vector<bool> locks;
-    auto observation =
-        notifications.addObserver(note::VNLLockStateChange, [&](const shell::Notification& n) {
-            locks.push_back(n.userInfo.boolean(shell::info::VNLLock).value_or(false));
-        });
+    auto observation = notifications.addObserver<note::VNLLockStateChange>(
+        [&](const note::VNLLockStateChange& n) { locks.push_back(n.locked); });
 
     QTest::mouseClick(layers.cellWithTag(2), Qt::LeftButton);
     EXPECT_EQ(controller->selectedLayer(), 2);

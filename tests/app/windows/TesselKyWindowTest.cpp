@@ -105,10 +105,8 @@ TEST_F(TesselKyWindowTest, ClicksCarryTheBankOffsets) {
 
 TEST_F(TesselKyWindowTest, BanksChangedOnTheUnitOnlyShow) {
     std::vector<std::int64_t> banks;
-    auto watch = notifications.addObserver(
-        note::VNLLanternBankChange, [&](const shell::Notification& posted) {
-            banks.push_back(posted.userInfo.integer(shell::info::VNLBank).value_or(-1));
-        });
+    auto watch = notifications.addObserver<note::VNLLanternBankChange>(
+        [&](const note::VNLLanternBankChange& posted) { banks.push_back(posted.bank); });
     controller->hardwareControlChangeForGroup(Ky::kLcdKeysData, 77, 0, 1);
     EXPECT_EQ(ky->bank(), 3);
     EXPECT_EQ(ky->outlet<BankSelectMatrix>("bankSelectorMatrix")->bank(), 3);

@@ -89,7 +89,7 @@ TEST_F(UnitWindowsScreenshotTest, Kdw2WithColoursTextsAndAnIcon) {
         }
     }
     auto kdw2 = TesselKDWController::create(*controller, TesselKDWController::kKDW2LayoutName);
-    controller->notifyWithMessage(shell::notification::VNLSelectedLayerChange);
+    controller->notifyWithMessage(shell::notification::VNLSelectedLayerChange{});
     expectLooksLike(*kdw2->pictureWindow(), "kdw2-colours-texts");
 }
 
@@ -113,7 +113,7 @@ TEST_F(UnitWindowsScreenshotTest, TesselKyAtBank3WithAGroup) {
             std::make_unique<app::VNLLanternTesselKyLCDDisplayButtonNameAction>(line, mode));
     }
     auto ky = TesselKyController::create(*controller);
-    controller->notifyWithMessage(shell::notification::VNLSelectedLayerChange);
+    controller->notifyWithMessage(shell::notification::VNLSelectedLayerChange{});
     QTest::mouseClick(ky->outlet<BankSelectMatrix>("bankSelectorMatrix")->cellWithTag(3),
                       Qt::LeftButton);
     QTest::mouseClick(matrixIn(*ky, TesselKyController::kFButtonsLeft).cellWithTag(2),

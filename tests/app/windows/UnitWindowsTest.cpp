@@ -28,7 +28,6 @@ namespace vnl::surface::test {
 namespace {
 
 namespace note = shell::notification;
-namespace key = shell::info;
 
 constexpr std::int64_t kMutes = 23;  // on-screen group of the Mute keys
 constexpr std::int64_t kMutesData = 16;
@@ -48,10 +47,8 @@ class UnitWindowsTest : public WindowsFixture {
     void SetUp() override {
         startWithMainWindow();
         ASSERT_TRUE(shell::test::processUntil([&] { return controller->amIAwake(); }));
-        bankChanges = notifications.addObserver(
-            note::VNLBankChange, [this](const shell::Notification& posted) {
-                postedBanks.push_back(posted.userInfo.integer(key::VNLBank).value_or(-1));
-            });
+        bankChanges = notifications.addObserver<note::VNLBankChange>(
+            [this](const note::VNLBankChange& posted) { postedBanks.push_back(posted.bank); });
     }
 
     CellMatrix& matrixIn(UnitWindowOwner& owner, std::int64_t group) {

@@ -166,7 +166,7 @@ TEST_F(KeysetSummaryTest, FollowsTheSelectionByRowsWhateverTheNames) {
 TEST_F(KeysetSummaryTest, EachColumnReloadsOncePerChange) {
     selectOnUnit(1, 1, kTrackballs, 1);
     const int before = summary->columnReloads();
-    notifications.post(notification::VNLControlPropertyChange, controller.get());
+    notifications.post(notification::VNLControlPropertyChange{}, controller.get());
     EXPECT_EQ(summary->columnReloads(), before + 4);
     EXPECT_EQ(summary->keysetBrowser().selectedPath(), (std::vector<int>{1, 1, 11, 1}));
     for (int column = 0; column < 4; ++column) {
@@ -174,14 +174,14 @@ TEST_F(KeysetSummaryTest, EachColumnReloadsOncePerChange) {
     }
 
     control(1, 1, kTrackballs, 1)->setUserName(std::string("Pan"));
-    notifications.post(notification::VNLShowUserNameChange, controller.get());
+    notifications.post(notification::VNLShowUserNameChange{}, controller.get());
     EXPECT_EQ(summary->columnReloads(), before + 8);
     const QModelIndex shown =
         summary->keysetBrowser().columnView(3)->selectionModel()->currentIndex();
     EXPECT_TRUE(shown.data().toString().contains("(Pan)"));
 
     model().addKeysetWithName(std::string("New"), plist::fourCCFromString("NeWw"));
-    notifications.post(notification::VNLKeysetCountChange, controller.get());
+    notifications.post(notification::VNLKeysetCountChange{}, controller.get());
     EXPECT_EQ(summary->keysetBrowser().columnView(0)->model()->rowCount({}), 4);
 }
 
