@@ -1,11 +1,11 @@
 #include "VNL_MIDI_Drivers/actions/EmulatedDisplayResponder.h"
 
-#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
-#include "VNL_MIDI_Drivers/services/ConnectedUnit.h"
 #include "VNL_MIDI_Drivers/core/host/VNL_DriverEmulationConstants.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverLayer.h"
+#include "VNL_MIDI_Drivers/services/ConnectedUnit.h"
 
 std::uint32_t EmulatedDisplayResponder::StatusBytes(std::span<std::uint8_t> buffer) {
     constexpr std::uint8_t kSysEx = 0xF0;

@@ -1,9 +1,9 @@
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverRBButtonSpecialAction.h"
 
 #include "VNLCommon/ControlGroups.h"
-#include "VNL_MIDI_Drivers/services/EditorLink.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+#include "VNL_MIDI_Drivers/services/EditorLink.h"
 #include "platform/log/Log.h"
 #include "platform/log/RateLimiter.h"
 

@@ -1,7 +1,7 @@
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverTesselKyLCDButtonEmulationAction.h"
 
-#include "VNL_MIDI_Drivers/services/ConnectedUnit.h"
 #include "VNL_MIDI_Drivers/model/VNL_Driver_MultiColorButtonControl.h"
+#include "VNL_MIDI_Drivers/services/ConnectedUnit.h"
 
 std::uint32_t Tessel_DriverTesselKyLCDButtonEmulationAction::UnmappedMessage(
     std::int32_t value, std::span<std::uint8_t> buffer) {

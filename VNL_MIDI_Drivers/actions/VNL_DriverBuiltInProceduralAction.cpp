@@ -5,11 +5,11 @@
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver_FCPX_ColorBoardPointCalculator.h"
 #include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/services/AgentRequests.h"
 #include "VNL_MIDI_Drivers/services/BuiltInProcedureState.h"
 #include "VNL_MIDI_Drivers/services/EventOutput.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "platform/plist/Value.h"
 
 namespace {

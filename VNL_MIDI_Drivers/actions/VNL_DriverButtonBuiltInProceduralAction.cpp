@@ -8,10 +8,10 @@
 #include "VNL_MIDI_Drivers/actions/VNL_Driver_FCP_ColorCorrectAdjustedPointCalculator.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver_FCP_ColorCorrectionWLimitsPointCalculator.h"
 #include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/services/AgentRequests.h"
 #include "VNL_MIDI_Drivers/services/BuiltInProcedureState.h"
 #include "VNL_MIDI_Drivers/services/EventOutput.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "platform/log/Log.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
-#include "VNL_MIDI_Drivers/services/UnitOutput.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+#include "VNL_MIDI_Drivers/services/UnitOutput.h"
 
 VNL_DriverControl* VNL_DriverDisplayAction::GetDisplay() {
     return owningControl_;

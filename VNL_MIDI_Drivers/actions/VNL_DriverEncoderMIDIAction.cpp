@@ -5,10 +5,10 @@
 #include "VNLCommon/ControlGroups.h"
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/core/protocol/StandaloneMode.h"
-#include "VNL_MIDI_Drivers/services/ConnectedUnit.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverLayer.h"
+#include "VNL_MIDI_Drivers/services/ConnectedUnit.h"
 #include "platform/plist/Value.h"
 
 namespace {

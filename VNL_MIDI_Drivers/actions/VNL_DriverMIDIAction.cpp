@@ -5,10 +5,10 @@
 
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
-#include "VNL_MIDI_Drivers/services/HostMIDIOutput.h"
 #include "VNL_MIDI_Drivers/core/output/VNL_MIDIMessage.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+#include "VNL_MIDI_Drivers/services/HostMIDIOutput.h"
 #include "platform/log/Log.h"
 #include "platform/plist/Value.h"
 
@@ -143,10 +143,9 @@ std::uint32_t VNL_DriverMIDIAction::FeedbackMessage(std::int32_t value,
     const DriverContext* context = owningControl_ ? owningControl_->Context() : nullptr;
     VNL_Driver_Constants* constants = context ? context->DriverConstants() : nullptr;
     std::uint32_t length = static_cast<std::uint32_t>(buffer.size());
-    if (!constants ||
-        !constants->ControlAndGroupToOutgoingMIDIMessage(owningControl_->GroupIndex(),
-                                                         owningControl_->ControlIndex(), value,
-                                                         buffer.data(), length, true)) {
+    if (!constants || !constants->ControlAndGroupToOutgoingMIDIMessage(
+                          owningControl_->GroupIndex(), owningControl_->ControlIndex(), value,
+                          buffer.data(), length, true)) {
         return 0;
     }
     return std::min(length, static_cast<std::uint32_t>(buffer.size()));
@@ -184,9 +183,9 @@ std::uint32_t VNL_DriverMIDIAction::MappedMessage(std::span<std::uint8_t> buffer
     const DriverContext* context = owningControl_ ? owningControl_->Context() : nullptr;
     VNL_Driver_Constants* constants = context ? context->DriverConstants() : nullptr;
     std::uint32_t length = std::min(kTemplateSize, static_cast<std::uint32_t>(buffer.size()));
-    if (!constants || !constants->ControlAndGroupToRawMessage(owningControl_->GroupIndex(),
-                                                             owningControl_->ControlIndex(),
-                                                             buffer.data(), length)) {
+    if (!constants ||
+        !constants->ControlAndGroupToRawMessage(
+            owningControl_->GroupIndex(), owningControl_->ControlIndex(), buffer.data(), length)) {
         return 0;
     }
     return length;

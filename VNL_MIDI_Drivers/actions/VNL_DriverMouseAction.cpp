@@ -4,9 +4,9 @@
 
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/core/output/VNL_EventPoster.h"
-#include "VNL_MIDI_Drivers/services/AgentRequests.h"
 #include "VNL_MIDI_Drivers/model/ArchiveText.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+#include "VNL_MIDI_Drivers/services/AgentRequests.h"
 #include "platform/log/Log.h"
 #include "platform/plist/Value.h"
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "VNL_MIDI_Drivers/actions/VNL_Driver_FCP_JogShuttle_PointCalculator.h"
-#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/messaging/VNL_Driver_FrontAppObserver.h"
-#include "VNL_MIDI_Drivers/services/AgentRequests.h"
-#include "VNL_MIDI_Drivers/services/EventOutput.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/services/AgentRequests.h"
+#include "VNL_MIDI_Drivers/services/EventOutput.h"
 
 using Action = VNL_DriverShuttleBuiltInProceduralAction;
 using Target = vnl::common::VNL_Driver_TargetWindowInfo;

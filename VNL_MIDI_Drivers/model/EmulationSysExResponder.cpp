@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "VNL_MIDI_Drivers/services/HostMIDIOutput.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
+#include "VNL_MIDI_Drivers/services/HostMIDIOutput.h"
 #include "platform/log/Log.h"
 
 namespace {

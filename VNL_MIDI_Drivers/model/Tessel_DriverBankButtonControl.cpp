@@ -3,9 +3,9 @@
 #include <array>
 
 #include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/services/BankState.h"
 #include "VNL_MIDI_Drivers/services/HostMIDIOutput.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "VNL_MIDI_Drivers/model/Tessel_Driver_Bank_Enable_Control.h"
 
 #include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
-#include "VNL_MIDI_Drivers/services/BankState.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/services/BankState.h"
 
 void Tessel_Driver_Bank_Enable_Control::Execute(std::int32_t value, std::uint32_t axis,
                                                 VNL_MIDIMessage* message) {

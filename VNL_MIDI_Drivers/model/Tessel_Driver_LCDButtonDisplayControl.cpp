@@ -8,10 +8,10 @@
 #include "VNL_MIDI_Drivers/actions/Tessel_HiResButtonDisplayMIDIorEmulationAction.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_HiResButtonDisplayRomIconAction.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_HiResButtonDisplayTextAction.h"
-#include "VNL_MIDI_Drivers/services/ConnectedUnit.h"
-#include "VNL_MIDI_Drivers/services/UnitOutput.h"
 #include "VNL_MIDI_Drivers/core/protocol/Tessel_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/services/ConnectedUnit.h"
+#include "VNL_MIDI_Drivers/services/UnitOutput.h"
 
 namespace {
 
@@ -80,8 +80,7 @@ std::uint32_t Tessel_Driver_LCDButtonDisplayControl::DisplayWidth() {
         return text->GetCharactersPerLine();
     }
     if (const auto* host = HostContent()) {
-        return IconToShow() ? kIconWidth
-                            : static_cast<std::uint32_t>(host->GetCharactersPerLine());
+        return IconToShow() ? kIconWidth : static_cast<std::uint32_t>(host->GetCharactersPerLine());
     }
     return kCharactersPerLine;
 }
@@ -178,8 +177,8 @@ void Tessel_Driver_LCDButtonDisplayControl::SendLine(std::string_view line, std:
 
 bool Tessel_Driver_LCDButtonDisplayControl::TakesAllLinesInOneMessage() const {
     const ConnectedUnit* unit = Unit();
-    return unit && ((unit->StandaloneKDW() && unit->KDWVersionAtLeast122()) ||
-                    unit->StandaloneKDW2());
+    return unit &&
+           ((unit->StandaloneKDW() && unit->KDWVersionAtLeast122()) || unit->StandaloneKDW2());
 }
 
 void Tessel_Driver_LCDButtonDisplayControl::DisplayText(std::string_view text,

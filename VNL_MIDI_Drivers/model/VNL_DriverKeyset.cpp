@@ -7,12 +7,12 @@
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverButtonSpecialAction.h"
 #include "VNL_MIDI_Drivers/core/runtime/VNLMasterTimer.h"
-#include "VNL_MIDI_Drivers/services/AgentRequests.h"
-#include "VNL_MIDI_Drivers/services/KeysetActivation.h"
-#include "VNL_MIDI_Drivers/services/TerminationQueue.h"
 #include "VNL_MIDI_Drivers/model/ArchiveText.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverLCDDisplayControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
+#include "VNL_MIDI_Drivers/services/AgentRequests.h"
+#include "VNL_MIDI_Drivers/services/KeysetActivation.h"
+#include "VNL_MIDI_Drivers/services/TerminationQueue.h"
 #include "platform/log/Log.h"
 #include "platform/plist/Value.h"
 
@@ -215,7 +215,7 @@ void VNL_DriverKeyset::CheckForExternalDisplayUpdate(const std::uint8_t* bytes,
 void VNL_DriverKeyset::UpdateHUIMode() {
     if (KeysetActivation* activation = Context() ? Context()->Activation() : nullptr) {
         activation->SetHUIMode(emulationMode_ == kHUIEmulationMode ||
-                              signature_ == kProToolsSignature);
+                               signature_ == kProToolsSignature);
     }
 }
 
@@ -236,9 +236,8 @@ void VNL_DriverKeyset::ActivateFCPXIfNeeded() {
         return;
     }
     if (AgentRequests* agent = Agent()) {
-        agent->RequestActivateFCPX(true,
-                                       model_ && model_->TimecodeDisplays().HasDisplayOf(this),
-                                       model_ && model_->ClipNameDisplays().HasDisplayOf(this));
+        agent->RequestActivateFCPX(true, model_ && model_->TimecodeDisplays().HasDisplayOf(this),
+                                   model_ && model_->ClipNameDisplays().HasDisplayOf(this));
     }
     observingFCPX_ = true;
 }

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "VNL_MIDI_Drivers/core/runtime/VNLMasterTimerTriggeredClient.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverLayer.h"
 #include "VNL_MIDI_Drivers/model/VNL_Driver_EmulationResponder.h"
 #include "VNL_MIDI_Drivers/model/VNL_Driver_MIDIUnampper.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverLayer.h"
 
 namespace vnl::plist {
 class Dict;

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "VNLCommon/VNL_KeyStrings.h"
+#include "VNL_MIDI_Drivers/model/ArchiveText.h"
 #include "VNL_MIDI_Drivers/services/KeysetActivation.h"
 #include "VNL_MIDI_Drivers/services/TerminationQueue.h"
-#include "VNL_MIDI_Drivers/model/ArchiveText.h"
 #include "platform/log/Log.h"
 
 namespace {

@@ -2,14 +2,14 @@
 
 #include <array>
 
-#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/host/VNL_DriverEmulationConstants.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 #include "VNL_MIDI_Drivers/model/VNL_Driver_EmulationModeAResponder.h"
 #include "VNL_MIDI_Drivers/model/VNL_Driver_EmulationModeBResponder.h"
 #include "VNL_MIDI_Drivers/model/VNL_Driver_EmulationModeCResponder.h"
 #include "VNL_MIDI_Drivers/services/HostMIDIOutput.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 
 namespace {
 

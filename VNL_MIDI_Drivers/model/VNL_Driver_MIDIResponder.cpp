@@ -4,14 +4,14 @@
 #include <array>
 #include <optional>
 
-#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/protocol/StandaloneMode.h"
-#include "VNL_MIDI_Drivers/services/ConnectedUnit.h"
-#include "VNL_MIDI_Drivers/model/VNL_Driver_MIDIUnampper.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverLayer.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver_MIDIUnampper.h"
+#include "VNL_MIDI_Drivers/services/ConnectedUnit.h"
 
 namespace {
 
@@ -104,15 +104,14 @@ std::uint32_t VNL_Driver_MIDIResponder::UnmapMessage(std::span<const std::uint8_
         if (message[i] == pattern[i]) {
             continue;
         }
-        const std::optional<std::int32_t> captured =
-            Capture(pattern[i], message[i], i, standalone);
+        const std::optional<std::int32_t> captured = Capture(pattern[i], message[i], i, standalone);
         if (!captured) {
             return 0;
         }
         value = *captured;
     }
-    const std::uint32_t written =
-        std::min<std::uint32_t>(UnmappedMessage(value, out), static_cast<std::uint32_t>(out.size()));
+    const std::uint32_t written = std::min<std::uint32_t>(UnmappedMessage(value, out),
+                                                          static_cast<std::uint32_t>(out.size()));
     control_->SetValue(0, value);
     return written;
 }

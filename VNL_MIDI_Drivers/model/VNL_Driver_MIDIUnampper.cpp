@@ -45,7 +45,8 @@ std::uint32_t VNL_Driver_MIDIUnampper::UnmapMessage(std::span<const std::uint8_t
         if (responder->UnmappedMessageLength() > room) {
             break;
         }
-        written += std::min<std::size_t>(responder->UnmapMessage(message, out.subspan(written)), room);
+        written +=
+            std::min<std::size_t>(responder->UnmapMessage(message, out.subspan(written)), room);
     }
     return static_cast<std::uint32_t>(written);
 }

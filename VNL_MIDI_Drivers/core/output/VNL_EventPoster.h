@@ -37,9 +37,11 @@ class VNL_EventPoster : public EventOutput {
 
     // Start of a movement or drag: modifier keys down, move to the point and,
     // with click, the left button down.
-    void PostMouseStartEvent(vnl::events::Point point, std::uint16_t modifiers, bool click) override;
+    void PostMouseStartEvent(vnl::events::Point point, std::uint16_t modifiers,
+                             bool click) override;
     // A drag step to the point; click has no effect.
-    void PostMouseContinueEvent(vnl::events::Point point, std::uint16_t modifiers, bool click) override;
+    void PostMouseContinueEvent(vnl::events::Point point, std::uint16_t modifiers,
+                                bool click) override;
     // End: with click the left button up at the point, then the modifier keys up.
     void PostMouseEndEvent(vnl::events::Point point, std::uint16_t modifiers, bool click) override;
 

@@ -28,11 +28,11 @@
 #include <span>
 #include <string_view>
 
-#include "VNL_MIDI_Drivers/core/output/AcknowledgedOutputQueue.h"
-#include "VNL_MIDI_Drivers/core/messaging/ApplicationMessageHandler.h"
 #include "VNL_MIDI_Drivers/core/host/HostMessageFilter.h"
-#include "VNL_MIDI_Drivers/core/protocol/StandaloneUnit.h"
 #include "VNL_MIDI_Drivers/core/input/UnitIdentification.h"
+#include "VNL_MIDI_Drivers/core/messaging/ApplicationMessageHandler.h"
+#include "VNL_MIDI_Drivers/core/output/AcknowledgedOutputQueue.h"
+#include "VNL_MIDI_Drivers/core/protocol/StandaloneUnit.h"
 #include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/services/BankState.h"
 #include "VNL_MIDI_Drivers/services/ConnectedUnit.h"

@@ -10,12 +10,12 @@
 #include "VNL_MIDI_Drivers/actions/VNL_DriverBuiltInTimecodeDisplayAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverStandardActions.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver_FCPX_ColorBoardPointCalculator.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNLMIDIDriverBase.h"
 #include "VNL_MIDI_Drivers/core/messaging/VNL_Driver_FrontAppObserver.h"
+#include "VNL_MIDI_Drivers/core/messaging/VNL_Messenger.h"
 #include "VNL_MIDI_Drivers/core/output/VNL_EventPoster.h"
 #include "VNL_MIDI_Drivers/core/output/VNL_MIDIMessage.h"
 #include "VNL_MIDI_Drivers/core/output/VNL_MIDIMessageZone.h"
-#include "VNL_MIDI_Drivers/core/messaging/VNL_Messenger.h"
+#include "VNL_MIDI_Drivers/core/runtime/VNLMIDIDriverBase.h"
 #include "VNL_MIDI_Drivers/core/runtime/VNL_NeedsTermination.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
@@ -287,10 +287,9 @@ void VNL_IOProcessor::DispatchInputMessage(const std::uint8_t* message, std::uin
         return;
     }
     if (trace_.On()) {
-        trace_.Decoded(UnitNameForTrace(), *event,
-                       model_ ? model_->ControlAt(vnl::common::Index(event->group),
-                                                  event->control)
-                              : nullptr);
+        trace_.Decoded(
+            UnitNameForTrace(), *event,
+            model_ ? model_->ControlAt(vnl::common::Index(event->group), event->control) : nullptr);
     }
     RecordCurrentControl(*event);
     if (editMode_) {
@@ -307,7 +306,6 @@ void VNL_IOProcessor::DispatchInputMessage(const std::uint8_t* message, std::uin
         HandleSpecialButtonFunction(*event);
     }
 }
-
 
 void VNL_IOProcessor::RecordSelection() {
     currentControl_.keyset = model_->SelectedKeysetIndex();
@@ -405,8 +403,8 @@ std::uint32_t VNL_IOProcessor::PreprocessOutput(const vnl::midi::PacketList& pac
 }
 
 bool VNL_IOProcessor::PassThisMessage(const std::uint8_t* message, std::uint32_t length) {
-    if (message == nullptr || !std::equal(kHUIPing.begin(), kHUIPing.end(), message,
-                                          message + length)) {
+    if (message == nullptr ||
+        !std::equal(kHUIPing.begin(), kHUIPing.end(), message, message + length)) {
         return false;
     }
     const VNL_DriverKeyset* keyset = model_ ? model_->SelectedKeyset() : nullptr;

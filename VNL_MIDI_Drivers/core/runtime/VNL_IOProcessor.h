@@ -31,14 +31,14 @@
 
 #include "VNLCommon/CCircularBuffer.h"
 #include "VNLCommon/VNL_Driver_TargetWindowInfo.h"
-#include "VNL_MIDI_Drivers/core/input/ControlEvent.h"
-#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/messaging/ExternalUpdates.h"
 #include "VNL_MIDI_Drivers/core/host/HostMIDIPreprocessor.h"
+#include "VNL_MIDI_Drivers/core/input/ControlEvent.h"
 #include "VNL_MIDI_Drivers/core/input/InputTrace.h"
 #include "VNL_MIDI_Drivers/core/input/MIDIInputFramer.h"
+#include "VNL_MIDI_Drivers/core/messaging/ExternalUpdates.h"
 #include "VNL_MIDI_Drivers/core/output/OutputQueue.h"
 #include "VNL_MIDI_Drivers/core/output/UnitFeedbackPort.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/runtime/VNLMasterTimerAutoClient.h"
 #include "VNL_MIDI_Drivers/services/AgentRequests.h"
 #include "VNL_MIDI_Drivers/services/BuiltInProcedureState.h"
@@ -161,7 +161,7 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient,
     // does not answer in time.
     bool RequestGlobalMouse(vnl::events::Point& point) override;
     bool RequestPositionAndSizeForWindowName(std::string_view windowName, bool partial,
-                                                     vnl::events::Point& point, WindowSize& size) override;
+                                             vnl::events::Point& point, WindowSize& size) override;
     bool RequestPositionAndSizeForTargetWindow(
         std::span<const vnl::common::VNL_Driver_TargetWindowInfo> targets, std::uint32_t& index,
         vnl::events::Point& point, WindowSize& size) override;
@@ -173,7 +173,7 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient,
     bool RequestSetValueOfRadioGroupWithID(std::uint32_t element, std::uint32_t index) override;
     bool RequestPositionOfElementWithID(std::uint32_t element, vnl::events::Point& point) override;
     bool RequestParentPositionOfElementWithID(std::uint32_t element,
-                                                      vnl::events::Point& point) override;
+                                              vnl::events::Point& point) override;
     bool RequestPressAXButtonWithID(std::uint32_t element) override;
     virtual bool RequestStringValueOfElementAtPath(std::uint32_t element, std::uint32_t depth,
                                                    std::span<const std::string> path,
@@ -268,13 +268,13 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient,
     // Roads to the other programs, through the messenger (none: nothing is
     // sent). 'VCtl' and the like to the application client with that
     // identifier.
-    void SendControlStateMessage(std::uint32_t code, std::uint32_t client,
-                                         std::uint32_t group, std::uint32_t control,
-                                         std::uint32_t axis, std::int32_t value) override;
+    void SendControlStateMessage(std::uint32_t code, std::uint32_t client, std::uint32_t group,
+                                 std::uint32_t control, std::uint32_t axis,
+                                 std::int32_t value) override;
     // 'VDat' to the background agent, for the relay of the keyset with that
     // target identifier; whether it was sent.
     bool SendServerMessage(std::uint32_t targetID, const std::uint8_t* bytes,
-                                   std::uint32_t length) override;
+                           std::uint32_t length) override;
     // 'VMDO', an unparsed unit message, to the application clients, the one
     // with that identifier first.
     virtual void SendRawDataMessage(std::uint32_t signature, const std::uint8_t* bytes,

@@ -158,9 +158,9 @@ TEST_F(SpecialActionTest, DeveloperModeReportsEveryEventUnderTheKeysetsSignature
     editor.editMode = true;
     control(r, 1, 0, 1).Action()->Execute(0, 0, nullptr);
     EXPECT_EQ(editor.reports, (std::vector<Report>{{kVCtl, kSignature, enc, 1, 0, -3},
-                                               {kVCtl, kSignature, b, 1, 0, 1},
-                                               {kVCtl, kSignature, r, 2, 0, 0},
-                                               {kVCtl, kSignature, r, 1, 0, 0}}));
+                                                   {kVCtl, kSignature, b, 1, 0, 1},
+                                                   {kVCtl, kSignature, r, 2, 0, 0},
+                                                   {kVCtl, kSignature, r, 1, 0, 0}}));
 }
 
 TEST_F(SpecialActionTest, RawEthernetSendsTheHardwareMessageToTheKeysetsRelay) {
@@ -191,8 +191,8 @@ TEST_F(SpecialActionTest, ReversedRowsSwapTheRAndBSwitchesAndShortMessagesAreDro
     keyset->ReverseRandBButtons(false);
     executeWith(r, 1, {0xB6, 0x7F, 0x09});
     EXPECT_EQ(editor.relay, (std::vector<RelaySend>{{kNoTarget, {0xB6, 0x7F, 0x08}},
-                                                  {kNoTarget, {0xB6, 0x7F, 0x09}},
-                                                  {kNoTarget, {0xB6, 0x7F, 0x09}}}));
+                                                    {kNoTarget, {0xB6, 0x7F, 0x09}},
+                                                    {kNoTarget, {0xB6, 0x7F, 0x09}}}));
 }
 
 TEST_F(SpecialActionTest, TheJogSendsEachDirectionsFirstTickThenBundlesOf15) {
@@ -203,9 +203,9 @@ TEST_F(SpecialActionTest, TheJogSendsEachDirectionsFirstTickThenBundlesOf15) {
     }
     executeWith(jog, 2, {});
     EXPECT_EQ(editor.relay, (std::vector<RelaySend>{{kNoTarget, {0xB0, 0x3C, 0x03}},
-                                                  {kNoTarget, {0xB0, 0x3C, 0x0F}},
-                                                  {kNoTarget, {0xB0, 0x3C, 0x7F}},
-                                                  {kNoTarget, {0xB0, 0x3C, 0x00}}}));
+                                                    {kNoTarget, {0xB0, 0x3C, 0x0F}},
+                                                    {kNoTarget, {0xB0, 0x3C, 0x7F}},
+                                                    {kNoTarget, {0xB0, 0x3C, 0x00}}}));
 }
 
 TEST_F(SpecialActionTest, ATrackballSendsItsScaledMovementAsAControllerPerAxis) {
