@@ -1,11 +1,11 @@
 #include "VNL_MIDI_Drivers/actions/EmulatedDisplayResponder.h"
 
-#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/core/host/VNL_DriverEmulationConstants.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverLayer.h"
+#include "VNL_MIDI_Drivers/services/ConnectedUnit.h"
 
 std::uint32_t EmulatedDisplayResponder::StatusBytes(std::span<std::uint8_t> buffer) {
     constexpr std::uint8_t kSysEx = 0xF0;
@@ -49,7 +49,6 @@ bool EmulatedDisplayResponder::OnSelectedLayer() const {
 
 StandaloneMode EmulatedDisplayResponder::UnitMode() const {
     const DriverContext* context = Control() ? Control()->Context() : nullptr;
-    const auto* processor =
-        context ? dynamic_cast<const TesselIOProcessor*>(context->IOProcessor()) : nullptr;
-    return processor ? processor->Mode() : StandaloneMode::None;
+    const ConnectedUnit* unit = context ? context->Unit() : nullptr;
+    return unit ? unit->Mode() : StandaloneMode::None;
 }

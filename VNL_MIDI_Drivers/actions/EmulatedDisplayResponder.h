@@ -10,7 +10,7 @@
 #include <span>
 
 #include "VNL_MIDI_Drivers/core/protocol/StandaloneMode.h"
-#include "VNL_MIDI_Drivers/core/host/VNL_Driver_MIDIResponder.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver_MIDIResponder.h"
 
 class EmulatedDisplayResponder : public VNL_Driver_MIDIResponder {
   public:

@@ -1,9 +1,9 @@
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverRBButtonSpecialAction.h"
 
 #include "VNLCommon/ControlGroups.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+#include "VNL_MIDI_Drivers/services/EditorLink.h"
 #include "platform/log/Log.h"
 #include "platform/log/RateLimiter.h"
 
@@ -48,8 +48,8 @@ void Tessel_DriverRBButtonSpecialAction::ExecuteDeveloperMode(std::uint32_t axis
         return;
     }
     std::uint32_t group = owningControl_->GroupIndex();
-    const VNL_IOProcessor* processor = IOProcessor();
-    if (processor && !processor->EditModeActive() && side_ != kNoSide) {
+    const EditorLink* editor = Editor();
+    if (editor && !editor->EditModeActive() && side_ != kNoSide) {
         group = side_ == kRSide ? Index(ControlGroup::BKeys) : Index(ControlGroup::RKeys);
     }
     ReportControlState(group, axis, value);

@@ -1,13 +1,13 @@
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverTesselKyLCDButtonEmulationAction.h"
 
-#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_Driver_MultiColorButtonControl.h"
+#include "VNL_MIDI_Drivers/services/ConnectedUnit.h"
 
 std::uint32_t Tessel_DriverTesselKyLCDButtonEmulationAction::UnmappedMessage(
     std::int32_t value, std::span<std::uint8_t> buffer) {
-    const TesselIOProcessor* processor = ProductIOProcessor();
+    const ConnectedUnit* unit = Unit();
     auto* button = dynamic_cast<VNL_Driver_MultiColorButtonControl*>(owningControl_);
-    if (!processor || !processor->StandaloneKy() || !button) {
+    if (!unit || !unit->StandaloneKy() || !button) {
         return 0;
     }
     const auto colour =

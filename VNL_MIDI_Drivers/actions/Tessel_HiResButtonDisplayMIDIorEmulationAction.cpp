@@ -6,12 +6,11 @@
 #include "VNLCommon/ControlGroups.h"
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/actions/SVNLRange.h"
-#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/host/VNL_DriverEmulationConstants.h"
 #include "VNL_MIDI_Drivers/core/protocol/KDW_MIDI_Messages.h"
 #include "VNL_MIDI_Drivers/core/protocol/TesselKy_MIDI_Messages.h"
 #include "VNL_MIDI_Drivers/core/protocol/Tessel_Driver_Constants.h"
-#include "VNL_MIDI_Drivers/core/host/VNL_DriverEmulationConstants.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverLayer.h"
@@ -137,18 +136,18 @@ void Tessel_HiResButtonDisplayMIDIorEmulationAction::Activate() {
         return;
     }
     const auto lines = static_cast<std::uint32_t>(GetLineCount());
-    QueueMessageForUnit(kScreenDefRoom, [&](VNL_Driver_Constants& constants, std::uint32_t group,
-                                            std::uint32_t index, std::uint8_t* buffer,
-                                            std::uint32_t& length) {
-        auto* product = dynamic_cast<Tessel_Driver_Constants*>(&constants);
-        if (!product) {
-            return false;
-        }
-        return icon ? product->GetOutgoingHiResLCDButtonRomIconScreenDefMessage(group, index,
-                                                                                buffer, length)
-                    : product->GetOutgoingHiResLCDButtonTextScreenDefMessage(group, index, lines,
-                                                                             buffer, length);
-    });
+    QueueMessageForUnit(kScreenDefRoom,
+                        [&](VNL_Driver_Constants& constants, std::uint32_t group,
+                            std::uint32_t index, std::uint8_t* buffer, std::uint32_t& length) {
+                            auto* product = dynamic_cast<Tessel_Driver_Constants*>(&constants);
+                            if (!product) {
+                                return false;
+                            }
+                            return icon ? product->GetOutgoingHiResLCDButtonRomIconScreenDefMessage(
+                                              group, index, buffer, length)
+                                        : product->GetOutgoingHiResLCDButtonTextScreenDefMessage(
+                                              group, index, lines, buffer, length);
+                        });
 }
 
 std::uint32_t Tessel_HiResButtonDisplayMIDIorEmulationAction::GetDisplayText(char* buffer,
@@ -235,8 +234,8 @@ std::uint32_t Tessel_HiResButtonDisplayMIDIorEmulationAction::TakeHostLCD(
                                               static_cast<std::uint32_t>(out.size()) - written);
         if (constants && constants->DisplayGroupAndTextToOutgoingMIDIMessage(
                              Control()->GroupIndex(), Control()->ControlIndex(),
-                             std::string_view(text_).substr(textOffset, cpl),
-                             out.data() + written, length, line, true)) {
+                             std::string_view(text_).substr(textOffset, cpl), out.data() + written,
+                             length, line, true)) {
             written += length;
         }
     }
@@ -308,7 +307,7 @@ std::uint32_t Tessel_HiResButtonDisplayMIDIorEmulationAction::TakeScreenCommand(
 
 bool Tessel_HiResButtonDisplayMIDIorEmulationAction::SetScreenModeFromMIDI(std::uint8_t modeByte) {
     const DriverContext* context = Control() ? Control()->Context() : nullptr;
-    if (!context || !context->IOProcessor()) {
+    if (!context || !context->UnitOut()) {
         return false;
     }
     if (!UnitHasLCDButtons()) {

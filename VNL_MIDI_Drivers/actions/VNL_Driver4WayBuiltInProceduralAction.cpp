@@ -7,9 +7,9 @@
 #include "VNL_MIDI_Drivers/actions/VNL_Driver_FCPX_ColorBoardPointCalculator.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver_FCP_ColorCorrectAdjustedPointCalculator.h"
 #include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/services/EventOutput.h"
 #include "platform/log/Log.h"
 
 using Action = VNL_Driver4WayBuiltInProceduralAction;
@@ -114,12 +114,13 @@ void Action::Move(std::uint32_t axis, std::int32_t value) {
 
 void Action::TimerWorkTask(void*) {
     const Point point = CurrentPoint();
-    VNL_IOProcessor* processor = IOProcessor();
-    if (point == lastPosted_ || !processor) {
+    if (point == lastPosted_ || !Procedures()) {
         return;
     }
     lastPosted_ = point;
-    processor->PostMouseContinueEvent(point, ModifierBits(), Click());
+    if (EventOutput* events = Events()) {
+        events->PostMouseContinueEvent(point, ModifierBits(), Click());
+    }
     lastRun_ = Now();
     if (IsColorBoardProcedure() && ColorBoard()) {
         ShowPuckValues();

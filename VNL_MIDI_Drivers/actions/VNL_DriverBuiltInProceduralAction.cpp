@@ -4,9 +4,12 @@
 
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver_FCPX_ColorBoardPointCalculator.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/services/AgentRequests.h"
+#include "VNL_MIDI_Drivers/services/BuiltInProcedureState.h"
+#include "VNL_MIDI_Drivers/services/EventOutput.h"
 #include "platform/plist/Value.h"
 
 namespace {
@@ -37,26 +40,33 @@ void VNL_DriverBuiltInProceduralAction::Execute(std::uint32_t axis, std::int32_t
 }
 
 void VNL_DriverBuiltInProceduralAction::Activate() {
-    VNL_IOProcessor* processor = IOProcessor();
-    if (!processor || processor->BuiltInProceduresActivated() || !colorBoard_ ||
+    BuiltInProcedureState* procedures = Procedures();
+    if (!procedures || procedures->BuiltInProceduresActivated() || !colorBoard_ ||
         !ProcedureIn(kFirstColorBoardProcedure, kTimecodeFieldProcedure)) {
         return;
     }
     colorBoard_->ResetFCPXPaths();
-    processor->SetBuiltInProceduresActivated(true);
+    procedures->SetBuiltInProceduresActivated(true);
 }
 
 void VNL_DriverBuiltInProceduralAction::Deactivate() {
-    if (VNL_IOProcessor* processor = IOProcessor()) {
-        ClassDeactivate(*processor);
+    BuiltInProcedureState* procedures = Procedures();
+    AgentRequests* agent = Agent();
+    if (procedures && agent) {
+        ClassDeactivate(*procedures, *agent);
     }
 }
 
-void VNL_DriverBuiltInProceduralAction::ClassDeactivate(VNL_IOProcessor& processor) {
-    if (processor.BuiltInProceduresActivated()) {
-        processor.SetBuiltInProceduresActivated(false);
-        processor.RequestStopObserving();
+void VNL_DriverBuiltInProceduralAction::ClassDeactivate(BuiltInProcedureState& procedures,
+                                                        AgentRequests& agent) {
+    if (procedures.BuiltInProceduresActivated()) {
+        procedures.SetBuiltInProceduresActivated(false);
+        agent.RequestStopObserving();
     }
+}
+
+BuiltInProcedureState* VNL_DriverBuiltInProceduralAction::Procedures() const {
+    return Context() ? Context()->Procedures() : nullptr;
 }
 
 bool VNL_DriverBuiltInProceduralAction::SetupCursorLocation(Point& point) {
@@ -75,9 +85,9 @@ bool VNL_DriverBuiltInProceduralAction::SetupCursorLocation(Point& point) {
 bool VNL_DriverBuiltInProceduralAction::GetPosAndSizeForTargetWindow(Point& position,
                                                                      WindowSize& size) {
     std::string name;
-    VNL_IOProcessor* processor = IOProcessor();
-    return processor && GetDestinationWindowName(name) &&
-           processor->RequestPositionAndSizeForWindowName(name, true, position, size);
+    AgentRequests* agent = Agent();
+    return agent && GetDestinationWindowName(name) &&
+           agent->RequestPositionAndSizeForWindowName(name, true, position, size);
 }
 
 void VNL_DriverBuiltInProceduralAction::GetLocalDestCoords(WindowSize size, Point& point) {
@@ -88,8 +98,8 @@ void VNL_DriverBuiltInProceduralAction::GetLocalDestCoords(WindowSize size, Poin
 }
 
 void VNL_DriverBuiltInProceduralAction::UseColorBoard() {
-    if (VNL_IOProcessor* processor = IOProcessor()) {
-        colorBoard_ = &processor->ColorBoardCalculator();
+    if (BuiltInProcedureState* procedures = Procedures()) {
+        colorBoard_ = &procedures->ColorBoardCalculator();
         calculator_ = colorBoard_;
     }
 }
@@ -99,19 +109,18 @@ VNL_DriverKeyset* VNL_DriverBuiltInProceduralAction::OwningKeyset() const {
 }
 
 std::uint32_t VNL_DriverBuiltInProceduralAction::FCPXVersion() const {
-    VNL_IOProcessor* processor = IOProcessor();
-    return processor ? processor->FCPXVersion() : VNL_IOProcessor::kFCPXOtherVersion;
+    const BuiltInProcedureState* procedures = Procedures();
+    return procedures ? procedures->FCPXVersion() : BuiltInProcedureState::kFCPXOtherVersion;
 }
 
 double VNL_DriverBuiltInProceduralAction::Now() const {
-    VNL_IOProcessor* processor = IOProcessor();
-    return processor ? processor->Context().Now() : 0;
+    return Context() ? Context()->Now() : 0;
 }
 
 bool VNL_DriverBuiltInProceduralAction::StartFromPointer(std::uint32_t axis, std::int32_t value) {
-    VNL_IOProcessor* processor = IOProcessor();
+    AgentRequests* agent = Agent();
     Point pointer;
-    if (!processor || !processor->RequestGlobalMouse(pointer)) {
+    if (!agent || !agent->RequestGlobalMouse(pointer)) {
         return false;
     }
     savedPointer_ = pointer;
@@ -127,12 +136,13 @@ bool VNL_DriverBuiltInProceduralAction::StartFromPointer(std::uint32_t axis, std
 // the value the drag set; only then does the pointer go back, unpressed and
 // without modifiers, so that nothing sees that move as part of the drag.
 void VNL_DriverBuiltInProceduralAction::EndAtSavedPointer(std::uint32_t axis, std::int32_t value) {
-    VNL_IOProcessor* processor = IOProcessor();
-    const bool returns = processor && HoldsGestureSlot();
+    const bool returns = HoldsGestureSlot();
     VNL_Driver_MouseMixin::EndAction(axis, value);
     if (returns) {
         SetCurrentPoint(savedPointer_);
-        processor->PostMouseStartEvent(savedPointer_, kNoModifiers, false);
+        if (EventOutput* events = Events()) {
+            events->PostMouseStartEvent(savedPointer_, kNoModifiers, false);
+        }
     }
 }
 

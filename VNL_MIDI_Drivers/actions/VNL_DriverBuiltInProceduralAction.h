@@ -22,8 +22,10 @@
 
 #include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver_MouseMixin.h"
-#include "VNL_MIDI_Drivers/core/messaging/WindowSize.h"
+#include "VNL_MIDI_Drivers/services/WindowSize.h"
 
+class AgentRequests;
+class BuiltInProcedureState;
 class VNL_Driver_FCPX_ColorBoardPointCalculator;
 class VNL_Driver_PointCalculator;
 class VNL_DriverKeyset;
@@ -50,7 +52,7 @@ class VNL_DriverBuiltInProceduralAction : public VNL_DriverAction, public VNL_Dr
     void Deactivate() override;
     // Forgets that activation and, when there was one, has the agent stop
     // observing the editor.
-    static void ClassDeactivate(VNL_IOProcessor& processor);
+    static void ClassDeactivate(BuiltInProcedureState& procedures, AgentRequests& agent);
 
     bool SetupCursorLocation(Point& point) override;
     // The title fragment of the window the procedure works in; false when it
@@ -65,6 +67,8 @@ class VNL_DriverBuiltInProceduralAction : public VNL_DriverAction, public VNL_Dr
     const VNL_Driver_PointCalculator* Calculator() const { return calculator_; }
 
   protected:
+    // The state all built-in procedures share; none without a context.
+    BuiltInProcedureState* Procedures() const;
     void SetPointIndex(std::uint32_t index) { pointIndex_ = index; }
     void SetCalculator(const VNL_Driver_PointCalculator* calculator) { calculator_ = calculator; }
     // Makes the colour board the calculator (none without an I/O processor).

@@ -8,8 +8,10 @@
 #include "VNL_MIDI_Drivers/actions/VNL_Driver_FCP_ColorCorrectAdjustedPointCalculator.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver_FCP_ColorCorrectionWLimitsPointCalculator.h"
 #include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+#include "VNL_MIDI_Drivers/services/AgentRequests.h"
+#include "VNL_MIDI_Drivers/services/BuiltInProcedureState.h"
+#include "VNL_MIDI_Drivers/services/EventOutput.h"
 #include "platform/log/Log.h"
 
 namespace {
@@ -138,7 +140,7 @@ void Action::Execute(std::uint32_t axis, std::int32_t value, VNL_MIDIMessage* me
         VNL_DriverAction::Execute(axis, value, message);
         TapControlKey(value);
     } else if (ProcedureIn(kFirstPuckProcedure, kLastPuckProcedure) &&
-               FCPXVersion() >= VNL_IOProcessor::kFCPXVersion10_3) {
+               FCPXVersion() >= BuiltInProcedureState::kFCPXVersion10_3) {
         // The fields are set at the release; nothing is dragged.
         VNL_DriverAction::Execute(axis, value, message);
         if (value == 0) {
@@ -150,12 +152,12 @@ void Action::Execute(std::uint32_t axis, std::int32_t value, VNL_MIDIMessage* me
 }
 
 void Action::SelectColorBoardTab(std::int32_t value) {
-    VNL_IOProcessor* processor = IOProcessor();
-    if (value == 0 || !processor || !ColorBoard()) {
+    AgentRequests* agent = Agent();
+    if (value == 0 || !agent || !ColorBoard()) {
         return;
     }
-    if (FCPXVersion() >= VNL_IOProcessor::kFCPXVersion10_3) {
-        processor->RequestSetValueOfRadioGroupWithID(
+    if (FCPXVersion() >= BuiltInProcedureState::kFCPXVersion10_3) {
+        agent->RequestSetValueOfRadioGroupWithID(
             VNL_Driver_FCPX_ColorBoardPointCalculator::kTabRadioGroup, PointIndex());
     } else {
         ColorBoard()->PressAXButton(PointIndex());
@@ -165,7 +167,7 @@ void Action::SelectColorBoardTab(std::int32_t value) {
 // Before 10.3 the field is pressed through the agent; from 10.3 it is
 // clicked, as a gesture of its own.
 void Action::PressTimecodeField(std::uint32_t axis, std::int32_t value) {
-    if (FCPXVersion() >= VNL_IOProcessor::kFCPXVersion10_3) {
+    if (FCPXVersion() >= BuiltInProcedureState::kFCPXVersion10_3) {
         VNL_Driver_MouseMixin::ExecuteSub(axis, value);
     } else if (value != 0 && ColorBoard()) {
         ColorBoard()->PressAXButton(VNL_Driver_FCPX_ColorBoardPointCalculator::kTimecodeField);
@@ -173,11 +175,12 @@ void Action::PressTimecodeField(std::uint32_t axis, std::int32_t value) {
 }
 
 void Action::TapControlKey(std::int32_t value) {
-    VNL_IOProcessor* processor = IOProcessor();
-    if (value == 0 || !processor) {
+    if (value == 0 || !Procedures()) {
         return;
     }
-    processor->PostKeyEvent(kControlKey, kControlModifier, true);
+    if (EventOutput* events = Events()) {
+        events->PostKeystroke(kControlKey, kControlModifier, true);
+    }
     controlKeyDown_ = true;
     controlTapCountdown_ = kControlTapTicks;
     SetNeedsTermination(true);
@@ -196,12 +199,13 @@ double Action::NextRunTime() {
 }
 
 void Action::TimerWorkTask(void*) {
-    VNL_IOProcessor* processor = IOProcessor();
-    if (controlTapCountdown_ == 0 || !processor) {
+    if (controlTapCountdown_ == 0 || !Procedures()) {
         return;
     }
     const bool down = controlTapCountdown_ == kControlTapTicks - 1;
-    processor->PostKeyEvent(kControlKey, down ? kControlModifier : 0, down);
+    if (EventOutput* events = Events()) {
+        events->PostKeystroke(kControlKey, down ? kControlModifier : 0, down);
+    }
     controlKeyDown_ = down;
     if (--controlTapCountdown_ == 0) {
         SetNeedsTermination(false);
@@ -211,9 +215,9 @@ void Action::TimerWorkTask(void*) {
 // A tap cut short (the layer changes, the action is replaced) leaves no
 // Control key down; the second press does not follow.
 void Action::PerformTermination() {
-    VNL_IOProcessor* processor = IOProcessor();
-    if (controlKeyDown_ && processor) {
-        processor->PostKeyEvent(kControlKey, 0, false);
+    EventOutput* events = Events();
+    if (controlKeyDown_ && events) {
+        events->PostKeystroke(kControlKey, 0, false);
     }
     controlKeyDown_ = false;
     controlTapCountdown_ = 0;
@@ -229,17 +233,19 @@ void Action::EndAction(std::uint32_t axis, std::int32_t value) {
 
 void Action::ReturnPuckToDefault() {
     VNL_Driver_FCPX_ColorBoardPointCalculator* board = ColorBoard();
-    VNL_IOProcessor* processor = IOProcessor();
-    if (!board || !processor) {
+    AgentRequests* agent = Agent();
+    if (!board || !agent) {
         return;
     }
-    if (FCPXVersion() < VNL_IOProcessor::kFCPXVersion10_3) {
+    if (FCPXVersion() < BuiltInProcedureState::kFCPXVersion10_3) {
         // Only a puck this gesture holds down is dragged.
         Point home;
         if (HoldsGestureSlot() &&
             board->GetDefaultCoordinatesForColorPuck(PointIndex() - kPuckIndexBase, home)) {
             SetCurrentPoint(home);
-            processor->PostMouseContinueEvent(home, ModifierBits(), Click());
+            if (EventOutput* events = Events()) {
+                events->PostMouseContinueEvent(home, ModifierBits(), Click());
+            }
         }
         return;
     }
@@ -248,10 +254,10 @@ void Action::ReturnPuckToDefault() {
     if (tab >= kEditFieldTabs) {
         return;
     }
-    processor->SetIntValueAsStringOfElementWithID(kColorBoardEditFieldIDs[tab][puck], 0);
+    agent->SetIntValueAsStringOfElementWithID(kColorBoardEditFieldIDs[tab][puck], 0);
     if (tab == 0) {
-        processor->SetIntValueAsStringOfElementWithID(kColorBoardAngleFieldIDs[puck],
-                                                      kColorBoardColorPuckX[puck]);
+        agent->SetIntValueAsStringOfElementWithID(kColorBoardAngleFieldIDs[puck],
+                                                  kColorBoardColorPuckX[puck]);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "VNL_MIDI_Drivers/actions/VNL_DriverContinuousMouseAction.h"
 
-#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/services/EventOutput.h"
 
 void VNL_DriverContinuousMouseAction::Execute(std::uint32_t axis, std::int32_t value,
                                               VNL_MIDIMessage*) {
@@ -29,18 +29,18 @@ void VNL_DriverContinuousMouseAction::ContinueAction(std::uint32_t, std::int32_t
         return;
     }
     Advance(vertical, step);
-    VNL_IOProcessor* processor = IOProcessor();
-    if (processor && vertical) {
-        processor->PostVerticalScrollWheelContinueEvent(static_cast<std::int32_t>(step));
-    } else if (processor) {
-        processor->PostHorizontalScrollWheelContinueEvent(static_cast<std::int32_t>(step));
+    EventOutput* events = Events();
+    if (events && vertical) {
+        events->PostVerticalScrollWheelContinueEvent(static_cast<std::int32_t>(step));
+    } else if (events) {
+        events->PostHorizontalScrollWheelContinueEvent(static_cast<std::int32_t>(step));
     }
 }
 
 void VNL_DriverContinuousMouseAction::MoveBy(bool vertical, float step) {
     Advance(vertical, step);
-    if (VNL_IOProcessor* processor = IOProcessor()) {
-        processor->PostMouseContinueEvent(CurrentPoint(), ModifierBits(), Click());
+    if (EventOutput* events = Events()) {
+        events->PostMouseContinueEvent(CurrentPoint(), ModifierBits(), Click());
     }
 }
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+#include "VNL_MIDI_Drivers/services/UnitOutput.h"
 
 VNL_DriverControl* VNL_DriverDisplayAction::GetDisplay() {
     return owningControl_;
@@ -28,22 +28,22 @@ VNL_Driver_Constants* VNL_DriverDisplayAction::DriverConstants() const {
     return context ? context->DriverConstants() : nullptr;
 }
 
-VNL_IOProcessor* VNL_DriverDisplayAction::IOProcessor() const {
+UnitOutput* VNL_DriverDisplayAction::UnitOut() const {
     const DriverContext* context = owningControl_ ? owningControl_->Context() : nullptr;
-    return context ? context->IOProcessor() : nullptr;
+    return context ? context->UnitOut() : nullptr;
 }
 
 void VNL_DriverDisplayAction::QueueMessageForUnit(std::uint32_t capacity,
                                                   const MessageBuilder& build) const {
     VNL_Driver_Constants* constants = DriverConstants();
-    VNL_IOProcessor* processor = IOProcessor();
-    if (!owningControl_ || !constants || !processor) {
+    UnitOutput* unit = UnitOut();
+    if (!owningControl_ || !constants || !unit) {
         return;
     }
     std::vector<std::uint8_t> buffer(capacity);
     std::uint32_t length = capacity;
     if (build(*constants, owningControl_->GroupIndex(), owningControl_->ControlIndex(),
               buffer.data(), length)) {
-        processor->CustomQueueOutputMessage(buffer.data(), length);
+        unit->QueueToUnit(buffer.data(), length);
     }
 }

@@ -8,7 +8,7 @@
 #include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
 
 class VNL_Driver_Constants;
-class VNL_IOProcessor;
+class UnitOutput;
 
 class VNL_DriverDisplayAction : public VNL_DriverAction {
   public:
@@ -26,7 +26,7 @@ class VNL_DriverDisplayAction : public VNL_DriverAction {
     static std::uint32_t CopyDisplayText(std::string_view text, char* buffer, std::uint32_t size);
     // The owning display's services; none without a model.
     VNL_Driver_Constants* DriverConstants() const;
-    VNL_IOProcessor* IOProcessor() const;
+    UnitOutput* UnitOut() const;
     // Builds one message of at most `capacity` bytes for the owning display
     // (its group and index) and queues it for the unit; a builder that
     // refuses, or an action without display, sends nothing.

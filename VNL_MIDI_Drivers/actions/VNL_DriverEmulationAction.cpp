@@ -7,9 +7,9 @@
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/services/HostMIDIOutput.h"
 #include "platform/log/Log.h"
 #include "platform/plist/Value.h"
 
@@ -49,22 +49,23 @@ std::int32_t VNL_DriverEmulationAction::KeysetEmulationMode() const {
     return keyset ? static_cast<std::int32_t>(keyset->EmulationMode()) : 0;
 }
 
-VNL_IOProcessor* VNL_DriverEmulationAction::IOProcessor() const {
+HostMIDIOutput* VNL_DriverEmulationAction::HostMIDI() const {
     const DriverContext* context = owningControl_ ? owningControl_->Context() : nullptr;
-    return context ? context->IOProcessor() : nullptr;
+    return context ? context->HostMIDI() : nullptr;
 }
 
-const TesselIOProcessor* VNL_DriverEmulationAction::ProductIOProcessor() const {
-    return dynamic_cast<const TesselIOProcessor*>(IOProcessor());
+const ConnectedUnit* VNL_DriverEmulationAction::Unit() const {
+    const DriverContext* context = owningControl_ ? owningControl_->Context() : nullptr;
+    return context ? context->Unit() : nullptr;
 }
 
 void VNL_DriverEmulationAction::Execute(std::uint32_t axis, std::int32_t value,
                                         VNL_MIDIMessage* message) {
     std::array<std::uint8_t, kMessageRoom> buffer{};
     const std::uint32_t length = NamesEmulatedControl() ? GetInputMessage(axis, value, buffer) : 0;
-    VNL_IOProcessor* processor = IOProcessor();
-    if (length != 0 && processor) {
-        processor->MIDIToHost(buffer.data(), length);
+    HostMIDIOutput* host = HostMIDI();
+    if (length != 0 && host) {
+        host->MIDIToHost(buffer.data(), length);
     }
     VNL_DriverAction::Execute(axis, value, message);
 }

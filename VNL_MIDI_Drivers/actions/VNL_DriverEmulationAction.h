@@ -22,10 +22,10 @@
 #include <span>
 
 #include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
-#include "VNL_MIDI_Drivers/core/host/VNL_Driver_MIDIResponder.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver_MIDIResponder.h"
 
-class VNL_IOProcessor;
-class TesselIOProcessor;
+class ConnectedUnit;
+class HostMIDIOutput;
 
 class VNL_DriverEmulationAction : public VNL_DriverAction, public VNL_Driver_MIDIResponder {
   public:
@@ -73,9 +73,9 @@ class VNL_DriverEmulationAction : public VNL_DriverAction, public VNL_Driver_MID
     // The owning keyset's mode now (0 without a keyset).
     std::int32_t KeysetEmulationMode() const;
     void SetEmulatedControlIndex(std::int32_t index) { emulatedIndex_ = index; }
-    VNL_IOProcessor* IOProcessor() const;
-    // The product I/O processor, or none.
-    const TesselIOProcessor* ProductIOProcessor() const;
+    HostMIDIOutput* HostMIDI() const;
+    // The product's connected unit, or none.
+    const ConnectedUnit* Unit() const;
 
     std::int32_t emulationMode_ = -1;
 

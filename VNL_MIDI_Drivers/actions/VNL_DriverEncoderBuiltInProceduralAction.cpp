@@ -9,8 +9,8 @@
 #include "VNL_MIDI_Drivers/actions/VNL_Driver_FCPX_ColorBoardPointCalculator.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver_FCP_ColorCorrectAdjustedPointCalculator.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver_FCP_ColorCorrectionWLimitsPointCalculator.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+#include "VNL_MIDI_Drivers/services/EventOutput.h"
 #include "platform/log/Log.h"
 
 using Action = VNL_DriverEncoderBuiltInProceduralAction;
@@ -182,9 +182,8 @@ void Action::TurnColorBoardPuck(std::uint32_t axis, std::int32_t value) {
         EndAction(axis, 0);
         return;
     }
-    VNL_IOProcessor* processor = IOProcessor();
     VNL_Driver_FCPX_ColorBoardPointCalculator* board = ColorBoard();
-    if (!processor || !board) {
+    if (!Procedures() || !board) {
         return;
     }
     // A turn to the right moves the puck up.
@@ -192,7 +191,9 @@ void Action::TurnColorBoardPuck(std::uint32_t axis, std::int32_t value) {
     point.y -= value;
     board->PinColorPuckToBounds(point);
     SetCurrentPoint(point);
-    processor->PostMouseContinueEvent(point, ModifierBits(), Click());
+    if (EventOutput* events = Events()) {
+        events->PostMouseContinueEvent(point, ModifierBits(), Click());
+    }
     ShowPuckValue();
 }
 
@@ -215,8 +216,8 @@ void Action::TurnTwoPositionControl(std::int32_t value, double now) {
     }
     point.y = target;
     SetCurrentPoint(point);
-    if (VNL_IOProcessor* processor = IOProcessor()) {
-        processor->PostMouseContinueEvent(point, ModifierBits(), Click());
+    if (EventOutput* events = Events()) {
+        events->PostMouseContinueEvent(point, ModifierBits(), Click());
     }
 }
 
@@ -228,8 +229,8 @@ void Action::ScrollControl(std::int32_t value, double now) {
     if (secondariesDirection_) {
         amount = -amount;
     }
-    if (VNL_IOProcessor* processor = IOProcessor()) {
-        processor->PostHorizontalScrollWheelContinueEvent(amount);
+    if (EventOutput* events = Events()) {
+        events->PostHorizontalScrollWheelContinueEvent(amount);
     }
     lastStepTime_ = now;
 }

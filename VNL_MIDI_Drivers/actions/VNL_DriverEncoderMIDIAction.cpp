@@ -4,10 +4,11 @@
 
 #include "VNLCommon/ControlGroups.h"
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
+#include "VNL_MIDI_Drivers/core/protocol/StandaloneMode.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverLayer.h"
+#include "VNL_MIDI_Drivers/services/ConnectedUnit.h"
 #include "platform/plist/Value.h"
 
 namespace {
@@ -29,8 +30,8 @@ VNL_DriverEncoderMIDIAction::VNL_DriverEncoderMIDIAction(const vnl::plist::Dict&
       fader_(owningControl != nullptr && owningControl->GroupIndex() == kFaders) {}
 
 bool VNL_DriverEncoderMIDIAction::ChannelStripUnit() const {
-    const auto* processor = dynamic_cast<const TesselIOProcessor*>(IOProcessor());
-    return processor && IsChannelStripMode(processor->Mode());
+    const ConnectedUnit* unit = Unit();
+    return unit && IsChannelStripMode(unit->Mode());
 }
 
 void VNL_DriverEncoderMIDIAction::Execute(std::uint32_t axis, std::int32_t value,

@@ -4,10 +4,10 @@
 
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverLayer.h"
+#include "VNL_MIDI_Drivers/services/ConnectedUnit.h"
 
 namespace {
 
@@ -105,11 +105,11 @@ VNL_DriverFaderEmulationAction::VNL_DriverFaderEmulationAction(const vnl::plist:
 }
 
 VNL_DriverFaderEmulationAction::Standalone VNL_DriverFaderEmulationAction::StandaloneUnits() const {
-    const TesselIOProcessor* processor = ProductIOProcessor();
-    if (!processor) {
+    const ConnectedUnit* unit = Unit();
+    if (!unit) {
         return {};
     }
-    return {processor->StandaloneKD(), processor->StandaloneKDW(), processor->StandaloneKDW2()};
+    return {unit->StandaloneKD(), unit->StandaloneKDW(), unit->StandaloneKDW2()};
 }
 
 std::uint32_t VNL_DriverFaderEmulationAction::GetInputMessage(std::uint32_t, std::int32_t value,

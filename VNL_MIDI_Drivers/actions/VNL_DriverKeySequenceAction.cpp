@@ -6,8 +6,8 @@
 
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+#include "VNL_MIDI_Drivers/services/EventOutput.h"
 #include "platform/log/Log.h"
 #include "platform/log/RateLimiter.h"
 
@@ -205,8 +205,8 @@ double VNL_DriverKeySequenceAction::Now() const {
 
 void VNL_DriverKeySequenceAction::PostKey(const VNL_DriverKeystrokeElement& keystroke, bool down) {
     DriverContext* context = ContextOf(owningControl_);
-    if (VNL_IOProcessor* processor = context ? context->IOProcessor() : nullptr) {
-        processor->PostKeyEvent(keystroke.KeyCode(), keystroke.ModifierFlags(), down);
+    if (EventOutput* events = context ? context->Events() : nullptr) {
+        events->PostKeystroke(keystroke.KeyCode(), keystroke.ModifierFlags(), down);
     }
 }
 

@@ -5,10 +5,10 @@
 
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/core/output/VNL_MIDIMessage.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+#include "VNL_MIDI_Drivers/services/HostMIDIOutput.h"
 #include "platform/log/Log.h"
 #include "platform/plist/Value.h"
 
@@ -66,18 +66,18 @@ VNL_DriverMIDIAction::StoredMessage VNL_DriverMIDIAction::ReadStoredMessage(
 // stored message with the value filled in (custom).
 void VNL_DriverMIDIAction::Execute(std::uint32_t axis, std::int32_t value,
                                    VNL_MIDIMessage* message) {
-    VNL_IOProcessor* processor = IOProcessor();
-    if (processor && mode_ == kNativeMode && message) {
+    HostMIDIOutput* host = HostMIDI();
+    if (host && mode_ == kNativeMode && message) {
         std::uint8_t flagged[kFlaggedSize];
         std::uint32_t length = sizeof flagged;
         message->GetMessageWithFlag(flagged, length);
         if (length > 0) {
-            processor->MIDIToHost(flagged, length);
+            host->MIDIToHost(flagged, length);
         }
-    } else if (processor && mode_ == kCustomMode) {
+    } else if (host && mode_ == kCustomMode) {
         std::uint8_t flagged[kCustomMessageSize + 1];
         if (const std::uint32_t length = GetCustomMessageWithFlag(axis, value, flagged)) {
-            processor->MIDIToHost(flagged, length + 1);
+            host->MIDIToHost(flagged, length + 1);
         }
     }
     lastValue_ = value;
@@ -110,16 +110,21 @@ std::uint32_t VNL_DriverMIDIAction::FillPlaceholders(const StoredMessage& messag
     return message.length;
 }
 
-VNL_IOProcessor* VNL_DriverMIDIAction::IOProcessor() const {
+HostMIDIOutput* VNL_DriverMIDIAction::HostMIDI() const {
     const DriverContext* context = owningControl_ ? owningControl_->Context() : nullptr;
-    return context ? context->IOProcessor() : nullptr;
+    return context ? context->HostMIDI() : nullptr;
+}
+
+const ConnectedUnit* VNL_DriverMIDIAction::Unit() const {
+    const DriverContext* context = owningControl_ ? owningControl_->Context() : nullptr;
+    return context ? context->Unit() : nullptr;
 }
 
 bool VNL_DriverMIDIAction::SendHardwareMessageFor(std::int32_t value) {
-    VNL_IOProcessor* processor = IOProcessor();
+    HostMIDIOutput* host = HostMIDI();
     const DriverContext* context = owningControl_ ? owningControl_->Context() : nullptr;
     VNL_Driver_Constants* constants = context ? context->DriverConstants() : nullptr;
-    if (!processor || !constants) {
+    if (!host || !constants) {
         return false;
     }
     std::uint8_t flagged[kFlaggedSize];
@@ -129,7 +134,7 @@ bool VNL_DriverMIDIAction::SendHardwareMessageFor(std::int32_t value) {
         length == 0) {
         return false;
     }
-    processor->MIDIToHost(flagged, length);
+    host->MIDIToHost(flagged, length);
     return true;
 }
 
@@ -138,10 +143,9 @@ std::uint32_t VNL_DriverMIDIAction::FeedbackMessage(std::int32_t value,
     const DriverContext* context = owningControl_ ? owningControl_->Context() : nullptr;
     VNL_Driver_Constants* constants = context ? context->DriverConstants() : nullptr;
     std::uint32_t length = static_cast<std::uint32_t>(buffer.size());
-    if (!constants ||
-        !constants->ControlAndGroupToOutgoingMIDIMessage(owningControl_->GroupIndex(),
-                                                         owningControl_->ControlIndex(), value,
-                                                         buffer.data(), length, true)) {
+    if (!constants || !constants->ControlAndGroupToOutgoingMIDIMessage(
+                          owningControl_->GroupIndex(), owningControl_->ControlIndex(), value,
+                          buffer.data(), length, true)) {
         return 0;
     }
     return std::min(length, static_cast<std::uint32_t>(buffer.size()));
@@ -179,9 +183,9 @@ std::uint32_t VNL_DriverMIDIAction::MappedMessage(std::span<std::uint8_t> buffer
     const DriverContext* context = owningControl_ ? owningControl_->Context() : nullptr;
     VNL_Driver_Constants* constants = context ? context->DriverConstants() : nullptr;
     std::uint32_t length = std::min(kTemplateSize, static_cast<std::uint32_t>(buffer.size()));
-    if (!constants || !constants->ControlAndGroupToRawMessage(owningControl_->GroupIndex(),
-                                                             owningControl_->ControlIndex(),
-                                                             buffer.data(), length)) {
+    if (!constants ||
+        !constants->ControlAndGroupToRawMessage(
+            owningControl_->GroupIndex(), owningControl_->ControlIndex(), buffer.data(), length)) {
         return 0;
     }
     return length;

@@ -20,9 +20,10 @@
 #include <string_view>
 
 #include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
-#include "VNL_MIDI_Drivers/core/host/VNL_Driver_MIDIResponder.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver_MIDIResponder.h"
 
-class VNL_IOProcessor;
+class ConnectedUnit;
+class HostMIDIOutput;
 
 class VNL_DriverMIDIAction : public VNL_DriverAction, public VNL_Driver_MIDIResponder {
   public:
@@ -69,7 +70,9 @@ class VNL_DriverMIDIAction : public VNL_DriverAction, public VNL_Driver_MIDIResp
     std::uint32_t FillPlaceholders(const StoredMessage& message, std::int32_t value,
                                    std::uint8_t* buffer);
     const StoredMessage& CustomMessage() const { return custom_; }
-    VNL_IOProcessor* IOProcessor() const;
+    // The owning control's services; none without a context.
+    HostMIDIOutput* HostMIDI() const;
+    const ConnectedUnit* Unit() const;
     // The control's feedback message for a value, into buffer; its length,
     // 0 when the tables have none.
     std::uint32_t FeedbackMessage(std::int32_t value, std::span<std::uint8_t> buffer) const;

@@ -4,9 +4,9 @@
 
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/core/output/VNL_EventPoster.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/ArchiveText.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+#include "VNL_MIDI_Drivers/services/AgentRequests.h"
 #include "platform/log/Log.h"
 #include "platform/plist/Value.h"
 
@@ -101,12 +101,12 @@ void VNL_DriverMouseAction::Execute(std::uint32_t axis, std::int32_t value, VNL_
 // the gesture does not start (never at a made-up point).
 bool VNL_DriverMouseAction::SetupCursorLocation(Point& point) {
     point = Point{};
-    VNL_IOProcessor* processor = IOProcessor();
-    if (!processor) {
+    AgentRequests* agent = Agent();
+    if (!agent) {
         return false;
     }
     if (locationType_ == kPointerLocation) {
-        return processor->RequestGlobalMouse(point);
+        return agent->RequestGlobalMouse(point);
     }
     if (locationType_ == kScreenLocation) {
         point = location_;
@@ -117,8 +117,8 @@ bool VNL_DriverMouseAction::SetupCursorLocation(Point& point) {
     }
     Point position;
     WindowSize size;
-    if (!processor->RequestPositionAndSizeForWindowName(windowName_, partialWindowName_, position,
-                                                        size)) {
+    if (!agent->RequestPositionAndSizeForWindowName(windowName_, partialWindowName_, position,
+                                                    size)) {
         return false;
     }
     const auto found = PointInWindow(position, size.width, size.height);

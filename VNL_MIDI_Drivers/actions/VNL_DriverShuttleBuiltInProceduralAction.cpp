@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "VNL_MIDI_Drivers/actions/VNL_Driver_FCP_JogShuttle_PointCalculator.h"
-#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/messaging/VNL_Driver_FrontAppObserver.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/services/AgentRequests.h"
+#include "VNL_MIDI_Drivers/services/EventOutput.h"
 
 using Action = VNL_DriverShuttleBuiltInProceduralAction;
 using Target = vnl::common::VNL_Driver_TargetWindowInfo;
@@ -145,9 +146,9 @@ void Action::ExecuteFCPXorAvidSub(std::int32_t value) {
 }
 
 void Action::SendKey(std::uint16_t key) {
-    if (VNL_IOProcessor* processor = IOProcessor()) {
-        processor->PostKeyEvent(key, 0, true);
-        processor->PostKeyEvent(key, 0, false);
+    if (EventOutput* events = Events()) {
+        events->PostKeystroke(key, 0, true);
+        events->PostKeystroke(key, 0, false);
     }
 }
 
@@ -177,9 +178,9 @@ Action::SPTKeyVal Action::JogValueToKeyCode(std::uint32_t index) const {
 }
 
 void Action::PostKeys(const SPTKeyVal& keys, bool down) {
-    VNL_IOProcessor* processor = IOProcessor();
-    for (std::uint32_t i = 0; processor && i < keys.count; ++i) {
-        processor->PostKeyEvent(keys.keys[i], 0, down);
+    EventOutput* events = Events();
+    for (std::uint32_t i = 0; events && i < keys.count; ++i) {
+        events->PostKeystroke(keys.keys[i], 0, down);
     }
 }
 
@@ -268,8 +269,8 @@ void Action::ContinueAction(std::uint32_t, std::int32_t step) {
     Point point = CurrentPoint();
     point.x += distance;
     SetCurrentPoint(point);
-    if (VNL_IOProcessor* processor = IOProcessor()) {
-        processor->PostMouseContinueEvent(point, ModifierBits(), Click());
+    if (EventOutput* events = Events()) {
+        events->PostMouseContinueEvent(point, ModifierBits(), Click());
     }
 }
 
@@ -294,10 +295,10 @@ bool Action::GetDestinationWindowName(std::string&) const {
 }
 
 bool Action::GetPosAndSizeForTargetWindow(Point& position, WindowSize& size) {
-    VNL_IOProcessor* processor = IOProcessor();
+    AgentRequests* agent = Agent();
     std::uint32_t index = 0;
-    if (!processor || !processor->RequestPositionAndSizeForTargetWindow(targets_.Targets(), index,
-                                                                        position, size)) {
+    if (!agent ||
+        !agent->RequestPositionAndSizeForTargetWindow(targets_.Targets(), index, position, size)) {
         return false;
     }
     matchedTarget_ = targets_.TargetAt(index);

@@ -4,11 +4,11 @@
 
 #include "VNLCommon/ControlGroups.h"
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/core/output/VNL_MIDIMessage.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/services/EditorLink.h"
 #include "platform/plist/Value.h"
 
 namespace {
@@ -82,9 +82,9 @@ std::uint32_t VNL_DriverSpecialAction::ReadRawMessage(const VNL_MIDIMessage* mes
     return length;
 }
 
-VNL_IOProcessor* VNL_DriverSpecialAction::IOProcessor() const {
+EditorLink* VNL_DriverSpecialAction::Editor() const {
     const DriverContext* context = owningControl_ ? owningControl_->Context() : nullptr;
-    return context ? context->IOProcessor() : nullptr;
+    return context ? context->Editor() : nullptr;
 }
 
 VNL_DriverKeyset* VNL_DriverSpecialAction::Keyset() const {
@@ -93,19 +93,18 @@ VNL_DriverKeyset* VNL_DriverSpecialAction::Keyset() const {
 
 void VNL_DriverSpecialAction::ReportControlState(std::uint32_t group, std::uint32_t axis,
                                                  std::int32_t value) {
-    VNL_IOProcessor* processor = IOProcessor();
+    EditorLink* editor = Editor();
     VNL_DriverKeyset* keyset = Keyset();
-    if (processor && keyset) {
-        processor->SendControlStateMessage(VNL_IOProcessor::kControlStateMessage,
-                                           keyset->Signature(), group,
-                                           owningControl_->ControlIndex(), axis, value);
+    if (editor && keyset) {
+        editor->SendControlStateMessage(EditorLink::kControlStateMessage, keyset->Signature(),
+                                        group, owningControl_->ControlIndex(), axis, value);
     }
 }
 
 void VNL_DriverSpecialAction::SendToRelay(const std::uint8_t* bytes, std::uint32_t length) {
-    VNL_IOProcessor* processor = IOProcessor();
+    EditorLink* editor = Editor();
     VNL_DriverKeyset* keyset = Keyset();
-    if (processor && keyset && length > 0) {
-        processor->SendServerMessage(keyset->TargetID(), bytes, length);
+    if (editor && keyset && length > 0) {
+        editor->SendServerMessage(keyset->TargetID(), bytes, length);
     }
 }

@@ -15,7 +15,7 @@
 #include "VNL_MIDI_Drivers/core/output/VNL_MIDIMessage.h"
 
 class VNL_DriverKeyset;
-class VNL_IOProcessor;
+class EditorLink;
 
 class VNL_DriverSpecialAction : public VNL_DriverAction {
   public:
@@ -50,7 +50,7 @@ class VNL_DriverSpecialAction : public VNL_DriverAction {
 
     // The event's hardware message; its length, 0 without one.
     static std::uint32_t ReadRawMessage(const VNL_MIDIMessage* message, RawMessage& raw);
-    VNL_IOProcessor* IOProcessor() const;
+    EditorLink* Editor() const;
     VNL_DriverKeyset* Keyset() const;
     // The developer report for a group of the caller's choice.
     void ReportControlState(std::uint32_t group, std::uint32_t axis, std::int32_t value);

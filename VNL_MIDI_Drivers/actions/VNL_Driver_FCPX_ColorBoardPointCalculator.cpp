@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/services/AgentRequests.h"
+#include "VNL_MIDI_Drivers/services/BuiltInProcedureState.h"
 
 using Calculator = VNL_Driver_FCPX_ColorBoardPointCalculator;
 
@@ -52,15 +53,16 @@ const std::array<std::uint32_t, Calculator::kVersionCount> Calculator::kFCPX_Tim
 const std::array<double, Calculator::kPuckCount> Calculator::kDefaultPuckCoords{
     180, 214.32, 249.15, 109.85, 90.4, 179.44, 268.79, 9};
 
-Calculator::VNL_Driver_FCPX_ColorBoardPointCalculator(VNL_IOProcessor& processor)
-    : processor_(processor) {}
+Calculator::VNL_Driver_FCPX_ColorBoardPointCalculator(AgentRequests& agent,
+                                                      const BuiltInProcedureState& procedures)
+    : agent_(agent), procedures_(procedures) {}
 
 bool Calculator::GetPointOfInterestForWindowSize(WindowSize, std::uint32_t, Point&) const {
     return false;
 }
 
 std::uint32_t Calculator::Version() const {
-    return std::min(processor_.FCPXVersion(), kVersionCount - 1);
+    return std::min(procedures_.FCPXVersion(), kVersionCount - 1);
 }
 
 const Calculator::TabElements& Calculator::ElementsOf(std::uint32_t tab) const {
@@ -68,12 +70,12 @@ const Calculator::TabElements& Calculator::ElementsOf(std::uint32_t tab) const {
 }
 
 WindowSize Calculator::BoardSize() const {
-    return Version() >= VNL_IOProcessor::kFCPXVersion10_3 ? kBoardSize10_3 : kBoardSize;
+    return Version() >= BuiltInProcedureState::kFCPXVersion10_3 ? kBoardSize10_3 : kBoardSize;
 }
 
 bool Calculator::GetColorBoardMode() {
-    return Version() >= VNL_IOProcessor::kFCPXVersion10_3 ? SearchTabByRadioGroup()
-                                                          : SearchTabByValue();
+    return Version() >= BuiltInProcedureState::kFCPXVersion10_3 ? SearchTabByRadioGroup()
+                                                                : SearchTabByValue();
 }
 
 // The shown tab's element has a value other than 0. The board hangs below
@@ -83,12 +85,12 @@ bool Calculator::SearchTabByValue() {
     for (std::uint32_t tab = 0; tab < kTabCount; ++tab) {
         std::int32_t value = 0;
         const std::uint32_t element = ElementsOf(tab).tab;
-        if (!processor_.RequestValueOfElementWithID(element, value) || value == 0) {
+        if (!agent_.RequestValueOfElementWithID(element, value) || value == 0) {
             continue;
         }
         tab_ = tab;
         Point parent;
-        if (processor_.RequestParentPositionOfElementWithID(element, parent)) {
+        if (agent_.RequestParentPositionOfElementWithID(element, parent)) {
             PlaceBoard(parent, kOriginFromTabParent, kCentreFromTabParent);
         }
         return placed_;
@@ -98,7 +100,7 @@ bool Calculator::SearchTabByValue() {
 
 bool Calculator::SearchTabByRadioGroup() {
     std::uint32_t tab = kNoTab;
-    if (!processor_.RequestValueOfRadioGroupWithID(kTabRadioGroup, tab)) {
+    if (!agent_.RequestValueOfRadioGroupWithID(kTabRadioGroup, tab)) {
         return false;
     }
     tab_ = std::min(tab, kNoTab);
@@ -130,7 +132,7 @@ std::uint32_t Calculator::CurrentColorBoardMode() {
 }
 
 bool Calculator::GetCoordinatesForElementWithID(std::uint32_t element, Point& point) {
-    return processor_.RequestPositionOfElementWithID(element, point);
+    return agent_.RequestPositionOfElementWithID(element, point);
 }
 
 bool Calculator::GetCoordinatesForColorPuck(std::uint32_t puck, Point& point) {
@@ -177,14 +179,14 @@ void Calculator::PressAXButton(std::uint32_t which) {
         element = ElementsOf(which).tab;
     }
     if (element != kNoElement) {
-        processor_.RequestPressAXButtonWithID(element);
+        agent_.RequestPressAXButtonWithID(element);
     }
 }
 
 void Calculator::ResetFCPXPaths() {
     for (std::uint32_t tab = 0; tab < kTabCount; ++tab) {
         if (const std::uint32_t element = ElementsOf(tab).tab; element != kNoElement) {
-            processor_.BuildPathToElementWithID(element);
+            agent_.BuildPathToElementWithID(element);
         }
     }
 }

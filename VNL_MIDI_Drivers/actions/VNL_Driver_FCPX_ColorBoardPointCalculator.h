@@ -7,12 +7,12 @@
 //
 // The editor's elements are addressed by number (the agent finds the element
 // whose identifier is "_NS:<n>"); the numbers differ between the editor's
-// versions, so every table is indexed by the I/O processor's FCPXVersion()
-// at the moment of use, the board's size too.
+// versions, so every table is indexed by the built-in procedures' shared
+// FCPXVersion() at the moment of use, the board's size too.
 //
 // Each operation that needs the board searches it afresh (one to four
-// requests to the agent). The I/O processor owns the one calculator; it runs
-// on the driver I/O executor.
+// requests to the agent). The built-in procedures' shared state holds the one
+// calculator; it runs on the driver I/O executor.
 
 #include <array>
 #include <cstdint>
@@ -20,7 +20,8 @@
 
 #include "VNL_MIDI_Drivers/actions/VNL_Driver_PointCalculator.h"
 
-class VNL_IOProcessor;
+class AgentRequests;
+class BuiltInProcedureState;
 
 class VNL_Driver_FCPX_ColorBoardPointCalculator : public VNL_Driver_PointCalculator {
   public:
@@ -54,7 +55,8 @@ class VNL_Driver_FCPX_ColorBoardPointCalculator : public VNL_Driver_PointCalcula
     // The main display a dragged puck's value is shown on.
     static constexpr std::uint32_t kPuckValueDisplay = 2;
 
-    explicit VNL_Driver_FCPX_ColorBoardPointCalculator(VNL_IOProcessor& processor);
+    VNL_Driver_FCPX_ColorBoardPointCalculator(AgentRequests& agent,
+                                              const BuiltInProcedureState& procedures);
 
     // The board has no place inside a window: always false.
     bool GetPointOfInterestForWindowSize(WindowSize size, std::uint32_t index,
@@ -98,7 +100,8 @@ class VNL_Driver_FCPX_ColorBoardPointCalculator : public VNL_Driver_PointCalcula
     // The search failed: no tab is shown as far as the driver knows.
     bool Lost();
 
-    VNL_IOProcessor& processor_;
+    AgentRequests& agent_;
+    const BuiltInProcedureState& procedures_;
     std::uint32_t tab_ = kNoTab;
     Point origin_;
     double centreLine_ = 0;

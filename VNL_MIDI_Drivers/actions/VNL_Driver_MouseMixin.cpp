@@ -1,7 +1,8 @@
 #include "VNL_MIDI_Drivers/actions/VNL_Driver_MouseMixin.h"
 
 #include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/services/EventOutput.h"
+#include "VNL_MIDI_Drivers/services/MouseTurn.h"
 
 VNL_Driver_MouseMixin::VNL_Driver_MouseMixin(DriverContext* context, std::uint16_t modifiers,
                                              bool click)
@@ -11,8 +12,12 @@ VNL_Driver_MouseMixin::~VNL_Driver_MouseMixin() {
     EndGestureInProgress();
 }
 
-VNL_IOProcessor* VNL_Driver_MouseMixin::IOProcessor() const {
-    return context_ ? context_->IOProcessor() : nullptr;
+EventOutput* VNL_Driver_MouseMixin::Events() const {
+    return context_ ? context_->Events() : nullptr;
+}
+
+AgentRequests* VNL_Driver_MouseMixin::Agent() const {
+    return context_ ? context_->Agent() : nullptr;
 }
 
 bool VNL_Driver_MouseMixin::OkayToStart() const {
@@ -20,13 +25,13 @@ bool VNL_Driver_MouseMixin::OkayToStart() const {
 }
 
 VNL_Driver_MouseMixin* VNL_Driver_MouseMixin::CurrentlyActiveMouseAction() const {
-    VNL_IOProcessor* processor = IOProcessor();
-    return processor ? processor->CurrentlyActiveMouseAction() : nullptr;
+    MouseTurn* turn = context_ ? context_->Mouse() : nullptr;
+    return turn ? turn->CurrentlyActiveMouseAction() : nullptr;
 }
 
 void VNL_Driver_MouseMixin::SetCurrentlyActiveMouseAction(VNL_Driver_MouseMixin* mixin) {
-    if (VNL_IOProcessor* processor = IOProcessor()) {
-        processor->SetCurrentlyActiveMouseAction(mixin);
+    if (MouseTurn* turn = context_ ? context_->Mouse() : nullptr) {
+        turn->SetCurrentlyActiveMouseAction(mixin);
     }
 }
 
@@ -43,8 +48,7 @@ void VNL_Driver_MouseMixin::ExecuteSub(std::uint32_t axis, std::int32_t value) {
 }
 
 bool VNL_Driver_MouseMixin::StartAction(std::uint32_t, std::int32_t) {
-    VNL_IOProcessor* processor = IOProcessor();
-    if (!processor) {
+    if (!context_ || !context_->Mouse()) {
         return false;
     }
     SetCurrentlyActiveMouseAction(this);
@@ -53,7 +57,9 @@ bool VNL_Driver_MouseMixin::StartAction(std::uint32_t, std::int32_t) {
         SetCurrentlyActiveMouseAction(nullptr);
         return false;
     }
-    processor->PostMouseStartEvent(point, modifiers_, click_);
+    if (EventOutput* events = Events()) {
+        events->PostMouseStartEvent(point, modifiers_, click_);
+    }
     current_ = point;
     started_ = true;
     SetNeedsTermination(true);
@@ -78,6 +84,8 @@ void VNL_Driver_MouseMixin::EndGestureInProgress() {
     if (!HoldsGestureSlot()) {
         return;
     }
-    IOProcessor()->PostMouseEndEvent(current_, modifiers_, click_);
+    if (EventOutput* events = Events()) {
+        events->PostMouseEndEvent(current_, modifiers_, click_);
+    }
     SetCurrentlyActiveMouseAction(nullptr);
 }

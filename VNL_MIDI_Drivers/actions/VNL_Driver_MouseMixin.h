@@ -24,7 +24,8 @@
 #include "platform/events/Point.h"
 
 class DriverContext;
-class VNL_IOProcessor;
+class AgentRequests;
+class EventOutput;
 
 class VNL_Driver_MouseMixin : public VNL_NeedsTermination {
   public:
@@ -63,7 +64,10 @@ class VNL_Driver_MouseMixin : public VNL_NeedsTermination {
     bool Started() const { return started_; }
 
   protected:
-    VNL_IOProcessor* IOProcessor() const;
+    DriverContext* Context() const { return context_; }
+    // The context's desktop and agent services; none without a context.
+    EventOutput* Events() const;
+    AgentRequests* Agent() const;
     bool HoldsGestureSlot() const { return CurrentlyActiveMouseAction() == this; }
     void SetCurrentPoint(Point point) { current_ = point; }
     void SetStarted(bool started) { started_ = started; }

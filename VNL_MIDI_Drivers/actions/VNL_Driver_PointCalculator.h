@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "VNL_MIDI_Drivers/core/messaging/WindowSize.h"
+#include "VNL_MIDI_Drivers/services/WindowSize.h"
 #include "platform/events/Point.h"
 
 class VNL_Driver_PointCalculator {

@@ -2,8 +2,10 @@
 
 #include <array>
 
-#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/services/BankState.h"
+#include "VNL_MIDI_Drivers/services/HostMIDIOutput.h"
 
 namespace {
 
@@ -23,17 +25,21 @@ bool Tessel_DriverBankButtonControl::InEmulationMode() {
 
 void Tessel_DriverBankButtonControl::Execute(std::int32_t value, std::uint32_t axis,
                                              VNL_MIDIMessage* message) {
-    auto* processor = dynamic_cast<TesselIOProcessor*>(IOProcessor());
+    const DriverContext* context = Context();
+    BankState* banks = context ? context->Banks() : nullptr;
+    HostMIDIOutput* host = context ? context->HostMIDI() : nullptr;
+    // Both come with the product's processor, or neither.
+    const bool product = banks && host;
     const bool pressed = value != 0;
     const bool noteForThisPress =
-        pressed && processor && InEmulationMode() && processor->IsBankChangeEnabled();
+        pressed && product && InEmulationMode() && banks->IsBankChangeEnabled();
     if (noteForThisPress || (!pressed && pressSentNote_)) {
-        if (processor) {
-            SendBankNote(*processor, pressed);
+        if (product) {
+            SendBankNote(*host, pressed);
             // A note closed after bank enable's release must not spoil its
             // next click.
-            if (processor->IsBankChangeEnabled()) {
-                processor->SetBankChangePerformed(true);
+            if (banks->IsBankChangeEnabled()) {
+                banks->SetBankChangePerformed(true);
             }
         }
         pressSentNote_ = pressed;
@@ -43,8 +49,8 @@ void Tessel_DriverBankButtonControl::Execute(std::int32_t value, std::uint32_t a
     VNL_DriverButtonControl::Execute(value, axis, message);
 }
 
-void Tessel_DriverBankButtonControl::SendBankNote(TesselIOProcessor& processor, bool pressed) {
+void Tessel_DriverBankButtonControl::SendBankNote(HostMIDIOutput& host, bool pressed) {
     const std::array<std::uint8_t, 4> note{kNoteOnCodeIndex, kNoteOnChannel1, BankNoteNumber(),
                                            pressed ? kPressedVelocity : kReleasedVelocity};
-    processor.MIDIToHost(note.data(), note.size());
+    host.MIDIToHost(note.data(), note.size());
 }

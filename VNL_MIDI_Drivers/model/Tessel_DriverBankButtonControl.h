@@ -12,7 +12,7 @@
 
 #include "VNL_MIDI_Drivers/model/VNL_DriverButtonControl.h"
 
-class TesselIOProcessor;
+class HostMIDIOutput;
 
 class Tessel_DriverBankButtonControl : public VNL_DriverButtonControl {
   public:
@@ -26,7 +26,7 @@ class Tessel_DriverBankButtonControl : public VNL_DriverButtonControl {
 
   private:
     bool InEmulationMode();
-    void SendBankNote(TesselIOProcessor& processor, bool pressed);
+    void SendBankNote(HostMIDIOutput& host, bool pressed);
 
     // The last press became a bank note and its release is still to come.
     bool pressSentNote_ = false;

@@ -8,9 +8,10 @@
 #include "VNL_MIDI_Drivers/actions/Tessel_HiResButtonDisplayMIDIorEmulationAction.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_HiResButtonDisplayRomIconAction.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_HiResButtonDisplayTextAction.h"
-#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/core/protocol/Tessel_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/services/ConnectedUnit.h"
+#include "VNL_MIDI_Drivers/services/UnitOutput.h"
 
 namespace {
 
@@ -79,8 +80,7 @@ std::uint32_t Tessel_Driver_LCDButtonDisplayControl::DisplayWidth() {
         return text->GetCharactersPerLine();
     }
     if (const auto* host = HostContent()) {
-        return IconToShow() ? kIconWidth
-                            : static_cast<std::uint32_t>(host->GetCharactersPerLine());
+        return IconToShow() ? kIconWidth : static_cast<std::uint32_t>(host->GetCharactersPerLine());
     }
     return kCharactersPerLine;
 }
@@ -141,14 +141,14 @@ void Tessel_Driver_LCDButtonDisplayControl::Display() {
 void Tessel_Driver_LCDButtonDisplayControl::QueueScreenMessage(std::uint32_t capacity,
                                                                const ScreenMessage& build) {
     auto* constants = dynamic_cast<Tessel_Driver_Constants*>(DriverConstants());
-    VNL_IOProcessor* processor = IOProcessor();
-    if (!constants || !processor) {
+    UnitOutput* unit = UnitOut();
+    if (!constants || !unit) {
         return;
     }
     std::array<std::uint8_t, kMessageBufferSize> buffer{};
     std::uint32_t length = std::min(capacity, kMessageBufferSize);
     if (build(*constants, buffer.data(), length)) {
-        processor->CustomQueueOutputMessage(buffer.data(), length);
+        unit->QueueToUnit(buffer.data(), length);
     }
 }
 
@@ -163,22 +163,22 @@ void Tessel_Driver_LCDButtonDisplayControl::SendRomIcon(std::uint32_t icon) {
 void Tessel_Driver_LCDButtonDisplayControl::SendLine(std::string_view line, std::uint32_t attribute,
                                                      std::uint32_t& capacity) {
     VNL_Driver_Constants* constants = DriverConstants();
-    VNL_IOProcessor* processor = IOProcessor();
-    if (!constants || !processor) {
+    UnitOutput* unit = UnitOut();
+    if (!constants || !unit) {
         return;
     }
     std::array<std::uint8_t, kMessageBufferSize> buffer{};
     capacity = std::min(capacity, kMessageBufferSize);
     if (constants->DisplayGroupAndTextToOutgoingMIDIMessage(group_, index_, line, buffer.data(),
                                                             capacity, attribute, true)) {
-        processor->CustomQueueOutputMessage(buffer.data(), capacity);
+        unit->QueueToUnit(buffer.data(), capacity);
     }
 }
 
 bool Tessel_Driver_LCDButtonDisplayControl::TakesAllLinesInOneMessage() const {
-    const auto* processor = dynamic_cast<const TesselIOProcessor*>(IOProcessor());
-    return processor && ((processor->StandaloneKDW() && processor->KDWVersionAtLeast122()) ||
-                         processor->StandaloneKDW2());
+    const ConnectedUnit* unit = Unit();
+    return unit &&
+           ((unit->StandaloneKDW() && unit->KDWVersionAtLeast122()) || unit->StandaloneKDW2());
 }
 
 void Tessel_Driver_LCDButtonDisplayControl::DisplayText(std::string_view text,

@@ -5,7 +5,7 @@
 
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/services/UnitOutput.h"
 #include "platform/plist/Value.h"
 
 namespace {
@@ -59,8 +59,8 @@ void VNL_Driver4WayControl::SetBrightness(std::uint32_t brightness, bool send) {
 
 void VNL_Driver4WayControl::SendLamp(bool colour, std::uint32_t& length) {
     VNL_Driver_Constants* constants = DriverConstants();
-    VNL_IOProcessor* processor = IOProcessor();
-    if (!constants || !processor) {
+    UnitOutput* unit = UnitOut();
+    if (!constants || !unit) {
         return;
     }
     std::array<std::uint8_t, kLampMessageSize> buffer{};
@@ -69,7 +69,7 @@ void VNL_Driver4WayControl::SendLamp(bool colour, std::uint32_t& length) {
             ? constants->GetTrackballColorMessage(index_, colour_, buffer.data(), length)
             : constants->GetTrackballBrightnessMessage(index_, brightness_, buffer.data(), length);
     if (built && length != 0) {
-        processor->CustomQueueOutputMessage(buffer.data(), length);
+        unit->QueueToUnit(buffer.data(), length);
     }
 }
 

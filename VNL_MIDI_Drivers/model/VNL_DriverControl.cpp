@@ -6,9 +6,9 @@
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverStandardActions.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/ArchiveText.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
+#include "VNL_MIDI_Drivers/services/UnitOutput.h"
 #include "platform/log/Log.h"
 #include "platform/plist/Value.h"
 
@@ -133,9 +133,14 @@ VNL_Driver_Constants* VNL_DriverControl::DriverConstants() const {
     return context ? context->DriverConstants() : nullptr;
 }
 
-VNL_IOProcessor* VNL_DriverControl::IOProcessor() const {
+UnitOutput* VNL_DriverControl::UnitOut() const {
     const DriverContext* context = Context();
-    return context ? context->IOProcessor() : nullptr;
+    return context ? context->UnitOut() : nullptr;
+}
+
+ConnectedUnit* VNL_DriverControl::Unit() const {
+    const DriverContext* context = Context();
+    return context ? context->Unit() : nullptr;
 }
 
 VNL_DriverKeyset* VNL_DriverControl::Keyset() {
@@ -169,15 +174,15 @@ void VNL_DriverControl::Display() {
         return;
     }
     VNL_Driver_Constants* constants = DriverConstants();
-    VNL_IOProcessor* processor = IOProcessor();
-    if (!constants || !processor) {
+    UnitOutput* unit = UnitOut();
+    if (!constants || !unit) {
         return;
     }
     std::array<std::uint8_t, kFeedbackBufferSize> buffer{};
     std::uint32_t length = kFeedbackBufferSize;
     if (constants->ControlAndGroupToOutgoingMIDIMessage(group_, index_, value_, buffer.data(),
                                                         length, true)) {
-        processor->CustomQueueOutputMessage(buffer.data(), length);
+        unit->QueueToUnit(buffer.data(), length);
     }
 }
 

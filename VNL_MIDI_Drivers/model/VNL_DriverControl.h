@@ -23,7 +23,8 @@ class Dict;
 class DriverContext;
 class VNL_DriverAction;
 class VNL_Driver_Constants;
-class VNL_IOProcessor;
+class UnitOutput;
+class ConnectedUnit;
 class VNL_DriverKeyset;
 class VNL_DriverLayer;
 class VNL_DriverModelData;
@@ -94,9 +95,11 @@ class VNL_DriverControl {
     virtual std::int32_t Value();
 
   protected:
-    // The context's device-message builder and I/O processor; none without.
+    // The context's device-message builder and the services controls use;
+    // none without a context.
     VNL_Driver_Constants* DriverConstants() const;
-    VNL_IOProcessor* IOProcessor() const;
+    UnitOutput* UnitOut() const;
+    ConnectedUnit* Unit() const;
     // The action factory's result for "VNLAction", or none.
     std::unique_ptr<VNL_DriverAction> ActionFromArchive(const vnl::plist::Dict& dictionary);
     static std::optional<std::string> ReadUserName(const vnl::plist::Dict& dictionary);

@@ -5,10 +5,10 @@
 
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverDisplayAction.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverLayer.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
+#include "VNL_MIDI_Drivers/services/UnitOutput.h"
 
 namespace {
 
@@ -101,14 +101,14 @@ bool VNL_DriverDisplayControl::SetDefaultTextToDisplay(std::string_view text) {
 
 void VNL_DriverDisplayControl::DisplaySub(std::string_view text) {
     VNL_Driver_Constants* constants = DriverConstants();
-    VNL_IOProcessor* processor = IOProcessor();
-    if (!constants || !processor) {
+    UnitOutput* unit = UnitOut();
+    if (!constants || !unit) {
         return;
     }
     std::array<std::uint8_t, kMessageBufferSize> buffer{};
     std::uint32_t length = kMessageBufferSize;
     if (constants->DisplayGroupAndTextToOutgoingMIDIMessage(group_, index_, text, buffer.data(),
                                                             length, 0, true)) {
-        processor->CustomQueueOutputMessage(buffer.data(), length);
+        unit->QueueToUnit(buffer.data(), length);
     }
 }

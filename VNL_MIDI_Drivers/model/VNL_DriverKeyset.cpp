@@ -7,10 +7,12 @@
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverButtonSpecialAction.h"
 #include "VNL_MIDI_Drivers/core/runtime/VNLMasterTimer.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/ArchiveText.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverLCDDisplayControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
+#include "VNL_MIDI_Drivers/services/AgentRequests.h"
+#include "VNL_MIDI_Drivers/services/KeysetActivation.h"
+#include "VNL_MIDI_Drivers/services/TerminationQueue.h"
 #include "platform/log/Log.h"
 #include "platform/plist/Value.h"
 
@@ -75,9 +77,9 @@ DriverContext* VNL_DriverKeyset::Context() const {
     return ContextOf(model_);
 }
 
-VNL_IOProcessor* VNL_DriverKeyset::IOProcessor() const {
+AgentRequests* VNL_DriverKeyset::Agent() const {
     const DriverContext* context = Context();
-    return context ? context->IOProcessor() : nullptr;
+    return context ? context->Agent() : nullptr;
 }
 
 std::uint32_t VNL_DriverKeyset::MainDisplayGroup() const {
@@ -162,9 +164,9 @@ bool VNL_DriverKeyset::SetSelectedLayerIndex(std::uint32_t layer) {
         return false;
     }
     // What the old layer's controls hold is let go before others take over.
-    VNL_IOProcessor* processor = IOProcessor();
-    if (active_ && layer != selectedLayer_ && processor) {
-        processor->RunTerminator();
+    TerminationQueue* terminations = Context() ? Context()->Terminations() : nullptr;
+    if (active_ && layer != selectedLayer_ && terminations) {
+        terminations->RunTerminator();
     }
     selectedLayer_ = layer;
     Activate();
@@ -211,9 +213,9 @@ void VNL_DriverKeyset::CheckForExternalDisplayUpdate(const std::uint8_t* bytes,
 }
 
 void VNL_DriverKeyset::UpdateHUIMode() {
-    if (VNL_IOProcessor* processor = IOProcessor()) {
-        processor->SetHUIMode(emulationMode_ == kHUIEmulationMode ||
-                              signature_ == kProToolsSignature);
+    if (KeysetActivation* activation = Context() ? Context()->Activation() : nullptr) {
+        activation->SetHUIMode(emulationMode_ == kHUIEmulationMode ||
+                               signature_ == kProToolsSignature);
     }
 }
 
@@ -233,10 +235,9 @@ void VNL_DriverKeyset::ActivateFCPXIfNeeded() {
     if (bundleID_ != kFinalCutProXBundleID || observingFCPX_) {
         return;
     }
-    if (VNL_IOProcessor* processor = IOProcessor()) {
-        processor->RequestActivateFCPX(true,
-                                       model_ && model_->TimecodeDisplays().HasDisplayOf(this),
-                                       model_ && model_->ClipNameDisplays().HasDisplayOf(this));
+    if (AgentRequests* agent = Agent()) {
+        agent->RequestActivateFCPX(true, model_ && model_->TimecodeDisplays().HasDisplayOf(this),
+                                   model_ && model_->ClipNameDisplays().HasDisplayOf(this));
     }
     observingFCPX_ = true;
 }
@@ -248,8 +249,8 @@ void VNL_DriverKeyset::Deactivate() {
         }
     }
     if (bundleID_ == kFinalCutProXBundleID && observingFCPX_) {
-        if (VNL_IOProcessor* processor = IOProcessor()) {
-            processor->RequestStopObserving();
+        if (AgentRequests* agent = Agent()) {
+            agent->RequestStopObserving();
         }
         observingFCPX_ = false;
     }

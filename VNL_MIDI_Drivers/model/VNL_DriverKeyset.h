@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "VNL_MIDI_Drivers/core/runtime/VNLMasterTimerTriggeredClient.h"
-#include "VNL_MIDI_Drivers/core/host/VNL_Driver_EmulationResponder.h"
-#include "VNL_MIDI_Drivers/core/host/VNL_Driver_MIDIUnampper.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverLayer.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver_EmulationResponder.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver_MIDIUnampper.h"
 
 namespace vnl::plist {
 class Dict;
@@ -28,7 +28,7 @@ class VNL_DriverButtonSpecialAction;
 class VNL_DriverModelData;
 
 class DriverContext;
-class VNL_IOProcessor;
+class AgentRequests;
 
 class VNL_DriverKeyset : public VNLMasterTimerTriggeredClient {
   public:
@@ -122,7 +122,7 @@ class VNL_DriverKeyset : public VNLMasterTimerTriggeredClient {
   protected:
     // The model's services; none for a keyset built without a model.
     DriverContext* Context() const;
-    VNL_IOProcessor* IOProcessor() const;
+    AgentRequests* Agent() const;
     std::uint32_t MainDisplayGroup() const;
 
     VNL_DriverModelData* model_;

@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/ArchiveText.h"
+#include "VNL_MIDI_Drivers/services/KeysetActivation.h"
+#include "VNL_MIDI_Drivers/services/TerminationQueue.h"
 #include "platform/log/Log.h"
 
 namespace {
@@ -78,8 +79,8 @@ std::uint32_t VNL_DriverModelData::IndexOfKeyset(const VNL_DriverKeyset* keyset)
 }
 
 void VNL_DriverModelData::ReleaseHeldKeys() {
-    if (VNL_IOProcessor* processor = context_.IOProcessor()) {
-        processor->RunTerminator();
+    if (TerminationQueue* terminations = context_.Terminations()) {
+        terminations->RunTerminator();
     }
 }
 
@@ -186,8 +187,8 @@ bool VNL_DriverModelData::OwnerLockHolds(std::uint32_t index) const {
     if (!hasOwnerKeyset_) {
         return false;
     }
-    VNL_IOProcessor* processor = context_.IOProcessor();
-    return processor && processor->IsAplicationRunning(ownerBundleID_.c_str(), ownerSignature_) &&
+    KeysetActivation* activation = context_.Activation();
+    return activation && activation->IsAplicationRunning(ownerBundleID_.c_str(), ownerSignature_) &&
            index != KeysetIndexForBundleID(ownerBundleID_);
 }
 

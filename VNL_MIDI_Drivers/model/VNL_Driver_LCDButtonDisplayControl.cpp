@@ -4,7 +4,7 @@
 
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/services/UnitOutput.h"
 
 namespace {
 
@@ -54,8 +54,8 @@ std::size_t VNL_Driver_LCDButtonDisplayControl::DefaultTextLength() {
 
 void VNL_Driver_LCDButtonDisplayControl::DisplaySub(std::string_view text) {
     VNL_Driver_Constants* constants = DriverConstants();
-    VNL_IOProcessor* processor = IOProcessor();
-    if (!constants || !processor) {
+    UnitOutput* unit = UnitOut();
+    if (!constants || !unit) {
         return;
     }
     const std::uint32_t width = DisplayWidth();
@@ -73,7 +73,7 @@ void VNL_Driver_LCDButtonDisplayControl::DisplaySub(std::string_view text) {
         std::array<std::uint8_t, kMessageBufferSize> buffer{};
         if (constants->DisplayGroupAndTextToOutgoingMIDIMessage(
                 group_, index_, shown, buffer.data(), capacity, line, true)) {
-            processor->CustomQueueOutputMessage(buffer.data(), capacity);
+            unit->QueueToUnit(buffer.data(), capacity);
         }
     }
 }

@@ -5,10 +5,12 @@
 #include "VNLCommon/ControlGroups.h"
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
-#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
-#include "VNL_MIDI_Drivers/core/protocol/Tessel_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/core/output/VNL_MIDIMessageZone.h"
+#include "VNL_MIDI_Drivers/core/protocol/Tessel_Driver_Constants.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/services/ConnectedUnit.h"
+#include "VNL_MIDI_Drivers/services/UnitOutput.h"
 #include "platform/log/Log.h"
 #include "platform/plist/Value.h"
 
@@ -104,20 +106,20 @@ bool VNL_Driver_MultiColorButtonControl::IsSingleColoured() const {
     if (group_ != Index(ControlGroup::Select)) {
         return false;
     }
-    const auto* product = dynamic_cast<const TesselIOProcessor*>(IOProcessor());
-    return product && product->StandaloneKDW2();
+    const ConnectedUnit* unit = Unit();
+    return unit && unit->StandaloneKDW2();
 }
 
 void VNL_Driver_MultiColorButtonControl::SendColours(std::uint32_t first, std::uint32_t second) {
     auto* constants = dynamic_cast<Tessel_Driver_Constants*>(DriverConstants());
-    VNL_IOProcessor* processor = IOProcessor();
-    if (!constants || !processor) {
+    UnitOutput* unit = UnitOut();
+    if (!constants || !unit) {
         return;
     }
     std::array<std::uint8_t, kColourMessageBufferSize> buffer{};
     std::uint32_t length = kColourMessageCapacity;
     if (constants->GetButtonColorMessage(group_, index_, first, second, buffer.data(), length)) {
-        processor->CustomQueueOutputMessage(buffer.data(), length);
+        unit->QueueToUnit(buffer.data(), length);
     }
 }
 
@@ -158,8 +160,8 @@ void VNL_Driver_MultiColorButtonControl::DeselectGroupMember() {
         return;
     }
     value_ = 0;
-    VNL_IOProcessor* processor = IOProcessor();
-    if (!processor || !processor->MessageZone()) {
+    const DriverContext* context = Context();
+    if (!context || !context->MessageZone()) {
         return;
     }
     ExecuteActionAsReleased();
@@ -167,7 +169,7 @@ void VNL_Driver_MultiColorButtonControl::DeselectGroupMember() {
 }
 
 void VNL_Driver_MultiColorButtonControl::ExecuteActionAsReleased() {
-    VNL_MIDIMessageZone* zone = IOProcessor()->MessageZone();
+    VNL_MIDIMessageZone* zone = Context()->MessageZone();
     std::array<std::uint8_t, kReleaseMessageBufferSize> bytes{};
     std::uint32_t length = kReleaseMessageBufferSize;
     if (VNL_Driver_Constants* constants = DriverConstants()) {

@@ -2,7 +2,7 @@
 // I/O processor's default model: responders in registration order, room
 // running out, layer gating, the placeholders, and leaving the lists.
 
-#include "VNL_MIDI_Drivers/core/host/VNL_Driver_MIDIUnampper.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver_MIDIUnampper.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
-#include "VNL_MIDI_Drivers/core/host/VNL_Driver_MIDIResponder.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver_MIDIResponder.h"
 
 namespace {
 

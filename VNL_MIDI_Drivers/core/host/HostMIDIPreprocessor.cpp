@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "VNL_MIDI_Drivers/core/host/VNL_Driver_MIDIUnampper.h"
 #include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver_MIDIUnampper.h"
 #include "platform/log/Log.h"
 #include "platform/midi/PacketList.h"
 
@@ -33,7 +33,8 @@ std::size_t DataRun(std::span<const std::uint8_t> bytes, std::size_t from) {
 // A status's data bytes and the real-time bytes that may come between them.
 std::size_t DataRunWithRealTime(std::span<const std::uint8_t> bytes, std::size_t from) {
     std::size_t end = from;
-    while (end < bytes.size() && (bytes[end] < kFirstStatus || bytes[end] >= kFirstRealTimeStatus)) {
+    while (end < bytes.size() &&
+           (bytes[end] < kFirstStatus || bytes[end] >= kFirstRealTimeStatus)) {
         ++end;
     }
     return end - from;

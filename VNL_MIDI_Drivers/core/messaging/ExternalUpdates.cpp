@@ -7,8 +7,8 @@
 #include "VNL_MIDI_Drivers/actions/VNL_DriverBuiltInProceduralAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverDisplayAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverStandardActions.h"
-#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/host/HostMIDIPreprocessor.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_Driver4WayControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverButtonControl.h"
@@ -88,8 +88,7 @@ void ExternalUpdates::HandleControlChange(std::span<const std::uint8_t> payload)
         return;
     }
     processor_.SetCurrentControl(control.group, control.control);
-    Model()->SetControlValueAndDisplay(control.group, control.control, control.axis,
-                                       control.value);
+    Model()->SetControlValueAndDisplay(control.group, control.control, control.axis, control.value);
 }
 
 // Every whole message is offered to the model and filtered; what passes goes
@@ -115,8 +114,8 @@ void ExternalUpdates::HandleServerDataMessage(std::span<const std::uint8_t> payl
         const std::uint8_t* bytes = rest.data();
         processor_.CheckForExternalSwitchStateUpdates(bytes, length);
         processor_.CheckForExternalIDRequest(bytes, length);
-        written += processor_.FilterDisplayMessages(bytes, length, out.data() + written,
-                                                    static_cast<std::uint32_t>(out.size()) - written);
+        written += processor_.FilterDisplayMessages(
+            bytes, length, out.data() + written, static_cast<std::uint32_t>(out.size()) - written);
         rest = rest.subspan(length);
     }
     if (written > 0 && context_.MIDIToHardware(out.data(), written) < 0) {
@@ -163,8 +162,8 @@ void ExternalUpdates::UpdateDisplayAction(const vnl::plist::Dict& action, std::u
                                           std::uint32_t layer, std::uint32_t group,
                                           std::uint32_t display) {
     VNL_DriverModelData* model = Model();
-    VNL_DriverDisplayControl* found = model ? model->DisplayAt(keyset, layer, group, display)
-                                            : nullptr;
+    VNL_DriverDisplayControl* found =
+        model ? model->DisplayAt(keyset, layer, group, display) : nullptr;
     VNL_DriverStandardActions* creator = context_.ActionCreator();
     if (!found || !creator) {
         return;
@@ -174,7 +173,7 @@ void ExternalUpdates::UpdateDisplayAction(const vnl::plist::Dict& action, std::u
         found->SetAction(std::move(made));
         // A new display may follow the editor: its observation starts afresh
         // at the next activation.
-        VNL_DriverBuiltInProceduralAction::ClassDeactivate(processor_);
+        VNL_DriverBuiltInProceduralAction::ClassDeactivate(processor_, processor_);
     } else {
         VNL_LOG_LIMITED(LOG_INFO,
                         "A display of keyset %u, layer %u was sent an action for controls; ignored",

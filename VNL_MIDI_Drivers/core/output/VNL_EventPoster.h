@@ -10,15 +10,16 @@
 #include <cstdint>
 #include <memory>
 
+#include "VNL_MIDI_Drivers/services/EventOutput.h"
 #include "platform/events/EventSink.h"
 #include "platform/events/Point.h"
 
-class VNL_EventPoster {
+class VNL_EventPoster : public EventOutput {
   public:
     // Posts through the given events backend; without one every request is
     // dropped.
     explicit VNL_EventPoster(std::unique_ptr<vnl::events::EventSink> eventSink);
-    virtual ~VNL_EventPoster();
+    ~VNL_EventPoster() override;
     VNL_EventPoster(const VNL_EventPoster&) = delete;
     VNL_EventPoster& operator=(const VNL_EventPoster&) = delete;
 
@@ -32,19 +33,21 @@ class VNL_EventPoster {
     // command, shift, option, control; a key-down carries only its own flag.
     void PostModifiers(std::uint16_t modifiers, bool down);
     // A key-down carries the modifiers as flags, a key-up none.
-    void PostKeystroke(std::uint16_t keyCode, std::uint16_t modifiers, bool down);
+    void PostKeystroke(std::uint16_t keyCode, std::uint16_t modifiers, bool down) override;
 
     // Start of a movement or drag: modifier keys down, move to the point and,
     // with click, the left button down.
-    void PostMouseStartEvent(vnl::events::Point point, std::uint16_t modifiers, bool click);
+    void PostMouseStartEvent(vnl::events::Point point, std::uint16_t modifiers,
+                             bool click) override;
     // A drag step to the point; click has no effect.
-    void PostMouseContinueEvent(vnl::events::Point point, std::uint16_t modifiers, bool click);
+    void PostMouseContinueEvent(vnl::events::Point point, std::uint16_t modifiers,
+                                bool click) override;
     // End: with click the left button up at the point, then the modifier keys up.
-    void PostMouseEndEvent(vnl::events::Point point, std::uint16_t modifiers, bool click);
+    void PostMouseEndEvent(vnl::events::Point point, std::uint16_t modifiers, bool click) override;
 
     // Signed pixel amounts: positive scrolls left or up.
-    void PostHorizontalScrollWheelContinueEvent(std::int32_t amount);
-    void PostVerticalScrollWheelContinueEvent(std::int32_t amount);
+    void PostHorizontalScrollWheelContinueEvent(std::int32_t amount) override;
+    void PostVerticalScrollWheelContinueEvent(std::int32_t amount) override;
 
   private:
     std::unique_ptr<vnl::events::EventSink> eventSink_;

@@ -1,10 +1,10 @@
 #include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 
-#include "VNL_MIDI_Drivers/core/runtime/VNLMIDIDriverBase.h"
 #include "VNL_MIDI_Drivers/core/runtime/VNLMasterTimer.h"
+#include "VNL_MIDI_Drivers/services/HardwareOutput.h"
 
 std::int64_t DriverContext::MIDIToHardware(const std::uint8_t* bytes, std::size_t length) const {
-    return driver_ ? driver_->MIDIToHardware(bytes, length) : -1;
+    return hardware_ ? hardware_->MIDIToHardware(bytes, length) : -1;
 }
 
 double DriverContext::Now() const {

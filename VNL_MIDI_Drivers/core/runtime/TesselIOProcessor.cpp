@@ -9,15 +9,15 @@
 #include "VNLCommon/MessageCodes.h"
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverStandardActions.h"
-#include "VNL_MIDI_Drivers/core/protocol/Kestrel_MIDI_Messages.h"
-#include "VNL_MIDI_Drivers/core/messaging/TesselMessenger.h"
-#include "VNL_MIDI_Drivers/core/protocol/Tessel_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/core/input/UnitInputDecoding.h"
+#include "VNL_MIDI_Drivers/core/messaging/TesselMessenger.h"
+#include "VNL_MIDI_Drivers/core/output/VNL_EventPoster.h"
+#include "VNL_MIDI_Drivers/core/output/VNL_MIDIMessageZone.h"
+#include "VNL_MIDI_Drivers/core/protocol/Kestrel_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/protocol/Tessel_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/core/runtime/VNLMIDIDriverBase.h"
 #include "VNL_MIDI_Drivers/core/runtime/VNLMasterTimer.h"
 #include "VNL_MIDI_Drivers/core/runtime/VNL_EtherMidiDriverBase.h"
-#include "VNL_MIDI_Drivers/core/output/VNL_EventPoster.h"
-#include "VNL_MIDI_Drivers/core/output/VNL_MIDIMessageZone.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverModelData.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverStandardControls.h"
@@ -43,6 +43,9 @@ TesselIOProcessor::TesselIOProcessor(DriverContext& context, const vnl::prefs::D
 TesselIOProcessor::TesselIOProcessor(DriverContext& context, vnl::plist::Dict all,
                                      ModelBuilding building)
     : VNL_IOProcessor(context) {
+    // Before the model is built: its parts ask for the unit as they are made.
+    context.SetBanks(this);
+    context.SetUnit(this);
     // The builder asks for the mode at every message, so a change of mode
     // takes effect with the next one.
     SetDriverConstants(std::make_unique<Tessel_Driver_Constants>([this] { return Mode(); }));
@@ -91,7 +94,14 @@ void TesselIOProcessor::InstallBuiltModel(std::unique_ptr<VNL_DriverModelData> m
     VNL_IOProcessor::InstallBuiltModel(std::move(model));
 }
 
-TesselIOProcessor::~TesselIOProcessor() = default;
+// The base's parts go after this; they find no product unit any more, as they
+// found none before it came.
+TesselIOProcessor::~TesselIOProcessor() {
+    if (Context().Unit() == this) {
+        Context().SetBanks(nullptr);
+        Context().SetUnit(nullptr);
+    }
+}
 
 void TesselIOProcessor::MakeActionCreator() {
     SetActionCreator(std::make_unique<Tessel_DriverStandardActions>());

@@ -28,12 +28,14 @@
 #include <span>
 #include <string_view>
 
-#include "VNL_MIDI_Drivers/core/output/AcknowledgedOutputQueue.h"
-#include "VNL_MIDI_Drivers/core/messaging/ApplicationMessageHandler.h"
 #include "VNL_MIDI_Drivers/core/host/HostMessageFilter.h"
-#include "VNL_MIDI_Drivers/core/protocol/StandaloneUnit.h"
 #include "VNL_MIDI_Drivers/core/input/UnitIdentification.h"
+#include "VNL_MIDI_Drivers/core/messaging/ApplicationMessageHandler.h"
+#include "VNL_MIDI_Drivers/core/output/AcknowledgedOutputQueue.h"
+#include "VNL_MIDI_Drivers/core/protocol/StandaloneUnit.h"
 #include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/services/BankState.h"
+#include "VNL_MIDI_Drivers/services/ConnectedUnit.h"
 #include "platform/plist/Value.h"
 
 namespace vnl::prefs {
@@ -43,7 +45,9 @@ class Domain;
 class Tessel_DriverModelData;
 class VNL_EtherMidiDriverBase;
 
-class TesselIOProcessor : public VNL_IOProcessor {
+// Its unit and bank flags are services of their own for the model and the
+// actions, present only with the product's processor.
+class TesselIOProcessor : public VNL_IOProcessor, public BankState, public ConnectedUnit {
   public:
     static constexpr double kForcedAcknowledgementDelay =
         AcknowledgedOutputQueue::kForcedAcknowledgementDelay;
@@ -102,20 +106,20 @@ class TesselIOProcessor : public VNL_IOProcessor {
                                         std::uint8_t* out, std::uint32_t capacity) override;
     bool CheckForExternalIDRequest(const std::uint8_t* bytes, std::uint32_t length) override;
 
-    virtual bool StandaloneKD() const { return unit_.KD(); }
-    virtual bool StandaloneKDW() const { return unit_.KDW(); }
-    virtual bool StandaloneKDW2() const { return unit_.KDW2(); }
-    virtual bool StandaloneKy() const { return unit_.Ky(); }
+    bool StandaloneKD() const override { return unit_.KD(); }
+    bool StandaloneKDW() const override { return unit_.KDW(); }
+    bool StandaloneKDW2() const override { return unit_.KDW2(); }
+    bool StandaloneKy() const override { return unit_.Ky(); }
     // The connected unit, by the flags' precedence.
-    StandaloneMode Mode() const { return unit_.Mode(); }
-    virtual bool KDWVersionAtLeast122() const {
+    StandaloneMode Mode() const override { return unit_.Mode(); }
+    bool KDWVersionAtLeast122() const override {
         return output_.Mode() == AcknowledgedOutputQueue::kUnitAcknowledges;
     }
     // Two flags the main unit's bank buttons share.
-    virtual void SetBankChangeEnabled(bool enabled) { bankChangeEnabled_ = enabled; }
-    virtual bool IsBankChangeEnabled() const { return bankChangeEnabled_; }
-    virtual void SetBankChangePerformed(bool performed) { bankChangePerformed_ = performed; }
-    virtual bool WasBankChangePerformed() const { return bankChangePerformed_; }
+    void SetBankChangeEnabled(bool enabled) override { bankChangeEnabled_ = enabled; }
+    bool IsBankChangeEnabled() const override { return bankChangeEnabled_; }
+    void SetBankChangePerformed(bool performed) override { bankChangePerformed_ = performed; }
+    bool WasBankChangePerformed() const override { return bankChangePerformed_; }
     virtual void SendConnectionCheck();
     // The length of the message at the start of the bytes; 0 when none starts there.
     virtual std::uint32_t LengthOfMessage(const std::uint8_t* bytes, std::size_t remaining) const;

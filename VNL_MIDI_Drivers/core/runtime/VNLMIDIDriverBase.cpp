@@ -33,7 +33,7 @@ VNLMIDIDriverBase::VNLMIDIDriverBase(vnl::midi::DriverHost& host,
                    manualClock ? *manualClock : clock_),
       power_(std::move(power)),
       alive_(std::make_shared<VNLMIDIDriverBase*>(this)) {
-    context_.SetDriver(this);
+    context_.SetDriver(this, this);
     if (power_) {
         auto& executor = *executor_;
         std::weak_ptr<VNLMIDIDriverBase*> alive = alive_;
@@ -50,7 +50,7 @@ VNLMIDIDriverBase::VNLMIDIDriverBase(vnl::midi::DriverHost& host,
 
 VNLMIDIDriverBase::~VNLMIDIDriverBase() {
     VNLMIDIDriverBase::ShutDown();
-    context_.SetDriver(nullptr);
+    context_.SetDriver(nullptr, nullptr);
 }
 
 void VNLMIDIDriverBase::ShutDown() {

@@ -26,6 +26,7 @@
 #include "VNLCommon/CCircularBuffer.h"
 #include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/runtime/VNLMasterTimer.h"
+#include "VNL_MIDI_Drivers/services/HardwareOutput.h"
 #include "platform/midi/Types.h"
 #include "platform/plist/Value.h"
 #include "platform/plist/ValueWatch.h"
@@ -55,7 +56,7 @@ class Workspace;
 class VNL_Driver_FrontAppObserver;
 class VNL_IOProcessor;
 
-class VNLMIDIDriverBase {
+class VNLMIDIDriverBase : public HardwareOutput {
   public:
     // preferences: the configuration application's domain (may be null);
     // power: the system's sleep and wake notices (may be null: always awake);
@@ -65,14 +66,14 @@ class VNLMIDIDriverBase {
                       std::unique_ptr<vnl::power::PowerSource> power,
                       const vnl::runloop::Clock* manualClock = nullptr);
     // Destroy the driver from any thread but its own executor's.
-    virtual ~VNLMIDIDriverBase();
+    ~VNLMIDIDriverBase() override;
     VNLMIDIDriverBase(const VNLMIDIDriverBase&) = delete;
     VNLMIDIDriverBase& operator=(const VNLMIDIDriverBase&) = delete;
 
     // Flagged MIDI for applications, received on the public source.
     void MIDIToHost(const std::uint8_t* flagged, std::size_t length);
     // Plain MIDI for the unit, through the driver's Output.
-    std::int64_t MIDIToHardware(const std::uint8_t* bytes, std::size_t length);
+    std::int64_t MIDIToHardware(const std::uint8_t* bytes, std::size_t length) override;
     // Flagged MIDI for applications that must not be sent from the calling
     // code path; it leaves with the next response queued with fireNow.
     void DeferResponse(const std::uint8_t* flagged, std::size_t length, bool fireNow);

@@ -6,14 +6,16 @@
 #include "VNLCommon/MessageCodes.h"
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNLCommon/VNL_RemoteMessaging.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverBuiltInLCDDisplayAction.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverBuiltInTimecodeDisplayAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverStandardActions.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver_FCPX_ColorBoardPointCalculator.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNLMIDIDriverBase.h"
 #include "VNL_MIDI_Drivers/core/messaging/VNL_Driver_FrontAppObserver.h"
+#include "VNL_MIDI_Drivers/core/messaging/VNL_Messenger.h"
 #include "VNL_MIDI_Drivers/core/output/VNL_EventPoster.h"
 #include "VNL_MIDI_Drivers/core/output/VNL_MIDIMessage.h"
 #include "VNL_MIDI_Drivers/core/output/VNL_MIDIMessageZone.h"
-#include "VNL_MIDI_Drivers/core/messaging/VNL_Messenger.h"
+#include "VNL_MIDI_Drivers/core/runtime/VNLMIDIDriverBase.h"
 #include "VNL_MIDI_Drivers/core/runtime/VNL_NeedsTermination.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
@@ -25,6 +27,7 @@
 VNL_IOProcessor::VNL_IOProcessor(DriverContext& context)
     : VNLMasterTimerAutoClient(context.MasterTimer(), kTimerInterval), context_(context) {
     context_.SetIOProcessor(this);
+    PublishServices(this);
     CFWorkspace_StartObservingFrontApplication(context_.FrontAppObserver(),
                                                &VNL_IOProcessor::FrontAppChangedCallbackEntry);
     CheckForProcessChange();
@@ -39,6 +42,11 @@ VNL_IOProcessor::~VNL_IOProcessor() {
     messenger_.reset();
     if (context_.IOProcessor() == this) {
         context_.SetIOProcessor(nullptr);
+        PublishServices(nullptr);
+        context_.SetEvents(nullptr);
+    }
+    if (messageZone_ && context_.MessageZone() == messageZone_.get()) {
+        context_.SetMessageZone(nullptr);
     }
     if (model_ && context_.ModelData() == model_.get()) {
         context_.SetModelData(nullptr);
@@ -52,6 +60,19 @@ VNL_IOProcessor::~VNL_IOProcessor() {
     if (constants_ && context_.DriverConstants() == constants_.get()) {
         context_.SetDriverConstants(nullptr);
     }
+}
+
+// One processor at a time serves the model and the actions; null takes its
+// services out again.
+void VNL_IOProcessor::PublishServices(VNL_IOProcessor* processor) {
+    context_.SetUnitOutput(processor ? &unitFeedback_ : nullptr);
+    context_.SetAgent(processor);
+    context_.SetHostMIDI(processor);
+    context_.SetEditor(processor);
+    context_.SetActivation(processor);
+    context_.SetTerminations(processor);
+    context_.SetMouse(processor);
+    context_.SetProcedures(processor);
 }
 
 void VNL_IOProcessor::SetModel(std::unique_ptr<VNL_DriverModelData> model) {
@@ -77,6 +98,7 @@ void VNL_IOProcessor::SetDriverConstants(std::unique_ptr<VNL_Driver_Constants> c
 
 void VNL_IOProcessor::SetMessageZone(std::unique_ptr<VNL_MIDIMessageZone> zone) {
     messageZone_ = std::move(zone);
+    context_.SetMessageZone(messageZone_.get());
 }
 
 void VNL_IOProcessor::SetActionCreator(std::unique_ptr<VNL_DriverStandardActions> creator) {
@@ -265,10 +287,9 @@ void VNL_IOProcessor::DispatchInputMessage(const std::uint8_t* message, std::uin
         return;
     }
     if (trace_.On()) {
-        trace_.Decoded(UnitNameForTrace(), *event,
-                       model_ ? model_->ControlAt(vnl::common::Index(event->group),
-                                                  event->control)
-                              : nullptr);
+        trace_.Decoded(
+            UnitNameForTrace(), *event,
+            model_ ? model_->ControlAt(vnl::common::Index(event->group), event->control) : nullptr);
     }
     RecordCurrentControl(*event);
     if (editMode_) {
@@ -285,7 +306,6 @@ void VNL_IOProcessor::DispatchInputMessage(const std::uint8_t* message, std::uin
         HandleSpecialButtonFunction(*event);
     }
 }
-
 
 void VNL_IOProcessor::RecordSelection() {
     currentControl_.keyset = model_->SelectedKeysetIndex();
@@ -383,8 +403,8 @@ std::uint32_t VNL_IOProcessor::PreprocessOutput(const vnl::midi::PacketList& pac
 }
 
 bool VNL_IOProcessor::PassThisMessage(const std::uint8_t* message, std::uint32_t length) {
-    if (message == nullptr || !std::equal(kHUIPing.begin(), kHUIPing.end(), message,
-                                          message + length)) {
+    if (message == nullptr ||
+        !std::equal(kHUIPing.begin(), kHUIPing.end(), message, message + length)) {
         return false;
     }
     const VNL_DriverKeyset* keyset = model_ ? model_->SelectedKeyset() : nullptr;
@@ -639,4 +659,136 @@ void VNL_IOProcessor::RunTerminator() {
                             terminationQueue_.begin() + static_cast<std::ptrdiff_t>(queued));
     std::erase(terminationQueue_, nullptr);
     terminating_ = false;
+}
+
+// The poster is the context's event output while this processor is there:
+// the model's actions post straight to it.
+void VNL_IOProcessor::SetEventPoster(std::unique_ptr<VNL_EventPoster> poster) {
+    eventPoster_ = std::move(poster);
+    if (context_.IOProcessor() == this) {
+        context_.SetEvents(eventPoster_.get());
+    }
+}
+
+// ---- Requests to the background agent: the messenger carries them ---------
+
+bool VNL_IOProcessor::RequestGlobalMouse(vnl::events::Point& point) {
+    VNL_Messenger* messenger = context_.Messenger();
+    return messenger && messenger->RequestGlobalMouse(point);
+}
+
+bool VNL_IOProcessor::RequestPositionAndSizeForWindowName(std::string_view windowName, bool partial,
+                                                          vnl::events::Point& point,
+                                                          WindowSize& size) {
+    VNL_Messenger* messenger = context_.Messenger();
+    return messenger &&
+           messenger->RequestPositionAndSizeForWindowName(windowName, partial, point, size);
+}
+
+bool VNL_IOProcessor::RequestPositionAndSizeForTargetWindow(
+    std::span<const vnl::common::VNL_Driver_TargetWindowInfo> targets, std::uint32_t& index,
+    vnl::events::Point& point, WindowSize& size) {
+    VNL_Messenger* messenger = context_.Messenger();
+    return messenger &&
+           messenger->RequestPositionAndSizeForTargetWindow(targets, index, point, size);
+}
+
+bool VNL_IOProcessor::RequestValueOfElementWithID(std::uint32_t element, std::int32_t& value) {
+    VNL_Messenger* messenger = context_.Messenger();
+    return messenger && messenger->RequestValueOfElementWithID(element, value);
+}
+
+bool VNL_IOProcessor::RequestStringValueAsIntOfElementWithID(std::uint32_t element,
+                                                             std::int32_t& value) {
+    VNL_Messenger* messenger = context_.Messenger();
+    return messenger && messenger->RequestStringValueAsIntOfElementWithID(element, value);
+}
+
+bool VNL_IOProcessor::SetValueOfElementWithID(std::uint32_t element, std::int32_t value) {
+    VNL_Messenger* messenger = context_.Messenger();
+    return messenger && messenger->SetValueOfElementWithID(element, value);
+}
+
+bool VNL_IOProcessor::SetIntValueAsStringOfElementWithID(std::uint32_t element,
+                                                         std::int32_t value) {
+    VNL_Messenger* messenger = context_.Messenger();
+    return messenger && messenger->SetIntValueAsStringOfElementWithID(element, value);
+}
+
+bool VNL_IOProcessor::RequestValueOfRadioGroupWithID(std::uint32_t element, std::uint32_t& index) {
+    VNL_Messenger* messenger = context_.Messenger();
+    return messenger && messenger->RequestValueOfRadioGroupWithID(element, index);
+}
+
+bool VNL_IOProcessor::RequestSetValueOfRadioGroupWithID(std::uint32_t element,
+                                                        std::uint32_t index) {
+    VNL_Messenger* messenger = context_.Messenger();
+    return messenger && messenger->RequestSetValueOfRadioGroupWithID(element, index);
+}
+
+bool VNL_IOProcessor::RequestPositionOfElementWithID(std::uint32_t element,
+                                                     vnl::events::Point& point) {
+    VNL_Messenger* messenger = context_.Messenger();
+    return messenger && messenger->RequestPositionOfElementWithID(element, point);
+}
+
+bool VNL_IOProcessor::RequestParentPositionOfElementWithID(std::uint32_t element,
+                                                           vnl::events::Point& point) {
+    VNL_Messenger* messenger = context_.Messenger();
+    return messenger && messenger->RequestParentPositionOfElementWithID(element, point);
+}
+
+bool VNL_IOProcessor::RequestPressAXButtonWithID(std::uint32_t element) {
+    VNL_Messenger* messenger = context_.Messenger();
+    return messenger && messenger->RequestPressAXButtonWithID(element);
+}
+
+bool VNL_IOProcessor::RequestStringValueOfElementAtPath(std::uint32_t element, std::uint32_t depth,
+                                                        std::span<const std::string> path,
+                                                        std::string& text) {
+    VNL_Messenger* messenger = context_.Messenger();
+    return messenger && messenger->RequestStringValueOfElementAtPath(element, depth, path, text);
+}
+
+void VNL_IOProcessor::RequestResetFCPXPaths() {
+    if (VNL_Messenger* messenger = context_.Messenger()) {
+        messenger->RequestResetFCPXPaths();
+    }
+}
+
+void VNL_IOProcessor::BuildPathToElementWithID(std::uint32_t element) {
+    if (VNL_Messenger* messenger = context_.Messenger()) {
+        messenger->BuildPathToElementWithID(element);
+    }
+}
+
+void VNL_IOProcessor::RequestObserveFCPXClipSelection() {
+    if (VNL_Messenger* messenger = context_.Messenger()) {
+        messenger->RequestObserveFCPXClipSelection();
+    }
+}
+
+void VNL_IOProcessor::RequestObserveFCPXTimelineTimecode() {
+    if (VNL_Messenger* messenger = context_.Messenger()) {
+        messenger->RequestObserveFCPXTimelineTimecode();
+    }
+}
+
+VNL_Driver_FCPX_ColorBoardPointCalculator& VNL_IOProcessor::ColorBoardCalculator() {
+    if (!colorBoard_) {
+        colorBoard_ = std::make_unique<VNL_Driver_FCPX_ColorBoardPointCalculator>(*this, *this);
+    }
+    return *colorBoard_;
+}
+
+void VNL_IOProcessor::HandleFCPXClipChange(std::string_view clipName) {
+    if (model_) {
+        VNL_DriverBuiltInLCDDisplayAction::SelectedClipChanged(*model_, clipName);
+    }
+}
+
+void VNL_IOProcessor::HandleFCPXTimelineTimecodeChange(std::string_view timecode) {
+    if (model_) {
+        VNL_DriverBuiltInTimecodeDisplayAction::TimecodeChanged(*model_, timecode);
+    }
 }

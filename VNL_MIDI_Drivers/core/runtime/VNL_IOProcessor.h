@@ -31,15 +31,23 @@
 
 #include "VNLCommon/CCircularBuffer.h"
 #include "VNLCommon/VNL_Driver_TargetWindowInfo.h"
-#include "VNL_MIDI_Drivers/core/input/ControlEvent.h"
-#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/messaging/ExternalUpdates.h"
 #include "VNL_MIDI_Drivers/core/host/HostMIDIPreprocessor.h"
+#include "VNL_MIDI_Drivers/core/input/ControlEvent.h"
 #include "VNL_MIDI_Drivers/core/input/InputTrace.h"
 #include "VNL_MIDI_Drivers/core/input/MIDIInputFramer.h"
+#include "VNL_MIDI_Drivers/core/messaging/ExternalUpdates.h"
 #include "VNL_MIDI_Drivers/core/output/OutputQueue.h"
+#include "VNL_MIDI_Drivers/core/output/UnitFeedbackPort.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/runtime/VNLMasterTimerAutoClient.h"
-#include "VNL_MIDI_Drivers/core/messaging/WindowSize.h"
+#include "VNL_MIDI_Drivers/services/AgentRequests.h"
+#include "VNL_MIDI_Drivers/services/BuiltInProcedureState.h"
+#include "VNL_MIDI_Drivers/services/EditorLink.h"
+#include "VNL_MIDI_Drivers/services/HostMIDIOutput.h"
+#include "VNL_MIDI_Drivers/services/KeysetActivation.h"
+#include "VNL_MIDI_Drivers/services/MouseTurn.h"
+#include "VNL_MIDI_Drivers/services/TerminationQueue.h"
+#include "VNL_MIDI_Drivers/services/WindowSize.h"
 #include "platform/events/Point.h"
 
 namespace vnl::midi {
@@ -60,7 +68,17 @@ class VNL_MIDIMessageZone;
 class VNL_Messenger;
 class VNL_NeedsTermination;
 
-class VNL_IOProcessor : public VNLMasterTimerAutoClient {
+// It implements the services the model and the actions reach it through
+// (VNL_MIDI_Drivers/services/), the unit feedback through a port of its own,
+// and puts them in the context with itself.
+class VNL_IOProcessor : public VNLMasterTimerAutoClient,
+                        public AgentRequests,
+                        public HostMIDIOutput,
+                        public EditorLink,
+                        public KeysetActivation,
+                        public TerminationQueue,
+                        public MouseTurn,
+                        public BuiltInProcedureState {
   public:
     // The HUI protocol's ping, a note-on of channel 1.
     static constexpr std::array<std::uint8_t, 3> kHUIPing{0x90, 0x00, 0x00};
@@ -69,8 +87,6 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     static constexpr std::size_t kFrameSize = MIDIInputFramer::kMaxMessageLength;
     // The configuration application's client identifier.
     static constexpr std::uint32_t kEditorSignature = 0x5465736C;  // 'Tesl'
-    // The message that reports a control to the configuration application.
-    static constexpr std::uint32_t kControlStateMessage = 0x5643746C;  // 'VCtl'
 
     // Joins the context's master timer and becomes the context's I/O processor.
     explicit VNL_IOProcessor(DriverContext& context);
@@ -119,51 +135,51 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // Tells the application clients that the connection state changed.
     virtual void SendConnectStateMessage();
 
-    // ---- Synthetic events, through the event poster (none: dropped) --------
-    virtual void PostKeyEvent(std::uint16_t keyCode, std::uint16_t modifiers, bool down);
-    virtual void PostMouseStartEvent(vnl::events::Point point, std::uint16_t modifiers, bool click);
-    virtual void PostMouseContinueEvent(vnl::events::Point point, std::uint16_t modifiers,
-                                        bool click);
-    virtual void PostMouseEndEvent(vnl::events::Point point, std::uint16_t modifiers, bool click);
-    virtual void PostHorizontalScrollWheelContinueEvent(std::int32_t amount);
-    virtual void PostVerticalScrollWheelContinueEvent(std::int32_t amount);
+    // The poster synthetic events go through (none: they are dropped); it is
+    // the context's event output.
     VNL_EventPoster* EventPoster() const { return eventPoster_.get(); }
     // The one mouse movement in progress in the driver (none when idle): mouse
     // actions and built-in procedures take turns through it.
-    VNL_Driver_MouseMixin* CurrentlyActiveMouseAction() const { return activeMouseAction_; }
-    void SetCurrentlyActiveMouseAction(VNL_Driver_MouseMixin* mixin) { activeMouseAction_ = mixin; }
+    VNL_Driver_MouseMixin* CurrentlyActiveMouseAction() const override {
+        return activeMouseAction_;
+    }
+    void SetCurrentlyActiveMouseAction(VNL_Driver_MouseMixin* mixin) override {
+        activeMouseAction_ = mixin;
+    }
     // Whether a built-in procedure had the agent look up the editor's colour
     // board since the last deactivation of one.
-    bool BuiltInProceduresActivated() const { return builtInProceduresActivated_; }
-    void SetBuiltInProceduresActivated(bool activated) { builtInProceduresActivated_ = activated; }
+    bool BuiltInProceduresActivated() const override { return builtInProceduresActivated_; }
+    void SetBuiltInProceduresActivated(bool activated) override {
+        builtInProceduresActivated_ = activated;
+    }
     // The Final Cut Pro X colour board as the agent finds it; made at the
     // first use and kept for the life of the processor.
-    VNL_Driver_FCPX_ColorBoardPointCalculator& ColorBoardCalculator();
+    VNL_Driver_FCPX_ColorBoardPointCalculator& ColorBoardCalculator() override;
 
     // ---- Requests to the background agent, through the context's messenger --
     // False, with the out values unchanged, when the agent is not there or
     // does not answer in time.
-    virtual bool RequestGlobalMouse(vnl::events::Point& point);
-    virtual bool RequestPositionAndSizeForWindowName(std::string_view windowName, bool partial,
-                                                     vnl::events::Point& point, WindowSize& size);
-    virtual bool RequestPositionAndSizeForTargetWindow(
+    bool RequestGlobalMouse(vnl::events::Point& point) override;
+    bool RequestPositionAndSizeForWindowName(std::string_view windowName, bool partial,
+                                             vnl::events::Point& point, WindowSize& size) override;
+    bool RequestPositionAndSizeForTargetWindow(
         std::span<const vnl::common::VNL_Driver_TargetWindowInfo> targets, std::uint32_t& index,
-        vnl::events::Point& point, WindowSize& size);
-    virtual bool RequestValueOfElementWithID(std::uint32_t element, std::int32_t& value);
+        vnl::events::Point& point, WindowSize& size) override;
+    bool RequestValueOfElementWithID(std::uint32_t element, std::int32_t& value) override;
     virtual bool RequestStringValueAsIntOfElementWithID(std::uint32_t element, std::int32_t& value);
     virtual bool SetValueOfElementWithID(std::uint32_t element, std::int32_t value);
-    virtual bool SetIntValueAsStringOfElementWithID(std::uint32_t element, std::int32_t value);
-    virtual bool RequestValueOfRadioGroupWithID(std::uint32_t element, std::uint32_t& index);
-    virtual bool RequestSetValueOfRadioGroupWithID(std::uint32_t element, std::uint32_t index);
-    virtual bool RequestPositionOfElementWithID(std::uint32_t element, vnl::events::Point& point);
-    virtual bool RequestParentPositionOfElementWithID(std::uint32_t element,
-                                                      vnl::events::Point& point);
-    virtual bool RequestPressAXButtonWithID(std::uint32_t element);
+    bool SetIntValueAsStringOfElementWithID(std::uint32_t element, std::int32_t value) override;
+    bool RequestValueOfRadioGroupWithID(std::uint32_t element, std::uint32_t& index) override;
+    bool RequestSetValueOfRadioGroupWithID(std::uint32_t element, std::uint32_t index) override;
+    bool RequestPositionOfElementWithID(std::uint32_t element, vnl::events::Point& point) override;
+    bool RequestParentPositionOfElementWithID(std::uint32_t element,
+                                              vnl::events::Point& point) override;
+    bool RequestPressAXButtonWithID(std::uint32_t element) override;
     virtual bool RequestStringValueOfElementAtPath(std::uint32_t element, std::uint32_t depth,
                                                    std::span<const std::string> path,
                                                    std::string& text);
     virtual void RequestResetFCPXPaths();
-    virtual void BuildPathToElementWithID(std::uint32_t element);
+    void BuildPathToElementWithID(std::uint32_t element) override;
     virtual void RequestObserveFCPXClipSelection();
     virtual void RequestObserveFCPXTimelineTimecode();
 
@@ -187,16 +203,16 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // Keyset activation: HUI mode is on for emulation mode C or a Pro Tools
     // keyset, off otherwise.
     // Leaving HUI mode puts the unit back in host mode.
-    virtual void SetHUIMode(bool on);
+    void SetHUIMode(bool on) override;
     virtual bool HUIModeActive() { return huiMode_; }
     // Final Cut Pro X observation through the agent (keyset activation).
-    virtual void RequestActivateFCPX(bool reset, bool observeTimecode, bool observeClipSelection);
-    virtual void RequestStopObserving();
+    void RequestActivateFCPX(bool reset, bool observeTimecode, bool observeClipSelection) override;
+    void RequestStopObserving() override;
     // Releases the keys held by button key sequences (the termination queue)
     // before a keyset switch.
-    virtual void RunTerminator();
+    void RunTerminator() override;
     // Whether the owner keyset's application runs (front-application observer).
-    virtual bool IsAplicationRunning(const char* bundleIdentifier, std::uint32_t signature);
+    bool IsAplicationRunning(const char* bundleIdentifier, std::uint32_t signature) override;
 
     // Decodes one framed message; none when it is no control message of the
     // connected unit. The base decodes nothing: every message is handled as
@@ -252,13 +268,13 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // Roads to the other programs, through the messenger (none: nothing is
     // sent). 'VCtl' and the like to the application client with that
     // identifier.
-    virtual void SendControlStateMessage(std::uint32_t code, std::uint32_t client,
-                                         std::uint32_t group, std::uint32_t control,
-                                         std::uint32_t axis, std::int32_t value);
+    void SendControlStateMessage(std::uint32_t code, std::uint32_t client, std::uint32_t group,
+                                 std::uint32_t control, std::uint32_t axis,
+                                 std::int32_t value) override;
     // 'VDat' to the background agent, for the relay of the keyset with that
     // target identifier; whether it was sent.
-    virtual bool SendServerMessage(std::uint32_t targetID, const std::uint8_t* bytes,
-                                   std::uint32_t length);
+    bool SendServerMessage(std::uint32_t targetID, const std::uint8_t* bytes,
+                           std::uint32_t length) override;
     // 'VMDO', an unparsed unit message, to the application clients, the one
     // with that identifier first.
     virtual void SendRawDataMessage(std::uint32_t signature, const std::uint8_t* bytes,
@@ -328,12 +344,12 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     virtual bool HandleConnectStatusRequest();
 
     // Flagged MIDI for applications (the driver's public source).
-    virtual void MIDIToHost(const std::uint8_t* flagged, std::size_t length);
+    void MIDIToHost(const std::uint8_t* flagged, std::size_t length) override;
     // Flagged MIDI for applications that must not leave from within the call
     // that delivered a host message: it leaves at the next turn of the driver
     // executor, after everything queued before it, once a call fires (the
     // driver's deferred responses). Without a driver there is nowhere to send.
-    virtual void DeferResponse(const std::uint8_t* flagged, std::size_t length, bool fireNow);
+    void DeferResponse(const std::uint8_t* flagged, std::size_t length, bool fireNow) override;
 
     // Whether the owner keyset's application ran when the front application
     // was last checked: host messages read this answer rather than asking the
@@ -345,15 +361,9 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // The owner keyset's lock for host messages: the model has an owner
     // keyset, its application ran at the last check and another keyset is
     // selected.
-    bool OwnerLockHoldsForHost(VNL_DriverModelData& model) const;
+    bool OwnerLockHoldsForHost(VNL_DriverModelData& model) const override;
 
     // ---- Front application, keyset choice, termination queue ---------------
-    // The Final Cut Pro X version built-in procedures follow.
-    enum FCPXVersionCode : std::uint32_t {
-        kFCPXOtherVersion = 0,
-        kFCPXVersion10_2 = 1,
-        kFCPXVersion10_3 = 2,
-    };
     // Runs between the periodic steps of the identity request and host mode
     // and this many runs apart.
     static constexpr int kFrontAppCheckRuns = 6;
@@ -374,16 +384,16 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
                                          std::string_view bundleIdentifier);
     static void FrontAppChangedCallbackEntry(std::uint32_t signature,
                                              std::string_view bundleIdentifier);
-    std::uint32_t FCPXVersion() const { return fcpxVersion_; }
+    std::uint32_t FCPXVersion() const override { return fcpxVersion_; }
     // 'CurC' with the current-control record to the configuration application.
     virtual void SendCurrentControlInfoMessage();
     // Each object at most once, in the order added; not owned.
-    void AddToTerminationQueue(VNL_NeedsTermination* object);
-    void RemoveFromTerminationQueue(VNL_NeedsTermination* object);
+    void AddToTerminationQueue(VNL_NeedsTermination* object) override;
+    void RemoveFromTerminationQueue(VNL_NeedsTermination* object) override;
     std::size_t TerminationQueueSize() const;
 
     // True while the configuration application is the front application.
-    bool EditModeActive() const { return editMode_; }
+    bool EditModeActive() const override { return editMode_; }
     // Set by the product when the unit's identity reply arrives; cleared when
     // the unit's address changes.
     bool IdentityConfirmed() const { return identityConfirmed_; }
@@ -445,6 +455,7 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
         std::uint32_t control = 0;
     };
 
+    void PublishServices(VNL_IOProcessor* processor);
     // The owner keyset's application runs while another keyset is selected:
     // hardware input then executes nothing.
     bool OwnerKeysetLockHolds();
@@ -492,6 +503,10 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     bool forwardNextIDReply_ = false;
     bool huiMode_ = false;
     HostMIDIPreprocessor hostOutput_{*this};
+    // The model's feedback takes the product's road.
+    UnitFeedbackPort unitFeedback_{[this](const std::uint8_t* bytes, std::size_t length) {
+        CustomQueueOutputMessage(bytes, length);
+    }};
     OutputQueue outputQueue_;
     ExternalUpdates externalUpdates_{context_, *this};
     bool ownerKeysetLock_ = false;

@@ -1,15 +1,15 @@
 #include "VNL_MIDI_Drivers/core/runtime/VNL_NeedsTermination.h"
 
 #include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/services/TerminationQueue.h"
 
 VNL_NeedsTermination::VNL_NeedsTermination(DriverContext* context) : context_(context) {}
 
 // Also when the mark is clear: a run of the queue may be under way, and an
 // object it has not reached yet must not be reached after it is gone.
 VNL_NeedsTermination::~VNL_NeedsTermination() {
-    if (VNL_IOProcessor* processor = context_ ? context_->IOProcessor() : nullptr) {
-        processor->RemoveFromTerminationQueue(this);
+    if (TerminationQueue* queue = context_ ? context_->Terminations() : nullptr) {
+        queue->RemoveFromTerminationQueue(this);
     }
 }
 
@@ -22,13 +22,13 @@ void VNL_NeedsTermination::SetNeedsTermination(bool needs) {
         return;
     }
     needsTermination_ = needs;
-    VNL_IOProcessor* processor = context_ ? context_->IOProcessor() : nullptr;
-    if (!processor) {
+    TerminationQueue* queue = context_ ? context_->Terminations() : nullptr;
+    if (!queue) {
         return;
     }
     if (needs) {
-        processor->AddToTerminationQueue(this);
+        queue->AddToTerminationQueue(this);
     } else {
-        processor->RemoveFromTerminationQueue(this);
+        queue->RemoveFromTerminationQueue(this);
     }
 }

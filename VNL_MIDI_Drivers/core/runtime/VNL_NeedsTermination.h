@@ -1,14 +1,14 @@
 #pragma once
 // Mixed into whatever holds something down on the user's desktop for a while:
 // keys of a key sequence (repeating or not), modifier keys, mouse buttons, a
-// drag. While it holds something it sits in the I/O processor's termination
-// queue; before the keyset, the layer or the application in front changes,
-// the I/O processor runs the queue and every member lets go, so that nothing
-// stays held on the old keyset's behalf.
+// drag. While it holds something it sits in the context's termination queue;
+// before the keyset, the layer or the application in front changes, the queue
+// is run and every member lets go, so that nothing stays held on the old
+// keyset's behalf.
 //
-// The object joins the queue of the I/O processor its context names at the
-// time; it leaves the queue when it is destroyed, so a later run never
-// reaches it. Everything here runs on the driver I/O executor.
+// The object joins the queue its context names at the time; it leaves the
+// queue when it is destroyed, so a later run never reaches it. Everything
+// here runs on the driver I/O executor.
 
 class DriverContext;
 

@@ -1,25 +1,30 @@
 // MIDI actions: the exact flagged bytes each control kind hands the driver's
 // public source, in native and custom mode, and what they answer when a host
-// application sends MIDI back to the driver.
+// application sends MIDI back to the driver. The actions meet a fake of the
+// one service they send through, the host MIDI output.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 
 #include "VNLCommon/ControlGroups.h"
+#include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverMIDIAction.h"
 #include "VNL_MIDI_Drivers/core/output/VNL_MIDIMessage.h"
 #include "VNL_MIDI_Drivers/model/VNL_Driver4WayControl.h"
-#include "VNL_MIDI_Drivers/core/host/VNL_Driver_MIDIUnampper.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver_MIDIUnampper.h"
 #include "platform/log/Log.h"
-#include "tests/VNL_MIDI_Drivers/actions/ActionBench.h"
+#include "tests/VNL_MIDI_Drivers/fakes/FakeHostMIDIOutput.h"
+#include "tests/VNL_MIDI_Drivers/fakes/ServiceBench.h"
 
 namespace vnl::action_tests {
 namespace {
 
 using common::ControlGroup;
 using common::Index;
+using Bytes = std::vector<std::uint8_t>;
+namespace keys = common;
 
 plist::Dict MIDIDict(std::int64_t code, std::int32_t mode, const Bytes& message = {},
                      const Bytes& second = {}) {
@@ -38,15 +43,19 @@ plist::Dict MIDIDict(std::int64_t code, std::int32_t mode, const Bytes& message 
 constexpr std::int32_t kNative = VNL_DriverMIDIAction::kNativeMode;
 constexpr std::int32_t kCustom = VNL_DriverMIDIAction::kCustomMode;
 
-class MIDIActionTest : public ::testing::Test, public ActionBench {
+class MIDIActionTest : public ::testing::Test, public driver_fakes::ServiceBench {
   protected:
+    MIDIActionTest() { context.SetHostMIDI(&host); }
+    // The fake goes before the model, a base: the context forgets it first.
+    ~MIDIActionTest() override { context.SetHostMIDI(nullptr); }
+
     void executeWith(VNL_DriverAction* action, std::int32_t value, const Bytes& raw,
                      std::uint32_t axis = 0) {
         VNL_MIDIMessage message;
         message.SetMessage(raw.data(), static_cast<std::uint32_t>(raw.size()));
         action->Execute(axis, value, &message);
     }
-    std::vector<Bytes> takeToHost() { return std::exchange(io.toHost, {}); }
+    std::vector<Bytes> takeToHost() { return std::exchange(host.sent, {}); }
     // What the selected keyset's responders write for one host message.
     Bytes fromHost(const Bytes& message) {
         std::uint8_t out[512];
@@ -64,6 +73,8 @@ class MIDIActionTest : public ::testing::Test, public ActionBench {
         clock.advance(std::chrono::duration_cast<runloop::Clock::Duration>(
             std::chrono::duration<double>(seconds)));
     }
+
+    driver_fakes::FakeHostMIDIOutput host;
 };
 
 TEST_F(MIDIActionTest, ACustomButtonSendsItsMessageWithThePressAndTheRelease) {

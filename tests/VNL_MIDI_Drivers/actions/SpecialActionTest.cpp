@@ -1,25 +1,31 @@
 // Special actions: layer selection and its lamps, the trackball sensitivity,
 // developer reports and raw Ethernet sends to the keyset's relay, with the
-// exact bytes that go to the unit and to the relay.
+// exact bytes that go to the unit and to the relay. The actions meet only
+// fakes of the two services they use, the unit output and the editor link.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "VNLCommon/ControlGroups.h"
+#include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver4WaySpecialAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverSpecialAction.h"
 #include "VNL_MIDI_Drivers/core/output/VNL_MIDIMessage.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
-#include "tests/VNL_MIDI_Drivers/actions/ActionBench.h"
+#include "tests/VNL_MIDI_Drivers/fakes/FakeEditorLink.h"
+#include "tests/VNL_MIDI_Drivers/fakes/FakeUnitOutput.h"
+#include "tests/VNL_MIDI_Drivers/fakes/ServiceBench.h"
 
 namespace vnl::action_tests {
 namespace {
 
 using common::ControlGroup;
 using common::Index;
-using RelaySend = ActionIOProcessor::RelaySend;
-using Report = ActionIOProcessor::ControlReport;
+using Bytes = std::vector<std::uint8_t>;
+using RelaySend = driver_fakes::FakeEditorLink::RelaySend;
+using Report = driver_fakes::FakeEditorLink::Report;
+namespace keys = common;
 
 constexpr std::uint32_t kNoTarget = 0x2D2D2D2D;   // '----'
 constexpr std::uint32_t kSignature = 0x53696731;  // 'Sig1'
@@ -33,8 +39,18 @@ plist::Dict SpecialDict(std::int64_t code, std::int32_t mode) {
     return d;
 }
 
-class SpecialActionTest : public ::testing::Test, public ActionBench {
+class SpecialActionTest : public ::testing::Test, public driver_fakes::ServiceBench {
   protected:
+    SpecialActionTest() {
+        context.SetUnitOutput(&unit);
+        context.SetEditor(&editor);
+    }
+    // The fakes go before the model, a base: the context forgets them first.
+    ~SpecialActionTest() override {
+        context.SetUnitOutput(nullptr);
+        context.SetEditor(nullptr);
+    }
+
     // The unit's message for a control in a state, as controls write it.
     Bytes controlMessage(std::uint32_t group, std::uint32_t index, std::int32_t value) {
         std::uint8_t buffer[64];
@@ -43,7 +59,7 @@ class SpecialActionTest : public ::testing::Test, public ActionBench {
         return Bytes(buffer, buffer + length);
     }
     bool sentToUnit(const Bytes& message) const {
-        return std::find(io.toUnit.begin(), io.toUnit.end(), message) != io.toUnit.end();
+        return std::find(unit.sent.begin(), unit.sent.end(), message) != unit.sent.end();
     }
     // A hardware event with its message, as dispatch hands it to the control.
     void executeWith(VNL_DriverAction* action, std::int32_t value, const Bytes& raw,
@@ -61,6 +77,9 @@ class SpecialActionTest : public ::testing::Test, public ActionBench {
         k.set(keys::VNL_Key_AppTargetID, std::string("Tgt1"));
         model->InsertKeyset(1, model->CreateKeysetFromArchive(k));
     }
+
+    driver_fakes::FakeUnitOutput unit;
+    driver_fakes::FakeEditorLink editor;
 };
 
 TEST_F(SpecialActionTest, ALayerSelectorSelectsItsLayerAndLightsOnlyItself) {
@@ -74,7 +93,7 @@ TEST_F(SpecialActionTest, ALayerSelectorSelectsItsLayerAndLightsOnlyItself) {
     }
     VNL_DriverKeyset* keyset = model->KeysetAt(0);
     model->ActivateSelectedKeyset();
-    io.toUnit.clear();
+    unit.sent.clear();
 
     VNL_DriverAction* layer3 = control(m, 2).Action();
     layer3->Execute(0, 1, nullptr);
@@ -120,10 +139,10 @@ TEST_F(SpecialActionTest, AnEncoderTurnsTheTrackballSensitivityInBoundedSteps) {
     right->Execute(0, 0, nullptr);
 
     keyset->SetTrackballSensitivity(100.0f, 0);
-    io.toUnit.clear();
+    unit.sent.clear();
     right->Execute(0, 5, nullptr);
     EXPECT_FLOAT_EQ(keyset->GetTrackballSensitivity(), 100.0f);
-    EXPECT_TRUE(io.toUnit.empty());
+    EXPECT_TRUE(unit.sent.empty());
 }
 
 TEST_F(SpecialActionTest, DeveloperModeReportsEveryEventUnderTheKeysetsSignature) {
@@ -136,12 +155,12 @@ TEST_F(SpecialActionTest, DeveloperModeReportsEveryEventUnderTheKeysetsSignature
         ->Execute(0, -3, nullptr);
     assign(control(r, 1, 0, 1), developer)->Execute(0, 1, nullptr);
     assign(control(b, 2, 0, 1), developer)->Execute(0, 0, nullptr);
-    io.SetEditMode(true);
+    editor.editMode = true;
     control(r, 1, 0, 1).Action()->Execute(0, 0, nullptr);
-    EXPECT_EQ(io.reports, (std::vector<Report>{{kVCtl, kSignature, enc, 1, 0, -3},
-                                               {kVCtl, kSignature, b, 1, 0, 1},
-                                               {kVCtl, kSignature, r, 2, 0, 0},
-                                               {kVCtl, kSignature, r, 1, 0, 0}}));
+    EXPECT_EQ(editor.reports, (std::vector<Report>{{kVCtl, kSignature, enc, 1, 0, -3},
+                                                   {kVCtl, kSignature, b, 1, 0, 1},
+                                                   {kVCtl, kSignature, r, 2, 0, 0},
+                                                   {kVCtl, kSignature, r, 1, 0, 0}}));
 }
 
 TEST_F(SpecialActionTest, RawEthernetSendsTheHardwareMessageToTheKeysetsRelay) {
@@ -153,7 +172,7 @@ TEST_F(SpecialActionTest, RawEthernetSendsTheHardwareMessageToTheKeysetsRelay) {
     VNL_DriverAction* fader = assign(control(Index(ControlGroup::Faders), 9, 0, 1),
                                      SpecialDict(0x205, VNL_DriverSpecialAction::kRawEthernetMode));
     executeWith(fader, 201, {0xB0, 0x09, 0x64});
-    EXPECT_EQ(io.toRelay,
+    EXPECT_EQ(editor.relay,
               (std::vector<RelaySend>{{kTarget, {0x90, 0x10, 0x7F}},
                                       {kTarget, {0xB9, 0x07, 0x64, 0xB9, 0x27, 0x40}}}));
 }
@@ -171,9 +190,9 @@ TEST_F(SpecialActionTest, ReversedRowsSwapTheRAndBSwitchesAndShortMessagesAreDro
     executeWith(r, 1, {0xB6, 0x7F});
     keyset->ReverseRandBButtons(false);
     executeWith(r, 1, {0xB6, 0x7F, 0x09});
-    EXPECT_EQ(io.toRelay, (std::vector<RelaySend>{{kNoTarget, {0xB6, 0x7F, 0x08}},
-                                                  {kNoTarget, {0xB6, 0x7F, 0x09}},
-                                                  {kNoTarget, {0xB6, 0x7F, 0x09}}}));
+    EXPECT_EQ(editor.relay, (std::vector<RelaySend>{{kNoTarget, {0xB6, 0x7F, 0x08}},
+                                                    {kNoTarget, {0xB6, 0x7F, 0x09}},
+                                                    {kNoTarget, {0xB6, 0x7F, 0x09}}}));
 }
 
 TEST_F(SpecialActionTest, TheJogSendsEachDirectionsFirstTickThenBundlesOf15) {
@@ -183,10 +202,10 @@ TEST_F(SpecialActionTest, TheJogSendsEachDirectionsFirstTickThenBundlesOf15) {
         executeWith(jog, ticks, {0xB0, 0x3C, static_cast<std::uint8_t>(ticks & 0x7F)});
     }
     executeWith(jog, 2, {});
-    EXPECT_EQ(io.toRelay, (std::vector<RelaySend>{{kNoTarget, {0xB0, 0x3C, 0x03}},
-                                                  {kNoTarget, {0xB0, 0x3C, 0x0F}},
-                                                  {kNoTarget, {0xB0, 0x3C, 0x7F}},
-                                                  {kNoTarget, {0xB0, 0x3C, 0x00}}}));
+    EXPECT_EQ(editor.relay, (std::vector<RelaySend>{{kNoTarget, {0xB0, 0x3C, 0x03}},
+                                                    {kNoTarget, {0xB0, 0x3C, 0x0F}},
+                                                    {kNoTarget, {0xB0, 0x3C, 0x7F}},
+                                                    {kNoTarget, {0xB0, 0x3C, 0x00}}}));
 }
 
 TEST_F(SpecialActionTest, ATrackballSendsItsScaledMovementAsAControllerPerAxis) {
@@ -196,7 +215,7 @@ TEST_F(SpecialActionTest, ATrackballSendsItsScaledMovementAsAControllerPerAxis) 
     executeWith(ball, -3, {0xB0, 0x01, 0x7D}, 1);
     executeWith(ball, 5, {0xB0, 0x00, 0x05}, 2);  // no such axis
     executeWith(ball, 0, {0xB0, 0x00, 0x00}, 1);
-    EXPECT_EQ(io.toRelay, (std::vector<RelaySend>{{kNoTarget, {0xB6, 0x14, 0x7D}}}));
+    EXPECT_EQ(editor.relay, (std::vector<RelaySend>{{kNoTarget, {0xB6, 0x14, 0x7D}}}));
 }
 
 TEST(SpecialActionScaling, TheSensitivityScalesTrackballMovementAroundFifty) {

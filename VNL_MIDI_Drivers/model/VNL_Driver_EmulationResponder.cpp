@@ -1,15 +1,15 @@
-#include "VNL_MIDI_Drivers/core/host/VNL_Driver_EmulationResponder.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver_EmulationResponder.h"
 
 #include <array>
 
-#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/host/VNL_DriverEmulationConstants.h"
-#include "VNL_MIDI_Drivers/core/host/VNL_Driver_EmulationModeAResponder.h"
-#include "VNL_MIDI_Drivers/core/host/VNL_Driver_EmulationModeBResponder.h"
-#include "VNL_MIDI_Drivers/core/host/VNL_Driver_EmulationModeCResponder.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver_EmulationModeAResponder.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver_EmulationModeBResponder.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver_EmulationModeCResponder.h"
+#include "VNL_MIDI_Drivers/services/HostMIDIOutput.h"
 
 namespace {
 
@@ -35,9 +35,9 @@ std::unique_ptr<VNL_Driver_EmulationResponder> VNL_Driver_EmulationResponder::Ma
 VNL_Driver_EmulationResponder::VNL_Driver_EmulationResponder(VNL_DriverKeyset* keyset)
     : VNL_Driver_MIDIResponder(keyset) {}
 
-VNL_IOProcessor* VNL_Driver_EmulationResponder::IOProcessor() const {
+HostMIDIOutput* VNL_Driver_EmulationResponder::HostMIDI() const {
     const DriverContext* context = OwningKeyset() ? ContextOf(OwningKeyset()->Model()) : nullptr;
-    return context ? context->IOProcessor() : nullptr;
+    return context ? context->HostMIDI() : nullptr;
 }
 
 void VNL_Driver_EmulationResponder::QueueReply(std::span<const std::uint8_t> message, bool fire) {
@@ -48,7 +48,7 @@ void VNL_Driver_EmulationResponder::QueueReply(std::span<const std::uint8_t> mes
 
 void VNL_Driver_EmulationResponder::QueueFlaggedReply(std::span<const std::uint8_t> flagged,
                                                       bool fire) {
-    if (VNL_IOProcessor* processor = IOProcessor()) {
-        processor->DeferResponse(flagged.data(), flagged.size(), fire);
+    if (HostMIDIOutput* host = HostMIDI()) {
+        host->DeferResponse(flagged.data(), flagged.size(), fire);
     }
 }

@@ -13,7 +13,7 @@
 #include <span>
 
 #include "VNL_MIDI_Drivers/core/host/VNL_DriverEmulationConstants.h"
-#include "VNL_MIDI_Drivers/core/host/VNL_Driver_EmulationResponder.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver_EmulationResponder.h"
 
 class EmulationSysExResponder : public VNL_Driver_EmulationResponder {
   public:

@@ -1,4 +1,4 @@
-#include "VNL_MIDI_Drivers/core/host/VNL_Driver_EmulationModeBResponder.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver_EmulationModeBResponder.h"
 
 VNL_Driver_EmulationModeBResponder::VNL_Driver_EmulationModeBResponder(VNL_DriverKeyset* keyset)
     : EmulationSysExResponder(keyset, VNL_DriverEmulationConstants::kModeBTables) {

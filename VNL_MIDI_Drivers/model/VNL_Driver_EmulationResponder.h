@@ -15,9 +15,9 @@
 #include <memory>
 #include <span>
 
-#include "VNL_MIDI_Drivers/core/host/VNL_Driver_MIDIResponder.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver_MIDIResponder.h"
 
-class VNL_IOProcessor;
+class HostMIDIOutput;
 
 class VNL_Driver_EmulationResponder : public VNL_Driver_MIDIResponder {
   public:
@@ -40,5 +40,5 @@ class VNL_Driver_EmulationResponder : public VNL_Driver_MIDIResponder {
     // sends what is queued at the next turn of the executor.
     void QueueReply(std::span<const std::uint8_t> message, bool fire);
     void QueueFlaggedReply(std::span<const std::uint8_t> flagged, bool fire);
-    VNL_IOProcessor* IOProcessor() const;
+    HostMIDIOutput* HostMIDI() const;
 };

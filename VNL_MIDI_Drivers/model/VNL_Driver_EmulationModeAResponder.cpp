@@ -1,4 +1,4 @@
-#include "VNL_MIDI_Drivers/core/host/VNL_Driver_EmulationModeAResponder.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver_EmulationModeAResponder.h"
 
 VNL_Driver_EmulationModeAResponder::VNL_Driver_EmulationModeAResponder(VNL_DriverKeyset* keyset)
     : EmulationSysExResponder(keyset, VNL_DriverEmulationConstants::kModeATables) {

@@ -1,10 +1,10 @@
-#include "VNL_MIDI_Drivers/core/host/EmulationSysExResponder.h"
+#include "VNL_MIDI_Drivers/model/EmulationSysExResponder.h"
 
 #include <algorithm>
 
-#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
+#include "VNL_MIDI_Drivers/services/HostMIDIOutput.h"
 #include "platform/log/Log.h"
 
 namespace {
@@ -31,8 +31,8 @@ std::uint32_t EmulationSysExResponder::StatusBytes(std::span<std::uint8_t> buffe
 bool EmulationSysExResponder::OwnerLockHolds() const {
     VNL_DriverKeyset* keyset = OwningKeyset();
     VNL_DriverModelData* model = keyset ? keyset->Model() : nullptr;
-    const VNL_IOProcessor* processor = IOProcessor();
-    return model && processor && processor->OwnerLockHoldsForHost(*model);
+    const HostMIDIOutput* host = HostMIDI();
+    return model && host && host->OwnerLockHoldsForHost(*model);
 }
 
 bool EmulationSysExResponder::IsOurs(std::span<const std::uint8_t> message) const {

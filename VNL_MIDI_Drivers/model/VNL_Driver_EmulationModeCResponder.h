@@ -3,7 +3,7 @@
 // ping reply (90 00 7F), which keeps it on line for the host. There is no
 // owner-keyset lock here.
 
-#include "VNL_MIDI_Drivers/core/host/VNL_Driver_EmulationResponder.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver_EmulationResponder.h"
 
 class VNL_Driver_EmulationModeCResponder final : public VNL_Driver_EmulationResponder {
   public:

@@ -1,7 +1,7 @@
 #pragma once
 // Emulation mode B: the surface presents itself as a Logic Control (device byte 0x10).
 
-#include "VNL_MIDI_Drivers/core/host/EmulationSysExResponder.h"
+#include "VNL_MIDI_Drivers/model/EmulationSysExResponder.h"
 
 class VNL_Driver_EmulationModeBResponder final : public EmulationSysExResponder {
   public:

@@ -1,4 +1,4 @@
-#include "VNL_MIDI_Drivers/core/host/VNL_Driver_EmulationModeCResponder.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver_EmulationModeCResponder.h"
 
 #include "VNL_MIDI_Drivers/core/host/VNL_DriverEmulationConstants.h"
 #include "platform/log/Log.h"

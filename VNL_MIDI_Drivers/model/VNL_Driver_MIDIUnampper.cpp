@@ -1,9 +1,9 @@
-#include "VNL_MIDI_Drivers/core/host/VNL_Driver_MIDIUnampper.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver_MIDIUnampper.h"
 
 #include <algorithm>
 #include <array>
 
-#include "VNL_MIDI_Drivers/core/host/VNL_Driver_MIDIResponder.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver_MIDIResponder.h"
 
 void VNL_Driver_MIDIUnampper::AddResponder(VNL_Driver_MIDIResponder* responder) {
     std::array<std::uint8_t, VNL_Driver_MIDIResponder::kMaxStatusBytes> statuses{};
@@ -45,7 +45,8 @@ std::uint32_t VNL_Driver_MIDIUnampper::UnmapMessage(std::span<const std::uint8_t
         if (responder->UnmappedMessageLength() > room) {
             break;
         }
-        written += std::min<std::size_t>(responder->UnmapMessage(message, out.subspan(written)), room);
+        written +=
+            std::min<std::size_t>(responder->UnmapMessage(message, out.subspan(written)), room);
     }
     return static_cast<std::uint32_t>(written);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Emulation mode A: the surface presents itself as a Mackie Control (device byte 0x14).
 
-#include "VNL_MIDI_Drivers/core/host/EmulationSysExResponder.h"
+#include "VNL_MIDI_Drivers/model/EmulationSysExResponder.h"
 
 class VNL_Driver_EmulationModeAResponder final : public EmulationSysExResponder {
   public:

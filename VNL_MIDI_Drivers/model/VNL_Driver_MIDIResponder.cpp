@@ -1,16 +1,17 @@
-#include "VNL_MIDI_Drivers/core/host/VNL_Driver_MIDIResponder.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver_MIDIResponder.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 
+#include "VNL_MIDI_Drivers/core/protocol/StandaloneMode.h"
 #include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
-#include "VNL_MIDI_Drivers/core/host/VNL_Driver_MIDIUnampper.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverLayer.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
+#include "VNL_MIDI_Drivers/model/VNL_Driver_MIDIUnampper.h"
+#include "VNL_MIDI_Drivers/services/ConnectedUnit.h"
 
 namespace {
 
@@ -79,9 +80,8 @@ void VNL_Driver_MIDIResponder::SetControl(VNL_DriverControl* control) {
 
 bool VNL_Driver_MIDIResponder::UnitIsStandalone() const {
     VNL_DriverModelData* model = control_ ? control_->Owner() : nullptr;
-    const auto* processor =
-        model ? dynamic_cast<const TesselIOProcessor*>(model->Context().IOProcessor()) : nullptr;
-    return processor != nullptr && IsChannelStripMode(processor->Mode());
+    const ConnectedUnit* unit = model ? model->Context().Unit() : nullptr;
+    return unit != nullptr && IsChannelStripMode(unit->Mode());
 }
 
 // Only a whole message of the pattern's length can match: a shorter one
@@ -104,15 +104,14 @@ std::uint32_t VNL_Driver_MIDIResponder::UnmapMessage(std::span<const std::uint8_
         if (message[i] == pattern[i]) {
             continue;
         }
-        const std::optional<std::int32_t> captured =
-            Capture(pattern[i], message[i], i, standalone);
+        const std::optional<std::int32_t> captured = Capture(pattern[i], message[i], i, standalone);
         if (!captured) {
             return 0;
         }
         value = *captured;
     }
-    const std::uint32_t written =
-        std::min<std::uint32_t>(UnmappedMessage(value, out), static_cast<std::uint32_t>(out.size()));
+    const std::uint32_t written = std::min<std::uint32_t>(UnmappedMessage(value, out),
+                                                          static_cast<std::uint32_t>(out.size()));
     control_->SetValue(0, value);
     return written;
 }

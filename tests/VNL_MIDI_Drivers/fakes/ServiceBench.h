@@ -1,0 +1,59 @@
+#pragma once
+// The model and its actions with no I/O processor: a driver context with the
+// unit's message tables, the product factories and the default model, and
+// fakes of the services the actions under test use. A test puts in only the
+// services it looks at; every other service is absent, as in a model built
+// before the driver starts.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "VNL_MIDI_Drivers/actions/Tessel_DriverStandardActions.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
+#include "VNL_MIDI_Drivers/core/protocol/Tessel_Driver_Constants.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/runtime/VNLMasterTimer.h"
+#include "VNL_MIDI_Drivers/model/Tessel_DriverModelData.h"
+#include "VNL_MIDI_Drivers/model/Tessel_DriverStandardControls.h"
+#include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+#include "platform/plist/Value.h"
+#include "platform/runloop/ManualClock.h"
+
+namespace vnl::driver_fakes {
+
+class ServiceBench {
+  public:
+    ServiceBench() {
+        context.SetDriverConstants(&constants);
+        context.SetControlCreator(&controlFactory);
+        context.SetActionCreator(&actionFactory);
+        model = Tessel_DriverModelData::MakeModelData(context, std::nullopt);
+    }
+
+    // The control of a keyset at (layer, group, index), which must exist.
+    VNL_DriverControl& control(std::uint32_t group, std::uint32_t index, std::uint32_t layer = 0,
+                               std::uint32_t keyset = 0) {
+        VNL_DriverControl* found = model->ControlAt(keyset, layer, group, index);
+        EXPECT_NE(found, nullptr) << "no control " << group << "/" << index;
+        return *found;
+    }
+    // Gives the control a new action made from the dictionary by the
+    // product factory; the action, which the control owns.
+    VNL_DriverAction* assign(VNL_DriverControl& owner, const plist::Dict& action) {
+        owner.SetAction(actionFactory.CreateActionFromArchive(action, &owner));
+        return owner.Action();
+    }
+
+    runloop::ManualClock clock;
+    VNLMasterTimer timer{VNLMasterTimer::kDriverPeriod, nullptr, clock};
+    DriverContext context{&timer};
+    Tessel_Driver_Constants constants;
+    Tessel_DriverStandardControls controlFactory;
+    Tessel_DriverStandardActions actionFactory;
+    std::unique_ptr<Tessel_DriverModelData> model;
+};
+
+}  // namespace vnl::driver_fakes
