@@ -38,7 +38,7 @@ class EmulatedDisplayResponder : public VNL_Driver_MIDIResponder {
     bool IsHostCommand(std::span<const std::uint8_t> message, std::uint8_t command) const;
     // Whether the control's layer is its keyset's selected layer.
     bool OnSelectedLayer() const;
-    // The unit the product I/O processor talks to (the main unit without one).
+    // The connected unit (the main unit without the product's unit service).
     StandaloneMode UnitMode() const;
 
   private:

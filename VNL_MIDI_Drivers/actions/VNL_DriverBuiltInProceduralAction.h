@@ -71,7 +71,8 @@ class VNL_DriverBuiltInProceduralAction : public VNL_DriverAction, public VNL_Dr
     BuiltInProcedureState* Procedures() const;
     void SetPointIndex(std::uint32_t index) { pointIndex_ = index; }
     void SetCalculator(const VNL_Driver_PointCalculator* calculator) { calculator_ = calculator; }
-    // Makes the colour board the calculator (none without an I/O processor).
+    // Makes the colour board the calculator (none without the procedures'
+    // shared state).
     void UseColorBoard();
     VNL_Driver_FCPX_ColorBoardPointCalculator* ColorBoard() const { return colorBoard_; }
     VNL_DriverKeyset* OwningKeyset() const;

@@ -10,7 +10,7 @@
 // above kMaxDelay (a step shorter than a master-timer period, which could not
 // step any faster) as kMaxDelay.
 //
-// While a context runs the action sits in the I/O processor's termination
+// While a context runs the action sits in the driver context's termination
 // queue, so that a keyset or layer switch, or a change of the application in
 // front, releases a held key and stops every sequence in progress.
 //

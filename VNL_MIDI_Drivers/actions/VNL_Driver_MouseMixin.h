@@ -7,7 +7,7 @@
 // processor keeps the one that is, and a start while another holds it is
 // refused.
 //
-// A gesture in progress sits in the I/O processor's termination queue: a
+// A gesture in progress sits in the context's termination queue: a
 // change of keyset, layer or front application ends it, since the control
 // that would end it may no longer be the one that receives its events.
 //

@@ -5,7 +5,7 @@
 // nothing for the unit (so a handshake message stays free to pass on), and
 // announces the surface each time its keyset becomes the active one.
 //
-// Replies go to the host applications through the I/O processor's deferred
+// Replies go to the host applications through the context's deferred
 // responses: they leave at the next turn of the driver executor, in the order
 // they were queued, never from within the call that delivered the host
 // message. The driver runs every part on that one executor, so queueing never
