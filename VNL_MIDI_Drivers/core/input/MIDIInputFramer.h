@@ -30,21 +30,23 @@ class MIDIInputFramer {
     // past its last byte. 0 when the bytes ran out first: cursor is then end,
     // and the start of an unfinished message is kept for the next call.
     std::uint32_t Next(const std::uint8_t*& cursor, const std::uint8_t* end, std::uint8_t* frame);
-    // The same for a run of whole channel messages at the cursor, the unit's
-    // usual traffic: each is copied to frame and handed to take(length) in
-    // turn, with the cursor and the running status kept out of memory until
-    // the run ends. Where the run ended: something else begins there, or
-    // fewer than three bytes are left. Nothing is taken while a message is
-    // begun.
+    // The same for a run of what the unit usually sends, lying whole at the
+    // cursor: three-byte channel messages, real-time bytes and
+    // system-exclusive messages. Each is copied to frame and handed to
+    // take(length) in turn, with the cursor and the running status kept out
+    // of memory until the run ends. Where the run ended: something else
+    // begins there (for Next), or fewer than three bytes are left. Nothing is
+    // taken while a message is begun.
     template <typename Take>
-    const std::uint8_t* TakeChannelMessages(const std::uint8_t* cursor, const std::uint8_t* end,
-                                            std::uint8_t* frame, Take&& take);
+    const std::uint8_t* TakeWholeMessages(const std::uint8_t* cursor, const std::uint8_t* end,
+                                          std::uint8_t* frame, Take&& take);
 
   private:
     // Idle: no message begun (a running status may be held); Message: a
     // channel or system-common message begun; Sysex: a system-exclusive one.
     enum class State : std::uint8_t { Idle, Message, Sysex };
     static constexpr std::uint8_t kNone = 0xFF;
+    static constexpr std::uint8_t kFirstRealTime = 0xF8;
     // Whole length of a channel message by the high four bits of its status;
     // 0 for what is no channel status.
     static constexpr std::array<std::uint8_t, 16> kChannelLength{0, 0, 0, 0, 0, 0, 0, 0,
@@ -159,16 +161,26 @@ inline bool MIDIInputFramer::TakeThreeByteChannelMessage(const std::uint8_t*& cu
 }
 
 template <typename Take>
-const std::uint8_t* MIDIInputFramer::TakeChannelMessages(const std::uint8_t* cursor,
-                                                         const std::uint8_t* end,
-                                                         std::uint8_t* frame, Take&& take) {
+const std::uint8_t* MIDIInputFramer::TakeWholeMessages(const std::uint8_t* cursor,
+                                                       const std::uint8_t* end, std::uint8_t* frame,
+                                                       Take&& take) {
     if (state_ != State::Idle) {
         return cursor;
     }
-    constexpr std::uint32_t kLength = 3;
+    constexpr std::uint32_t kChannelMessageLength = 3;
     std::uint8_t runningStatus = runningStatus_;
-    while (end - cursor >= kLength && TakeThreeByteChannelMessage(cursor, runningStatus, frame)) {
-        take(kLength);
+    while (end - cursor >= kChannelMessageLength) {
+        if (TakeThreeByteChannelMessage(cursor, runningStatus, frame)) {
+            take(kChannelMessageLength);
+        } else if (*cursor >= kFirstRealTime) {
+            frame[0] = *cursor++;
+            take(1);
+        } else if (const std::uint32_t length = TakeWholeSysex(cursor, end, frame)) {
+            runningStatus = kNone;  // a system-exclusive message ends it
+            take(length);
+        } else {
+            break;
+        }
     }
     runningStatus_ = runningStatus;
     return cursor;

@@ -12,7 +12,10 @@
 // and executes the control of the selected keyset and layer, or, while the
 // configuration application is in front (edit mode), reports the control to
 // it instead. Messages the decoder does not take go to the keyset's relay, to
-// the application clients and to applications as MIDI.
+// the application clients and to applications as MIDI. The product's class
+// takes the same road through DispatchFramedMessagesAs: the calls of each
+// message are made directly, and runs of whole messages are framed with the
+// framer's state held in registers.
 //
 // The I/O processor owns the model, the message pool and the two factories;
 // the product's constructor makes them and hands them over, and the I/O
@@ -618,7 +621,7 @@ void VNL_IOProcessor::DispatchFramedMessagesAs(Processor& self) {
     for (;;) {
         if constexpr (kFramingIsTheBase) {
             pendingCursor_ =
-                framer_.TakeChannelMessages(pendingCursor_, pendingEnd_, frame, dispatch);
+                framer_.TakeWholeMessages(pendingCursor_, pendingEnd_, frame, dispatch);
         }
         const std::uint32_t length = self.Processor::NextMessageInBuffer(frame);
         if (length == 0) {
