@@ -79,6 +79,8 @@ class NoOpDecodingProcessor : public VNL_IOProcessor {
         ++messages;
         return ControlEvent{vnl::common::ControlGroup::MKeys};
     }
+    // As the product's processor does.
+    void DispatchFramedMessages() override { DispatchFramedMessagesAs(*this); }
     std::uint64_t messages = 0;
 };
 

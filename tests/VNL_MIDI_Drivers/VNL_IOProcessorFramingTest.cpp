@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -32,6 +33,22 @@ class FramingRecorder : public VNL_IOProcessor {
     Messages dispatched;
     // Stands for a framer that takes nothing out of the ring.
     bool stalled = false;
+};
+
+// Records every framed message as the decoder sees it, on the road that makes
+// the calls of each message directly.
+class DirectRecorder final : public VNL_IOProcessor {
+  public:
+    using VNL_IOProcessor::VNL_IOProcessor;
+    std::optional<ControlEvent> ParseMessage(const std::uint8_t* message,
+                                             std::uint32_t length) override {
+        dispatched.emplace_back(message, message + length);
+        return ControlEvent{};  // the unit's, but no control: dispatch ends here
+    }
+    void DispatchFramedMessages() override { DispatchFramedMessagesAs(*this); }
+    void feed(const Bytes& bytes) { ProcessInput(bytes.data(), bytes.size()); }
+
+    Messages dispatched;
 };
 
 Bytes Sysex(std::size_t length) {
@@ -118,18 +135,20 @@ std::vector<FramingCase> Cases() {
 
 class VNL_IOProcessorFramingTest : public ::testing::TestWithParam<FramingCase> {};
 
-TEST_P(VNL_IOProcessorFramingTest, WholeStream) {
+template <typename Recorder>
+void ExpectWholeStream(const FramingCase& framingCase) {
     DriverContext processorContext;
-    FramingRecorder processor{processorContext};
-    processor.feed(GetParam().stream);
-    EXPECT_EQ(processor.dispatched, GetParam().expected);
+    Recorder processor{processorContext};
+    processor.feed(framingCase.stream);
+    EXPECT_EQ(processor.dispatched, framingCase.expected);
 }
 
 // Whatever the split, the messages come out once, whole and in order, each as
 // soon as its last byte has arrived: after the first read exactly what the
 // first part alone frames.
-TEST_P(VNL_IOProcessorFramingTest, SplitAcrossTwoReadsAtEveryOffset) {
-    const Bytes& stream = GetParam().stream;
+template <typename Recorder>
+void ExpectSplitAtEveryOffset(const FramingCase& framingCase) {
+    const Bytes& stream = framingCase.stream;
     for (std::size_t split = 0; split <= stream.size(); ++split) {
         SCOPED_TRACE("split at " + std::to_string(split));
         const Bytes first(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(split));
@@ -137,26 +156,42 @@ TEST_P(VNL_IOProcessorFramingTest, SplitAcrossTwoReadsAtEveryOffset) {
         Messages firstAlone;
         {
             DriverContext referenceContext;
-            FramingRecorder reference{referenceContext};
+            Recorder reference{referenceContext};
             reference.feed(first);
             firstAlone = reference.dispatched;
         }
         DriverContext processorContext;
-        FramingRecorder processor{processorContext};
+        Recorder processor{processorContext};
         processor.feed(first);
         EXPECT_EQ(processor.dispatched, firstAlone);
         processor.feed(second);
-        EXPECT_EQ(processor.dispatched, GetParam().expected);
+        EXPECT_EQ(processor.dispatched, framingCase.expected);
     }
 }
 
-TEST_P(VNL_IOProcessorFramingTest, OneByteAtATime) {
+template <typename Recorder>
+void ExpectOneByteAtATime(const FramingCase& framingCase) {
     DriverContext processorContext;
-    FramingRecorder processor{processorContext};
-    for (const std::uint8_t byte : GetParam().stream) {
+    Recorder processor{processorContext};
+    for (const std::uint8_t byte : framingCase.stream) {
         processor.feed({byte});
     }
-    EXPECT_EQ(processor.dispatched, GetParam().expected);
+    EXPECT_EQ(processor.dispatched, framingCase.expected);
+}
+
+TEST_P(VNL_IOProcessorFramingTest, WholeStream) {
+    ExpectWholeStream<FramingRecorder>(GetParam());
+    ExpectWholeStream<DirectRecorder>(GetParam());
+}
+
+TEST_P(VNL_IOProcessorFramingTest, SplitAcrossTwoReadsAtEveryOffset) {
+    ExpectSplitAtEveryOffset<FramingRecorder>(GetParam());
+    ExpectSplitAtEveryOffset<DirectRecorder>(GetParam());
+}
+
+TEST_P(VNL_IOProcessorFramingTest, OneByteAtATime) {
+    ExpectOneByteAtATime<FramingRecorder>(GetParam());
+    ExpectOneByteAtATime<DirectRecorder>(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, VNL_IOProcessorFramingTest, ::testing::ValuesIn(Cases()),
@@ -191,12 +226,18 @@ Messages NotesAsMessages(const Bytes& stream, std::size_t count) {
     return messages;
 }
 
+template <typename Recorder>
+void ExpectFramedWhole(const Bytes& stream, const Messages& expected) {
+    DriverContext processorContext;
+    Recorder processor{processorContext};
+    processor.feed(stream);
+    EXPECT_EQ(processor.dispatched, expected);
+}
+
 TEST(VNL_IOProcessorFraming, AnInputLargerThanTheRingIsFramedWhole) {
     const Bytes stream = Notes(40000);  // 120000 bytes, almost four rings
-    DriverContext processorContext;
-    FramingRecorder processor{processorContext};
-    processor.feed(stream);
-    EXPECT_EQ(processor.dispatched, NotesAsMessages(stream, 40000));
+    ExpectFramedWhole<FramingRecorder>(stream, NotesAsMessages(stream, 40000));
+    ExpectFramedWhole<DirectRecorder>(stream, NotesAsMessages(stream, 40000));
 }
 
 TEST(VNL_IOProcessorFraming, AFullRingRefusesNewBytesAndKeepsTheUnreadOnes) {

@@ -8,7 +8,9 @@
 // things, in the same order (messages to the unit, MIDI to applications,
 // reports to the configuration application and the agent, key and mouse
 // events). A message split across reads that is lost, doubled or read with
-// the wrong running status shows up as a difference.
+// the wrong running status shows up as a difference. The reads take the road
+// that makes the calls of each message directly, the single bytes the one
+// through the virtual calls: the two roads must not differ either.
 
 #include <array>
 #include <cstdint>
@@ -47,7 +49,11 @@ struct Output {
 // the product takes it.
 class RecordingProcessor : public TesselIOProcessor {
   public:
-    explicit RecordingProcessor(DriverContext& context) : TesselIOProcessor(context, nullptr) {
+    // direct: framed and dispatched with the calls of each message made
+    // directly, as for the product's own class; otherwise through the
+    // virtual calls, as for any class derived from it.
+    RecordingProcessor(DriverContext& context, bool direct)
+        : TesselIOProcessor(context, nullptr), direct_(direct) {
         auto sink = std::make_unique<vnl::events::RecordingEventSink>();
         events_ = sink.get();
         SetEventPoster(std::make_unique<VNL_EventPoster>(std::move(sink)));
@@ -83,6 +89,14 @@ class RecordingProcessor : public TesselIOProcessor {
         record("raw " + std::to_string(signature), bytes, length);
     }
 
+    void DispatchFramedMessages() override {
+        if (direct_) {
+            DispatchFramedMessagesAs(*this);
+        } else {
+            TesselIOProcessor::DispatchFramedMessages();
+        }
+    }
+
     const std::vector<Output>& outputs() const { return outputs_; }
     const std::vector<vnl::events::RecordingEventSink::Event>& events() const {
         return events_->events();
@@ -93,19 +107,20 @@ class RecordingProcessor : public TesselIOProcessor {
         outputs_.push_back({std::move(kind), Bytes(bytes, bytes + length)});
     }
 
+    bool direct_;
     vnl::events::RecordingEventSink* events_ = nullptr;
     std::vector<Output> outputs_;
 };
 
 // A processor of its own context, in the unit mode asked for.
 struct Run {
-    explicit Run(std::uint8_t mode) {
+    Run(std::uint8_t mode, bool direct) : processor(context, direct) {
         if (mode > 0) {
             (processor.*kStandaloneModes[mode - 1])(true);
         }
     }
     DriverContext context;
-    RecordingProcessor processor{context};
+    RecordingProcessor processor;
 };
 
 }  // namespace
@@ -114,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vnl::fuzz::FuzzInput input(data, size);
     const std::uint8_t mode = input.byte() % (kStandaloneModes.size() + 1);
 
-    Run inReads(mode);
+    Run inReads(mode, true);
     Bytes stream;
     while (!input.empty()) {
         const std::size_t length = input.byte() % kLongestRead + 1;
@@ -123,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         stream.insert(stream.end(), read.begin(), read.end());
     }
 
-    Run byteByByte(mode);
+    Run byteByByte(mode, false);
     for (const std::uint8_t byte : stream) {
         byteByByte.processor.ProcessInput(&byte, 1);
     }

@@ -10,7 +10,6 @@ namespace {
 
 constexpr std::uint8_t kSysexStart = 0xF0;
 constexpr std::uint8_t kSysexEnd = 0xF7;
-constexpr std::uint8_t kFirstRealTime = 0xF8;
 
 // The first byte from p on (before limit) that is no data byte, or limit.
 // System-exclusive bodies are runs of data bytes: eight are looked at at once.

@@ -137,6 +137,11 @@ std::optional<ControlEvent> TesselIOProcessor::ParseMessage(const std::uint8_t* 
     return std::nullopt;
 }
 
+// Defined here, beside the decoder, so that the decoder's call is made in it.
+void TesselIOProcessor::DispatchFramedMessages() {
+    DispatchFramedMessagesAs(*this);
+}
+
 // The 24-channel unit's bank, F and parameter buttons pick its banks.
 void TesselIOProcessor::HandleSpecialButtonFunction(const ControlEvent& event) {
     Tessel_DriverModelData* model = ProductModel();

@@ -148,6 +148,10 @@ class TesselIOProcessor : public VNL_IOProcessor, public BankState, public Conne
     std::size_t HeldMessageCount() const { return output_.HeldCount(); }
     bool IsAwaitingIdentity() const { return identity_.IsAwaitingIdentity(); }
 
+  protected:
+    // The input road with this class's decoder called directly.
+    void DispatchFramedMessages() override;
+
   private:
     void MakeMessenger();
     void HandleIdentityReply(float version);

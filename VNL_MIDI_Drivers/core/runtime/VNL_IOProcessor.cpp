@@ -244,14 +244,6 @@ void VNL_IOProcessor::DispatchFramedMessages() {
     }
 }
 
-// Bytes leave the ring a piece at a time; the framer keeps the start of a
-// message whose end has not arrived, so nothing is put back. This runs once
-// per message: the common case stays free of calls.
-std::uint32_t VNL_IOProcessor::NextMessageInBuffer(std::uint8_t* frame) {
-    const std::uint32_t length = framer_.Next(pendingCursor_, pendingEnd_, frame);
-    return length != 0 ? length : FrameFromRing(frame);
-}
-
 std::uint32_t VNL_IOProcessor::FrameFromRing(std::uint8_t* frame) {
     for (;;) {
         pendingCursor_ = pending_.data();
@@ -272,39 +264,35 @@ std::optional<ControlEvent> VNL_IOProcessor::ParseMessage(const std::uint8_t*, s
 
 void VNL_IOProcessor::DispatchInputMessage(const std::uint8_t* message, std::uint32_t length) {
     const std::optional<ControlEvent> event = ParseMessage(message, length);
-    if (!event) {
-        if (trace_.On()) {
-            if (MessageIsIDReply(message, length)) {
-                trace_.IdentityReply(message, length);
-            } else {
-                trace_.Unrecognised(message, length);
-            }
-        }
-        HandleUnknownInputMessage(message, length);
-        return;
-    }
-    if (!event->CarriesControl()) {
-        return;
-    }
-    if (trace_.On()) {
-        trace_.Decoded(
-            UnitNameForTrace(), *event,
-            model_ ? model_->ControlAt(vnl::common::Index(event->group), event->control) : nullptr);
-    }
-    RecordCurrentControl(*event);
-    if (editMode_) {
-        if (trace_.On()) {
-            trace_.ToEditor();
-        }
-        SendControlStateMessage(kControlStateMessage, EditorSignature(),
-                                vnl::common::Index(event->group), event->control, event->axis,
-                                event->value);
-    } else if (!ownerKeysetLock_ && model_) {
-        ExecuteControl(*model_, *event, message, length);
-    }
-    if (!ownerKeysetLock_) {
+    if (DispatchDecoded(event, message, length)) {
         HandleSpecialButtonFunction(*event);
     }
+}
+
+void VNL_IOProcessor::DispatchUnrecognised(const std::uint8_t* message, std::uint32_t length) {
+    if (trace_.On()) {
+        if (MessageIsIDReply(message, length)) {
+            trace_.IdentityReply(message, length);
+        } else {
+            trace_.Unrecognised(message, length);
+        }
+    }
+    HandleUnknownInputMessage(message, length);
+}
+
+void VNL_IOProcessor::TraceDecoded(const ControlEvent& event) {
+    trace_.Decoded(
+        UnitNameForTrace(), event,
+        model_ ? model_->ControlAt(vnl::common::Index(event.group), event.control) : nullptr);
+}
+
+void VNL_IOProcessor::ReportToEditor(const ControlEvent& event) {
+    if (trace_.On()) {
+        trace_.ToEditor();
+    }
+    SendControlStateMessage(kControlStateMessage, EditorSignature(),
+                            vnl::common::Index(event.group), event.control, event.axis,
+                            event.value);
 }
 
 void VNL_IOProcessor::RecordSelection() {

@@ -12,7 +12,10 @@
 // and executes the control of the selected keyset and layer, or, while the
 // configuration application is in front (edit mode), reports the control to
 // it instead. Messages the decoder does not take go to the keyset's relay, to
-// the application clients and to applications as MIDI.
+// the application clients and to applications as MIDI. The product's class
+// takes the same road through DispatchFramedMessagesAs: the calls of each
+// message are made directly, and runs of whole messages are framed with the
+// framer's state held in registers.
 //
 // The I/O processor owns the model, the message pool and the two factories;
 // the product's constructor makes them and hands them over, and the I/O
@@ -27,6 +30,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "VNLCommon/CCircularBuffer.h"
@@ -447,6 +452,17 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient,
     // display, tests one that records.
     void SetEventPoster(std::unique_ptr<VNL_EventPoster> poster);
 
+    // Frames what is in hand, message by message, and dispatches each:
+    // through NextMessageInBuffer and DispatchInputMessage as the object's
+    // class has them. A class may take DispatchFramedMessagesAs instead.
+    virtual void DispatchFramedMessages();
+    // The same road with the calls of each message made directly (and inline
+    // where the class's definitions are in sight), for an object whose class
+    // is exactly Processor; any other goes the virtual road. An input message
+    // costs three or four indirect calls otherwise, a good part of its time.
+    template <typename Processor>
+    void DispatchFramedMessagesAs(Processor& self);
+
   private:
     struct CurrentControl {
         std::uint32_t keyset = 0;
@@ -461,7 +477,13 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient,
     bool OwnerKeysetLockHolds();
     // Appends as much of the input as the ring takes; how much that was.
     std::size_t AppendToInputRing(const std::uint8_t* bytes, std::size_t length);
-    void DispatchFramedMessages();
+    // The part of a message's dispatch after its decoding; whether the
+    // control also goes to HandleSpecialButtonFunction.
+    bool DispatchDecoded(const std::optional<ControlEvent>& event, const std::uint8_t* message,
+                         std::uint32_t length);
+    void DispatchUnrecognised(const std::uint8_t* message, std::uint32_t length);
+    void TraceDecoded(const ControlEvent& event);
+    void ReportToEditor(const ControlEvent& event);
     // Takes the next piece out of the ring when the one in hand is framed.
     std::uint32_t FrameFromRing(std::uint8_t* frame);
     // Runs for every control message: kept inline, and without a model
@@ -538,3 +560,73 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient,
     std::unique_ptr<VNL_DriverModelData> model_;
     std::unique_ptr<VNL_Messenger> messenger_;
 };
+
+// Runs once per message: inline, with what is rare (trace, edit mode, a
+// model to run) out of line.
+inline bool VNL_IOProcessor::DispatchDecoded(const std::optional<ControlEvent>& event,
+                                             const std::uint8_t* message, std::uint32_t length) {
+    if (!event) {
+        DispatchUnrecognised(message, length);
+        return false;
+    }
+    if (!event->CarriesControl()) {
+        return false;
+    }
+    if (trace_.On()) {
+        TraceDecoded(*event);
+    }
+    RecordCurrentControl(*event);
+    if (editMode_) {
+        ReportToEditor(*event);
+    } else if (!ownerKeysetLock_ && model_) {
+        ExecuteControl(*model_, *event, message, length);
+    }
+    return !ownerKeysetLock_;
+}
+
+// Bytes leave the ring a piece at a time; the framer keeps the start of a
+// message whose end has not arrived, so nothing is put back. This runs once
+// per message: the common case stays free of calls.
+inline std::uint32_t VNL_IOProcessor::NextMessageInBuffer(std::uint8_t* frame) {
+    const std::uint32_t length = framer_.Next(pendingCursor_, pendingEnd_, frame);
+    return length != 0 ? length : FrameFromRing(frame);
+}
+
+// With the object's class known exactly, a call qualified by it is the call
+// the virtual one would make, without the indirection.
+template <typename Processor>
+void VNL_IOProcessor::DispatchFramedMessagesAs(Processor& self) {
+    static_assert(std::is_base_of_v<VNL_IOProcessor, Processor>);
+    if (typeid(self) != typeid(Processor)) {
+        VNL_IOProcessor::DispatchFramedMessages();
+        return;
+    }
+    constexpr bool kFramingIsTheBase =
+        std::is_same_v<decltype(&Processor::NextMessageInBuffer),
+                       decltype(&VNL_IOProcessor::NextMessageInBuffer)>;
+    constexpr bool kDispatchIsTheBase =
+        std::is_same_v<decltype(&Processor::DispatchInputMessage),
+                       decltype(&VNL_IOProcessor::DispatchInputMessage)>;
+    std::uint8_t frame[kFrameSize];
+    auto dispatch = [&](std::uint32_t length) {
+        if constexpr (kDispatchIsTheBase) {
+            const std::optional<ControlEvent> event = self.Processor::ParseMessage(frame, length);
+            if (DispatchDecoded(event, frame, length)) {
+                self.Processor::HandleSpecialButtonFunction(*event);
+            }
+        } else {
+            self.Processor::DispatchInputMessage(frame, length);
+        }
+    };
+    for (;;) {
+        if constexpr (kFramingIsTheBase) {
+            pendingCursor_ =
+                framer_.TakeWholeMessages(pendingCursor_, pendingEnd_, frame, dispatch);
+        }
+        const std::uint32_t length = self.Processor::NextMessageInBuffer(frame);
+        if (length == 0) {
+            return;
+        }
+        dispatch(length);
+    }
+}
