@@ -49,7 +49,7 @@ void Tessel_DriverRBButtonSpecialAction::ExecuteDeveloperMode(std::uint32_t axis
     }
     std::uint32_t group = owningControl_->GroupIndex();
     const EditorLink* editor = Editor();
-    if (editor && !editor->EditModeActive() && side_ != kNoSide) {
+    if (editor && !editor->EditorInFront() && side_ != kNoSide) {
         group = side_ == kRSide ? Index(ControlGroup::BKeys) : Index(ControlGroup::RKeys);
     }
     ReportControlState(group, axis, value);

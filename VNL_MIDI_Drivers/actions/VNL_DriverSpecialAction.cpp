@@ -96,8 +96,8 @@ void VNL_DriverSpecialAction::ReportControlState(std::uint32_t group, std::uint3
     EditorLink* editor = Editor();
     VNL_DriverKeyset* keyset = Keyset();
     if (editor && keyset) {
-        editor->SendControlStateMessage(EditorLink::kControlStateMessage, keyset->Signature(),
-                                        group, owningControl_->ControlIndex(), axis, value);
+        editor->ReportControl(EditorLink::kControlStateMessage, keyset->Signature(), group,
+                              owningControl_->ControlIndex(), axis, value);
     }
 }
 
@@ -105,6 +105,6 @@ void VNL_DriverSpecialAction::SendToRelay(const std::uint8_t* bytes, std::uint32
     EditorLink* editor = Editor();
     VNL_DriverKeyset* keyset = Keyset();
     if (editor && keyset && length > 0) {
-        editor->SendServerMessage(keyset->TargetID(), bytes, length);
+        editor->SendToRelay(keyset->TargetID(), bytes, length);
     }
 }

@@ -13,13 +13,12 @@ class EditorLink {
 
     virtual ~EditorLink() = default;
     // True while the configuration application is the front application.
-    virtual bool EditModeActive() const = 0;
+    virtual bool EditorInFront() const = 0;
     // code ('VCtl' and the like) to the application client with that identifier.
-    virtual void SendControlStateMessage(std::uint32_t code, std::uint32_t client,
-                                         std::uint32_t group, std::uint32_t control,
-                                         std::uint32_t axis, std::int32_t value) = 0;
+    virtual void ReportControl(std::uint32_t code, std::uint32_t client, std::uint32_t group,
+                               std::uint32_t control, std::uint32_t axis, std::int32_t value) = 0;
     // 'VDat' to the agent for the relay of the keyset with that target
     // identifier; whether it was sent.
-    virtual bool SendServerMessage(std::uint32_t targetID, const std::uint8_t* bytes,
-                                   std::uint32_t length) = 0;
+    virtual bool SendToRelay(std::uint32_t targetID, const std::uint8_t* bytes,
+                             std::uint32_t length) = 0;
 };

@@ -15,10 +15,10 @@
 #include "VNLCommon/VNL_RemoteMessaging.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverStandardActions.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
-#include "VNL_MIDI_Drivers/core/protocol/Tessel_Driver_Constants.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/core/output/VNL_MIDIMessage.h"
 #include "VNL_MIDI_Drivers/core/output/VNL_MIDIMessageZone.h"
+#include "VNL_MIDI_Drivers/core/protocol/Tessel_Driver_Constants.h"
+#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverModelData.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverStandardControls.h"
@@ -230,7 +230,7 @@ TEST_F(VNL_IOProcessorDispatchTest, EditModeReportsTheControlToTheEditorInsteadO
     processor.feed({0x91, 0x04, 0x01});
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(processor.controlStates, (std::vector<std::vector<std::uint32_t>>{
-                                           {VNL_IOProcessor::kControlStateMessage,
+                                           {EditorLink::kControlStateMessage,
                                             VNL_IOProcessor::kEditorSignature, kWKeys, 4, 1, 1}}));
     EXPECT_EQ(processor.special.size(), 1u);
     EXPECT_EQ(processor.currentControl(), (std::vector<std::uint32_t>{0, 0, kWKeys, 4}));

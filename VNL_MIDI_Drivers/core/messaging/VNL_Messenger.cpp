@@ -8,6 +8,7 @@
 #include "VNLCommon/UToBuffer.h"
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNLCommon/VNL_RemoteMessaging.h"
+#include "VNL_MIDI_Drivers/core/messaging/RelayData.h"
 #include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
@@ -115,12 +116,7 @@ VNL_Messenger::Status VNL_Messenger::SendOnlineMessage() {
 
 VNL_Messenger::Status VNL_Messenger::SendServerMessage(std::uint32_t serverID,
                                                        std::span<const std::uint8_t> bytes) {
-    SServerSpec record(serverID, bytes);
-    const auto payload = record.Serialize();
-    if (payload.empty()) {
-        return Status::TooLarge;
-    }
-    return ports_.ForwardToAgent(message::kServerData, payload);
+    return SendRelayData(ports_, serverID, bytes);
 }
 
 VNL_Messenger::Status VNL_Messenger::SendAppPortMessageToServer(std::uint32_t signature,

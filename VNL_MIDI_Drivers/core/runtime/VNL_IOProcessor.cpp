@@ -68,7 +68,7 @@ void VNL_IOProcessor::PublishServices(VNL_IOProcessor* processor) {
     context_.SetUnitOutput(processor ? &unitFeedback_ : nullptr);
     context_.SetAgent(processor);
     context_.SetHostMIDI(processor);
-    context_.SetEditor(processor);
+    context_.SetEditor(processor ? &editor_ : nullptr);
     context_.SetActivation(processor);
     context_.SetTerminations(processor);
     context_.SetMouse(processor);
@@ -118,6 +118,7 @@ VNL_Messenger* VNL_IOProcessor::Messenger() const {
 void VNL_IOProcessor::SetMessenger(std::unique_ptr<VNL_Messenger> messenger) {
     messenger_ = std::move(messenger);
     context_.SetMessenger(messenger_.get());
+    editor_.SetPorts(messenger_ ? &messenger_->Ports() : nullptr);
 }
 
 // Nothing goes out before the connection has come up once; then the unit is
@@ -290,7 +291,7 @@ void VNL_IOProcessor::ReportToEditor(const ControlEvent& event) {
     if (trace_.On()) {
         trace_.ToEditor();
     }
-    SendControlStateMessage(kControlStateMessage, EditorSignature(),
+    SendControlStateMessage(EditorLink::kControlStateMessage, EditorSignature(),
                             vnl::common::Index(event.group), event.control, event.axis,
                             event.value);
 }
@@ -474,16 +475,12 @@ bool VNL_IOProcessor::HandleConnectStatusRequest() {
 void VNL_IOProcessor::SendControlStateMessage(std::uint32_t code, std::uint32_t client,
                                               std::uint32_t group, std::uint32_t control,
                                               std::uint32_t axis, std::int32_t value) {
-    if (VNL_Messenger* messenger = Messenger()) {
-        vnl::common::SControlSpec record(group, control, value, axis);
-        messenger->SendCFMessage(code, client, record);
-    }
+    editor_.ReportControl(code, client, group, control, axis, value);
 }
 
 bool VNL_IOProcessor::SendServerMessage(std::uint32_t targetID, const std::uint8_t* bytes,
                                         std::uint32_t length) {
-    return Messenger() &&
-           Messenger()->SendServerMessage(targetID, {bytes, length}) == vnl::ports::Status::Ok;
+    return editor_.SendToRelay(targetID, bytes, length);
 }
 
 void VNL_IOProcessor::SendRawDataMessage(std::uint32_t signature, const std::uint8_t* bytes,
@@ -520,12 +517,12 @@ void VNL_IOProcessor::CheckForProcessChange() {
                                                     bundleIdentifier)) {
         return;
     }
-    const bool wasEdit = editMode_;
-    if (editMode_ && signature != EditorSignature()) {
-        editMode_ = false;
+    const bool wasEdit = editor_.EditorInFront();
+    if (wasEdit && signature != EditorSignature()) {
+        editor_.SetEditorInFront(false);
         vnl::log::info("edit mode: the configuration application went to the back");
     }
-    if (editMode_) {
+    if (editor_.EditorInFront()) {
         return;
     }
     if (signature == EditorSignature()) {
@@ -554,7 +551,7 @@ void VNL_IOProcessor::CheckForProcessChange() {
 // keyset it belongs to. Whatever the old keyset holds is let go first: the
 // user is about to edit, not to type.
 void VNL_IOProcessor::EnterEditMode() {
-    editMode_ = true;
+    editor_.SetEditorInFront(true);
     vnl::log::info("edit mode: the configuration application is in front");
     RunTerminator();
     SendCurrentControlInfoMessage();

@@ -40,6 +40,7 @@
 #include "VNL_MIDI_Drivers/core/input/ControlEvent.h"
 #include "VNL_MIDI_Drivers/core/input/InputTrace.h"
 #include "VNL_MIDI_Drivers/core/input/MIDIInputFramer.h"
+#include "VNL_MIDI_Drivers/core/messaging/EditorReports.h"
 #include "VNL_MIDI_Drivers/core/messaging/ExternalUpdates.h"
 #include "VNL_MIDI_Drivers/core/output/OutputQueue.h"
 #include "VNL_MIDI_Drivers/core/output/UnitFeedbackPort.h"
@@ -47,7 +48,6 @@
 #include "VNL_MIDI_Drivers/core/runtime/VNLMasterTimerAutoClient.h"
 #include "VNL_MIDI_Drivers/services/AgentRequests.h"
 #include "VNL_MIDI_Drivers/services/BuiltInProcedureState.h"
-#include "VNL_MIDI_Drivers/services/EditorLink.h"
 #include "VNL_MIDI_Drivers/services/HostMIDIOutput.h"
 #include "VNL_MIDI_Drivers/services/KeysetActivation.h"
 #include "VNL_MIDI_Drivers/services/MouseTurn.h"
@@ -79,7 +79,6 @@ class VNL_NeedsTermination;
 class VNL_IOProcessor : public VNLMasterTimerAutoClient,
                         public AgentRequests,
                         public HostMIDIOutput,
-                        public EditorLink,
                         public KeysetActivation,
                         public TerminationQueue,
                         public MouseTurn,
@@ -273,13 +272,13 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient,
     // Roads to the other programs, through the messenger (none: nothing is
     // sent). 'VCtl' and the like to the application client with that
     // identifier.
-    void SendControlStateMessage(std::uint32_t code, std::uint32_t client, std::uint32_t group,
-                                 std::uint32_t control, std::uint32_t axis,
-                                 std::int32_t value) override;
+    virtual void SendControlStateMessage(std::uint32_t code, std::uint32_t client,
+                                         std::uint32_t group, std::uint32_t control,
+                                         std::uint32_t axis, std::int32_t value);
     // 'VDat' to the background agent, for the relay of the keyset with that
     // target identifier; whether it was sent.
-    bool SendServerMessage(std::uint32_t targetID, const std::uint8_t* bytes,
-                           std::uint32_t length) override;
+    virtual bool SendServerMessage(std::uint32_t targetID, const std::uint8_t* bytes,
+                                   std::uint32_t length);
     // 'VMDO', an unparsed unit message, to the application clients, the one
     // with that identifier first.
     virtual void SendRawDataMessage(std::uint32_t signature, const std::uint8_t* bytes,
@@ -398,7 +397,7 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient,
     std::size_t TerminationQueueSize() const;
 
     // True while the configuration application is the front application.
-    bool EditModeActive() const override { return editMode_; }
+    bool EditModeActive() const { return editor_.EditorInFront(); }
     // Set by the product when the unit's identity reply arrives; cleared when
     // the unit's address changes.
     bool IdentityConfirmed() const { return identityConfirmed_; }
@@ -440,7 +439,7 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient,
     void SetControlCreator(std::unique_ptr<VNL_DriverStandardControls> creator);
     // The product's messenger; the I/O processor puts it in the context.
     void SetMessenger(std::unique_ptr<VNL_Messenger> messenger);
-    void SetEditMode(bool on) { editMode_ = on; }
+    void SetEditMode(bool on) { editor_.SetEditorInFront(on); }
     void SetIdentityConfirmed(bool confirmed);
     void SetHostModeSent(bool sent);
     // Something made Settled() false between runs: the next run comes one
@@ -521,7 +520,8 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient,
     VNL_Driver_MouseMixin* activeMouseAction_ = nullptr;
     bool builtInProceduresActivated_ = false;
     std::unique_ptr<VNL_Driver_FCPX_ColorBoardPointCalculator> colorBoard_;
-    bool editMode_ = false;
+    // Edit mode and the reports of the special actions, through the ports.
+    EditorReports editor_;
     bool forwardNextIDReply_ = false;
     bool huiMode_ = false;
     HostMIDIPreprocessor hostOutput_{*this};
@@ -576,7 +576,7 @@ inline bool VNL_IOProcessor::DispatchDecoded(const std::optional<ControlEvent>& 
         TraceDecoded(*event);
     }
     RecordCurrentControl(*event);
-    if (editMode_) {
+    if (editor_.EditorInFront()) {
         ReportToEditor(*event);
     } else if (!ownerKeysetLock_ && model_) {
         ExecuteControl(*model_, *event, message, length);

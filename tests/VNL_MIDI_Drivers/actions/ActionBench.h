@@ -8,17 +8,16 @@
 
 #include <cstdint>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverStandardActions.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
-#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/protocol/Tessel_Driver_Constants.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNLMasterTimer.h"
 #include "VNL_MIDI_Drivers/core/output/VNL_EventPoster.h"
+#include "VNL_MIDI_Drivers/core/protocol/Tessel_Driver_Constants.h"
+#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/runtime/VNLMasterTimer.h"
 #include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverModelData.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverStandardControls.h"
@@ -35,27 +34,10 @@ using Kind = Event::Kind;
 using events::Point;
 namespace keys = common;
 
-// Records what goes to the unit, to applications, to the relay and to
-// application clients; events go through the real poster.
+// Records what goes to the unit and to applications, and the editor
+// observations asked of the agent; events go through the real poster.
 class ActionIOProcessor : public VNL_IOProcessor {
   public:
-    struct RelaySend {
-        std::uint32_t targetID;
-        Bytes bytes;
-        bool operator==(const RelaySend&) const = default;
-        friend void PrintTo(const RelaySend& send, std::ostream* out) {
-            *out << std::hex << send.targetID << ":";
-            for (std::uint8_t byte : send.bytes) {
-                *out << " " << int(byte);
-            }
-        }
-    };
-    struct ControlReport {
-        std::uint32_t code, client, group, control, axis;
-        std::int32_t value;
-        bool operator==(const ControlReport&) const = default;
-    };
-
     using VNL_IOProcessor::SetEditMode;
     using VNL_IOProcessor::SetEventPoster;
     using VNL_IOProcessor::SetFCPXVersion;
@@ -63,16 +45,6 @@ class ActionIOProcessor : public VNL_IOProcessor {
 
     void CustomQueueOutputMessage(const std::uint8_t* bytes, std::size_t length) override {
         toUnit.emplace_back(bytes, bytes + length);
-    }
-    bool SendServerMessage(std::uint32_t targetID, const std::uint8_t* bytes,
-                           std::uint32_t length) override {
-        toRelay.push_back({targetID, Bytes(bytes, bytes + length)});
-        return true;
-    }
-    void SendControlStateMessage(std::uint32_t code, std::uint32_t client, std::uint32_t group,
-                                 std::uint32_t control, std::uint32_t axis,
-                                 std::int32_t value) override {
-        reports.push_back({code, client, group, control, axis, value});
     }
 
     void MIDIToHost(const std::uint8_t* flagged, std::size_t length) override {
@@ -90,8 +62,6 @@ class ActionIOProcessor : public VNL_IOProcessor {
 
     std::vector<Bytes> toUnit;
     std::vector<Bytes> toHost;
-    std::vector<RelaySend> toRelay;
-    std::vector<ControlReport> reports;
     std::vector<Observation> observations;
 };
 

@@ -29,14 +29,13 @@ class FakeEditorLink : public EditorLink {
         }
     };
 
-    bool EditModeActive() const override { return editMode; }
-    void SendControlStateMessage(std::uint32_t code, std::uint32_t client, std::uint32_t group,
-                                 std::uint32_t control, std::uint32_t axis,
-                                 std::int32_t value) override {
+    bool EditorInFront() const override { return editMode; }
+    void ReportControl(std::uint32_t code, std::uint32_t client, std::uint32_t group,
+                       std::uint32_t control, std::uint32_t axis, std::int32_t value) override {
         reports.push_back({code, client, group, control, axis, value});
     }
-    bool SendServerMessage(std::uint32_t targetID, const std::uint8_t* bytes,
-                           std::uint32_t length) override {
+    bool SendToRelay(std::uint32_t targetID, const std::uint8_t* bytes,
+                     std::uint32_t length) override {
         relay.push_back({targetID, {bytes, bytes + length}});
         return true;
     }
