@@ -12,19 +12,15 @@
 #include <vector>
 
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/actions/Tessel_DriverStandardActions.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
 #include "VNL_MIDI_Drivers/core/output/VNL_EventPoster.h"
-#include "VNL_MIDI_Drivers/core/protocol/Tessel_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNLMasterTimer.h"
 #include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverModelData.h"
-#include "VNL_MIDI_Drivers/model/Tessel_DriverStandardControls.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "platform/events/RecordingEventSink.h"
 #include "platform/plist/Value.h"
-#include "platform/runloop/ManualClock.h"
+#include "tests/VNL_MIDI_Drivers/fakes/ServiceBench.h"
 
 namespace vnl::action_tests {
 
@@ -65,31 +61,19 @@ class ActionIOProcessor : public VNL_IOProcessor {
     std::vector<Observation> observations;
 };
 
-class ActionBench {
+class ActionBench : public driver_fakes::ServiceBench {
   public:
-    ActionBench() {
-        context.SetDriverConstants(&constants);
-        context.SetControlCreator(&controlFactory);
-        context.SetActionCreator(&actionFactory);
+    ActionBench() : ServiceBench(Model::Later) {
         auto recording = std::make_unique<events::RecordingEventSink>();
         sink = recording.get();
         io.SetEventPoster(std::make_unique<VNL_EventPoster>(std::move(recording)));
-        model = Tessel_DriverModelData::MakeModelData(context, std::nullopt);
+        MakeModel();
     }
-
-    // The control of a keyset at (layer, group, index), which must exist.
-    VNL_DriverControl& control(std::uint32_t group, std::uint32_t index, std::uint32_t layer = 0,
-                               std::uint32_t keyset = 0) {
-        VNL_DriverControl* found = model->ControlAt(keyset, layer, group, index);
-        EXPECT_NE(found, nullptr) << "no control " << group << "/" << index;
-        return *found;
-    }
-    // Gives the control a new action made from the dictionary by the
-    // product factory; the action, which the control owns.
-    VNL_DriverAction* assign(VNL_DriverControl& owner, const plist::Dict& action) {
-        owner.SetAction(actionFactory.CreateActionFromArchive(action, &owner));
-        return owner.Action();
-    }
+    // The model's actions let go of what they hold through the processor's
+    // services: the model goes first.
+    ~ActionBench() { model.reset(); }
+    ActionBench(const ActionBench&) = delete;
+    ActionBench& operator=(const ActionBench&) = delete;
 
     std::vector<Event> takeEvents() {
         std::vector<Event> seen = sink->events();
@@ -97,15 +81,8 @@ class ActionBench {
         return seen;
     }
 
-    runloop::ManualClock clock;
-    VNLMasterTimer timer{VNLMasterTimer::kDriverPeriod, nullptr, clock};
-    DriverContext context{&timer};
-    Tessel_Driver_Constants constants;
-    Tessel_DriverStandardControls controlFactory;
-    Tessel_DriverStandardActions actionFactory;
     ActionIOProcessor io{context};
     events::RecordingEventSink* sink = nullptr;
-    std::unique_ptr<Tessel_DriverModelData> model;
 };
 
 }  // namespace vnl::action_tests

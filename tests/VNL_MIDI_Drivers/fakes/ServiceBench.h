@@ -26,12 +26,7 @@ namespace vnl::driver_fakes {
 
 class ServiceBench {
   public:
-    ServiceBench() {
-        context.SetDriverConstants(&constants);
-        context.SetControlCreator(&controlFactory);
-        context.SetActionCreator(&actionFactory);
-        model = Tessel_DriverModelData::MakeModelData(context, std::nullopt);
-    }
+    ServiceBench() : ServiceBench(Model::Now) {}
 
     // The control of a keyset at (layer, group, index), which must exist.
     VNL_DriverControl& control(std::uint32_t group, std::uint32_t index, std::uint32_t layer = 0,
@@ -54,6 +49,20 @@ class ServiceBench {
     Tessel_DriverStandardControls controlFactory;
     Tessel_DriverStandardActions actionFactory;
     std::unique_ptr<Tessel_DriverModelData> model;
+
+  protected:
+    // A bench that puts in services of its own first makes the model after
+    // them, as a driver does.
+    enum class Model { Now, Later };
+    explicit ServiceBench(Model when) {
+        context.SetDriverConstants(&constants);
+        context.SetControlCreator(&controlFactory);
+        context.SetActionCreator(&actionFactory);
+        if (when == Model::Now) {
+            MakeModel();
+        }
+    }
+    void MakeModel() { model = Tessel_DriverModelData::MakeModelData(context, std::nullopt); }
 };
 
 }  // namespace vnl::driver_fakes
