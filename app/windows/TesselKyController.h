@@ -132,6 +132,9 @@ class TesselKyController : public UnitWindowOwner, public shell::TesselKyWindowC
     void clearPicks();
     void refreshGroups();
     void sendGroups() const;
+    // Adds the LCD button to the group; the inspector shows it again when it
+    // is the selected control, as its latch and colours have changed.
+    void addButtonToGroup(app::TesselModelData& data, std::int64_t button, std::int64_t group);
 
     std::int64_t bank_ = 0;
     std::int64_t paramBank_ = 0;

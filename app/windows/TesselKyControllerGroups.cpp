@@ -9,6 +9,7 @@
 #include "app/model/VNLLCDButtonDisplayControl.h"
 #include "app/model/VNLLayer.h"
 #include "app/model/VNLMultiColorButtonControl.h"
+#include "app/shell/VNLNotifications.h"
 #include "app/surface/kit/GroupSelectorButton.h"
 #include "app/windows/ButtonCopySheet.h"
 #include "app/windows/CreateGroupSheet.h"
@@ -157,11 +158,20 @@ void TesselKyController::sendGroups() const {
     }
 }
 
+void TesselKyController::addButtonToGroup(app::TesselModelData& data, std::int64_t button,
+                                          std::int64_t group) {
+    data.addButtonID(button, group);
+    if (data.selectedGroupIndex() == kLcdKeysData && data.selectedControlIndex() == button) {
+        master().notifications().post(shell::notification::VNLInspUpdate{kLcdKeysData, button},
+                                      data.selectedLayer());
+    }
+}
+
 void TesselKyController::addSelectionToGroup(std::int64_t group) {
     if (app::TesselModelData* data = model()) {
         for (std::int64_t bank = 0; bank < kBanks; ++bank) {
             for (const std::int64_t position : picked_[static_cast<std::size_t>(bank)]) {
-                data->addButtonID(kButtonsPerBank * bank + position, group);
+                addButtonToGroup(*data, kButtonsPerBank * bank + position, group);
             }
         }
     }
@@ -284,7 +294,7 @@ void TesselKyController::copyButtonsToBanks(const std::set<std::int64_t>& banks,
                 continue;
             }
             if (from->memberOfGroup() != app::VNLMultiColorButtonControl::kNoGroup) {
-                data->addButtonID(destination, from->memberOfGroup());
+                addButtonToGroup(*data, destination, from->memberOfGroup());
             }
             if (mode != kCopyWholeButtons) {
                 continue;

@@ -190,6 +190,32 @@ TEST_F(TesselKyWindowTest, PickedPositionsJoinAGroupAcrossBanks) {
     EXPECT_EQ(selectorAt(1).imageName(), GroupSelectorButton::imageNameForSlot(std::nullopt));
 }
 
+// Joining a group latches the button and gives it the group's colours: the
+// inspector shows the selected button again, and only that one.
+TEST_F(TesselKyWindowTest, TheSelectedButtonJoiningAGroupIsInspectedAgain) {
+    ASSERT_TRUE(model().createTesselKyGroupNamed("Drums"));
+    controller->hardwareControlChangeForGroup(Ky::kLcdKeysData, 55, 0, 1);
+    ASSERT_EQ(model().selectedGroupIndex(), Ky::kLcdKeysData);
+    ASSERT_EQ(model().selectedControlIndex(), 55);
+    std::vector<std::int64_t> updated;
+    auto watch =
+        notifications.addObserver<note::VNLInspUpdate>([&](const note::VNLInspUpdate& posted) {
+            EXPECT_EQ(posted.group, Ky::kLcdKeysData);
+            updated.push_back(posted.control);
+        });
+    std::vector<std::int64_t> selections;
+    auto selection = notifications.addObserver<note::VNLSelectionChange>(
+        [&](const note::VNLSelectionChange& posted) { selections.push_back(posted.control); });
+
+    showBank(2);
+    QTest::mouseClick(&selectorAt(3), Qt::LeftButton);
+    QTest::mouseClick(&selectorAt(7), Qt::LeftButton);
+    ky->addSelectionToGroup(0);
+
+    EXPECT_EQ(updated, std::vector<std::int64_t>{55});
+    EXPECT_FALSE(selections.empty());
+}
+
 TEST_F(TesselKyWindowTest, SelectingAGroupPicksItsMembersInEveryBank) {
     ASSERT_TRUE(model().createTesselKyGroupNamed("Pads"));
     model().addButtonID(10, 0);
