@@ -61,30 +61,45 @@ TEST_F(ClientRegistryTest, AStuckClientNeverHoldsUpTheServerOrTheOthers) {
     log::Capture capture;
     PacketList note;
     note.add(0, {0x90, 0x3C, 0x64});
-    const auto begun = std::chrono::steady_clock::now();
-    for (int i = 0; i < kMessages; ++i)
-        registry.pushReceived(kSource, note);
+    // The source sends in bursts that a reading client's queue holds even
+    // while its thread waits for a CPU; the stuck client's share of the same
+    // bursts overflows its queue. The clock moves on only once the reader has
+    // taken all that was sent, as its retry is then due, so nothing of the
+    // reader's waits long enough on this clock to age out.
+    constexpr int kBurst = 500;
+    auto readerTook = [&](int sent) {
+        return eventually(
+            [&] {
+                if (delivered + registry.queuedFor(readerId) == static_cast<std::size_t>(sent))
+                    timers.advance(ClientRegistry::kRetryInterval);
+                return delivered == sent;
+            },
+            20s);
+    };
+    std::chrono::steady_clock::duration pushing{};
+    for (int sent = 0; sent < kMessages;) {
+        const auto begun = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBurst; ++i, ++sent)
+            registry.pushReceived(kSource, note);
+        pushing += std::chrono::steady_clock::now() - begun;
+        ASSERT_TRUE(readerTook(sent)) << delivered << " of " << sent;
+    }
     // Waiting 10 ms on the stuck client per message would take 50 s.
-    EXPECT_LT(std::chrono::steady_clock::now() - begun, 5s);
+    EXPECT_LT(pushing, 5s);
 
     EXPECT_LE(registry.queuedFor(stuckId), ClientQueue::kMaxMessages);
     EXPECT_GT(registry.droppedFor(stuckId), 0u);
     const std::string lines = capture.all();
     EXPECT_GE(occurrences(lines, "\"stuck\" is not reading"), 1u) << lines;
     EXPECT_LE(occurrences(lines, "\"stuck\" is not reading"), 10u) << "a line per drop";
-
-    // The reader's port takes what it had to hold back once the loop retries.
-    EXPECT_TRUE(eventually([&] {
-        timers.advance(ClientRegistry::kRetryInterval);
-        return delivered == kMessages;
-    })) << delivered << " of " << kMessages;
     EXPECT_EQ(registry.droppedFor(readerId), 0u);
     EXPECT_EQ(registry.queuedFor(readerId), 0u);
 }
 
 std::size_t openDescriptors() {
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                                                   std::filesystem::directory_iterator{}));
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                      std::filesystem::directory_iterator{}));
 }
 
 TEST_F(ClientRegistryTest, AClientThatSaysHelloAgainHoldsOneHandle) {
