@@ -62,12 +62,13 @@ endfunction()
 # time. Sources of one folder therefore keep their helpers in a namespace
 # named after the file (or one of the folder's shared headers), never at file
 # scope or in an anonymous namespace another source of the folder could also
-# fill. A source that includes Xlib, directly or through the X layers,
+# fill. A source that includes Xlib, directly or through the X layers and the
+# test headers that bring it (listed below),
 # compiles alone: Xlib's macros (None, Status, DisplayWidth) would break the
 # sources after it.
 function(vnl_build_in_batches target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  set(xlib_includes [[#include [<"](X11/|platform/events/X|platform/workspace/X|tests/fixtures/desktop/TestWindowManager)]])
+  set(xlib_includes [[#include [<"](X11/|platform/events/X|platform/workspace/X|tests/fixtures/desktop/TestWindowManager|tests/VNL_MIDI_Drivers/actions/XTestRig)]])
   foreach(source IN LISTS ARGN)
     file(STRINGS ${source} xlib REGEX "${xlib_includes}")
     if(xlib)

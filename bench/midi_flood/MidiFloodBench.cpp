@@ -63,77 +63,83 @@ Counts countsOf(const MidiFloodRig& rig) {
     return {rig.fast().messages.load(), rig.slow().messages.load(), rig.applicationMessages()};
 }
 
-void floodAt(MidiFloodRig& rig, double kilobytesPerSecond, double seconds) {
-    const std::size_t baseKiB = rig.serverResidentKiB();
-    std::size_t peakKiB = baseKiB;
+// Device-list requests to the server and status requests to the driver, one
+// every kRequestInterval in turn, timed while a flood runs, with the server's
+// memory watched meanwhile.
+struct Requests {
+    explicit Requests(MidiFloodRig& flooded)
+        : rig(flooded), baseKiB(flooded.serverResidentKiB()), peakKiB(baseKiB) {}
+
+    void askFor(double seconds) {
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        bool askServer = true;
+        while (Clock::now() < end) {
+            std::this_thread::sleep_for(kRequestInterval);
+            auto time = askServer ? rig.timeDeviceList() : rig.timeStatusRequest();
+            failed += !time;
+            if (time)
+                (askServer ? lists : statuses).push_back(milliseconds(*time));
+            askServer = !askServer;
+            notePeak();
+        }
+    }
+    void notePeak() { peakKiB = std::max(peakKiB, rig.serverResidentKiB()); }
+    std::size_t growthKiB() const { return peakKiB - baseKiB; }
+
+    MidiFloodRig& rig;
+    const std::size_t baseKiB;
+    std::size_t peakKiB;
     std::vector<double> lists;
     std::vector<double> statuses;
     int failed = 0;
+};
+
+void floodAt(MidiFloodRig& rig, double kilobytesPerSecond, double seconds) {
+    Requests requests(rig);
     const Counts before = countsOf(rig);
     rig.startFlood(kNoteOff, kilobytesPerSecond * 1000);
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    bool askServer = true;
-    while (Clock::now() < end) {
-        std::this_thread::sleep_for(kRequestInterval);
-        auto time = askServer ? rig.timeDeviceList() : rig.timeStatusRequest();
-        failed += !time;
-        if (time)
-            (askServer ? lists : statuses).push_back(milliseconds(*time));
-        askServer = !askServer;
-        peakKiB = std::max(peakKiB, rig.serverResidentKiB());
-    }
+    requests.askFor(seconds);
     const auto flood = rig.stopFlood();
     rig.waitForQuiet(kQuiet, kQuietLimit);
-    peakKiB = std::max(peakKiB, rig.serverResidentKiB());
+    requests.notePeak();
     const Counts after = countsOf(rig);
 
     const double unitMessages = static_cast<double>(flood.bytesSent) / kMessageBytes;
     auto perSecond = [&](std::uint64_t from, std::uint64_t to) {
         return static_cast<double>(to - from) / flood.seconds;
     };
-    const Percentiles list = percentiles(lists);
-    const Percentiles status = percentiles(statuses);
+    const Percentiles list = percentiles(requests.lists);
+    const Percentiles status = percentiles(requests.statuses);
     std::printf(
         "asked %6.0f KB/s | unit sent %7.0f msg/s (%6.0f KB/s) | forwarded msg/s: reader %7.0f, "
         "slow reader %7.0f, application %7.0f | device list p50 %6.2f ms p99 %7.2f ms | status "
         "p50 %6.2f ms p99 %7.2f ms | %d failed | last delivery after the unit stopped: reader "
         "%4.0f ms, slow %4.0f ms | server memory +%zu KiB\n",
         kilobytesPerSecond, unitMessages / flood.seconds,
-        static_cast<double>(flood.bytesSent) / flood.seconds / 1000, perSecond(before.fast, after.fast),
-        perSecond(before.slow, after.slow), perSecond(before.application, after.application),
-        list.p50, list.p99, status.p50, status.p99, failed,
+        static_cast<double>(flood.bytesSent) / flood.seconds / 1000,
+        perSecond(before.fast, after.fast), perSecond(before.slow, after.slow),
+        perSecond(before.application, after.application), list.p50, list.p99, status.p50,
+        status.p99, requests.failed,
         std::max(0.0, milliseconds(rig.fast().lastDelivery() - flood.stopped)),
-        std::max(0.0, milliseconds(rig.slow().lastDelivery() - flood.stopped)), peakKiB - baseKiB);
+        std::max(0.0, milliseconds(rig.slow().lastDelivery() - flood.stopped)),
+        requests.growthKiB());
     std::fflush(stdout);
 }
 
 void hostFlood(MidiFloodRig& rig, double seconds) {
-    const std::size_t baseKiB = rig.serverResidentKiB();
-    std::size_t peakKiB = baseKiB;
-    std::vector<double> lists;
-    std::vector<double> statuses;
-    int failed = 0;
+    Requests requests(rig);
     rig.startHostFlood(kNoteOn);
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    bool askServer = true;
-    while (Clock::now() < end) {
-        std::this_thread::sleep_for(kRequestInterval);
-        auto time = askServer ? rig.timeDeviceList() : rig.timeStatusRequest();
-        failed += !time;
-        if (time)
-            (askServer ? lists : statuses).push_back(milliseconds(*time));
-        askServer = !askServer;
-        peakKiB = std::max(peakKiB, rig.serverResidentKiB());
-    }
+    requests.askFor(seconds);
     const auto host = rig.stopHostFlood();
-    const Percentiles list = percentiles(lists);
-    const Percentiles status = percentiles(statuses);
-    std::printf("host sends %7.0f msg/s (%llu refused) | device list p50 %6.2f ms p99 %7.2f ms | "
-                "status p50 %6.2f ms p99 %7.2f ms | %d failed | server memory +%zu KiB | unit "
-                "received %zu bytes\n",
-                static_cast<double>(host.sent) / host.seconds,
-                static_cast<unsigned long long>(host.refused), list.p50, list.p99, status.p50,
-                status.p99, failed, peakKiB - baseKiB, rig.unit.received().size());
+    const Percentiles list = percentiles(requests.lists);
+    const Percentiles status = percentiles(requests.statuses);
+    std::printf(
+        "host sends %7.0f msg/s (%llu refused) | device list p50 %6.2f ms p99 %7.2f ms | "
+        "status p50 %6.2f ms p99 %7.2f ms | %d failed | server memory +%zu KiB | unit "
+        "received %zu bytes\n",
+        static_cast<double>(host.sent) / host.seconds,
+        static_cast<unsigned long long>(host.refused), list.p50, list.p99, status.p50, status.p99,
+        requests.failed, requests.growthKiB(), rig.unit.received().size());
     std::fflush(stdout);
 }
 

@@ -14,9 +14,7 @@
 // medians over the rounds. Usage: startup_bench [rounds [keysets...]]
 
 #include <fcntl.h>
-#include <poll.h>
 #include <plist/plist.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,12 +28,12 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/core/runtime/TesselEtherMIDIDriver.h"
-#include "platform/log/Log.h"
+#include "bench/support/PrivateServerFolders.h"
+#include "bench/support/ServerProcess.h"
 #include "platform/plist/Xml.h"
 #include "platform/prefs/FileDomain.h"
 #include "tests/VNL_MIDI_Drivers/ModelArchive.h"
@@ -73,154 +71,31 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// A private world for the server: its own configuration, data, runtime and
-// state folders, the plug-in installed, no JACK server and no system bus.
-class World {
-  public:
-    World() {
-        std::string pattern = (fs::temp_directory_path() / "vnl-startup-bench-XXXXXX").string();
-        root_ = mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
-        if (root_.empty()) {
-            return;
-        }
-        const fs::path drivers = root_ / "data/vnl/MIDI Drivers";
-        fs::create_directories(drivers);
-        fs::create_directories(root_ / "config");
-        fs::create_directories(root_ / "run");
-        fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
-        fs::copy_file(VNL_DRIVER_PLUGIN, drivers / "TesselEthernetMIDIDriver.so");
-        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
-        setenv("XDG_STATE_HOME", (root_ / "state").c_str(), 1);
-        setenv("JACK_NO_START_SERVER", "1", 1);
-        setenv("JACK_DEFAULT_SERVER", ("vnl-none-" + std::to_string(getpid())).c_str(), 1);
-        setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/vnl/system_bus_socket", 1);
-    }
-    ~World() {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    World(const World&) = delete;
-    World& operator=(const World&) = delete;
-
-    bool ready() const { return !root_.empty(); }
-
-  private:
-    fs::path root_;
-};
-
-// midi-server as a child, its log read through a pipe and everything else
-// silenced; stopped by the destructor.
-class Server {
-  public:
-    Server() {
-        int logPipe[2];
-        if (pipe2(logPipe, O_CLOEXEC) != 0) {
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, logPipe[1], STDERR_FILENO);
-        char program[] = VNL_MIDI_SERVER;
-        char* argv[] = {program, nullptr};
-        setenv(vnl::log::kStderrCopyEnv, "1", 1);
-        if (posix_spawn(&pid_, program, &actions, nullptr, argv, environ) != 0) {
-            pid_ = -1;
-        }
-        unsetenv(vnl::log::kStderrCopyEnv);
-        posix_spawn_file_actions_destroy(&actions);
-        close(logPipe[1]);
-        log_ = logPipe[0];
-    }
-    ~Server() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status = 0;
-            while (drainLog(100ms)) {
-            }
-            waitpid(pid_, &status, 0);
-        }
-        if (log_ >= 0) {
-            close(log_);
+// A field of /proc/<pid>/status in kB, or none.
+std::optional<long> statusKilobytes(pid_t pid, const std::string& field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::atol(line.c_str() + field.size() + 1);
         }
     }
-    Server(const Server&) = delete;
-    Server& operator=(const Server&) = delete;
+    return std::nullopt;
+}
 
-    // Reads the log until a line holds text; false when the time passes or
-    // the log ends first.
-    bool waitForLog(const std::string& text, Clock::duration timeout) {
-        const auto deadline = Clock::now() + timeout;
-        while (logText_.find(text) == std::string::npos) {
-            const auto left = deadline - Clock::now();
-            if (left <= Clock::duration::zero() ||
-                !drainLog(std::chrono::duration_cast<std::chrono::milliseconds>(left))) {
-                return false;
-            }
-        }
-        return true;
+// The server's peak resident size once its resident size has stopped changing.
+std::optional<long> settledPeakKilobytes(vnl::bench::ServerProcess& server) {
+    const auto deadline = Clock::now() + kSettleTimeout;
+    std::optional<long> last;
+    int unchanged = 0;
+    while (unchanged < kSettledSteps && Clock::now() < deadline) {
+        server.idleFor(kSettleStep);
+        const auto now = statusKilobytes(server.pid(), "VmRSS");
+        unchanged = now && now == last ? unchanged + 1 : 0;
+        last = now;
     }
-
-    bool started() const { return pid_ > 0; }
-
-    // A field of /proc/<pid>/status in kB, or none.
-    std::optional<long> statusKilobytes(const std::string& field) const {
-        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-        std::string line;
-        while (std::getline(status, line)) {
-            if (line.rfind(field + ":", 0) == 0) {
-                return std::atol(line.c_str() + field.size() + 1);
-            }
-        }
-        return std::nullopt;
-    }
-
-    // The peak resident size once the resident size has stopped changing.
-    std::optional<long> settledPeakKilobytes() {
-        const auto deadline = Clock::now() + kSettleTimeout;
-        std::optional<long> last;
-        int unchanged = 0;
-        while (unchanged < kSettledSteps && Clock::now() < deadline) {
-            std::this_thread::sleep_for(kSettleStep);
-            drainLog(0ms);
-            const auto now = statusKilobytes("VmRSS");
-            unchanged = now && now == last ? unchanged + 1 : 0;
-            last = now;
-        }
-        return statusKilobytes("VmHWM");
-    }
-
-  private:
-    // Takes what the log has within the wait (keeping the server from
-    // blocking on a full pipe); false once the log has ended.
-    bool drainLog(std::chrono::milliseconds wait) {
-        if (log_ < 0) {
-            return false;
-        }
-        pollfd ready{log_, POLLIN, 0};
-        if (poll(&ready, 1, static_cast<int>(wait.count())) <= 0) {
-            return true;
-        }
-        char chunk[4096];
-        const ssize_t n = read(log_, chunk, sizeof chunk);
-        if (n <= 0) {
-            return false;
-        }
-        logText_.append(chunk, static_cast<std::size_t>(n));
-        // Only the tail can still hold the start of a line searched for.
-        constexpr std::size_t kKeptLog = 64 * 1024;
-        if (logText_.size() > 2 * kKeptLog) {
-            logText_.erase(0, logText_.size() - kKeptLog);
-        }
-        return true;
-    }
-
-    pid_t pid_ = -1;
-    int log_ = -1;
-    std::string logText_;
-};
+    return statusKilobytes(server.pid(), "VmHWM");
+}
 
 std::string fileContents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -297,7 +172,7 @@ std::optional<Round> runRound(vnl::fixtures::UnitSimulator& sim, const std::stri
 
     sim.clearReceived();
     const auto start = Clock::now();
-    Server server;
+    vnl::bench::ServerProcess server(VNL_MIDI_SERVER);
     if (!server.started()) {
         std::fprintf(stderr, "could not start %s\n", VNL_MIDI_SERVER);
         return std::nullopt;
@@ -313,7 +188,7 @@ std::optional<Round> runRound(vnl::fixtures::UnitSimulator& sim, const std::stri
         return std::nullopt;
     }
     round.modelReadyMs = milliseconds(Clock::now() - start);
-    const auto peak = server.settledPeakKilobytes();
+    const auto peak = settledPeakKilobytes(server);
     if (!peak) {
         std::fprintf(stderr, "the server's memory could not be read\n");
         return std::nullopt;
@@ -345,7 +220,7 @@ int main(int argc, char** argv) {
     if (keysetCounts.empty()) {
         keysetCounts.assign(std::begin(kDefaultKeysetCounts), std::end(kDefaultKeysetCounts));
     }
-    World world;
+    vnl::bench::PrivateServerFolders world("startup-bench", VNL_DRIVER_PLUGIN);
     if (!world.ready()) {
         std::fprintf(stderr, "could not make a private folder\n");
         return 1;
@@ -390,7 +265,7 @@ int main(int argc, char** argv) {
     std::printf(
         "aims for %zu keysets (first byte under %.0f ms and %.1fx libplist's parse, "
         "peak under %.0fx the file): %s\n",
-        keysetCounts.back(), kFirstByteAimMs, kFirstByteAimOfLibplist,
-        kPeakAimOfFile, aimsMet ? "met" : "not met");
+        keysetCounts.back(), kFirstByteAimMs, kFirstByteAimOfLibplist, kPeakAimOfFile,
+        aimsMet ? "met" : "not met");
     return 0;
 }

@@ -65,7 +65,7 @@ VNL_IOProcessor::~VNL_IOProcessor() {
 // One processor at a time serves the model and the actions; null takes its
 // services out again.
 void VNL_IOProcessor::PublishServices(VNL_IOProcessor* processor) {
-    context_.SetUnitOutput(processor ? &unitFeedback_ : nullptr);
+    context_.SetUnitOutput(processor);
     context_.SetAgent(processor);
     context_.SetHostMIDI(processor);
     context_.SetEditor(processor ? &editor_ : nullptr);

@@ -43,7 +43,6 @@
 #include "VNL_MIDI_Drivers/core/messaging/EditorReports.h"
 #include "VNL_MIDI_Drivers/core/messaging/ExternalUpdates.h"
 #include "VNL_MIDI_Drivers/core/output/OutputQueue.h"
-#include "VNL_MIDI_Drivers/core/output/UnitFeedbackPort.h"
 #include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/runtime/VNLMasterTimerAutoClient.h"
 #include "VNL_MIDI_Drivers/services/AgentRequests.h"
@@ -52,6 +51,7 @@
 #include "VNL_MIDI_Drivers/services/KeysetActivation.h"
 #include "VNL_MIDI_Drivers/services/MouseTurn.h"
 #include "VNL_MIDI_Drivers/services/TerminationQueue.h"
+#include "VNL_MIDI_Drivers/services/UnitOutput.h"
 #include "VNL_MIDI_Drivers/services/WindowSize.h"
 #include "platform/events/Point.h"
 
@@ -74,9 +74,10 @@ class VNL_Messenger;
 class VNL_NeedsTermination;
 
 // It implements the services the model and the actions reach it through
-// (VNL_MIDI_Drivers/services/), the unit feedback through a port of its own,
+// (VNL_MIDI_Drivers/services/), the editor link through a part of its own,
 // and puts them in the context with itself.
 class VNL_IOProcessor : public VNLMasterTimerAutoClient,
+                        public UnitOutput,
                         public AgentRequests,
                         public HostMIDIOutput,
                         public KeysetActivation,
@@ -124,6 +125,10 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient,
     // unit's output flow.
     virtual void QueueOutputMessage(const std::uint8_t* bytes, std::uint32_t length);
     virtual void CustomQueueOutputMessage(const std::uint8_t* bytes, std::size_t length);
+    // The model's feedback takes the product's road.
+    void QueueToUnit(const std::uint8_t* bytes, std::size_t length) override {
+        CustomQueueOutputMessage(bytes, length);
+    }
     // The output queue: messages kept to leave two per run of the periodic
     // work, in order. AddOutputQElem is false when the queue is full (the
     // message is dropped, counted and reported); SendOutputQueue sends the
@@ -525,10 +530,6 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient,
     bool forwardNextIDReply_ = false;
     bool huiMode_ = false;
     HostMIDIPreprocessor hostOutput_{*this};
-    // The model's feedback takes the product's road.
-    UnitFeedbackPort unitFeedback_{[this](const std::uint8_t* bytes, std::size_t length) {
-        CustomQueueOutputMessage(bytes, length);
-    }};
     OutputQueue outputQueue_;
     ExternalUpdates externalUpdates_{context_, *this};
     bool ownerKeysetLock_ = false;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 #include "VNLCommon/MessageCodes.h"
@@ -38,6 +39,19 @@ class AgentActionFixture : public driver_tests::MessengerFixture, public ActionB
     void execute(VNL_DriverAction* action, std::int32_t value, std::uint32_t axis = 0) {
         onLoop([&] {
             action->Execute(axis, value, nullptr);
+            return 0;
+        });
+    }
+
+    // Lets the driver's clock run on (a little over the time asked, so that
+    // an interval of exactly that time has passed), then runs the master
+    // timer once on the driver's loop.
+    void tick(double seconds) {
+        constexpr double kOver = 0.001;
+        ActionBench::clock.advance(std::chrono::duration_cast<runloop::Clock::Duration>(
+            std::chrono::duration<double>(seconds + kOver)));
+        onLoop([this] {
+            timer.TimerTask();
             return 0;
         });
     }

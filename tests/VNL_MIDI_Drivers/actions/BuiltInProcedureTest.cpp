@@ -131,18 +131,6 @@ class BuiltInProcedureTest : public AgentActionFixture {
                          std::uint32_t keyset = 0) {
         return onLoop([&] { return assign(control(Index(group), index, 0, keyset), action); });
     }
-    // Lets the driver's clock run on (a little over the time asked, so that
-    // an interval of exactly that time has passed), then runs the master
-    // timer once.
-    void tick(double seconds) {
-        constexpr double kOver = 0.001;
-        ActionBench::clock.advance(std::chrono::duration_cast<runloop::Clock::Duration>(
-            std::chrono::duration<double>(seconds + kOver)));
-        onLoop([this] {
-            timer.TimerTask();
-            return 0;
-        });
-    }
     void setPage(std::uint32_t page) {
         dynamic_cast<Tessel_DriverKeyset&>(*model->KeysetAt(0)).SetCurrentMainUnitPage(page);
     }

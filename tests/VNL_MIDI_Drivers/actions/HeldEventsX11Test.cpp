@@ -12,22 +12,18 @@
 
 #include "VNLCommon/ControlGroups.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
-#include "platform/events/XTestEventSink.h"
 #include "tests/VNL_MIDI_Drivers/actions/AgentActionFixture.h"
-#include "tests/fixtures/servers/XvfbServer.h"
 
 // X headers last: they define macros (None, DisplayWidth) that clash with
 // names in the driver's headers.
-#include <X11/Xlib.h>
-
-#include "tests/platform/events/XEventRecorder.h"
+#include "tests/VNL_MIDI_Drivers/actions/XTestRig.h"
 
 namespace vnl::action_tests {
 namespace {
 
 using common::ControlGroup;
 using common::Index;
-using Seen = events::test::XEventRecorder::Seen;
+using Seen = XTestRig::Seen;
 
 constexpr int kPointerX = 640;
 constexpr int kPointerY = 360;
@@ -41,13 +37,10 @@ class HeldEventsX11Test : public AgentActionFixture {
         if (!test::XvfbServer::available()) {
             GTEST_SKIP() << "Xvfb is not installed";
         }
-        server = std::make_unique<test::XvfbServer>();
-        ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
-        recorder = std::make_unique<events::test::XEventRecorder>(server->display());
-        ASSERT_TRUE(recorder->ok());
-        auto made = std::make_unique<events::XTestEventSink>(server->display());
-        sink = made.get();
-        io.SetEventPoster(std::make_unique<VNL_EventPoster>(std::move(made)));
+        xRig.start(io);
+        if (HasFatalFailure()) {
+            return;
+        }
         agent.setPointer({kPointerX, kPointerY});
         agent.setWindows({{"Color: Clip 1", 0, 22, 682, 718}});
         AgentActionFixture::SetUp();
@@ -55,7 +48,7 @@ class HeldEventsX11Test : public AgentActionFixture {
         ActionBench::context.SetModelData(model.get());
     }
     void TearDown() override {
-        if (!server) {
+        if (!xRig.sink) {
             return;
         }
         ActionBench::context.SetModelData(nullptr);
@@ -70,22 +63,8 @@ class HeldEventsX11Test : public AgentActionFixture {
         ActionBench::clock.advance(std::chrono::duration_cast<runloop::Clock::Duration>(
             std::chrono::duration<double>(seconds)));
     }
-    // Button and motion events only, in order.
-    std::vector<Seen> pointerEvents() {
-        sink->sync();
-        std::vector<Seen> pointer;
-        for (const Seen& event : recorder->take()) {
-            if (event.type == ButtonPress || event.type == ButtonRelease ||
-                event.type == MotionNotify) {
-                pointer.push_back(event);
-            }
-        }
-        return pointer;
-    }
 
-    std::unique_ptr<test::XvfbServer> server;
-    std::unique_ptr<events::test::XEventRecorder> recorder;
-    events::XTestEventSink* sink = nullptr;
+    XTestRig xRig;
 };
 
 // The knob drags a control of the colour window between two positions; the
@@ -105,7 +84,7 @@ TEST_F(HeldEventsX11Test, ABuiltInDragLetsGoWhereItIsThenThePointerGoesBack) {
     advance(0.1);
     execute(knob, 1);
     execute(knob, 0);
-    const std::vector<Seen> seen = pointerEvents();
+    const std::vector<Seen> seen = xRig.pointerEvents();
 
     ASSERT_GE(seen.size(), 2u);
     const Seen* release = nullptr;
@@ -126,7 +105,7 @@ TEST_F(HeldEventsX11Test, ABuiltInDragLetsGoWhereItIsThenThePointerGoesBack) {
     EXPECT_EQ(last.x, kPointerX);
     EXPECT_EQ(last.y, kPointerY);
     EXPECT_EQ(last.state & Button1Mask, 0u);
-    EXPECT_EQ(recorder->pointer().state & Button1Mask, 0u);
+    EXPECT_EQ(xRig.recorder->pointer().state & Button1Mask, 0u);
 }
 
 // A button that holds one keystroke until its release.
@@ -147,16 +126,16 @@ TEST_F(HeldEventsX11Test, AHeldKeyGoesUpWhenItsControlGetsAnotherAction) {
     VNL_DriverAction* button = on(ControlGroup::MKeys, 0, HeldKeystroke(kKeyA, kShiftFlag));
 
     execute(button, 1);
-    sink->sync();
-    EXPECT_EQ(recorder->keycodesDown().size(), 2u) << "Shift and A held";
+    xRig.sink->sync();
+    EXPECT_EQ(xRig.recorder->keycodesDown().size(), 2u) << "Shift and A held";
 
     onLoop([&] {
         io.UpdateControlAction(HeldKeystroke(kKeyB, 0), 0, 0, group, 0);
         return 0;
     });
-    sink->sync();
-    EXPECT_TRUE(recorder->keycodesDown().empty());
-    EXPECT_EQ(recorder->pointer().state & ShiftMask, 0u);
+    xRig.sink->sync();
+    EXPECT_TRUE(xRig.recorder->keycodesDown().empty());
+    EXPECT_EQ(xRig.recorder->pointer().state & ShiftMask, 0u);
 }
 
 }  // namespace

@@ -8,22 +8,18 @@
 
 #include "VNLCommon/ControlGroups.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverMouseAction.h"
-#include "platform/events/XTestEventSink.h"
 #include "tests/VNL_MIDI_Drivers/actions/ActionBench.h"
-#include "tests/fixtures/servers/XvfbServer.h"
 
 // X headers last: they define macros (None, DisplayWidth) that clash with
 // names in the driver's headers.
-#include <X11/Xlib.h>
-
-#include "tests/platform/events/XEventRecorder.h"
+#include "tests/VNL_MIDI_Drivers/actions/XTestRig.h"
 
 namespace vnl::action_tests {
 namespace {
 
 using common::ControlGroup;
 using common::Index;
-using Seen = events::test::XEventRecorder::Seen;
+using Seen = XTestRig::Seen;
 
 constexpr unsigned int kWheelUp = 4;
 
@@ -36,47 +32,20 @@ plist::Dict EncoderMouse(std::uint32_t operation, const char* location) {
     return d;
 }
 
-// Button and motion events only, in order.
-std::vector<Seen> PointerEvents(const std::vector<Seen>& seen) {
-    std::vector<Seen> pointer;
-    for (const Seen& event : seen) {
-        if (event.type == ButtonPress || event.type == ButtonRelease ||
-            event.type == MotionNotify) {
-            pointer.push_back(event);
-        }
-    }
-    return pointer;
-}
-
 class MouseActionX11Test : public ::testing::Test, public ActionBench {
   protected:
     void SetUp() override {
         if (!test::XvfbServer::available()) {
             GTEST_SKIP() << "Xvfb is not installed";
         }
-        server = std::make_unique<test::XvfbServer>();
-        ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
-        recorder = std::make_unique<events::test::XEventRecorder>(server->display());
-        ASSERT_TRUE(recorder->ok());
-        auto made = std::make_unique<events::XTestEventSink>(server->display());
-        sink = made.get();
-        io.SetEventPoster(std::make_unique<VNL_EventPoster>(std::move(made)));
+        xRig.start(io);
     }
     void TearDown() override {
         model.reset();
         io.SetEventPoster(nullptr);
     }
 
-    std::unique_ptr<test::XvfbServer> server;
-    std::unique_ptr<events::test::XEventRecorder> recorder;
-    events::XTestEventSink* sink = nullptr;
-
-    // The sink does not wait for the server; the recorder's connection is
-    // served in no fixed order beside it.
-    std::vector<Seen> received() {
-        sink->sync();
-        return recorder->take();
-    }
+    XTestRig xRig;
 };
 
 TEST_F(MouseActionX11Test, ADragReachesTheWindowAtItsRootCoordinates) {
@@ -86,7 +55,7 @@ TEST_F(MouseActionX11Test, ADragReachesTheWindowAtItsRootCoordinates) {
     for (std::int32_t delta : {4, 10, 5, 0}) {
         drag->Execute(0, delta, nullptr);
     }
-    const std::vector<Seen> seen = PointerEvents(received());
+    const std::vector<Seen> seen = xRig.pointerEvents();
     ASSERT_GE(seen.size(), 3u);
     const Seen& release = seen.back();
     EXPECT_EQ(release.type, ButtonRelease);
@@ -102,7 +71,7 @@ TEST_F(MouseActionX11Test, ADragReachesTheWindowAtItsRootCoordinates) {
     }
     EXPECT_TRUE(pressedAtStart);
     EXPECT_TRUE(draggedThrough);
-    EXPECT_EQ(recorder->pointer().state & Button1Mask, 0u);
+    EXPECT_EQ(xRig.recorder->pointer().state & Button1Mask, 0u);
 }
 
 TEST_F(MouseActionX11Test, AScrollReachesTheWindowAsWheelClicksAtTheStartPoint) {
@@ -113,7 +82,7 @@ TEST_F(MouseActionX11Test, AScrollReachesTheWindowAsWheelClicksAtTheStartPoint) 
         scroll->Execute(0, delta, nullptr);
     }
     int wheelUpClicks = 0;
-    for (const Seen& event : PointerEvents(received())) {
+    for (const Seen& event : xRig.pointerEvents()) {
         if (event.type == ButtonPress) {
             EXPECT_EQ(event.button, kWheelUp);
             EXPECT_EQ(event.x, 300);

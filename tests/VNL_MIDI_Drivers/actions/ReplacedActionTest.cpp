@@ -105,15 +105,6 @@ class ReplacedActionTest : public AgentActionFixture {
         AgentActionFixture::TearDown();
     }
 
-    void tick(double seconds) {
-        constexpr double kOver = 0.001;
-        ActionBench::clock.advance(std::chrono::duration_cast<runloop::Clock::Duration>(
-            std::chrono::duration<double>(seconds + kOver)));
-        onLoop([this] {
-            timer.TimerTask();
-            return 0;
-        });
-    }
     std::uint32_t addKeyset(const std::string& signature) {
         return onLoop([&] {
             model->AddKeyset(model->CreateKeysetFromArchive(
