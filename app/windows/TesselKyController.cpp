@@ -96,7 +96,7 @@ SurfaceView::Action TesselKyController::actionNamed(std::string_view selector) {
     if (selector == "handleLockUnlockButton:") {
         return [this](QObject& sender) {
             if (const auto* button = dynamic_cast<const ImageStateButton*>(&sender)) {
-                master().setKeysetLockState(button->state());
+                master().handleLockUnlockButton(button->state());
             }
         };
     }
