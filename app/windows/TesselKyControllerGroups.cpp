@@ -150,14 +150,14 @@ void TesselKyController::groupsDidChange() {
     updateGroupSelectors();
 }
 
-void TesselKyController::changeGroups(const std::string& undoName,
+void TesselKyController::changeGroups(const std::string& editName,
                                       const std::function<void(app::TesselModelData&)>& change,
                                       std::set<std::int64_t> wholeButtons) {
     app::TesselModelData* data = model();
     if (app::TesselLayer* layer = data ? selectedLayer(*data) : nullptr) {
         auto before = app::TesselKyLayerSnapshot::of(*layer, std::move(wholeButtons));
         change(*data);
-        master().tesselKyLayerDidChange(std::move(before), undoName);
+        master().tesselKyLayerDidChange(std::move(before), editName);
     }
     groupsDidChange();
     master().updateTesselKyGroupMenus();

@@ -19,6 +19,7 @@
 #include "platform/prefs/FileDomain.h"
 #include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
 #include "tests/VNL_MIDI_Drivers/ModelArchive.h"
+#include "tests/support/Occurrences.h"
 #include "tests/support/PrivateXdgFolders.h"
 
 namespace vnl::driver_tests {
@@ -313,13 +314,7 @@ TEST_F(DriverStartupTest, ACutPreferenceFileIsReportedOnceAndTheNextStoredOneIsU
     const std::string whole = plist::writeXml(plist::Value(preferences()));
     std::ofstream(file, std::ios::trunc) << whole.substr(0, whole.size() / 2);
     const auto reports = [](const log::Capture& log) {
-        const std::string all = log.all();
-        std::size_t n = 0;
-        for (auto at = all.find("is malformed"); at != std::string::npos;
-             at = all.find("is malformed", at + 1)) {
-            ++n;
-        }
-        return n;
+        return test_support::occurrences(log.all(), "is malformed");
     };
     log::Capture log;
     install(std::make_unique<ProductDriver>(

@@ -20,6 +20,7 @@
 #include "platform/log/Log.h"
 #include "platform/plist/Xml.h"
 #include "tests/fixtures/ScopedEnv.h"
+#include "tests/support/Occurrences.h"
 
 namespace vnl::prefs {
 namespace {
@@ -264,14 +265,8 @@ TEST_P(FileDomainTest, ReadsAndWritesFollowTheFileAsOthersChangeIt) {
 // A malformed file is reported once, until the file changes, however often
 // it is read (a domain that keeps nothing reads it at every call).
 TEST_P(FileDomainTest, AMalformedFileIsReportedOncePerVersionOfIt) {
-    auto countReports = [](const log::Capture& capture) {
-        const std::string all = capture.all();
-        std::size_t n = 0;
-        for (auto at = all.find("is malformed"); at != std::string::npos;
-             at = all.find("is malformed", at + 1)) {
-            ++n;
-        }
-        return n;
+    const auto countReports = [](const log::Capture& capture) {
+        return test_support::occurrences(capture.all(), "is malformed");
     };
     writeRaw("<plist version=\"1.0\"><dict><key>VNLIPAdr</key>");
     log::Capture capture;
