@@ -249,8 +249,10 @@ void VNLController::showInspector() {
 
 void VNLController::setMainWindow(QWidget* window) {
     mainWindow_ = window;
-    // The inspector may have shown before the main window was made.
+    // The inspector and a notice may have come before the main window was
+    // made.
     placeInspector();
+    showUnreadableSettingsNotice();
 }
 
 void VNLController::placeInspector() {

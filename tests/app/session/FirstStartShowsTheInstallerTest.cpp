@@ -2,15 +2,19 @@
 // TesselQV shows its installer beside its main window and inspector. The
 // installer, and the setup page after it, stand in full view, above the
 // inspector, and take the user's clicks. The screen at the first start is
-// kept as a reference picture.
+// kept as a reference picture. A notice of a damaged settings file stands
+// above the main window and the inspector too.
 
 #include <QImage>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "platform/events/XTestEventSink.h"
+#include "platform/prefs/FileDomain.h"
 #include "tests/app/session/ApplicationSession.h"
 #include "tests/app/surface/kit/ScreenReference.h"
 #include "tests/fixtures/desktop/OpenboxServer.h"
@@ -23,6 +27,7 @@ namespace {
 using vnl::test::eventually;
 
 constexpr char kInstallerTitle[] = "Tessel Ethernet Installer";
+constexpr char kNoticeTitle[] = "Settings Could Not Be Read";
 constexpr events::ModifierFlags kNoModifiers = 0;
 
 class FirstStartShowsTheInstallerTest : public vnl::test::ApplicationSession {
@@ -48,10 +53,11 @@ class FirstStartShowsTheInstallerTest : public vnl::test::ApplicationSession {
         ApplicationSession::TearDown();
     }
 
-    // The installer is on screen and nothing of ours covers any of it.
-    bool installerInFullView() {
-        return stacking_->hiddenShare(application_->pid(), kInstallerTitle) == 0.0;
+    // The window is on screen and nothing of ours covers any of it.
+    bool inFullView(const char* title) {
+        return stacking_->hiddenShare(application_->pid(), title) == 0.0;
     }
+    bool installerInFullView() { return inFullView(kInstallerTitle); }
 
     // The screen once it stays the same for a moment (windows drawn, the
     // window manager done).
@@ -142,6 +148,33 @@ TEST_F(FirstStartShowsTheInstallerTest, TheInstallerAndItsSetupPageAreInFullView
     EXPECT_TRUE(eventually(
         [&] { return !stacking_->window(application_->pid(), kInstallerTitle); }, kSettle))
         << "Setup Later did not close the installer";
+}
+
+TEST_F(FirstStartShowsTheInstallerTest, ANoticeOfADamagedSettingsFileStandsInFullView) {
+    const std::filesystem::path settings =
+        std::filesystem::path(prefs::FileDomain::configDirectory()) /
+        (std::string(kPreferencesDomain) + ".plist");
+    std::filesystem::create_directories(settings.parent_path());
+    std::ofstream(settings, std::ios::trunc)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+           "<key>VNLModelData</key>\n<dict>\n<key>VNLKeys";
+    startApplication();
+    ASSERT_TRUE(eventually(
+        [&] {
+            return stacking_->window(application_->pid(), kInspectorTitle) &&
+                   stacking_->window(application_->pid(), kNoticeTitle) &&
+                   stacking_->window(application_->pid(), kInstallerTitle);
+        },
+        kStartLimit))
+        << "the notice, the inspector and the installer never all showed:\n"
+        << stacking_->describe();
+    // The installer came last and stands above the notice until it is done.
+    const ax::ElementPtr cancel = installerButton("Cancel");
+    ASSERT_NE(cancel, nullptr);
+    click(cancel);
+    EXPECT_TRUE(eventually([&] { return inFullView(kNoticeTitle); }, kSettle))
+        << "the notice is covered:\n"
+        << stacking_->describe();
 }
 
 }  // namespace
