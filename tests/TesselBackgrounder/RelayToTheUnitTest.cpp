@@ -13,8 +13,6 @@
 #include <thread>
 
 #include "TesselBackgrounder/CVNL_UserSpaceDriver.h"
-#include "VNLCommon/UnitIds.h"
-#include "VNLCommon/VNL_Driver_Constants.h"
 #include "platform/events/RecordingEventSink.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/MemoryDomain.h"
@@ -24,6 +22,7 @@
 #include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
 #include "tests/fixtures/Eventually.h"
 #include "tests/fixtures/LoopbackClient.h"
+#include "tests/fixtures/RelayBurst.h"
 #include "tests/fixtures/RunOn.h"
 #include "tests/support/PrivateXdgFolders.h"
 
@@ -33,81 +32,13 @@ using namespace std::chrono_literals;
 using vnl::fixtures::Bytes;
 using vnl::fixtures::UnitSimulator;
 using vnl::test::LoopbackClient;
+using namespace vnl::fixtures::relay_burst;
 
-constexpr std::uint8_t kManufacturer = VNL_Driver_Constants::kManufacturerID;
-constexpr std::uint8_t kMainUnit = vnl::common::Byte(vnl::common::UnitId::MainUnit);
-constexpr std::uint8_t kTimecodeDigits = 0x49;
-constexpr std::size_t kMessageSize = 13;
 // A unit that holds little and reads slowly.
 constexpr int kSlowUnitBuffer = 4096;
 constexpr std::size_t kSlowUnitRate = 20'000;
 // A sanitizer build on a busy two-core machine moves a megabyte in seconds.
 constexpr auto kPatience = 120s;
-
-// Message i of a burst: the main unit's timecode digits, each message
-// different from the one before, so both filters on the way pass every one.
-Bytes BurstMessage(std::size_t i) {
-    return {0xF0,
-            kManufacturer,
-            kMainUnit,
-            kTimecodeDigits,
-            static_cast<std::uint8_t>(i >> 14 & 0x7F),
-            static_cast<std::uint8_t>(i >> 7 & 0x7F),
-            static_cast<std::uint8_t>(i & 0x7F),
-            0x01,
-            0x02,
-            0x03,
-            0x04,
-            0x05,
-            0xF7};
-}
-
-Bytes Burst(std::size_t messages) {
-    Bytes burst;
-    burst.reserve(messages * kMessageSize);
-    for (std::size_t i = 0; i < messages; ++i) {
-        const Bytes message = BurstMessage(i);
-        burst.insert(burst.end(), message.begin(), message.end());
-    }
-    return burst;
-}
-
-// The burst's messages in one stream, in the order received, and the bytes of
-// a message the stream's end cut short.
-struct BurstIn {
-    std::vector<Bytes> messages;
-    std::size_t cutBytes = 0;
-    std::size_t bytes() const { return messages.size() * kMessageSize + cutBytes; }
-};
-
-// Whether the bytes from at on are a burst message, as far as they go: the
-// driver writes timecode digits of its own too.
-bool IsBurstMessage(const Bytes& bytes, std::size_t at) {
-    const Bytes shape = BurstMessage(0);
-    constexpr std::size_t kFirstNumberByte = 4;
-    constexpr std::size_t kLastNumberByte = 6;
-    for (std::size_t i = 0; i < kMessageSize && at + i < bytes.size(); ++i) {
-        if ((i < kFirstNumberByte || i > kLastNumberByte) && bytes[at + i] != shape[i])
-            return false;
-    }
-    return true;
-}
-
-BurstIn BurstMessagesIn(const Bytes& received) {
-    const Bytes head{0xF0, kManufacturer, kMainUnit, kTimecodeDigits};
-    BurstIn found;
-    for (std::size_t at = UnitSimulator::find(received, head); at != UnitSimulator::npos;
-         at = UnitSimulator::find(received, head, at + 1)) {
-        if (!IsBurstMessage(received, at))
-            continue;
-        if (at + kMessageSize <= received.size())
-            found.messages.emplace_back(received.begin() + at,
-                                        received.begin() + at + kMessageSize);
-        else
-            found.cutBytes = received.size() - at;
-    }
-    return found;
-}
 
 // No drop line of the relay or of the driver's output: "events are dropped"
 // and such are about something else.
@@ -175,9 +106,7 @@ class RelayToTheUnitTest : public vnl::driver_tests::DriverBench {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
         std::cout << messages << " messages reached the unit in " << seconds << " s\n";
-        ASSERT_EQ(arrived.messages.size(), messages);
-        for (std::size_t i = 0; i < messages; ++i)
-            ASSERT_EQ(arrived.messages[i], BurstMessage(i)) << "message " << i;
+        EXPECT_TRUE(arrived.wholeAndInOrder(messages));
         EXPECT_TRUE(NothingDropped(log_)) << log_.all();
     }
 
@@ -235,9 +164,7 @@ TEST_F(SlowUnitRelayTest, AClientFasterThanTheUnitIsSlowedAndLosesNothing) {
         },
         kPatience))
         << arrived.messages.size() << " of " << kMessages << " arrived";
-    ASSERT_EQ(arrived.messages.size(), kMessages);
-    for (std::size_t i = 0; i < kMessages; ++i)
-        ASSERT_EQ(arrived.messages[i], BurstMessage(i)) << "message " << i;
+    EXPECT_TRUE(arrived.wholeAndInOrder(kMessages));
     EXPECT_TRUE(NothingDropped(log_)) << log_.all();
 }
 
