@@ -305,6 +305,16 @@ void TesselLayer::putBackTesselKyGroupColor(std::int64_t slot) {
     }
 }
 
+TesselLayer::ButtonGroupRecords TesselLayer::buttonGroupRecords() const {
+    return {tesselKyGroups_, tesselKyGroupAssignments_, groupColorsInUse_};
+}
+
+void TesselLayer::restoreButtonGroupRecords(ButtonGroupRecords records) {
+    tesselKyGroups_ = std::move(records.groups);
+    tesselKyGroupAssignments_ = std::move(records.assignments);
+    groupColorsInUse_ = records.colorsInUse;
+}
+
 std::int64_t TesselLayer::colorForTesselKyGroup(const TesselKyButtonGroup& group) {
     return leadingInteger(group.colorSlot);
 }

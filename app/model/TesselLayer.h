@@ -91,6 +91,16 @@ class TesselLayer final : public VNLLayer {
         return tesselKyGroupAssignments_;
     }
     const std::array<bool, 8>& tesselKyAvailableGroupColors() const { return groupColorsInUse_; }
+    // The button groups whole: records, assignments and colour slots in use
+    // (the buttons' own memberships are kept by their controls).
+    struct ButtonGroupRecords {
+        std::vector<TesselKyButtonGroup> groups;
+        std::map<std::string, std::string> assignments;
+        std::array<bool, kMaxTesselKyGroups> colorsInUse{};
+        bool operator==(const ButtonGroupRecords&) const = default;
+    };
+    ButtonGroupRecords buttonGroupRecords() const;
+    void restoreButtonGroupRecords(ButtonGroupRecords records);
     // The button groups as "VNLKyButtonGroups" holds them (also what the
     // driver is sent when they change).
     plist::Array tesselKyGroupsArchive() const;

@@ -354,6 +354,73 @@ void TesselController::handleTesselKyMenuItems(std::int64_t tag) {
     }
 }
 
+// ---- The 24-channel unit's group commands as edits ---------------------------------
+
+app::TesselLayer* TesselController::tesselLayerAt(const EditAddress& at) const {
+    const app::TesselModelData* model = tesselModel();
+    if (!model || at.keyset < 0 || at.keyset >= model->numberOfKeysets()) {
+        return nullptr;
+    }
+    return dynamic_cast<app::TesselLayer*>(model->keysetAtIndex(at.keyset)->layerAtIndex(at.layer));
+}
+
+void TesselController::tesselKyLayerDidChange(app::TesselKyLayerSnapshot before,
+                                              const std::string& editName) {
+    const app::TesselModelData* model = tesselModel();
+    if (!model) {
+        return;
+    }
+    const EditAddress at{model->selectedKeysetIndex(), model->selectedLayerIndex()};
+    const app::TesselLayer* layer = tesselLayerAt(at);
+    if (!layer || app::TesselKyLayerSnapshot::of(*layer, before.wholeButtons()) == before) {
+        return;
+    }
+    registerTesselKyRestore(std::make_shared<const app::TesselKyLayerSnapshot>(std::move(before)),
+                            at, editName);
+    modelDidChange();
+}
+
+void TesselController::registerTesselKyRestore(
+    std::shared_ptr<const app::TesselKyLayerSnapshot> snapshot, const EditAddress& at,
+    const std::string& editName) {
+    undoManager().registerUndo([this, snapshot = std::move(snapshot), at, editName] {
+        undoableRestoreTesselKyLayer(snapshot, at, editName);
+    });
+    undoManager().setActionName(editName);
+}
+
+void TesselController::undoableRestoreTesselKyLayer(
+    std::shared_ptr<const app::TesselKyLayerSnapshot> snapshot, const EditAddress& at,
+    const std::string& editName) {
+    app::TesselLayer* layer = tesselLayerAt(at);
+    if (!layer) {
+        log::info("24-channel unit: the keyset of the edit \"%s\" is gone; nothing to put back",
+                  editName.c_str());
+        return;
+    }
+    // The driver takes groups for its selected layer, and the user sees
+    // what changed.
+    moveSelectionTo(at);
+    auto replaced = std::make_shared<const app::TesselKyLayerSnapshot>(
+        app::TesselKyLayerSnapshot::of(*layer, snapshot->wholeButtons()));
+    snapshot->restoreTo(*layer);
+    registerTesselKyRestore(std::move(replaced), at, editName);
+    if (app::TesselMessenger* messenger = tesselMessenger()) {
+        messenger->sendUpdateTesselKyGroupsMessage(layer->tesselKyGroupsArchive(), at.keyset);
+        if (!snapshot->wholeButtons().empty()) {
+            messenger->updateTesselKyLCDButtons(snapshot->buttons(), snapshot->displays(),
+                                                at.keyset, at.layer);
+        }
+    }
+    if (tKyController_) {
+        tKyController_->groupsDidChange();
+    }
+    updateTesselKyGroupMenus();
+    notifyKeysetSummaryNeedsUpdate();
+    notifyOfRemoteControlChange(selectedControl(), selectedGroup(), true);
+    modelDidChange();
+}
+
 // ---- Selection from the product's widgets ------------------------------------------
 
 void TesselController::reverseRBButtons() {

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <array>
 
+#include "app/model/TesselKyLayerSnapshot.h"
 #include "app/model/TesselMessenger.h"
 #include "app/model/TesselModelData.h"
 #include "app/shell/UnitWindowController.h"
@@ -53,6 +54,15 @@ class TesselController : public VNLController {
     void handleDeleteGroupMenu(std::int64_t group);
     void handleSelectGroupMenu(std::int64_t group);
     void handleTesselKyMenuItems(std::int64_t tag);
+    // A group command of the 24-channel unit's window changed the selected
+    // layer, which was `before` it: an undoable edit of that name, stored
+    // like every edit. Nothing is registered when nothing changed.
+    void tesselKyLayerDidChange(app::TesselKyLayerSnapshot before, const std::string& editName);
+    // Puts the layer at `at` (keyset and layer) back as the snapshot holds
+    // it, selecting it first, tells the driver and the windows, stores the
+    // model and registers what it replaced as its own undo.
+    void undoableRestoreTesselKyLayer(std::shared_ptr<const app::TesselKyLayerSnapshot> snapshot,
+                                      const EditAddress& at, const std::string& editName);
 
     void reverseRBButtons();
     // A radio control's value: the control in the low 8 bits, the
@@ -116,6 +126,9 @@ class TesselController : public VNLController {
     bool sendStandaloneState(Unit unit, bool on);
     bool validateProductItem(MenuItem& item) const;
     void fillGroupMenuItem(QMenu* menu, int index, const QString& title, MenuAction action);
+    app::TesselLayer* tesselLayerAt(const EditAddress& at) const;
+    void registerTesselKyRestore(std::shared_ptr<const app::TesselKyLayerSnapshot> snapshot,
+                                 const EditAddress& at, const std::string& editName);
 
     bool windowAlreadyBecameKey_ = false;
     bool tesselKyMenuActive_ = false;

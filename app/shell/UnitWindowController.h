@@ -24,6 +24,9 @@ class TesselKyWindowController : public UnitWindowController {
     // The unit menu's own items, by tag.
     virtual bool validateTesselKyMenuItem(std::int64_t tag) const = 0;
     virtual void handleTesselKyMenuItems(std::int64_t tag) = 0;
+    // The groups changed from elsewhere (an undo or redo): the picks are
+    // cleared and the selectors show the groups as they are.
+    virtual void groupsDidChange() = 0;
 };
 
 }  // namespace vnl::shell

@@ -94,6 +94,15 @@ void VNLController::awakeFromNib() {
 }
 
 void VNLController::loadModel() {
+    if (context_.defaults.unreadable()) {
+        modelData_ = makeModelData();
+        log::info("the settings in %s cannot be read: starting with a fresh model",
+                  context_.defaults.location().c_str());
+        if (setAsideUnreadableSettings(UnreadableSettingsNotice::Found::AtStart)) {
+            modelDidChange();
+        }
+        return;
+    }
     const std::optional<plist::Value> stored = context_.defaults.value(common::VNL_Key_ModelData);
     if (stored && stored->dict()) {
         modelData_ = makeModelDataWithArchive(*stored->dict());
@@ -134,6 +143,7 @@ void VNLController::postStartupSelection() {
     notifyOfRemoteControlChange(selectedControl_, selectedGroup_, true);
     showMainWindow();
     showInspector();
+    showUnreadableSettingsNotice();
 }
 
 void VNLController::registerForNotifications() {

@@ -46,6 +46,7 @@
 #include "app/shell/ProductNames.h"
 #include "app/shell/ShellContext.h"
 #include "app/shell/UndoManager.h"
+#include "app/shell/UnreadableSettingsNotice.h"
 #include "app/shell/VNLNotifications.h"
 #include "app/shell/WindowMenus.h"
 #include "platform/log/RateLimiter.h"
@@ -305,6 +306,11 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     void writeDataToDefaults();
     // A change of the model: it is written once the changes settle.
     void modelDidChange();
+    // What the user was told when the settings file could not be read; none
+    // while nothing was (or once the user closed it).
+    UnreadableSettingsNotice* unreadableSettingsNotice() const {
+        return unreadableSettingsNotice_;
+    }
     void handleTerminateMessage();
     std::string ipAddress() const;
     void setIpAddress(std::string address);
@@ -378,6 +384,9 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     virtual void runMenuAction(MenuAction action, std::int64_t tag);
 
     void setConstantServer(std::unique_ptr<app::VNL_Constant_Server> server);
+    // Selects the edit's keyset and layer everywhere (controller, model,
+    // driver) where they are not the selected ones.
+    void moveSelectionTo(const EditAddress& at);
     void setDisplaySelected(bool selected) { displaySelected_ = selected; }
     void setupEthernetPreferences();
     bool validateEthernetPreferences();
@@ -400,7 +409,6 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     // highlight) to the control or display an undo or redo changed.
     void reselectControl(const EditAddress& at);
     void reselectDisplay(const EditAddress& at);
-    void moveSelectionTo(const EditAddress& at);
     // Selects the edited control's on-screen address through the setters.
     void selectOnscreen(const EditAddress& at);
     template <typename Value>
@@ -422,6 +430,11 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     void titleKeysetMenuItem(QAction& item, const app::VNLKeyset& keyset);
 
     void loadModel();
+    // The settings file cannot be read: it is moved aside (kept whole under a
+    // name of its own) so that the settings can be stored again, and the
+    // user is told. True when it was moved.
+    bool setAsideUnreadableSettings(UnreadableSettingsNotice::Found found);
+    void showUnreadableSettingsNotice();
     void askDriverForEditPosition();
     void showSelectedKeyset();
     void postStartupSelection();
@@ -486,6 +499,13 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
 
     runloop::Timer connectionTimer_;
     runloop::Timer writeTimer_;
+    // The notice waiting for the main window, and the one shown.
+    std::optional<std::pair<UnreadableSettingsNotice::Found, std::optional<std::string>>>
+        pendingSettingsNotice_;
+    QPointer<UnreadableSettingsNotice> unreadableSettingsNotice_;
+    // An unreadable file that could not be moved aside is tried once: the
+    // user has been told that changes cannot be stored.
+    bool settingsCannotBeStored_ = false;
     mutable log::RateLimiter refusedControlLog_;
     mutable log::RateLimiter refusedPositionLog_;
     std::vector<NotificationCenter::Observation> observations_;

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <utility>
 
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "app/model/VNLKeyset.h"
@@ -50,14 +51,52 @@ void VNLController::writeDataToDefaults() {
     plist::Dict values;
     values.set(common::VNL_Key_ModelData, std::move(model));
     saveGlobalDefaults(values);
-    if (!context_.defaults.setValues(values)) {
-        log::error("the model was not stored in %s", context_.defaults.name().c_str());
+    if (context_.defaults.setValues(values)) {
+        return;
     }
+    // Damaged since it was read (by another program): what the user has
+    // here is whole, so it goes into a new file.
+    if (context_.defaults.unreadable() && !settingsCannotBeStored_ &&
+        setAsideUnreadableSettings(UnreadableSettingsNotice::Found::WhileStoring) &&
+        context_.defaults.setValues(values)) {
+        return;
+    }
+    log::error("the model was not stored in %s", context_.defaults.name().c_str());
 }
 
 void VNLController::modelDidChange() {
     writeTimer_ =
         context_.timers.startOneShot(kWriteThroughDelay, [this] { writeDataToDefaults(); });
+}
+
+bool VNLController::setAsideUnreadableSettings(UnreadableSettingsNotice::Found found) {
+    const std::string file = context_.defaults.location();
+    std::optional<std::string> keptAs = context_.defaults.setAsideUnreadable();
+    settingsCannotBeStored_ = !keptAs;
+    if (!keptAs) {
+        log::error("the damaged settings file %s could not be moved aside: changes cannot be "
+                   "stored until it is repaired, moved or removed",
+                   file.c_str());
+    }
+    pendingSettingsNotice_.emplace(found, std::move(keptAs));
+    // At start-up the notice waits for the main window, over which it stands.
+    if (found == UnreadableSettingsNotice::Found::WhileStoring) {
+        showUnreadableSettingsNotice();
+    }
+    return !settingsCannotBeStored_;
+}
+
+void VNLController::showUnreadableSettingsNotice() {
+    if (!pendingSettingsNotice_) {
+        return;
+    }
+    const auto [found, keptAs] = *std::exchange(pendingSettingsNotice_, std::nullopt);
+    if (unreadableSettingsNotice_) {
+        unreadableSettingsNotice_->close();
+    }
+    unreadableSettingsNotice_ =
+        new UnreadableSettingsNotice(found, context_.defaults.location(), keptAs, mainWindow_);
+    unreadableSettingsNotice_->open();
 }
 
 void VNLController::handleTerminateMessage() {

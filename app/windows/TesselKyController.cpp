@@ -96,7 +96,7 @@ SurfaceView::Action TesselKyController::actionNamed(std::string_view selector) {
     if (selector == "handleLockUnlockButton:") {
         return [this](QObject& sender) {
             if (const auto* button = dynamic_cast<const ImageStateButton*>(&sender)) {
-                master().setKeysetLockState(button->state());
+                master().handleLockUnlockButton(button->state());
             }
         };
     }
@@ -131,6 +131,8 @@ void TesselKyController::windowDidLoad() {
         auto* found = dynamic_cast<GroupSelectorButton*>(view);
         if (found && found->tag() >= 0 && found->tag() < kButtonsPerBank) {
             selectors_[static_cast<std::size_t>(found->tag())] = found;
+            // A picture alone says nothing to a screen reader.
+            found->setAccessibleName(QObject::tr("Group selector %1").arg(found->tag() + 1));
         }
     }
     createSheet_ = std::make_unique<CreateGroupSheet>(&window);

@@ -8,13 +8,16 @@
 //
 // Groups: positions are picked with the selectors under the keys (in any
 // number of banks), and become a group, join one, leave theirs, or are copied
-// into other banks; each change redraws the selectors, rebuilds the product
-// controller's group menus and sends the keyset's groups to the driver.
+// into other banks; each change is an undoable edit the product controller
+// stores, redraws the selectors, rebuilds the controller's group menus and
+// sends the keyset's groups to the driver.
 
 #include <QPointer>
 #include <array>
+#include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <string_view>
 
 #include "app/shell/UnitWindowController.h"
@@ -22,8 +25,9 @@
 #include "app/windows/UnitWindowOwner.h"
 
 namespace vnl::app {
+class TesselLayer;
 class TesselModelData;
-}
+}  // namespace vnl::app
 
 namespace vnl::surface {
 
@@ -56,6 +60,12 @@ class TesselKyController : public UnitWindowOwner, public shell::TesselKyWindowC
     // group membership only.
     static constexpr std::int64_t kCopyWholeButtons = 0;
     // The Ky menu's items, by tag.
+    // The names of the group commands' edits ("Undo Create Group").
+    static constexpr char kCreateGroupEdit[] = "Create Group";
+    static constexpr char kAddToGroupEdit[] = "Add to Group";
+    static constexpr char kRemoveFromGroupsEdit[] = "Remove from Groups";
+    static constexpr char kDeleteGroupEdit[] = "Delete Group";
+    static constexpr char kCopyButtonsEdit[] = "Copy Buttons";
     enum MenuTag : std::int64_t {
         kCreateGroup = 0,
         kAddToGroup = 1,
@@ -111,6 +121,7 @@ class TesselKyController : public UnitWindowOwner, public shell::TesselKyWindowC
     void selectGroup(std::int64_t group) override;
     bool validateTesselKyMenuItem(std::int64_t tag) const override;
     void handleTesselKyMenuItems(std::int64_t tag) override;
+    void groupsDidChange() override;
 
   private:
     void handleVNLControlMatrix(const CellMatrix& matrix);
@@ -130,7 +141,15 @@ class TesselKyController : public UnitWindowOwner, public shell::TesselKyWindowC
     GroupSelectorButton* selector(std::int64_t position) const;
     // Selectors of the shown bank's picks off, the picks of every bank gone.
     void clearPicks();
-    void refreshGroups();
+    // A group command on the selected layer: `change`, made an undoable edit
+    // of that name (with the content of `wholeButtons` kept for its undo),
+    // then the picks cleared, the selectors and group menus redrawn and the
+    // groups sent.
+    void changeGroups(const std::string& editName,
+                      const std::function<void(app::TesselModelData&)>& change,
+                      std::set<std::int64_t> wholeButtons = {});
+    static app::TesselLayer* selectedLayer(const app::TesselModelData& data);
+    void addPicksToGroup(app::TesselModelData& data, std::int64_t group);
     void sendGroups() const;
     // Adds the LCD button to the group; the inspector shows it again when it
     // is the selected control, as its latch and colours have changed.

@@ -4,6 +4,8 @@
 #include <charconv>
 
 #include "app/model/TesselKeyset.h"
+#include "app/model/TesselKyLayerSnapshot.h"
+#include "app/model/TesselLayer.h"
 #include "app/model/TesselMessenger.h"
 #include "app/model/TesselModelData.h"
 #include "app/model/VNLLCDButtonDisplayControl.h"
@@ -143,10 +145,29 @@ void TesselKyController::selectGroup(std::int64_t group) {
     }
 }
 
-void TesselKyController::refreshGroups() {
-    deselectAllGroupSelectors();
+void TesselKyController::groupsDidChange() {
+    clearPicks();
     updateGroupSelectors();
+}
+
+void TesselKyController::changeGroups(const std::string& editName,
+                                      const std::function<void(app::TesselModelData&)>& change,
+                                      std::set<std::int64_t> wholeButtons) {
+    app::TesselModelData* data = model();
+    if (app::TesselLayer* layer = data ? selectedLayer(*data) : nullptr) {
+        auto before = app::TesselKyLayerSnapshot::of(*layer, std::move(wholeButtons));
+        change(*data);
+        master().tesselKyLayerDidChange(std::move(before), editName);
+    }
+    groupsDidChange();
     master().updateTesselKyGroupMenus();
+    sendGroups();
+}
+
+app::TesselLayer* TesselKyController::selectedLayer(const app::TesselModelData& data) {
+    const app::VNLKeyset* keyset = data.selectedKeyset();
+    return keyset ? dynamic_cast<app::TesselLayer*>(keyset->layerAtIndex(data.selectedLayerIndex()))
+                  : nullptr;
 }
 
 void TesselKyController::sendGroups() const {
@@ -167,51 +188,44 @@ void TesselKyController::addButtonToGroup(app::TesselModelData& data, std::int64
     }
 }
 
-void TesselKyController::addSelectionToGroup(std::int64_t group) {
-    if (app::TesselModelData* data = model()) {
-        for (std::int64_t bank = 0; bank < kBanks; ++bank) {
-            for (const std::int64_t position : picked_[static_cast<std::size_t>(bank)]) {
-                addButtonToGroup(*data, kButtonsPerBank * bank + position, group);
-            }
+void TesselKyController::addPicksToGroup(app::TesselModelData& data, std::int64_t group) {
+    for (std::int64_t bank = 0; bank < kBanks; ++bank) {
+        for (const std::int64_t position : picked_[static_cast<std::size_t>(bank)]) {
+            addButtonToGroup(data, kButtonsPerBank * bank + position, group);
         }
     }
-    deselectAllGroupSelectors();
-    updateGroupSelectors();
-    sendGroups();
+}
+
+void TesselKyController::addSelectionToGroup(std::int64_t group) {
+    changeGroups(kAddToGroupEdit,
+                 [this, group](app::TesselModelData& data) { addPicksToGroup(data, group); });
 }
 
 void TesselKyController::createGroupFromSelectionWithName(const std::string& name) {
-    app::TesselModelData* data = model();
-    if (!data || !data->createTesselKyGroupNamed(name)) {
-        return;
-    }
-    addSelectionToGroup(data->numTesselKyGroups() - 1);
-    refreshGroups();
-    sendGroups();
+    changeGroups(kCreateGroupEdit, [this, &name](app::TesselModelData& data) {
+        if (data.createTesselKyGroupNamed(name)) {
+            addPicksToGroup(data, data.numTesselKyGroups() - 1);
+        }
+    });
 }
 
 void TesselKyController::removeSelectedButtonsFromGroups() {
-    if (app::TesselModelData* data = model()) {
+    changeGroups(kRemoveFromGroupsEdit, [this](app::TesselModelData& data) {
         for (std::int64_t bank = 0; bank < kBanks; ++bank) {
             for (const std::int64_t position : picked_[static_cast<std::size_t>(bank)]) {
                 const std::int64_t button = kButtonsPerBank * bank + position;
-                const std::int64_t group = data->tesselKyGroupForButtonWithID(button);
+                const std::int64_t group = data.tesselKyGroupForButtonWithID(button);
                 if (group != -1) {
-                    data->deleteButtonID(button, group);
+                    data.deleteButtonID(button, group);
                 }
             }
         }
-    }
-    refreshGroups();
-    sendGroups();
+    });
 }
 
 void TesselKyController::deleteGroup(std::int64_t group) {
-    if (app::TesselModelData* data = model()) {
-        data->deleteTesselKyGroup(group);
-    }
-    refreshGroups();
-    sendGroups();
+    changeGroups(kDeleteGroupEdit,
+                 [group](app::TesselModelData& data) { data.deleteTesselKyGroup(group); });
 }
 
 // ---- Menu ------------------------------------------------------------------
@@ -271,21 +285,21 @@ void TesselKyController::showCopyButtonsSheet() {
 
 void TesselKyController::copyButtonsToBanks(const std::set<std::int64_t>& banks,
                                             std::int64_t mode) {
-    app::TesselModelData* data = model();
-    app::VNLKeyset* keyset = data ? data->selectedKeyset() : nullptr;
-    app::VNLLayer* layer = keyset ? keyset->layerAtIndex(data->selectedLayerIndex()) : nullptr;
-    if (!layer) {
-        return;
-    }
-    plist::Dict buttons;
-    plist::Dict displays;
+    std::set<std::int64_t> destinations;
     for (const std::int64_t bank : banks) {
         if (bank == bank_ || bank < 0 || bank >= kBanks) {
             continue;
         }
         for (const std::int64_t position : picked_[static_cast<std::size_t>(bank_)]) {
-            const std::int64_t source = kButtonsPerBank * bank_ + position;
-            const std::int64_t destination = kButtonsPerBank * bank + position;
+            destinations.insert(kButtonsPerBank * bank + position);
+        }
+    }
+    plist::Dict buttons;
+    plist::Dict displays;
+    const auto copy = [&](app::TesselModelData& data) {
+        app::TesselLayer* layer = selectedLayer(data);
+        for (const std::int64_t destination : destinations) {
+            const std::int64_t source = kButtonsPerBank * bank_ + destination % kButtonsPerBank;
             const auto* from = dynamic_cast<const app::VNLMultiColorButtonControl*>(
                 layer->controlAt(kLcdKeysData, source));
             auto* to = dynamic_cast<app::VNLMultiColorButtonControl*>(
@@ -294,7 +308,7 @@ void TesselKyController::copyButtonsToBanks(const std::set<std::int64_t>& banks,
                 continue;
             }
             if (from->memberOfGroup() != app::VNLMultiColorButtonControl::kNoGroup) {
-                addButtonToGroup(*data, destination, from->memberOfGroup());
+                addButtonToGroup(data, destination, from->memberOfGroup());
             }
             if (mode != kCopyWholeButtons) {
                 continue;
@@ -315,10 +329,11 @@ void TesselKyController::copyButtonsToBanks(const std::set<std::int64_t>& banks,
                 displays.set(key, std::move(display));
             }
         }
-    }
-    refreshGroups();
-    sendGroups();
-    if (master().tesselMessenger()) {
+    };
+    changeGroups(kCopyButtonsEdit, copy,
+                 mode == kCopyWholeButtons ? destinations : std::set<std::int64_t>{});
+    app::TesselModelData* data = model();
+    if (data && master().tesselMessenger()) {
         master().tesselMessenger()->updateTesselKyLCDButtons(
             buttons, displays, data->selectedKeysetIndex(), data->selectedLayerIndex());
     }

@@ -79,7 +79,7 @@ SurfaceView::Action TesselMainWindow::actionNamed(std::string_view selector) {
     if (selector == "handleLockUnlockButton:") {
         return [&c](QObject& sender) {
             if (const auto* button = dynamic_cast<ImageStateButton*>(&sender)) {
-                c.setKeysetLockState(button->state());
+                c.handleLockUnlockButton(button->state());
             }
         };
     }

@@ -18,6 +18,8 @@ class Domain {
     virtual ~Domain() = default;
 
     virtual const std::string& name() const = 0;
+    // Where the domain is kept, as a person would look for it (a file's path).
+    virtual std::string location() const = 0;
 
     // The top-level value under key as the domain holds it at the call
     // (another process may have rewritten it since the last call). No value
@@ -48,6 +50,18 @@ class Domain {
 
     // Replaces the whole domain. False when nothing was written (logged).
     virtual bool write(const plist::Dict& all) = 0;
+
+    // Whether the domain is stored but cannot be read (a file cut short, or
+    // one that holds no dictionary): it reads as empty and refuses changes,
+    // so that nothing replaces what the user may still repair.
+    virtual bool unreadable() const = 0;
+
+    // The writer's way on from an unreadable domain: the store is moved
+    // aside whole, under a new name that says it is damaged, and the domain
+    // is missing (empty and writable) from then on. Where the damaged copy
+    // is kept; none when the domain was readable or it could not be moved
+    // (logged).
+    virtual std::optional<std::string> setAsideUnreadable() = 0;
 };
 
 }  // namespace vnl::prefs

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -93,6 +94,19 @@ void tellFromHead(const std::string& path, const plist::ReadOptions& options) {
     if (!head.empty()) {
         (void)plist::readXml(head, options);
     }
+}
+
+// A damaged file's copy is named after the local time it was set aside;
+// names taken already (several in one second) get a number after it.
+constexpr int kMaxAsideAttempts = 100;
+
+std::string timestampNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[sizeof "2000-01-01-000000"];
+    std::strftime(text, sizeof text, "%Y-%m-%d-%H%M%S", &local);
+    return text;
 }
 
 void syncDirectory(const std::string& dir) {
@@ -181,25 +195,42 @@ FileDomain::Load FileDomain::load(const std::string& file, Reading& into,
         case FileRead::Missing:
             return Load::Missing;
         case FileRead::Failed:
-            log::error("Cannot read the preference file %s", file.c_str());
+            reportUnreadable(file, into.stamp, "Cannot read the preference file " + file);
             return Load::Malformed;
         case FileRead::Ok:
             break;
     }
     plist::ReadResult result = plist::readXml(bytes.view(), options);
     if (!result) {
-        log::error("Preference file %s is malformed (line %d: %s)", file.c_str(),
-                   result.error().line, result.error().reason.c_str());
+        reportUnreadable(file, into.stamp,
+                         "Preference file " + file + " is malformed (line " +
+                             std::to_string(result.error().line) + ": " + result.error().reason +
+                             ")");
         return Load::Malformed;
     }
     plist::Value tree = std::move(result).value();
     plist::Dict* root = tree.dict();
     if (root == nullptr) {
-        log::error("Preference file %s is malformed (its root is not a dictionary)", file.c_str());
+        reportUnreadable(file, into.stamp,
+                         "Preference file " + file + " is malformed (its root is not a dictionary)");
         return Load::Malformed;
     }
     into.values = std::move(*root);
     return Load::Ok;
+}
+
+// Readers that keep nothing read the file at every call: a damaged file is
+// reported once, not once per read. The version read is the file's stamp,
+// or, when the file could not even be looked at through the open
+// descriptor, its stamp by path.
+void FileDomain::reportUnreadable(const std::string& file, const FileStamp& version,
+                                  const std::string& reason) const {
+    const FileStamp seen = version.isUnknown() ? FileStamp::ofPath(file) : version;
+    if (seen == reportedUnreadable_) {
+        return;
+    }
+    reportedUnreadable_ = seen;
+    log::error("%s; it reads as empty until it is written again", reason.c_str());
 }
 
 std::optional<plist::Value> FileDomain::value(std::string_view key) const {
@@ -288,6 +319,52 @@ bool FileDomain::write(const plist::Dict& all) {
         kept_ = Reading{path(), *stamp, Load::Ok, all};
     }
     return true;
+}
+
+bool FileDomain::unreadable() const {
+    std::lock_guard lock(mutex_);
+    Reading fresh;
+    return current(fresh).state == Load::Malformed;
+}
+
+// A hard link under the new name, then the old name removed: the damaged
+// bytes always have a name, and link() never replaces a file that already
+// has the new one.
+std::optional<std::string> FileDomain::setAsideUnreadable() {
+    std::lock_guard lock(mutex_);
+    Reading fresh;
+    if (current(fresh).state != Load::Malformed) {
+        return std::nullopt;
+    }
+    const std::string dir = configDirectory();
+    const std::string file = path();
+    const std::string stem = dir + "/" + name_ + ".damaged-" + timestampNow();
+    for (int attempt = 1; attempt <= kMaxAsideAttempts; ++attempt) {
+        const std::string aside =
+            stem + (attempt == 1 ? std::string() : "-" + std::to_string(attempt)) + ".plist";
+        if (::link(file.c_str(), aside.c_str()) != 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            log::error("Cannot move the unreadable preference file %s aside: %s", file.c_str(),
+                       std::strerror(errno));
+            return std::nullopt;
+        }
+        if (::unlink(file.c_str()) != 0) {
+            log::error("Cannot move the unreadable preference file %s aside: %s", file.c_str(),
+                       std::strerror(errno));
+            ::unlink(aside.c_str());
+            return std::nullopt;
+        }
+        syncDirectory(dir);
+        kept_.reset();
+        log::info("The unreadable preference file %s is kept as %s; %s starts afresh",
+                  file.c_str(), aside.c_str(), name_.c_str());
+        return aside;
+    }
+    log::error("Cannot move the unreadable preference file %s aside: no free name beside it",
+               file.c_str());
+    return std::nullopt;
 }
 
 std::optional<FileStamp> FileDomain::store(const plist::Dict& all) const {

@@ -15,7 +15,10 @@
 // model.
 //
 // A missing file reads as an empty domain; a malformed one too, and it is
-// logged (once per version of the file when the reading is kept). Writes
+// logged once per version of the file, however often it is read. The
+// domain's writer moves a malformed file aside (setAsideUnreadable) under a
+// name of its own beside it, "<domain>.damaged-<date>-<time>.plist", never
+// over another file; readers only read. Writes
 // replace the file atomically (a temporary file in the same folder, written,
 // flushed to disk, renamed over the old one, folder flushed), so a reader in
 // another process sees the old or the new domain, never a part. Writers are
@@ -55,6 +58,7 @@ class FileDomain : public Domain {
     std::string path() const;
 
     const std::string& name() const override { return name_; }
+    std::string location() const override { return path(); }
     std::optional<plist::Value> value(std::string_view key) const override;
     plist::Dict dictionary() const override;
     // Tells the values in the file's first 64 KiB before it reads the whole
@@ -65,6 +69,8 @@ class FileDomain : public Domain {
     bool setValue(std::string_view key, plist::Value value) override;
     bool setValues(const plist::Dict& values) override;
     bool write(const plist::Dict& all) override;
+    bool unreadable() const override;
+    std::optional<std::string> setAsideUnreadable() override;
 
   private:
     FileDomain(std::string name, Memory memory);
@@ -86,11 +92,16 @@ class FileDomain : public Domain {
     // Writes `all` to the file; the stamp of what was written (unknown when
     // the file was replaced meanwhile), or none when nothing was written.
     std::optional<FileStamp> store(const plist::Dict& all) const;
+    // Logs why the file cannot be read, unless this version of it was
+    // reported already.
+    void reportUnreadable(const std::string& file, const FileStamp& version,
+                          const std::string& reason) const;
 
     const std::string name_;
     const Memory memory_;
     mutable std::mutex mutex_;
     mutable std::optional<Reading> kept_;
+    mutable FileStamp reportedUnreadable_ = FileStamp::unknown();
 };
 
 }  // namespace vnl::prefs

@@ -27,6 +27,7 @@ class FileStamp {
     static FileStamp ofPath(const std::string& path);
 
     bool isMissing() const { return state_ == State::Missing; }
+    bool isUnknown() const { return state_ == State::Unknown; }
     ino_t inode() const { return inode_; }
 
     bool operator==(const FileStamp& other) const;

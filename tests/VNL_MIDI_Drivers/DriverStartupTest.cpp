@@ -14,10 +14,12 @@
 
 #include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
+#include "platform/log/Log.h"
 #include "platform/plist/Xml.h"
 #include "platform/prefs/FileDomain.h"
 #include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
 #include "tests/VNL_MIDI_Drivers/ModelArchive.h"
+#include "tests/support/Occurrences.h"
 #include "tests/support/PrivateXdgFolders.h"
 
 namespace vnl::driver_tests {
@@ -299,6 +301,40 @@ TEST_F(DriverStartupTest, ADriverGoneWhileItsModelIsBuiltLeavesNothingBehind) {
     });
     destroyDriver();
     opener.get();
+}
+
+// A preference file cut short (the configuration application, the domain's
+// writer, moves it aside when it next starts): the driver says so once,
+// however often it reads the file, goes on with the default model, and
+// starts from what the application stores next.
+TEST_F(DriverStartupTest, ACutPreferenceFileIsReportedOnceAndTheNextStoredOneIsUsed) {
+    const std::string file =
+        (folders.config() / (std::string(TesselEtherMIDIDriver::kPreferencesDomain) + ".plist"))
+            .string();
+    const std::string whole = plist::writeXml(plist::Value(preferences()));
+    std::ofstream(file, std::ios::trunc) << whole.substr(0, whole.size() / 2);
+    const auto reports = [](const log::Capture& log) {
+        return test_support::occurrences(log.all(), "is malformed");
+    };
+    log::Capture log;
+    install(std::make_unique<ProductDriver>(
+        host, prefs::FileDomain::open(TesselEtherMIDIDriver::kPreferencesDomain), nullptr));
+    start();
+    waitForModel();
+    EXPECT_EQ(onProcessor([](VNL_IOProcessor& io) { return io.Model()->NumKeysets(); }), 1u);
+    for (int read = 0; read < 3; ++read) {
+        EXPECT_TRUE(onLoop([&] { return driver->Preferences()->dictionary().empty(); }));
+    }
+    EXPECT_EQ(reports(log), 1u) << log.all();
+    destroyDriver();
+
+    std::ofstream(file, std::ios::trunc) << whole;
+    install(std::make_unique<ProductDriver>(
+        host, prefs::FileDomain::open(TesselEtherMIDIDriver::kPreferencesDomain), nullptr));
+    start();
+    waitForModel();
+    EXPECT_EQ(onProcessor([](VNL_IOProcessor& io) { return io.Model()->NumKeysets(); }), 2u);
+    EXPECT_EQ(reports(log), 1u);
 }
 
 // A driver class derived from the product's is destroyed while its executor

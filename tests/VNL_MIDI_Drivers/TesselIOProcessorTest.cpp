@@ -15,6 +15,7 @@
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/actions/BuiltInEditorDisplayAction.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/model/Tessel_DriverLayer.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverModelData.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverDisplayControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_Driver_MultiColorButtonControl.h"
@@ -356,6 +357,30 @@ TEST_F(TesselIOProcessorTest, PayloadsWithoutTheirKeysOrNotADictionaryAreIgnored
         log.contains("HandleUpdateTesselKyGroups CFDictionaryGetValueIfPresent "
                      "(VNL_Key_KeysetIndex)"));
     EXPECT_TRUE(log.contains("HandleUpdateTesselKyGroups: there is no keyset 9"));
+}
+
+// The application sends a keyset's groups whole after every change, also
+// when its last group is gone (deleted, or its creation undone).
+TEST_F(TesselIOProcessorTest, AnEmptyGroupListTakesTheLastGroupAway) {
+    vnl::plist::Dict group;
+    group.set(vnl::common::VNL_Key_Name, "Drums");
+    group.set(vnl::common::VNL_Key_Group_Members, vnl::plist::Array{"5", "9"});
+    vnl::plist::Dict payload;
+    payload.set(vnl::common::VNL_Key_KeysetIndex, std::int32_t{0});
+    payload.set(vnl::common::VNL_Key_TesselKyButtonGroups,
+                vnl::plist::Array{vnl::plist::Value(group)});
+    processor.HandleUpdateTesselKyGroups(AsPayload(payload));
+    VNL_DriverKeyset* keyset = Model().KeysetAt(0);
+    auto* layer = dynamic_cast<Tessel_DriverLayer*>(keyset->LayerAt(keyset->SelectedLayerIndex()));
+    ASSERT_NE(layer, nullptr);
+    auto* member = dynamic_cast<VNL_Driver_MultiColorButtonControl*>(layer->ControlAt(24, 5));
+    ASSERT_EQ(layer->ButtonGroups().size(), 1u);
+    EXPECT_EQ(member->GetButtonGroup(), 0);
+
+    payload.set(vnl::common::VNL_Key_TesselKyButtonGroups, vnl::plist::Array{});
+    processor.HandleUpdateTesselKyGroups(AsPayload(payload));
+    EXPECT_TRUE(layer->ButtonGroups().empty());
+    EXPECT_EQ(member->GetButtonGroup(), VNL_Driver_MultiColorButtonControl::kNoButtonGroup);
 }
 
 TEST_F(TesselIOProcessorTest, ControlUpdatesReachOnlyTheControlsOfTheirKind) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/unit, scripts/run --status and scripts/run --stop in a private HOME,
-# against a unit simulator recorded the way scripts/run records it (the rest of
-# the suite is not needed to show what these commands stop, keep and report).
+# against a unit simulator recorded the way scripts/run records it, with this
+# script in the driver's place (the rest of the suite is not needed to show
+# what these commands send, tell, stop, keep and report).
 #
 # usage: run_stop_status_test.sh SOURCE_DIR UNIT_SIMULATOR
 set -euo pipefail
@@ -52,7 +53,12 @@ status=0
 out=$(bounded "$src/scripts/run" --status) || status=$?
 [[ $status -eq 3 && "$out" == *"unit_simulator: not running"* ]] ||
   fail "--status with nothing running: $status \"$out\""
-bounded "$src/scripts/run" --stop >/dev/null || fail "--stop with nothing running failed"
+out=$(bounded "$src/scripts/run" --stop) || fail "--stop with nothing running failed"
+[[ "$out" == "run: nothing was running" ]] || fail "--stop with nothing running said \"$out\""
+status=0
+out=$(bounded "$src/scripts/unit" received 2>&1) || status=$?
+[[ $status -eq 1 && "$out" == *"no unit simulator is running"* ]] ||
+  fail "received with nothing running: $status \"$out\""
 
 # A pipe left by a simulator killed outright, its pid now another program's.
 mkfifo "$pipe"
@@ -85,15 +91,49 @@ for _ in $(seq 50); do
 done
 grep -q '^? no driver connected' "$state/log/unit-simulator.log" ||
   fail "the simulator did not read the line scripts/unit sent"
-# Switches are named as the application labels them, too.
-out=$(bounded "$src/scripts/unit" tap M5) || fail "scripts/unit tap M5 failed ($out)"
-[[ "$out" == *"sent BF 12 13"*"sent BF 13 13"* ]] || fail "scripts/unit tap M5 said \"$out\""
+# Switches go by the labels the application shows, in any case and with or
+# without quotes, and by their short names.
+for name_and_code in "M5 13" "Shift 14" "shift 14" "misc1 14" "Stop 3A" "transport3 3A" "0 28" \
+                     "key1 28" "Center 3D" "cursor5 3D" "Fast Forward 39"; do
+  code=${name_and_code##* }
+  name=${name_and_code% *}
+  # shellcheck disable=SC2086  # unquoted on purpose: the words of a label
+  out=$(bounded "$src/scripts/unit" tap $name) || fail "scripts/unit tap $name failed ($out)"
+  [[ "$out" == "sent BF 12 $code"$'\n'"sent BF 13 $code" ]] || fail "scripts/unit tap $name said \"$out\""
+done
+out=$(bounded "$src/scripts/unit" press "Right Page 1") || fail "press \"Right Page 1\" failed"
+[[ "$out" == "sent BF 12 20" ]] || fail "press \"Right Page 1\" said \"$out\""
+status=0
+out=$(bounded "$src/scripts/unit" tap Shif 2>&1) || status=$?
+[[ $status -eq 2 && "$out" == *'no switch "Shif"'* ]] || fail "an unknown name: $status \"$out\""
+out=$(bounded "$src/scripts/unit" --help) || fail "scripts/unit --help failed"
+[[ "$out" == *"Shift, Assign/Utility (misc1, misc2)"* && "$out" == *"Rewind, Fast Forward, Stop"* ]] ||
+  fail "scripts/unit --help lists no labels: \"$out\""
+
+# What the unit received, in words (the raw bytes on request), from a driver
+# that sends a light and a display line.
+out=$(bounded "$src/scripts/unit" received) || fail "received failed"
+[[ "$out" == "(nothing received since the simulator started)" ]] || fail "received said \"$out\""
+port=$(sed -n 's/^unit simulator listening on 127\.0\.0\.1 port \([0-9]*\)$/\1/p' "$state/log/unit-simulator.log")
+exec 3<>"/dev/tcp/127.0.0.1/$port"
+printf '\xBF\x12\x14\xF0\x7D\x25\x43\x00\x05Hello\xF7' >&3
+for _ in $(seq 100); do
+  [[ $(grep -c '^< ' "$state/log/unit-simulator.log") -ge 2 ]] && break
+  sleep 0.1
+done
+out=$(bounded "$src/scripts/unit" received) || fail "received failed"
+[[ "$out" == "Shift light on"$'\n''Right Display Line 1 shows "Hello"' ]] || fail "received said \"$out\""
+out=$(bounded "$src/scripts/unit" received 1 --raw) || fail "received --raw failed"
+[[ "$out" == "F0 7D 25 43 00 05 48 65 6C 6C 6F F7" ]] || fail "received --raw said \"$out\""
+exec 3>&-
 
 out=$(bounded "$src/scripts/run" --status) || fail "--status with a simulator running failed"
 [[ "$out" == *"unit_simulator: running (pid $sim)"* && "$out" == *"midi-server: not running"* &&
    "$out" == *"simulated suite: $simulate"* ]] || fail "--status said \"$out\""
 
-bounded "$src/scripts/run" --stop >/dev/null || fail "--stop failed"
+out=$(bounded "$src/scripts/run" --stop) || fail "--stop failed"
+[[ "$out" == *"run: stopping unit_simulator (pid $sim)"* && "$out" == *"run: stopped" ]] ||
+  fail "--stop said \"$out\""
 gone_within_5s "/proc/$sim" || fail "--stop left the simulator running"
 kill -0 "$bystander" 2>/dev/null || fail "--stop ended a process that was not the suite's"
 for path in "$pipe" "$state/unit_simulator.pid" "$state/midi-server.pid" "$simulate/data" \
@@ -102,4 +142,7 @@ for path in "$pipe" "$state/unit_simulator.pid" "$state/midi-server.pid" "$simul
 done
 [[ -f "$simulate/config/com.varnel.TesselQV.plist" ]] || fail "--stop removed the simulation's preferences"
 expect_no_simulator "after --stop"
+status=0
+out=$(bounded "$src/scripts/unit" received 2>&1) || status=$?
+[[ $status -eq 1 ]] || fail "received after --stop: $status \"$out\""
 echo "ok"

@@ -1,25 +1,31 @@
 // unit_simulator: a loopback stand-in for the Ethernet unit.
 //
-// Prints the port it listens on, prints every byte it receives as a hex line
-// ("< F0 7D 25 03 F7"), and sends each hex line typed on standard input (or
-// written into its named pipe, --input) to the connected driver. It serves
-// until interrupted (Ctrl-C), also after the end of standard input.
+// Prints the port it listens on, prints every message it receives as a line
+// of hex bytes and, after a tab, what the message tells the unit in words
+// ("< BF 12 14<TAB>Shift light on"), and sends each hex line typed on standard
+// input (or written into its named pipe, --input) to the connected driver. It
+// serves until interrupted (Ctrl-C), also after the end of standard input.
 
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "VNL_MIDI_Drivers/core/input/MIDIInputFramer.h"
 #include "tests/fixtures/unit_simulator/UnitSimulator.h"
 #include "tools/unit_simulator/HexBytes.h"
 #include "tools/unit_simulator/InputPipe.h"
+#include "tools/unit_simulator/MainUnitSwitches.h"
+#include "tools/unit_simulator/UnitOutputWords.h"
 
 namespace {
 
@@ -37,13 +43,30 @@ void usage(std::FILE* to) {
     std::fprintf(to,
                  "usage: unit_simulator [--port N] [--input PIPE]\n"
                  "                      [--identity-reply HEX | --no-identity-reply]\n"
+                 "       unit_simulator --switches | --switch NAME\n"
                  "  --port N              listen on 127.0.0.1 port N (default: any free port)\n"
                  "  --input PIPE          read the hex lines from a named pipe made at PIPE,\n"
                  "                        removed again when a signal stops the simulator\n"
                  "  --identity-reply HEX  answer the identity request with these bytes\n"
                  "                        (default: F0 7D 25 03 01 16 00 00 00 00 F7)\n"
                  "  --no-identity-reply   never answer the identity request\n"
+                 "  --switches            list the names of the main unit's switches: the\n"
+                 "                        labels TesselQV shows, and their short names\n"
+                 "  --switch NAME         the hex bytes the unit sends when the switch of\n"
+                 "                        that label or short name (any case) goes down and\n"
+                 "                        when it comes up, separated by a tab\n"
                  "Type hex lines (\"B0 10 01\") to send them to the connected driver.\n");
+}
+
+bool printSwitch(const char* name) {
+    const auto found = vnl::tools::MainUnitSwitches().find(name);
+    if (!found) {
+        std::fprintf(stderr, "unit_simulator: the main unit has no switch \"%s\"\n", name);
+        return false;
+    }
+    std::printf("%s\t%s\n", vnl::tools::formatHexBytes(found->press).c_str(),
+                vnl::tools::formatHexBytes(found->release).c_str());
+    return true;
 }
 
 struct Settings {
@@ -77,6 +100,13 @@ bool parseArguments(int argc, char** argv, Settings& settings) {
             settings.options.answers = {{UnitSimulator::identityRequest(), *bytes}};
         } else if (arg == "--no-identity-reply") {
             settings.options.answers.clear();
+        } else if (arg == "--switches") {
+            for (const std::string& line : vnl::tools::MainUnitSwitches().listing()) {
+                std::printf("%s\n", line.c_str());
+            }
+            std::exit(0);
+        } else if (arg == "--switch" && hasValue) {
+            std::exit(printSwitch(argv[++i]) ? 0 : 1);
         } else {
             std::fprintf(stderr, "unit_simulator: unknown or incomplete option \"%s\"\n",
                          arg.c_str());
@@ -87,22 +117,32 @@ bool parseArguments(int argc, char** argv, Settings& settings) {
     return true;
 }
 
+// A new connection starts a new stream: an unfinished message of the last one
+// is dropped with its framer.
 void printReceived(const UnitSimulator& sim, const std::atomic<bool>& running) {
     std::size_t printed = 0;
     std::size_t connections = 0;
+    auto framer = std::make_unique<MIDIInputFramer>();
+    vnl::tools::UnitOutputWords words;
+    std::array<std::uint8_t, MIDIInputFramer::kMaxMessageLength> frame{};
     while (running) {
         sim.waitForBytes([&](const Bytes& all) { return all.size() > printed; },
                          std::chrono::milliseconds(200));
         if (sim.connectionCount() != connections) {
             connections = sim.connectionCount();
+            framer = std::make_unique<MIDIInputFramer>();
             say("connection " + std::to_string(connections) + " accepted");
         }
         const Bytes all = sim.received();
-        if (all.size() > printed) {
-            say("< " + vnl::tools::formatHexBytes(
-                           Bytes(all.begin() + static_cast<long>(printed), all.end())));
-            printed = all.size();
+        const std::uint8_t* cursor = all.data() + printed;
+        const std::uint8_t* end = all.data() + all.size();
+        while (cursor != end) {
+            if (const std::uint32_t length = framer->Next(cursor, end, frame.data())) {
+                say("< " + vnl::tools::formatHexBytes(Bytes(frame.begin(), frame.begin() + length)) +
+                    "\t" + words.describe(frame.data(), length));
+            }
         }
+        printed = all.size();
     }
 }
 

@@ -14,16 +14,12 @@ namespace {
 using vnl::common::UnitId;
 
 constexpr std::uint8_t MFR = VNL_Driver_Constants::kManufacturerID;
-constexpr std::uint8_t kMainUnit = vnl::common::Byte(UnitId::MainUnit);
 constexpr std::uint8_t kStandaloneStrip = vnl::common::Byte(UnitId::StandaloneChannelStrip);
 constexpr std::uint8_t kTesselKy = vnl::common::Byte(UnitId::TesselKy);
 
 constexpr std::array<std::uint8_t, 5> Tessel_KD_SA_ID_Request_Command{0xF0, MFR, kStandaloneStrip,
                                                                       0x01, 0xF7};
 constexpr std::array<std::uint8_t, 5> TesselKy_ID_Request_Command{0xF0, MFR, kTesselKy, 0x08, 0xF7};
-constexpr std::array<std::uint8_t, 9> Kestrel_SpecialMode1_Command{
-    0xF0, MFR, kMainUnit, 0x02, 0x01, 0x01, 0x00, 0x00, 0xF7};
-constexpr std::array<std::uint8_t, 5> Kestrel_ShuttleReq_Command{0xF0, MFR, kMainUnit, 0x08, 0xF7};
 constexpr std::array<std::uint8_t, 8> Tessel_Button_Command_Acknowledgement_On{
     0xF0, MFR, kStandaloneStrip, 0x04, 0x00, 0x07, 0x01, 0xF7};
 

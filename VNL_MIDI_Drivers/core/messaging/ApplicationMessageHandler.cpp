@@ -125,7 +125,8 @@ void ApplicationMessageHandler::HandleUpdateTesselKyGroups(std::span<const std::
                     kHandler);
     const vnl::plist::Array* groups =
         payload->dictionary.array(vnl::common::VNL_Key_TesselKyButtonGroups);
-    if (groups && !groups->empty()) {
+    // An empty list is the keyset without groups: its last group was deleted.
+    if (groups) {
         keyset->UpdateTesselKyGroupsFromArchive(*groups);
     }
 }

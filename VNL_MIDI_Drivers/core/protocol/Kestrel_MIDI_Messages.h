@@ -13,6 +13,14 @@
 inline constexpr std::array<std::uint8_t, 5> Kestrel_IDReq_Command{
     0xF0, VNL_Driver_Constants::kManufacturerID, vnl::common::Byte(vnl::common::UnitId::MainUnit),
     0x03, 0xF7};
+// Puts the main unit in host mode.
+inline constexpr std::array<std::uint8_t, 9> Kestrel_SpecialMode1_Command{
+    0xF0, VNL_Driver_Constants::kManufacturerID, vnl::common::Byte(vnl::common::UnitId::MainUnit),
+    0x02, 0x01, 0x01, 0x00, 0x00, 0xF7};
+// Asks for the shuttle's position; the driver sends it to check the connection.
+inline constexpr std::array<std::uint8_t, 5> Kestrel_ShuttleReq_Command{
+    0xF0, VNL_Driver_Constants::kManufacturerID, vnl::common::Byte(vnl::common::UnitId::MainUnit),
+    0x08, 0xF7};
 
 // Decodes one complete message of the main unit; none when it is not one of its
 // control messages.

@@ -36,6 +36,7 @@ class FakeUnitWindow : public TesselKyWindowController {
     void handleTesselKyMenuItems(std::int64_t tag) override {
         calls.push_back("item " + std::to_string(tag));
     }
+    void groupsDidChange() override { calls.push_back("groups changed"); }
 
     QWidget widget;
     std::vector<std::string> calls;

@@ -4,6 +4,8 @@
 // positions, the group commands and their menu rules; the create-group and copy sheets and what a
 // copy sends.
 
+#include <functional>
+
 #include "VNLCommon/MessageCodes.h"
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "app/model/TesselLayer.h"
@@ -12,6 +14,7 @@
 #include "app/model/VNLLanternTesselKyLCDDisplayButtonNameAction.h"
 #include "app/model/VNLLayer.h"
 #include "app/model/VNLMultiColorButtonControl.h"
+#include "app/shell/UndoManager.h"
 #include "app/shell/VNLNotifications.h"
 #include "app/surface/kit/BankSelectMatrix.h"
 #include "app/surface/kit/GroupSelectorButton.h"
@@ -352,6 +355,101 @@ TEST_F(TesselKyWindowTest, CopyingMembershipOnlySendsEmptyLists) {
     const plist::Value* buttons = read.value().dict()->find(common::NL_Key_TesselKyLCDButtonList);
     ASSERT_TRUE(buttons && buttons->dict());
     EXPECT_TRUE(buttons->dict()->empty());
+}
+
+// Every group command is an edit like the inspector's: named in the Edit
+// menu, stored once the changes settle, and undone and redone whole, with
+// the driver told each time.
+TEST_F(TesselKyWindowTest, GroupCommandsAreUndoableEditsThatAreStored) {
+    app::VNLLayer& layer = *controller->modelData()->keysetAtIndex(0)->layerAtIndex(0);
+    auto& source =
+        dynamic_cast<app::VNLMultiColorButtonControl&>(*layer.controlAt(Ky::kLcdKeysData, 5));
+    source.setUserName("Kick");
+    source.setOnColor(0x0C);
+    ASSERT_TRUE(model().createTesselKyGroupNamed("Drums"));
+    model().addButtonID(5, 0);
+    model().addButtonID(53, 0);
+    const auto archive = [&] {
+        plist::Dict all;
+        controller->modelData()->writeTo(all);
+        return all;
+    };
+    const auto stored = [&] {
+        const auto value = defaults->value(common::VNL_Key_ModelData);
+        return value && value->dict() ? *value->dict() : plist::Dict{};
+    };
+    const struct {
+        const char* edit;
+        std::function<void()> command;
+        bool sendsButtons;
+    } commands[] = {
+        {Ky::kCreateGroupEdit,
+         [&] {
+             ky->pick(2, true);
+             ky->pick(4, true);
+             ky->createGroupFromSelectionWithName("Horns");
+         },
+         false},
+        {Ky::kAddToGroupEdit,
+         [&] {
+             ky->pick(7, true);
+             ky->addSelectionToGroup(0);
+         },
+         false},
+        {Ky::kRemoveFromGroupsEdit,
+         [&] {
+             ky->pick(5, true);
+             ky->removeSelectedButtonsFromGroups();
+         },
+         false},
+        {Ky::kDeleteGroupEdit, [&] { ky->deleteGroup(0); }, false},
+        {Ky::kCopyButtonsEdit,
+         [&] {
+             ky->pick(5, true);
+             ky->copyButtonsToBanks({1, 9}, Ky::kCopyWholeButtons);
+         },
+         true},
+        {Ky::kCopyButtonsEdit,
+         [&] {
+             ky->pick(5, true);
+             ky->copyButtonsToBanks({3}, ButtonCopySheet::kMembershipOnly);
+         },
+         false},
+    };
+    shell::UndoManager& undo = controller->undoManager();
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.edit);
+        const plist::Dict before = archive();
+        undo.removeAllActions();
+        c.command();
+        const plist::Dict after = archive();
+        ASSERT_NE(after, before);
+        ASSERT_TRUE(undo.canUndo());
+        EXPECT_EQ(undo.undoActionName(), c.edit);
+        timers.advance(shell::VNLController::kWriteThroughDelay);
+        EXPECT_EQ(stored(), after);
+
+        driver.clear();
+        undo.undo();
+        EXPECT_EQ(archive(), before);
+        EXPECT_TRUE(driver.waitFor(common::message::kTesselKyButtonGroups));
+        if (c.sendsButtons) {
+            EXPECT_TRUE(driver.waitFor(common::message::kTesselKyLCDButtons));
+        }
+        timers.advance(shell::VNLController::kWriteThroughDelay);
+        EXPECT_EQ(stored(), before);
+
+        ASSERT_TRUE(undo.canRedo());
+        undo.redo();
+        EXPECT_EQ(archive(), after);
+        undo.undo();
+    }
+
+    // A command that changes nothing is no edit.
+    undo.removeAllActions();
+    ky->pick(10, true);
+    ky->removeSelectedButtonsFromGroups();
+    EXPECT_FALSE(undo.canUndo());
 }
 
 TEST_F(TesselKyWindowTest, BadMembersAndColourSlotsShowAsNone) {

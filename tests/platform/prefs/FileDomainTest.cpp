@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "platform/log/Log.h"
 #include "platform/plist/Xml.h"
 #include "tests/fixtures/ScopedEnv.h"
+#include "tests/support/Occurrences.h"
 
 namespace vnl::prefs {
 namespace {
@@ -260,31 +262,64 @@ TEST_P(FileDomainTest, ReadsAndWritesFollowTheFileAsOthersChangeIt) {
     EXPECT_TRUE(domain->dictionary().empty());
 }
 
-// A domain that keeps its reading parses a version of the file once: a
-// malformed file is reported once, until the file changes.
-TEST_P(FileDomainTest, AMalformedFileIsReportedOncePerReadingOfIt) {
-    auto countReports = [](const log::Capture& capture) {
-        const std::string all = capture.all();
-        std::size_t n = 0;
-        for (auto at = all.find("is malformed"); at != std::string::npos;
-             at = all.find("is malformed", at + 1)) {
-            ++n;
-        }
-        return n;
+// A malformed file is reported once, until the file changes, however often
+// it is read (a domain that keeps nothing reads it at every call).
+TEST_P(FileDomainTest, AMalformedFileIsReportedOncePerVersionOfIt) {
+    const auto countReports = [](const log::Capture& capture) {
+        return test_support::occurrences(capture.all(), "is malformed");
     };
-    const std::size_t readsPerVersion = GetParam() == FileDomain::Memory::None ? 3 : 1;
     writeRaw("<plist version=\"1.0\"><dict><key>VNLIPAdr</key>");
     log::Capture capture;
     auto domain = open();
     for (int i = 0; i < 3; ++i) {
         EXPECT_FALSE(domain->value("VNLIPAdr"));
+        EXPECT_TRUE(domain->dictionary().empty());
+        EXPECT_TRUE(domain->unreadable());
     }
-    EXPECT_EQ(countReports(capture), readsPerVersion);
+    EXPECT_EQ(countReports(capture), 1u);
     writeRaw("<plist version=\"1.0\"><array/></plist>");
     for (int i = 0; i < 3; ++i) {
         EXPECT_FALSE(domain->value("VNLIPAdr"));
     }
-    EXPECT_EQ(countReports(capture), 2 * readsPerVersion);
+    EXPECT_EQ(countReports(capture), 2u);
+}
+
+// The writer moves a damaged file aside whole, under a name that says so,
+// and goes on with an empty domain that takes writes; a second damaged file
+// in the same second gets a name of its own, so no copy is ever replaced.
+TEST_P(FileDomainTest, AnUnreadableFileIsSetAsideWholeAndTheDomainStartsAfresh) {
+    const std::string cut = "<?xml version=\"1.0\"?><plist><dict><key>VNLModelData</key><di";
+    std::vector<std::string> kept;
+    for (const std::string& damaged : {cut, std::string("not a plist")}) {
+        SCOPED_TRACE(damaged);
+        writeRaw(damaged);
+        auto domain = open();
+        ASSERT_TRUE(domain->unreadable());
+        const auto aside = domain->setAsideUnreadable();
+        ASSERT_TRUE(aside);
+        kept.push_back(*aside);
+        EXPECT_EQ(fs::path(*aside).parent_path(), config_);
+        EXPECT_NE(fs::path(*aside).filename().string().find("com.varnel.TesselQV.damaged-"),
+                  std::string::npos);
+        std::ifstream copy(*aside);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), damaged);
+        EXPECT_FALSE(fs::exists(config_ / "com.varnel.TesselQV.plist"));
+        EXPECT_FALSE(domain->unreadable());
+        EXPECT_TRUE(domain->dictionary().empty());
+        ASSERT_TRUE(domain->setValue("VNLIPAdr", plist::Value("127.0.0.1")));
+        EXPECT_EQ(open()->value("VNLIPAdr"), plist::Value("127.0.0.1"));
+        // A readable domain stays where it is.
+        EXPECT_FALSE(domain->setAsideUnreadable());
+        EXPECT_TRUE(fs::exists(config_ / "com.varnel.TesselQV.plist"));
+    }
+    EXPECT_NE(kept[0], kept[1]);
+    EXPECT_TRUE(fs::exists(kept[0]));
+}
+
+TEST_P(FileDomainTest, AMissingDomainIsNeitherUnreadableNorSetAside) {
+    auto domain = open();
+    EXPECT_FALSE(domain->unreadable());
+    EXPECT_FALSE(domain->setAsideUnreadable());
 }
 
 // A write that fails (here: past the process's file size limit) leaves the

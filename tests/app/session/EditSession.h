@@ -1,0 +1,92 @@
+#pragma once
+// The application in a private session as a user edits with it: clicks
+// through XTest where a mouse would click, elements found by their names,
+// and the model as the preference file holds it (what a restart reads).
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "VNLCommon/VNL_KeyStrings.h"
+#include "app/model/TesselModelData.h"
+#include "app/model/VNLArchiveReader.h"
+#include "platform/events/XTestEventSink.h"
+#include "platform/prefs/FileDomain.h"
+#include "tests/app/session/ApplicationSession.h"
+
+namespace vnl::test {
+
+class EditSession : public ApplicationSession {
+  protected:
+    // A click at the element's left end: a check box reacts only on its box
+    // and its text, which start at its left edge; the widget may be far
+    // wider.
+    static void click(const ax::ElementPtr& element) {
+        constexpr double kIntoTheBox = 8;
+        constexpr events::ModifierFlags kNoModifiers = 0;
+        const auto at = element->position();
+        const auto size = element->size();
+        ASSERT_TRUE(at && size);
+        const events::Point box{at->x + std::min(kIntoTheBox, size->width / 2),
+                                at->y + size->height / 2};
+        events::XTestEventSink mouse;
+        mouse.mouseMove(box, kNoModifiers);
+        mouse.mouseDown(box, kNoModifiers);
+        mouse.mouseUp(box, kNoModifiers);
+        mouse.sync();
+    }
+
+    // The first element of that title below `root`, whatever its role
+    // (menu items have none of their own).
+    static ax::ElementPtr findNamed(const ax::ElementPtr& root, const std::string& title) {
+        auto children = root ? root->children() : std::nullopt;
+        for (const auto& child : children ? *children : ax::ElementList{}) {
+            if (child->title() == title) {
+                return child;
+            }
+            if (auto below = findNamed(child, title)) {
+                return below;
+            }
+        }
+        return nullptr;
+    }
+
+    // The application's window holding an element of that title, once there is one.
+    ax::ElementPtr windowHolding(const std::string& title) {
+        ax::ElementPtr found;
+        eventually(
+            [&] {
+                auto windows = ax_->windows(application_->pid());
+                for (const auto& window : windows ? *windows : ax::ElementList{}) {
+                    if (findNamed(window, title)) {
+                        found = window;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            kSettle);
+        return found;
+    }
+
+    // The model as the preference file holds it; none while there is none.
+    static std::unique_ptr<app::TesselModelData> storedModel() {
+        const auto domain = prefs::FileDomain::open(kPreferencesDomain);
+        const auto stored = domain ? domain->value(common::VNL_Key_ModelData) : std::nullopt;
+        if (!stored || !stored->dict()) {
+            return nullptr;
+        }
+        return std::make_unique<app::TesselModelData>(
+            app::VNLArchiveReader(*stored->dict(), common::VNL_Key_ModelData));
+    }
+
+    // Stores `model` as the application would before it starts.
+    static void storeModel(const app::TesselModelData& model) {
+        plist::Dict archive;
+        model.writeTo(archive);
+        ASSERT_TRUE(prefs::FileDomain::open(kPreferencesDomain)
+                        ->setValue(common::VNL_Key_ModelData, plist::Value(std::move(archive))));
+    }
+};
+
+}  // namespace vnl::test
