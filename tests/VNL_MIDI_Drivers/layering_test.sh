@@ -6,7 +6,7 @@ set -euo pipefail
 driver="$1/VNL_MIDI_Drivers"
 status=0
 
-found=$(grep -rlE '#include "VNL_MIDI_Drivers/core/runtime/(VNL_|Tessel)IOProcessor\.h"' \
+found=$(grep -rlE '#include "VNL_MIDI_Drivers/core/driver/processor/(VNL_|Tessel)IOProcessor\.h"' \
           "$driver/model" "$driver/actions" "$driver/services" || true)
 if [[ -n "$found" ]]; then
   echo "these include the I/O processor instead of the services it implements:"
