@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The driver's model and actions reach the driver only through the service
 # interfaces, and the interfaces depend on nothing of the driver: a new
-# include of the I/O processor there would tie them to all of core again.
+# include of the I/O processor there would tie them to all of the driver floor again.
 set -euo pipefail
 driver="$1/VNL_MIDI_Drivers"
 status=0

@@ -12,7 +12,7 @@
 // The model and the actions reach the driver only through the narrow
 // services (VNL_MIDI_Drivers/services/), each holding what one kind of caller
 // needs; the I/O processor puts in those it implements, the event poster
-// itself. The whole I/O processor is for the driver's own core.
+// itself. The whole I/O processor is for the driver floor (core/driver/).
 
 #include <cstddef>
 #include <cstdint>
