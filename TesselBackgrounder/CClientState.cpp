@@ -19,11 +19,17 @@ std::unique_ptr<CClientState> CClientState::Create(vnl::runloop::Executor& execu
         vnl::runloop::TcpConnection::adopt(executor, std::move(socket), std::move(handlers), error);
     if (!client->connection_)
         return nullptr;
+    client->connection_->limitReading(kReceiveBufferSize, kMaxRead);
     return client;
 }
 
 CClientState::CClientState(Token, std::string name, std::string peer, Events events)
-    : name_(std::move(name)), peer_(std::move(peer)), events_(std::move(events)) {}
+    : name_(std::move(name)),
+      peer_(std::move(peer)),
+      events_(std::move(events)),
+      oversize_(LOG_WARNING, "relay " + name_,
+                "system-exclusive message(s) longer than " +
+                    std::to_string(CMessageFilter::kMaxMessageSize) + " bytes") {}
 
 CClientState::~CClientState() {
     // The connection goes first, so none of its handlers can reach a half-gone client.
@@ -31,7 +37,13 @@ CClientState::~CClientState() {
 }
 
 void CClientState::ClientGotData(const std::uint8_t* bytes, std::size_t length) {
-    filter_.Filter({bytes, length}, vnl::common::SServerSpec::kMaxUnitBytes, events_.onData);
+    filter_.Filter({bytes, length}, vnl::common::SServerSpec::kMaxUnitBytes,
+                   [this](std::span<const std::uint8_t> run) {
+                       if (!unsent_.empty() || !Hand(run))
+                           unsent_.emplace_back(run.begin(), run.end());
+                   });
+    if (!unsent_.empty())
+        connection_->pauseReading();
     if (filter_.OversizeDropped() != oversizeReported_)
         ReportOversize();
 }
@@ -39,26 +51,34 @@ void CClientState::ClientGotData(const std::uint8_t* bytes, std::size_t length) 
 void CClientState::ReportOversize() {
     const std::uint64_t dropped = filter_.OversizeDropped() - oversizeReported_;
     oversizeReported_ = filter_.OversizeDropped();
-    if (auto held = oversizeLog_.admit()) {
-        vnl::log::warning(
-            "relay %s: dropped %llu system-exclusive message(s) from %s longer than %zu bytes "
-            "(%llu similar lines suppressed)",
-            name_.c_str(), static_cast<unsigned long long>(dropped), peer_.c_str(),
-            CMessageFilter::kMaxMessageSize, *held);
+    oversize_.add(dropped, "from " + peer_);
+}
+
+bool CClientState::Hand(std::span<const std::uint8_t> run) {
+    return events_.onData(run) != Delivery::Later;
+}
+
+void CClientState::OfferUnsent() {
+    if (unsent_.empty())
+        return;
+    while (!unsent_.empty()) {
+        if (!Hand(unsent_.front()))
+            return;
+        unsent_.pop_front();
     }
+    connection_->resumeReading();
+}
+
+std::size_t CClientState::UnsentBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& run : unsent_)
+        bytes += run.size();
+    return bytes;
 }
 
 CClientState::Queued CClientState::Send(std::span<const std::uint8_t> bytes) {
-    if (pending_.size() >= kMaxPendingBuffers) {
-        dropped_ += bytes.size();
-        if (auto held = droppedLog_.admit()) {
-            vnl::log::warning(
-                "relay %s: %s reads too slowly; %llu byte(s) from the driver dropped so far "
-                "(%llu similar lines suppressed)",
-                name_.c_str(), peer_.c_str(), static_cast<unsigned long long>(dropped_), *held);
-        }
+    if (pending_.size() >= kMaxPendingBuffers)
         return Queued::Full;
-    }
     pending_.emplace_back(bytes.begin(), bytes.end());
     return ClientSendPending() ? Queued::Failed : Queued::Sent;
 }

@@ -1,13 +1,19 @@
 #pragma once
 // The one application connected to a relay server: its connection, the
 // filter over what it sends (fresh for every connection), and the bytes
-// waiting to be written to it.
+// waiting to go either way.
 //
-// Writes never block: what the socket does not take waits in a queue of at
-// most kMaxPendingBuffers buffers and goes out when the socket has room
-// again; beyond that, bytes for this client are dropped, counted and
-// reported. The client ends when the peer closes, on a read or write error,
-// or when its owner destroys it; everything it holds goes with it.
+// Towards the unit the client is slowed, never cut: a run of filtered
+// messages the driver cannot take yet waits here with the rest of its read,
+// and the connection is not read until the driver has taken them all
+// (OfferUnsent), so a client that sends faster than the unit reads waits in
+// its own sending, as with any TCP peer. What waits is at most one read.
+//
+// Towards the client writes never block: what the socket does not take waits
+// in a queue of at most kMaxPendingBuffers buffers and goes out when the
+// socket has room again; beyond that, bytes for this client are refused. The
+// client ends when the peer closes, on a read or write error, or when its
+// owner destroys it; everything it holds goes with it.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +26,7 @@
 #include <vector>
 
 #include "TesselBackgrounder/CTesselMessageFilter.h"
-#include "platform/log/RateLimiter.h"
+#include "platform/log/DropReport.h"
 #include "platform/runloop/AcceptedSocket.h"
 #include "platform/runloop/Executor.h"
 #include "platform/runloop/TcpConnection.h"
@@ -28,11 +34,24 @@
 class CClientState {
   public:
     static constexpr std::size_t kMaxPendingBuffers = 100;
+    // What the kernel holds of the client's unread bytes (on loopback a
+    // smaller buffer than half a segment makes a sender wait for delayed
+    // acknowledgements), and one read: the most that waits here for the driver.
+    static constexpr int kReceiveBufferSize = 32 * 1024;
+    static constexpr std::size_t kMaxRead = 8 * 1024;
+
+    // What became of a run handed towards the driver.
+    enum class Delivery {
+        Taken,       // on its way
+        Later,       // the driver cannot take it yet: offer it again
+        Dropped,     // lost (the owner counts it)
+        NotInFront,  // the keyset's application is not in front: passed over
+    };
 
     struct Events {
         // Filtered messages, in order, in runs of whole messages that one
         // 'VDat' record carries to the unit; never empty.
-        std::function<void(std::span<const std::uint8_t>)> onData;
+        std::function<Delivery(std::span<const std::uint8_t>)> onData;
         // The client is over (peer closed, read or write error). The owner
         // destroys it from inside this call; nothing of it is touched after.
         std::function<void()> onEnded;
@@ -52,8 +71,13 @@ class CClientState {
     // Queues a copy of the bytes and writes what the socket takes now.
     // Failed: writing raised an error and the client must go.
     Queued Send(std::span<const std::uint8_t> bytes);
+    // The driver may have room again: the runs that wait are offered in
+    // order, and reading resumes once all are taken.
+    void OfferUnsent();
 
     std::size_t PendingCount() const { return pending_.size(); }
+    // Filtered bytes the driver has not taken yet.
+    std::size_t UnsentBytes() const;
     const std::string& Peer() const { return peer_; }
 
     // Only Create makes clients.
@@ -64,10 +88,11 @@ class CClientState {
     CClientState(Token, std::string name, std::string peer, Events events);
 
   private:
-
     void ClientGotData(const std::uint8_t* bytes, std::size_t length);
     void ClientGotSpace();
     std::error_code ClientSendPending();
+    // One run towards the driver: false when it has to wait.
+    bool Hand(std::span<const std::uint8_t> run);
     void ReportOversize();
 
     std::string name_;  // the relay's name in log lines
@@ -75,10 +100,9 @@ class CClientState {
     Events events_;
     CTesselMessageFilter filter_;
     std::uint64_t oversizeReported_ = 0;
+    vnl::log::DropReport oversize_;
+    std::deque<std::vector<std::uint8_t>> unsent_;
     std::deque<std::vector<std::uint8_t>> pending_;
     std::size_t sent_ = 0;  // bytes of the first pending buffer already written
-    std::uint64_t dropped_ = 0;
-    vnl::log::RateLimiter droppedLog_;
-    vnl::log::RateLimiter oversizeLog_;
     std::unique_ptr<vnl::runloop::TcpConnection> connection_;
 };

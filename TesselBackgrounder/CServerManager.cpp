@@ -19,11 +19,11 @@ CServerManager::~CServerManager() = default;
 
 void CServerManager::AddServer(std::uint32_t targetID, std::string bundleID, std::int64_t port) {
     servers_.push_back(std::make_unique<CSocketServer>(
-        CSocketServer::Context{context_.executor,
-                               [this](const CSocketServer& server,
-                                      std::span<const std::uint8_t> bytes) {
-                                   HandleDataFromServer(server, bytes);
-                               }},
+        CSocketServer::Context{
+            context_.executor,
+            [this](const CSocketServer& server, std::span<const std::uint8_t> bytes) {
+                return HandleDataFromServer(server, bytes);
+            }},
         targetID, std::move(bundleID), port));
 }
 
@@ -50,10 +50,16 @@ bool CServerManager::FrontMatches(const CSocketServer& server) const {
     return front.signature == server.TargetID();
 }
 
-void CServerManager::HandleDataFromServer(const CSocketServer& server,
-                                          std::span<const std::uint8_t> bytes) {
-    if (FrontMatches(server))
-        context_.backend.HandleDataFromServer(server.TargetID(), bytes);
+CClientState::Delivery CServerManager::HandleDataFromServer(const CSocketServer& server,
+                                                            std::span<const std::uint8_t> bytes) {
+    if (!FrontMatches(server))
+        return CClientState::Delivery::NotInFront;
+    return context_.backend.HandleDataFromServer(server.TargetID(), bytes);
+}
+
+void CServerManager::OfferUnsent() {
+    for (const auto& server : servers_)
+        server->OfferUnsent();
 }
 
 bool CServerManager::SendToClientWithID(std::uint32_t targetID,

@@ -39,7 +39,10 @@ class CServerManager {
     // true when they were queued for its client.
     bool SendToClientWithID(std::uint32_t targetID, std::span<const std::uint8_t> bytes);
     // Filtered bytes from a server's client, on to the driver.
-    void HandleDataFromServer(const CSocketServer& server, std::span<const std::uint8_t> bytes);
+    CClientState::Delivery HandleDataFromServer(const CSocketServer& server,
+                                                std::span<const std::uint8_t> bytes);
+    // The driver takes relay data again: every client's waiting runs go.
+    void OfferUnsent();
     // 'VStP': moves the keyset's server to the port, or closes it (kClosePort).
     void RemoteSetPortForServerID(std::uint32_t targetID, std::int32_t port);
 

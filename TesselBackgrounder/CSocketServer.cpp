@@ -13,13 +13,14 @@ CSocketServer::CSocketServer(Context context, std::uint32_t targetID, std::strin
       targetID_(targetID),
       bundleID_(std::move(bundleID)),
       port_(port),
-      name_("'" + vnl::plist::fourCCToString(targetID) + "' (port " + std::to_string(port) +
-            ")") {
+      name_("'" + vnl::plist::fourCCToString(targetID) + "' (port " + std::to_string(port) + ")"),
+      toTheUnit_(LOG_WARNING, "relay " + name_, "byte(s) for the unit"),
+      toTheClient_(LOG_WARNING, "relay " + name_, "byte(s) from the driver") {
     Listen();
 }
 
 CSocketServer::~CSocketServer() {
-    client_.reset();
+    DropClient("the relay closed before the driver took them");
     listener_.reset();
     if (error_)
         VNL_LOG_LIMITED(LOG_WARNING, "CFLocalServer: Failed with error %ld.",
@@ -62,17 +63,17 @@ void CSocketServer::ClientCreate(vnl::runloop::AcceptedSocket socket) {
             vnl::log::info("relay %s: %s replaces %s (%llu similar lines suppressed)",
                            name_.c_str(), socket.peer().c_str(), client_->Peer().c_str(), *held);
         }
-        client_.reset();
+        DropClient("a newer connection replaced their client before the driver took them");
     } else if (auto held = acceptLog_.admit()) {
         vnl::log::info("relay %s: %s connected (%llu similar lines suppressed)", name_.c_str(),
                        socket.peer().c_str(), *held);
     }
     std::error_code error;
-    client_ = CClientState::Create(
-        context_.executor, std::move(socket), name_,
-        {[this](std::span<const std::uint8_t> bytes) { context_.onClientData(*this, bytes); },
-         [this] { ClientTerminate(); }},
-        error);
+    client_ =
+        CClientState::Create(context_.executor, std::move(socket), name_,
+                             {[this](std::span<const std::uint8_t> run) { return Deliver(run); },
+                              [this] { ClientTerminate(); }},
+                             error);
     if (!client_) {
         VNL_LOG_LIMITED(LOG_ERR, "  CSocketServer::ClientCreate: Error %.8x creating client.",
                         static_cast<unsigned>(error.value()));
@@ -84,7 +85,25 @@ void CSocketServer::ClientTerminate() {
         vnl::log::info("relay %s: %s disconnected (%llu similar lines suppressed)", name_.c_str(),
                        client_->Peer().c_str(), *held);
     }
+    DropClient("their client's connection ended before the driver took them");
+}
+
+void CSocketServer::DropClient(const char* why) {
+    if (client_)
+        toTheUnit_.add(client_->UnsentBytes(), why);
     client_.reset();
+}
+
+CClientState::Delivery CSocketServer::Deliver(std::span<const std::uint8_t> run) {
+    const CClientState::Delivery delivery = context_.onClientData(*this, run);
+    if (delivery == CClientState::Delivery::Dropped)
+        toTheUnit_.add(run.size(), "the driver is not reachable");
+    return delivery;
+}
+
+void CSocketServer::OfferUnsent() {
+    if (client_)
+        client_->OfferUnsent();
 }
 
 bool CSocketServer::SendToClient(std::span<const std::uint8_t> bytes) {
@@ -94,6 +113,7 @@ bool CSocketServer::SendToClient(std::span<const std::uint8_t> bytes) {
         case CClientState::Queued::Sent:
             return true;
         case CClientState::Queued::Full:
+            toTheClient_.add(bytes.size(), client_->Peer() + " reads too slowly");
             return false;
         case CClientState::Queued::Failed:
             ClientTerminate();

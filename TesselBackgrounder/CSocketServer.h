@@ -11,6 +11,11 @@
 //
 // Only this user's processes are served; a connection from another user's
 // process is closed and logged.
+//
+// What is lost either way is counted and told in limited lines under the
+// relay's name: the client's bytes the driver could not take (it is not
+// running) or that still waited when the client went, and the driver's bytes
+// for a client that reads too slowly.
 
 #include <chrono>
 #include <cstdint>
@@ -21,6 +26,7 @@
 #include <system_error>
 
 #include "TesselBackgrounder/CClientState.h"
+#include "platform/log/DropReport.h"
 #include "platform/log/RateLimiter.h"
 #include "platform/runloop/Executor.h"
 #include "platform/runloop/TcpListener.h"
@@ -33,7 +39,8 @@ class CSocketServer {
     struct Context {
         vnl::runloop::Executor& executor;
         // Filtered bytes from this server's client.
-        std::function<void(const CSocketServer&, std::span<const std::uint8_t>)> onClientData;
+        std::function<CClientState::Delivery(const CSocketServer&, std::span<const std::uint8_t>)>
+            onClientData;
     };
 
     CSocketServer(Context context, std::uint32_t targetID, std::string bundleID,
@@ -53,6 +60,12 @@ class CSocketServer {
     std::error_code Error() const { return error_; }
     bool HasClient() const { return client_ != nullptr; }
     std::size_t PendingCount() const { return client_ ? client_->PendingCount() : 0; }
+    // The driver may take relay data again: the client's waiting runs go.
+    void OfferUnsent();
+    // What was lost so far, in bytes: the client's for the unit, the
+    // driver's for the client.
+    std::uint64_t DroppedForTheUnit() const { return toTheUnit_.total(); }
+    std::uint64_t DroppedForTheClient() const { return toTheClient_.total(); }
 
   private:
     static constexpr auto kConnectionLogInterval = std::chrono::seconds(1);
@@ -60,6 +73,9 @@ class CSocketServer {
     void Listen();
     void ClientCreate(vnl::runloop::AcceptedSocket socket);
     void ClientTerminate();
+    // Ends the client, counting what of it never reached the driver.
+    void DropClient(const char* why);
+    CClientState::Delivery Deliver(std::span<const std::uint8_t> run);
 
     Context context_;
     std::uint32_t targetID_;
@@ -71,6 +87,8 @@ class CSocketServer {
     vnl::log::RateLimiter acceptLog_{kConnectionLogInterval};
     vnl::log::RateLimiter endLog_{kConnectionLogInterval};
     vnl::log::RateLimiter refusedLog_{kConnectionLogInterval};
+    vnl::log::DropReport toTheUnit_;
+    vnl::log::DropReport toTheClient_;
     std::unique_ptr<CClientState> client_;
     std::unique_ptr<vnl::runloop::TcpListener> listener_;
 };

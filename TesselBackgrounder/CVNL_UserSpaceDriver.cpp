@@ -79,6 +79,7 @@ CVNL_UserSpaceDriver::CVNL_UserSpaceDriver(Context context)
     : context_(context),
       front_(context.workspace.frontApplication()),
       relay_({context.executor, *this, front_, context.preferences}),
+      driverPort_(context.executor),
       presence_(context.midi, [this] { DriverAppeared(); }),
       search_({context.accessibility, front_}),
       editor_({search_, front_,
@@ -116,12 +117,8 @@ std::optional<Bytes> CVNL_UserSpaceDriver::MessageCallback(std::uint32_t code, P
 }
 
 std::optional<Bytes> CVNL_UserSpaceDriver::refuse(std::uint32_t code, std::size_t size) {
-    if (auto held = refusedLog_.admit()) {
-        vnl::log::warning(
-            "dropped a malformed message %08x from the driver (%zu bytes; %llu "
-            "similar lines suppressed)",
-            code, size, *held);
-    }
+    vnl::log::limited(refusedLog_, LOG_WARNING,
+                      "dropped a malformed message %08x from the driver (%zu bytes)", code, size);
     return std::nullopt;
 }
 
@@ -129,20 +126,16 @@ vnl::ports::Status CVNL_UserSpaceDriver::SendMessage(std::uint32_t code, Payload
     return driverPort_.send(code, payload);
 }
 
-void CVNL_UserSpaceDriver::HandleDataFromServer(std::uint32_t targetID,
-                                                std::span<const std::uint8_t> bytes) {
+CClientState::Delivery CVNL_UserSpaceDriver::HandleDataFromServer(
+    std::uint32_t targetID, std::span<const std::uint8_t> bytes) {
     vnl::common::SServerSpec record(targetID, bytes);
-    const vnl::ports::Status status = SendMessage(message::kServerData, record.Serialize());
-    if (status == vnl::ports::Status::Ok)
-        return;
-    relayBytesDropped_ += bytes.size();
-    if (auto held = relayDroppedLog_.admit()) {
-        vnl::log::warning(
-            "relay '%s': the driver did not take %zu byte(s) (%s); %llu byte(s) dropped so far "
-            "(%llu similar lines suppressed)",
-            vnl::plist::fourCCToString(targetID).c_str(), bytes.size(),
-            vnl::ports::toString(status), static_cast<unsigned long long>(relayBytesDropped_),
-            *held);
+    switch (driverPort_.offerRelayData(record.Serialize(), [this] { relay_.OfferUnsent(); })) {
+        case vnl::ports::Status::Ok:
+            return CClientState::Delivery::Taken;
+        case vnl::ports::Status::TimedOut:
+            return CClientState::Delivery::Later;
+        default:
+            return CClientState::Delivery::Dropped;
     }
 }
 
@@ -153,15 +146,19 @@ bool CVNL_UserSpaceDriver::SendText(std::uint32_t code, std::string_view text) {
 }
 
 // A driver that comes up (again: midi-server restarted) has a port of its
-// own and may serve another unit: both are asked afresh.
+// own, may serve another unit and has not heard the interface language: all
+// are asked and told afresh.
 void CVNL_UserSpaceDriver::DriverAppeared() {
     driverPort_.lookUp();
     statusKnown_ = false;
+    languageSent_ = false;
 }
 
 void CVNL_UserSpaceDriver::TimeoutCounter() {
+    // Once per run while no driver is seen; to a driver that is, until its
+    // port takes it (the driver's device appears before its port opens).
     if (!languageSent_)
-        languageSent_ = GetLocale();
+        languageSent_ = GetLocale() || !presence_.present();
     if (context_.accessibility != nullptr) {
         // Nothing here observes changes, but the bus's notices must not pile up.
         context_.accessibility->deliverChanges();
@@ -176,9 +173,9 @@ void CVNL_UserSpaceDriver::TimeoutCounter() {
 bool CVNL_UserSpaceDriver::GetLocale() {
     std::string code = AgentLanguage::FromLocale().substr(0, kMaxLanguageCodeLength);
     language_.setCode(code);
-    // Told once per run, whether or not the driver was there to hear it.
-    if (SendText(message::kAgentLanguage, code))
-        vnl::log::info("told the driver the interface language \"%s\"", code.c_str());
+    if (!SendText(message::kAgentLanguage, code))
+        return false;
+    vnl::log::info("told the driver the interface language \"%s\"", code.c_str());
     return true;
 }
 

@@ -23,7 +23,7 @@
 #include "platform/ax/Accessibility.h"
 #include "platform/ax/DeadlineScope.h"
 #include "platform/events/EventSink.h"
-#include "platform/log/RateLimiter.h"
+#include "platform/log/Log.h"
 #include "platform/midi/Client.h"
 #include "platform/ports/Status.h"
 #include "platform/prefs/Domain.h"
@@ -62,9 +62,11 @@ class CVNL_UserSpaceDriver : public CServerBackend {
     // One timer tick.
     void TimeoutCounter();
     // A run of a relay client's filtered messages, to the driver as one
-    // 'VDat'; what the driver's port does not take is counted and reported.
-    void HandleDataFromServer(std::uint32_t targetID,
-                              std::span<const std::uint8_t> bytes) override;
+    // 'VDat' when its port takes it at once; Later when the port is full (the
+    // relays offer their waiting runs again once it has room), Dropped when
+    // the driver cannot be reached.
+    CClientState::Delivery HandleDataFromServer(std::uint32_t targetID,
+                                                std::span<const std::uint8_t> bytes) override;
 
     bool driverPresent() const { return presence_.present(); }
     bool statusKnown() const { return statusKnown_; }
@@ -83,6 +85,7 @@ class CVNL_UserSpaceDriver : public CServerBackend {
     static const Route kRoutes[];
 
     void DriverAppeared();
+    // Whether the driver's port took the language.
     bool GetLocale();
     void RequestKTRStatus();
     bool SendText(std::uint32_t code, std::string_view text);
@@ -120,10 +123,6 @@ class CVNL_UserSpaceDriver : public CServerBackend {
     VNL_C_AXUtils search_;
     EditorObservation editor_;
     AccessibilityRequests requests_;
-    vnl::log::RateLimiter refusedLog_;
-    // Relay bytes the driver's port did not take (gone, or full for longer
-    // than the send time-out: a client that outruns the unit).
-    std::uint64_t relayBytesDropped_ = 0;
-    vnl::log::RateLimiter relayDroppedLog_;
+    vnl::log::SiteLimiter refusedLog_;
     vnl::runloop::Timer timer_;
 };

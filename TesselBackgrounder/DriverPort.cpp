@@ -4,10 +4,12 @@
 #include "VNLCommon/MessageTable.h"
 #include "platform/log/Log.h"
 
+#include <utility>
+
 using vnl::ports::RemotePort;
 using vnl::ports::Status;
 
-DriverPort::DriverPort() {
+DriverPort::DriverPort(vnl::runloop::Executor& loop) : loop_(loop) {
     if (!lookUp()) {
         vnl::log::error("remotePort is not valid");
         vnl::log::info("the driver's port %s is not open yet; it is looked up again when needed",
@@ -15,9 +17,34 @@ DriverPort::DriverPort() {
     }
 }
 
+DriverPort::~DriverPort() {
+    relayWatch_.reset();
+}
+
+void DriverPort::closeConnections() {
+    if (relayWatch_) {
+        relayWatch_.reset();
+        // Not from inside the caller's own offer: on the loop, a turn later.
+        relayLost_ = loop_.startOneShot(std::chrono::steady_clock::duration::zero(),
+                                        [this] { relayRoom(); });
+    }
+    port_.reset();
+    relay_.reset();
+}
+
+void DriverPort::relayRoom() {
+    relayWatch_.reset();
+    if (auto onRoom = std::exchange(onRelayRoom_, nullptr))
+        onRoom();
+}
+
 bool DriverPort::lookUp() {
-    auto found = RemotePort::lookup(vnl::common::VNL_TesselCFMessagePortName);
-    port_ = std::move(found.port);
+    closeConnections();
+    port_ = RemotePort::lookup(vnl::common::VNL_TesselCFMessagePortName).port;
+    relay_ = port_ ? RemotePort::lookup(vnl::common::VNL_TesselCFMessagePortName,
+                                        {.sendBuffer = kRelaySendBuffer})
+                         .port
+                   : nullptr;
     if (port_ && !wasFound_)
         vnl::log::info("connected to the driver's port %s",
                        vnl::common::VNL_TesselCFMessagePortName);
@@ -41,7 +68,7 @@ RemotePort* DriverPort::reachable() {
 
 void DriverPort::forgetWhenGone(Status status) {
     if (status == Status::NoPort && port_) {
-        port_.reset();
+        closeConnections();
         wasFound_ = false;
         vnl::log::info("the driver's port went away");
     }
@@ -53,6 +80,21 @@ Status DriverPort::send(std::uint32_t code, std::span<const std::uint8_t> payloa
         return Status::NoPort;
     Status status = port->send(code, payload, vnl::common::kAgentTimeout);
     forgetWhenGone(status);
+    return status;
+}
+
+Status DriverPort::offerRelayData(std::span<const std::uint8_t> payload,
+                                  std::function<void()> onRoom) {
+    if (reachable() == nullptr || relay_ == nullptr)
+        return Status::NoPort;
+    const Status status =
+        relay_->send(vnl::common::message::kServerData, payload, vnl::ports::Timeout::zero());
+    forgetWhenGone(status);
+    if (status == Status::TimedOut) {
+        onRelayRoom_ = std::move(onRoom);
+        if (!relayWatch_)
+            relayWatch_ = relay_->watchRoom(loop_, [this] { relayRoom(); });
+    }
     return status;
 }
 

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/log/Log.h"
-
 namespace vnl::common {
 
 std::size_t CCircularBuffer::held() const {
@@ -27,12 +25,8 @@ bool CCircularBuffer::AddBytes(const std::uint8_t* bytes, std::size_t n) {
     if (!acquire()) {
         return false;
     }
-    const std::size_t room = kMaxHeld - held();
-    if (n > room) {
+    if (n > kMaxHeld - held()) {
         release();
-        ++refused_;
-        VNL_LOG_LIMITED(LOG_ERR, "CCircularBuffer %u: refused %zu bytes, room for %zu", debugID_, n,
-                        room);
         return false;
     }
     const std::size_t first = std::min(n, kCapacity - in_);

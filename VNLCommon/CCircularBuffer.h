@@ -8,8 +8,9 @@
 // operation loses its bytes instead of corrupting the marks. The flag is an
 // atomic test-and-set, so a collision is caught reliably.
 //
-// A write that does not fit whole (more than the free space) is refused whole
-// and logged: unread bytes are never overwritten.
+// A write that does not fit whole (more than the free space) is refused whole:
+// unread bytes are never overwritten. The writer counts and reports what it
+// could not add.
 
 #include <array>
 #include <atomic>
@@ -29,7 +30,7 @@ class CCircularBuffer {
     CCircularBuffer& operator=(const CCircularBuffer&) = delete;
 
     // Appends all n bytes, or none: false while busy or when n exceeds the
-    // free space (logged with the debug identifier).
+    // free space.
     bool AddBytes(const std::uint8_t* bytes, std::size_t n);
     bool AddByte(std::uint8_t byte);
 
@@ -39,6 +40,8 @@ class CCircularBuffer {
     bool GetByte(std::uint8_t& out);
 
     std::size_t BytesRemaining() const;
+    // How many more bytes AddBytes takes now.
+    std::size_t Room() const { return kMaxHeld - held(); }
     bool IsEmpty() const;
     bool IsBusy() const;
 
@@ -53,10 +56,9 @@ class CCircularBuffer {
     // Skips up to n held bytes; returns how many; 0 while busy.
     std::size_t MoveOutMarkBy(std::size_t n);
 
-    // Names the ring in log lines (the transport's write ring is 1234).
+    // Names the ring for whoever looks at it in a debugger (the transport's
+    // write ring is 1234); nothing reads it.
     void SetDebugID(std::uint32_t id) { debugID_ = id; }
-    // Calls of AddBytes refused for want of room so far.
-    std::uint64_t RefusedCount() const { return refused_; }
 
   private:
     bool acquire() { return !busy_.exchange(true, std::memory_order_acquire); }
@@ -68,7 +70,6 @@ class CCircularBuffer {
     std::uint64_t out_ = 0;
     std::atomic<bool> busy_{false};
     std::uint32_t debugID_ = 0;
-    std::uint64_t refused_ = 0;
 };
 
 }  // namespace vnl::common

@@ -5,7 +5,6 @@
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/services/EditorLink.h"
 #include "platform/log/Log.h"
-#include "platform/log/RateLimiter.h"
 
 namespace {
 
@@ -64,13 +63,10 @@ void Tessel_DriverRBButtonSpecialAction::ExecuteRawEthernetMode(std::uint32_t, s
     }
     if (side_ != kNoSide && RowsReversed()) {
         if (length <= kSwitchNumberByte) {
-            static vnl::log::RateLimiter limit;
-            if (auto held = limit.admit()) {
-                vnl::log::error(
-                    "Tessel_DriverRBButtonSpecialAction: dropped a %u-byte button message too "
-                    "short to swap rows (%llu similar lines suppressed)",
-                    length, *held);
-            }
+            VNL_LOG_LIMITED(LOG_ERR,
+                            "Tessel_DriverRBButtonSpecialAction: dropped a %u-byte button message "
+                            "too short to swap rows",
+                            length);
             return;
         }
         raw[kSwitchNumberByte] =

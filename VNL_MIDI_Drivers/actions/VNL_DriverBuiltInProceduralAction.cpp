@@ -1,7 +1,5 @@
 #include "VNL_MIDI_Drivers/actions/VNL_DriverBuiltInProceduralAction.h"
 
-#include <cmath>
-
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/actions/VNL_Driver_FCPX_ColorBoardPointCalculator.h"
 #include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
@@ -10,6 +8,7 @@
 #include "VNL_MIDI_Drivers/services/AgentRequests.h"
 #include "VNL_MIDI_Drivers/services/BuiltInProcedureState.h"
 #include "VNL_MIDI_Drivers/services/EventOutput.h"
+#include "platform/events/Point.h"
 #include "platform/plist/Value.h"
 
 namespace {
@@ -127,8 +126,8 @@ bool VNL_DriverBuiltInProceduralAction::StartFromPointer(std::uint32_t axis, std
     if (!VNL_Driver_MouseMixin::StartAction(axis, value)) {
         return false;
     }
-    const Point start = CurrentPoint();
-    SetCurrentPoint({std::trunc(start.x), std::trunc(start.y)});
+    // The gesture goes on from the pixel the press landed on.
+    SetCurrentPoint(vnl::events::wholePixels(CurrentPoint()));
     return true;
 }
 

@@ -208,10 +208,10 @@ void Action::ShowPuckValue() {
 
 void Action::TurnTwoPositionControl(std::int32_t value, double now) {
     lastStepTime_ = now;
-    const double target =
-        std::trunc(startPoint_.y) + (value > 0 ? kTwoPositionUp : kTwoPositionDown);
+    // Both on whole pixels: the start is where the press landed.
+    const double target = startPoint_.y + (value > 0 ? kTwoPositionUp : kTwoPositionDown);
     Point point = CurrentPoint();
-    if (target == std::trunc(point.y)) {
+    if (target == point.y) {
         return;
     }
     point.y = target;

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/services/EventOutput.h"
+#include "platform/log/DropReport.h"
 #include "platform/log/Log.h"
-#include "platform/log/RateLimiter.h"
 
 namespace {
 
@@ -88,13 +89,10 @@ void VNL_DriverKeySequenceAction::Execute(std::uint32_t axis, std::int32_t value
 void VNL_DriverKeySequenceAction::StartContext(const KeySequence& sequence) {
     if (contexts_.size() >= kMaxContexts) {
         ++dropped_;
-        static vnl::log::RateLimiter limit;
-        if (auto held = limit.admit()) {
-            vnl::log::error(
-                "Key sequence: %zu sequences already playing for one control; a further one "
-                "was dropped (%llu dropped so far, %llu similar lines suppressed)",
-                contexts_.size(), static_cast<unsigned long long>(dropped_), *held);
-        }
+        // One report for every key-sequence action: one each would cost each
+        // control of a large model its memory.
+        static vnl::log::DropReport drops(LOG_ERR, "key sequences", "sequence(s)");
+        drops.add(1, std::to_string(contexts_.size()) + " sequences already play for one control");
         return;
     }
     // Joins the master timer with its first sequence, on the executor: the

@@ -115,11 +115,8 @@ bool VNL_CarbonCocoaMessenger::sendMessageWithId(std::uint32_t code,
         std::max<std::size_t>(1, (data.size() + kBytesPerSendTimeout - 1) / kBytesPerSendTimeout);
     const ports::Status status = remotePort_->send(code, data, perPiece * pieces);
     if (status != ports::Status::Ok) {
-        if (const auto held = sendFailureLog_.admit()) {
-            log::info("messenger: %s not delivered to the driver (%s; %llu more held back)",
-                      codeText(code).c_str(), ports::toString(status),
-                      static_cast<unsigned long long>(*held));
-        }
+        log::limited(sendFailureLog_, LOG_INFO, "messenger: %s not delivered to the driver (%s)",
+                     codeText(code).c_str(), ports::toString(status));
         return false;
     }
     return true;
@@ -179,11 +176,9 @@ bool VNL_CarbonCocoaMessenger::hasExpectedSize(std::uint32_t code,
 }
 
 void VNL_CarbonCocoaMessenger::logDropped(std::uint32_t code, const char* why, std::size_t size,
-                                          log::RateLimiter& limit) {
-    if (const auto held = limit.admit()) {
-        log::info("messenger: dropped %s from the driver: %s (%zu bytes; %llu more held back)",
-                  codeText(code).c_str(), why, size, static_cast<unsigned long long>(*held));
-    }
+                                          log::SiteLimiter& limit) {
+    log::limited(limit, LOG_INFO, "messenger: dropped %s from the driver: %s (%zu bytes)",
+                 codeText(code).c_str(), why, size);
 }
 
 }  // namespace vnl::app

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "app/model/VNLMessengerDelegate.h"
-#include "platform/log/RateLimiter.h"
+#include "platform/log/Log.h"
 #include "platform/ports/LocalPort.h"
 #include "platform/ports/RemotePort.h"
 #include "platform/runloop/FdWatcher.h"
@@ -88,11 +88,10 @@ class VNL_CarbonCocoaMessenger {
     // True when the payload's size is one the driver sends with this code;
     // otherwise the message is logged (rate-limited) and must be dropped.
     bool hasExpectedSize(std::uint32_t code, std::span<const std::uint8_t> data);
-    // Logs a reply or message that is dropped, at most once per interval for
-    // each reason.
-    void logDropped(std::uint32_t code, const char* why, std::size_t size, log::RateLimiter& limit);
+    // Logs a reply or message that is dropped, limited for each reason.
+    void logDropped(std::uint32_t code, const char* why, std::size_t size, log::SiteLimiter& limit);
 
-    log::RateLimiter wrongReplyLog_;
+    log::SiteLimiter wrongReplyLog_;
 
   private:
     void openLocalPort(runloop::FdWatcher& loop);
@@ -104,9 +103,9 @@ class VNL_CarbonCocoaMessenger {
     std::unique_ptr<ports::RemotePort> remotePort_;
     runloop::Timer retryTimer_;
     bool retryLogged_ = false;
-    log::RateLimiter unknownCodeLog_;
-    log::RateLimiter wrongSizeLog_;
-    log::RateLimiter sendFailureLog_;
+    log::SiteLimiter unknownCodeLog_;
+    log::SiteLimiter wrongSizeLog_;
+    log::SiteLimiter sendFailureLog_;
     // Last, so that it goes first: its handler calls into this object.
     std::unique_ptr<ports::LocalPort> localPort_;
 };

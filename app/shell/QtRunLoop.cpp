@@ -14,10 +14,11 @@ namespace {
 // once Qt is done delivering.
 class NotifierWatch final : public runloop::FdWatcher::Watch {
   public:
-    NotifierWatch(int fd, QObject* parent, std::function<void()> onReadable)
-        : notifier_(new QSocketNotifier(fd, QSocketNotifier::Read, parent)) {
+    NotifierWatch(int fd, QSocketNotifier::Type type, QObject* parent,
+                  std::function<void()> onReady)
+        : notifier_(new QSocketNotifier(fd, type, parent)) {
         QObject::connect(notifier_, &QSocketNotifier::activated, notifier_,
-                         [callback = std::move(onReadable)] { callback(); });
+                         [callback = std::move(onReady)] { callback(); });
     }
     ~NotifierWatch() override {
         if (notifier_) {
@@ -38,7 +39,14 @@ QtRunLoop::QtRunLoop(QObject* parent) : parent_(parent) {}
 
 std::unique_ptr<runloop::FdWatcher::Watch> QtRunLoop::watchReadable(
     int fd, std::function<void()> onReadable) {
-    return std::make_unique<NotifierWatch>(fd, parent_, std::move(onReadable));
+    return std::make_unique<NotifierWatch>(fd, QSocketNotifier::Read, parent_,
+                                           std::move(onReadable));
+}
+
+std::unique_ptr<runloop::FdWatcher::Watch> QtRunLoop::watchWritable(
+    int fd, std::function<void()> onWritable) {
+    return std::make_unique<NotifierWatch>(fd, QSocketNotifier::Write, parent_,
+                                           std::move(onWritable));
 }
 
 runloop::Timer QtRunLoop::startOneShot(Duration delay, Task fire) {

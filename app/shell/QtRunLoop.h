@@ -16,6 +16,7 @@ class QtRunLoop final : public runloop::FdWatcher, public runloop::Scheduler {
     explicit QtRunLoop(QObject* parent);
 
     std::unique_ptr<Watch> watchReadable(int fd, std::function<void()> onReadable) override;
+    std::unique_ptr<Watch> watchWritable(int fd, std::function<void()> onWritable) override;
     [[nodiscard]] runloop::Timer startOneShot(Duration delay, Task fire) override;
 
   private:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 namespace vnl::events {
 
 // A global screen point: origin at the top left of the main screen, y growing
@@ -11,5 +13,15 @@ struct Point {
     double y = 0;
     bool operator==(const Point&) const = default;
 };
+
+// The pixel a coordinate lands on: the nearest whole one, halves away from
+// zero, as the event backends round every point they post.
+inline double wholePixel(double coordinate) {
+    return std::round(coordinate);
+}
+
+inline Point wholePixels(Point point) {
+    return {wholePixel(point.x), wholePixel(point.y)};
+}
 
 }  // namespace vnl::events

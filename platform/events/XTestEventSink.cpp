@@ -63,7 +63,7 @@ int toCoordinate(double value) {
     if (std::isnan(value)) {
         return 0;
     }
-    return static_cast<int>(std::lround(std::clamp(value, -32768.0, 32767.0)));
+    return static_cast<int>(wholePixel(std::clamp(value, -32768.0, 32767.0)));
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ void emit(int priority, const char* format, va_list args) {
 }
 
 void emitLimited(SiteLimiter& site, int priority, const char* format, va_list args) {
-    const auto held = site.admit();
+    const auto held = site.admitLine(priority);
     if (!held) {
         return;
     }

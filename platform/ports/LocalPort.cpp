@@ -6,10 +6,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "platform/log/Log.h"
 #include "platform/ports/MessageAssembler.h"
@@ -32,6 +34,9 @@ struct Connection {
     PacketSocket socket;
     MessageAssembler assembler;
     std::unique_ptr<runloop::FdWatcher::Watch> watch;
+    // A one-way message the gate did not take; while it waits the
+    // connection is not watched.
+    std::optional<MessageAssembler::Message> held;
 };
 
 }  // namespace
@@ -90,7 +95,7 @@ struct LocalPort::Impl {
         socket.setSendBuffer();
         const int fd = socket.fd();
         auto connection = std::make_unique<Connection>(std::move(socket), options.maxPayload);
-        connection->watch = loop.watchReadable(fd, [this, fd] { connectionReady(fd); });
+        watch(fd, *connection);
         connections[fd] = std::move(connection);
     }
 
@@ -104,6 +109,47 @@ struct LocalPort::Impl {
             // Ends the watch whose callback this is; nothing here touches it after.
             connections.erase(it);
         }
+        if (retryWanted) {
+            retryLocked();
+        }
+    }
+
+    void watch(int fd, Connection& connection) {
+        connection.watch = loop.watchReadable(fd, [this, fd] { connectionReady(fd); });
+    }
+
+    // Calls the handler, noting the thread, so that a retryHeld() from inside
+    // it waits until it has returned instead of taking the lock again.
+    std::optional<Bytes> handle(const MessageAssembler::Message& message) {
+        handlingThread = std::this_thread::get_id();
+        std::optional<Bytes> reply = handler(message.code, message.payload);
+        handlingThread = std::thread::id();
+        return reply;
+    }
+
+    void retryHeld() {
+        if (handlingThread.load() == std::this_thread::get_id()) {
+            retryWanted = true;
+            return;
+        }
+        std::lock_guard lock(mutex);
+        if (!shuttingDown) {
+            retryLocked();
+        }
+    }
+
+    void retryLocked() {
+        do {
+            retryWanted = false;
+            for (auto& [fd, connection] : connections) {
+                if (!connection->held || !gate(connection->held->code, connection->held->payload)) {
+                    continue;
+                }
+                handle(*connection->held);
+                connection->held.reset();
+                watch(fd, *connection);
+            }
+        } while (retryWanted);
     }
 
     // False when the connection is finished.
@@ -120,6 +166,11 @@ struct LocalPort::Impl {
                 case PacketSocket::Received::Frame:
                     if (!take(connection, header, fragment)) {
                         return false;
+                    }
+                    if (connection.held) {
+                        // Ends the watch whose callback this is; retryLocked() makes another.
+                        connection.watch.reset();
+                        return true;
                     }
                     break;
             }
@@ -153,7 +204,12 @@ struct LocalPort::Impl {
             case MessageAssembler::Outcome::Complete:
                 break;
         }
-        std::optional<Bytes> reply = handler(message.code, message.payload);
+        if (gate && !(message.flags & frame_flags::kRequest) &&
+            !gate(message.code, message.payload)) {
+            connection.held = std::move(message);
+            return true;
+        }
+        std::optional<Bytes> reply = handle(message);
         if (reply && reply->size() > options.maxPayload) {
             VNL_LOG_LIMITED(LOG_ERR,
                             "Port %s did not send a reply of %zu bytes to code 0x%08x: too large",
@@ -211,6 +267,9 @@ struct LocalPort::Impl {
     std::mutex mutex;  // connections; held while a message is handled
     bool shuttingDown = false;
     std::map<int, std::unique_ptr<Connection>> connections;
+    Gate gate;
+    std::atomic<std::thread::id> handlingThread{};
+    bool retryWanted = false;  // asked for from inside the handler
 };
 
 namespace {
@@ -285,6 +344,15 @@ LocalPort::~LocalPort() = default;
 
 const std::string& LocalPort::name() const {
     return impl_->name;
+}
+
+void LocalPort::setGate(Gate gate) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->gate = std::move(gate);
+}
+
+void LocalPort::retryHeld() {
+    impl_->retryHeld();
 }
 
 }  // namespace vnl::ports

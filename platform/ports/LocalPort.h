@@ -32,6 +32,8 @@ class LocalPort {
   public:
     using Handler = std::function<std::optional<Bytes>(std::uint32_t code,
                                                        std::span<const std::uint8_t> payload)>;
+    // Whether a one-way message goes to the handler now (requests always do).
+    using Gate = std::function<bool(std::uint32_t code, std::span<const std::uint8_t> payload)>;
 
     // Messages of several frames held while they arrive, over all of a
     // port's connections: past this, a connection that starts another has it
@@ -54,6 +56,19 @@ class LocalPort {
     LocalPort& operator=(const LocalPort&) = delete;
 
     const std::string& name() const;
+
+    // Flow control for a receiver that cannot always take what comes: a
+    // one-way message the gate refuses waits in the port, and nothing more is
+    // read from its connection until the gate takes it. Its sender's later
+    // messages wait in the kernel; once they fill what the sender's socket
+    // allows, the sender finds the port full, as a TCP peer that is not read
+    // would. Set it on the port's loop before messages come.
+    void setGate(Gate gate);
+    // Offers the waiting messages to the gate again, each before anything
+    // later from its connection, which is read again once its message is
+    // taken. On the port's loop; called from inside the handler it takes
+    // effect when the handler returns.
+    void retryHeld();
 
   private:
     struct Impl;

@@ -13,8 +13,6 @@
 namespace vnl::ports {
 namespace {
 
-constexpr int kSendBufferBytes = 256 * 1024;
-
 // Milliseconds left until deadline, rounded up so a wait never ends early.
 int millisecondsUntil(PacketSocket::Deadline deadline) {
     const auto left = deadline - std::chrono::steady_clock::now();
@@ -157,8 +155,7 @@ std::size_t PacketSocket::unreadBytes() const {
     return static_cast<std::size_t>(bytes);
 }
 
-void PacketSocket::setSendBuffer() {
-    const int bytes = kSendBufferBytes;
+void PacketSocket::setSendBuffer(int bytes) {
     setsockopt(fd_.get(), SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
 }
 

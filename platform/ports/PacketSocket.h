@@ -49,7 +49,7 @@ class PacketSocket {
     std::optional<Peer> peer() const;
 
     // Room for several frames in flight.
-    void setSendBuffer();
+    void setSendBuffer(int bytes = kDefaultSendBuffer);
 
     // What this end has sent that the peer has not read yet, in the kernel's
     // accounting (each frame's bytes and their bookkeeping).

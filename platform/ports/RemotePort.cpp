@@ -170,7 +170,7 @@ RemotePort::Lookup RemotePort::lookup(std::string_view name, PortOptions options
                         peer ? static_cast<int>(peer->uid) : -1);
         return {Status::Refused, nullptr};
     }
-    socket.setSendBuffer();
+    socket.setSendBuffer(options.sendBuffer);
     auto impl = std::make_unique<Impl>(std::string(name), std::move(socket), options);
     return {Status::Ok, std::unique_ptr<RemotePort>(new RemotePort(std::move(impl)))};
 }
@@ -205,6 +205,11 @@ Status RemotePort::send(std::uint32_t code, std::span<const std::uint8_t> payloa
         return Status::TooLarge;
     }
     return impl_->sendLocked({code, 0, ++impl_->sequence}, payload, sendTimeout);
+}
+
+std::unique_ptr<runloop::FdWatcher::Watch> RemotePort::watchRoom(runloop::FdWatcher& loop,
+                                                                 std::function<void()> onRoom) {
+    return loop.watchWritable(impl_->socket.fd(), std::move(onRoom));
 }
 
 RemotePort::Reply RemotePort::request(std::uint32_t code, std::span<const std::uint8_t> payload,

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "platform/ports/Status.h"
+#include "platform/runloop/FdWatcher.h"
 
 namespace vnl::ports {
 
@@ -61,6 +62,13 @@ class RemotePort {
     // closes the connection (the owner drops the cut message), so the handle
     // becomes invalid.
     Status send(std::uint32_t code, std::span<const std::uint8_t> payload, Timeout sendTimeout);
+
+    // Calls onRoom on the loop while the port can take a message, again and
+    // again: a sender that found the port full (send() with no time-out
+    // answered TimedOut) waits for room this way without blocking its loop,
+    // and ends the watch in its callback. Also called once the owner has gone.
+    std::unique_ptr<runloop::FdWatcher::Watch> watchRoom(runloop::FdWatcher& loop,
+                                                         std::function<void()> onRoom);
 
     // Message that waits for the owner's answer; replyTimeout counts from the
     // moment the message was sent.

@@ -32,11 +32,19 @@ using Timeout = std::chrono::duration<double>;
 // whole message (both directions) unless a port is given another maximum.
 inline constexpr std::size_t kDefaultMaxPayload = 1024 * 1024;
 
+// What a connection may have sent that its peer has not read yet, by default.
+inline constexpr int kDefaultSendBuffer = 256 * 1024;
+
 struct PortOptions {
     // Largest message payload a port sends or takes, replies included. A
     // LocalPort drops larger incoming messages (logged; a request among them
     // is answered "no reply") and does not send larger replies.
     std::size_t maxPayload = kDefaultMaxPayload;
+    // The kernel's send buffer of a RemotePort's connection: how much may
+    // wait unread at the owner before sends find the port full. A sender
+    // that the owner slows down (LocalPort::setGate) keeps it small, so
+    // little waits between them.
+    int sendBuffer = kDefaultSendBuffer;
 };
 
 }  // namespace vnl::ports

@@ -2,8 +2,9 @@
 
 namespace vnl::runloop {
 
-AsioFdWatch::AsioFdWatch(asio::io_context& io, int fd, std::function<void()> onReadable)
-    : descriptor_(io, fd), onReadable_(std::move(onReadable)) {}
+AsioFdWatch::AsioFdWatch(asio::io_context& io, int fd, Readiness readiness,
+                         std::function<void()> onReady)
+    : descriptor_(io, fd), readiness_(readiness), onReady_(std::move(onReady)) {}
 
 AsioFdWatch::~AsioFdWatch() {
     stop();
@@ -16,8 +17,9 @@ void AsioFdWatch::start() {
 
 void AsioFdWatch::armLocked() {
     descriptor_.async_wait(
-        asio::posix::stream_descriptor::wait_read,
-        [self = shared_from_this()](const std::error_code& error) { self->readable(error); });
+        readiness_ == Readiness::Readable ? asio::posix::stream_descriptor::wait_read
+                                          : asio::posix::stream_descriptor::wait_write,
+        [self = shared_from_this()](const std::error_code& error) { self->ready(error); });
 }
 
 void AsioFdWatch::stop() {
@@ -29,12 +31,12 @@ void AsioFdWatch::stop() {
     }
 }
 
-void AsioFdWatch::readable(const std::error_code& error) {
+void AsioFdWatch::ready(const std::error_code& error) {
     std::lock_guard lock(mutex_);
     if (stopped_ || error == asio::error::operation_aborted) {
         return;
     }
-    onReadable_();
+    onReady_();
     // After a failed wait the owner learns the cause from its own read; waiting
     // again would only spin on the same failure.
     if (!stopped_ && !error) {

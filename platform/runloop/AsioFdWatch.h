@@ -2,7 +2,7 @@
 // One descriptor watch of an Executor (internal to the run-loop layer).
 //
 // The Asio descriptor is touched only under the mutex, from the loop thread
-// (when it becomes readable) and from the destructor of the handle; the mutex is
+// (when it becomes ready) and from the destructor of the handle; the mutex is
 // recursive so that a callback may end its own watch. Stopping releases the
 // descriptor from the reactor without closing it: the caller owns the fd.
 
@@ -19,7 +19,9 @@ namespace vnl::runloop {
 
 class AsioFdWatch : public std::enable_shared_from_this<AsioFdWatch> {
   public:
-    AsioFdWatch(asio::io_context& io, int fd, std::function<void()> onReadable);
+    enum class Readiness { Readable, Writable };
+
+    AsioFdWatch(asio::io_context& io, int fd, Readiness readiness, std::function<void()> onReady);
     ~AsioFdWatch();
 
     // Once, right after construction.
@@ -37,12 +39,13 @@ class AsioFdWatch : public std::enable_shared_from_this<AsioFdWatch> {
     };
 
   private:
-    void readable(const std::error_code& error);
+    void ready(const std::error_code& error);
     void armLocked();
 
     std::recursive_mutex mutex_;
     asio::posix::stream_descriptor descriptor_;
-    std::function<void()> onReadable_;
+    const Readiness readiness_;
+    std::function<void()> onReady_;
     bool stopped_ = false;
 };
 

@@ -29,6 +29,11 @@ struct State {
     std::size_t maxRead = kReadBufferSize;
     bool closed = false;
     bool closeReported = false;
+    // Reading starts once connected (or adopted); a resume before that
+    // leaves the start to the connect.
+    bool started = false;
+    bool paused = false;
+    bool reading = false;
     bool waitingForWritable = false;
 };
 
@@ -41,8 +46,12 @@ void reportClosed(const std::shared_ptr<State>& state, std::error_code error) {
 }
 
 void readMore(const std::shared_ptr<State>& state) {
+    if (state->paused || state->reading)
+        return;
+    state->reading = true;
     state->socket.async_read_some(asio::buffer(state->readBuffer.data(), state->maxRead),
                                   [state](const std::error_code& error, std::size_t n) {
+                                      state->reading = false;
                                       if (state->closed)
                                           return;
                                       if (error) {
@@ -77,8 +86,10 @@ class AsioTcpConnection final : public TcpConnection {
             }
             if (state->handlers.onConnect)
                 state->handlers.onConnect(detail::standardError(error));
-            if (!error && !state->closed)
+            if (!error && !state->closed) {
+                state->started = true;
                 readMore(state);
+            }
         });
     }
 
@@ -92,8 +103,10 @@ class AsioTcpConnection final : public TcpConnection {
         state_->socket.non_blocking(true, error);
         if (!error)
             state_->socket.set_option(asio::ip::tcp::no_delay(true), error);
-        if (!error)
+        if (!error) {
+            state_->started = true;
             readMore(state_);
+        }
         return detail::standardError(error);
     }
 
@@ -127,6 +140,16 @@ class AsioTcpConnection final : public TcpConnection {
                                       ignored);
         }
         state_->maxRead = std::clamp<std::size_t>(maxRead, 1, kReadBufferSize);
+    }
+
+    void pauseReading() override { state_->paused = true; }
+
+    void resumeReading() override {
+        if (!state_->paused)
+            return;
+        state_->paused = false;
+        if (!state_->closed && state_->started)
+            readMore(state_);
     }
 
   private:

@@ -107,7 +107,16 @@ Timer Executor::startOneShot(Duration delay, Task fire) {
 
 std::unique_ptr<FdWatcher::Watch> Executor::watchReadable(int fd,
                                                           std::function<void()> onReadable) {
-    auto watch = std::make_shared<AsioFdWatch>(impl_->io, fd, std::move(onReadable));
+    auto watch = std::make_shared<AsioFdWatch>(impl_->io, fd, AsioFdWatch::Readiness::Readable,
+                                               std::move(onReadable));
+    watch->start();
+    return std::make_unique<AsioFdWatch::Handle>(std::move(watch));
+}
+
+std::unique_ptr<FdWatcher::Watch> Executor::watchWritable(int fd,
+                                                          std::function<void()> onWritable) {
+    auto watch = std::make_shared<AsioFdWatch>(impl_->io, fd, AsioFdWatch::Readiness::Writable,
+                                               std::move(onWritable));
     watch->start();
     return std::make_unique<AsioFdWatch::Handle>(std::move(watch));
 }

@@ -63,6 +63,7 @@ class Executor : public FdWatcher, public Scheduler {
     [[nodiscard]] Timer startOneShot(Duration delay, Task fire) override;
 
     std::unique_ptr<Watch> watchReadable(int fd, std::function<void()> onReadable) override;
+    std::unique_ptr<Watch> watchWritable(int fd, std::function<void()> onWritable) override;
 
   private:
     friend struct detail::ExecutorAccess;

@@ -26,6 +26,10 @@ class FdWatcher {
     // of file or on error), level-triggered: as long as data remains, the
     // callback comes again. The descriptor stays owned by the caller.
     virtual std::unique_ptr<Watch> watchReadable(int fd, std::function<void()> onReadable) = 0;
+    // The same for room to write: onWritable comes again and again while the
+    // descriptor can take data, so a caller waiting for room once ends the
+    // watch in its callback.
+    virtual std::unique_ptr<Watch> watchWritable(int fd, std::function<void()> onWritable) = 0;
 };
 
 }  // namespace vnl::runloop

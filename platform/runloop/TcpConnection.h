@@ -54,6 +54,12 @@ class TcpConnection {
     // the handler keeps up then waits in its own sending, and the loop turns
     // between reads of at most maxRead bytes.
     virtual void limitReading(int receiveBufferBytes, std::size_t maxRead) = 0;
+    // While paused nothing is read: what the peer sends waits in the kernel,
+    // and once that is full the peer waits in its own sending, as any TCP
+    // peer does (flow control). The end of the stream, too, is seen only
+    // after resuming. Both may be called from inside onData.
+    virtual void pauseReading() = 0;
+    virtual void resumeReading() = 0;
 };
 
 }  // namespace vnl::runloop

@@ -208,8 +208,8 @@ TEST_F(AgentOverPortsTest, AnAgentStartedFirstFindsTheDriverWhenItComesUp) {
     EXPECT_EQ(onAgent([&] { return agent_->unitCount(); }), 1u);
     EXPECT_EQ(onAgent([&] { return agent_->channelCount(); }),
               onDriver([&] { return processor_->channels(); }));
-    // The language went out once, while nobody listened.
-    EXPECT_FALSE(log_.contains(kLanguageHeard));
+    // Told once while nobody listened, and again to the driver that came up.
+    EXPECT_TRUE(vnl::test::eventually([&] { return log_.contains(kLanguageHeard); }));
 }
 
 TEST_F(AgentOverPortsTest, ADriverStartedFirstReachesTheAgentWhenItComesUp) {

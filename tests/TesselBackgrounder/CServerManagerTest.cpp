@@ -40,21 +40,38 @@ const vnl::workspace::AppIdentity kEditorApp = App("com.example.editor", kEditor
 const vnl::workspace::AppIdentity kDawApp = App("org.example.daw");
 const vnl::workspace::AppIdentity kOtherApp = App("org.example.other");
 
+// Takes what it is handed, unless told to answer otherwise (a driver whose
+// port is full, or one that is not there).
 class RecordingBackend : public CServerBackend {
   public:
-    void HandleDataFromServer(std::uint32_t targetID,
-                              std::span<const std::uint8_t> bytes) override {
+    using Delivery = CClientState::Delivery;
+
+    Delivery HandleDataFromServer(std::uint32_t targetID,
+                                  std::span<const std::uint8_t> bytes) override {
         std::lock_guard lock(mutex_);
-        received_[targetID].insert(received_[targetID].end(), bytes.begin(), bytes.end());
+        ++offers_;
+        if (answer_ == Delivery::Taken)
+            received_[targetID].insert(received_[targetID].end(), bytes.begin(), bytes.end());
+        return answer_;
     }
     Bytes received(std::uint32_t targetID) {
         std::lock_guard lock(mutex_);
         return received_[targetID];
     }
+    void answer(Delivery delivery) {
+        std::lock_guard lock(mutex_);
+        answer_ = delivery;
+    }
+    std::size_t offers() {
+        std::lock_guard lock(mutex_);
+        return offers_;
+    }
 
   private:
     std::mutex mutex_;
     std::map<std::uint32_t, Bytes> received_;
+    Delivery answer_ = Delivery::Taken;
+    std::size_t offers_ = 0;
 };
 
 class CServerManagerTest : public ::testing::Test {
@@ -230,10 +247,67 @@ TEST_F(CServerManagerTest, ASlowReaderGetsEverythingQueuedOnceItReads) {
     }
     EXPECT_TRUE(refused);  // the queue filled up
     EXPECT_EQ(mostPending, CClientState::kMaxPendingBuffers);
+    EXPECT_EQ(onLoop([&] { return manager_->GetServerWithID(kEditor)->DroppedForTheClient(); }),
+              chunk.size());
     EXPECT_EQ(client->receive(expected.size(), 10s), expected);
     EXPECT_EQ(onLoop([&] { return manager_->GetServerWithID(kEditor)->PendingCount(); }), 0u);
     EXPECT_TRUE(fromDriver(kEditor, {0xF8}));
     EXPECT_EQ(client->receive(1), Bytes{0xF8});
+}
+
+// A driver that cannot take the client's data holds the client back: its
+// runs wait, the connection is not read, the client's sending stalls, and
+// once the driver has room everything goes, whole and in order.
+TEST_F(CServerManagerTest, AClientWaitsWhileTheDriverCannotTakeItsData) {
+    startBoth();
+    bringToFront(kDawApp);
+    constexpr int kSmallBuffer = 4096;
+    auto client = std::make_unique<LoopbackClient>(dawPort_, 0, kSmallBuffer);
+    ASSERT_TRUE(eventually([&] { return hasClient(kDaw); }));
+    backend_.answer(CClientState::Delivery::Later);
+    // Timecode digits, each different, so the filter passes every one; far
+    // more than the sockets between the client and the relay hold.
+    Bytes burst;
+    for (std::size_t i = 0; i < 40000; ++i) {
+        const Bytes message{0xF0,
+                            0x7D,
+                            0x25,
+                            0x49,
+                            static_cast<std::uint8_t>(i >> 7 & 0x7F),
+                            static_cast<std::uint8_t>(i & 0x7F),
+                            1,
+                            2,
+                            3,
+                            4,
+                            5,
+                            6,
+                            0xF7};
+        burst.insert(burst.end(), message.begin(), message.end());
+    }
+    const std::size_t taken = client->sendSome(burst, 300ms);
+    ASSERT_LT(taken, burst.size()) << "nothing held the client back";
+    EXPECT_TRUE(backend_.received(kDaw).empty());
+    EXPECT_EQ(onLoop([&] { return manager_->GetServerWithID(kDaw)->DroppedForTheUnit(); }), 0u);
+
+    backend_.answer(CClientState::Delivery::Taken);
+    onLoop([&] { manager_->OfferUnsent(); });
+    ASSERT_TRUE(client->send({burst.begin() + static_cast<long>(taken), burst.end()}));
+    EXPECT_TRUE(eventually([&] { return backend_.received(kDaw).size() == burst.size(); }, 10s))
+        << backend_.received(kDaw).size() << " of " << burst.size();
+    EXPECT_EQ(backend_.received(kDaw), burst);
+}
+
+// Without a driver the client's data is lost: counted, and the client is not
+// held back.
+TEST_F(CServerManagerTest, WithoutADriverTheClientsDataIsCountedAsDropped) {
+    startBoth();
+    bringToFront(kDawApp);
+    auto client = connect(dawPort_, kDaw);
+    backend_.answer(CClientState::Delivery::Dropped);
+    ASSERT_TRUE(client->send({0x90, 0x3C, 0x7F, 0x90, 0x3E, 0x7F}));
+    EXPECT_TRUE(eventually([&] {
+        return onLoop([&] { return manager_->GetServerWithID(kDaw)->DroppedForTheUnit(); }) == 6;
+    }));
 }
 
 TEST_F(CServerManagerTest, TheDriverMovesAndClosesServers) {

@@ -1,12 +1,18 @@
 // A relay client's bytes on their whole way: TCP client → agent (filter,
-// 'VDat' records) → driver (filter, transport) → the unit simulator.
+// 'VDat' records) → driver (filter, transport) → the unit simulator. The
+// client is slowed, never cut, while the unit is there; only what the unit
+// could not get while it was gone is dropped, and the log's figures add up
+// to exactly that.
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
+#include <regex>
+#include <string>
+#include <thread>
 
 #include "TesselBackgrounder/CVNL_UserSpaceDriver.h"
-#include "VNLCommon/VNL_Driver_Constants.h"
 #include "platform/events/RecordingEventSink.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/MemoryDomain.h"
@@ -16,6 +22,7 @@
 #include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
 #include "tests/fixtures/Eventually.h"
 #include "tests/fixtures/LoopbackClient.h"
+#include "tests/fixtures/RelayBurst.h"
 #include "tests/fixtures/RunOn.h"
 #include "tests/support/PrivateXdgFolders.h"
 
@@ -25,37 +32,34 @@ using namespace std::chrono_literals;
 using vnl::fixtures::Bytes;
 using vnl::fixtures::UnitSimulator;
 using vnl::test::LoopbackClient;
+using namespace vnl::fixtures::relay_burst;
 
-constexpr std::uint8_t kManufacturer = VNL_Driver_Constants::kManufacturerID;
-// A command of the 24-channel unit: no filter on the way holds it back.
-constexpr std::uint8_t kUnit = 0x2D;
-constexpr std::uint8_t kCommand = 0x01;
-constexpr std::size_t kMessageSize = 13;
-constexpr std::size_t kBurstMessages = 1000;
+// A unit that holds little and reads slowly.
+constexpr int kSlowUnitBuffer = 4096;
+constexpr std::size_t kSlowUnitRate = 20'000;
+// A sanitizer build on a busy two-core machine moves a megabyte in seconds.
+constexpr auto kPatience = 120s;
 
-// Message i of the burst: 13 bytes, each message different.
-Bytes BurstMessage(std::size_t i) {
-    const auto high = static_cast<std::uint8_t>(i >> 7);
-    const auto low = static_cast<std::uint8_t>(i & 0x7F);
-    return {0xF0, kManufacturer, kUnit, kCommand, high, low, 0x01,
-            0x02, 0x03,          0x04,  0x05,     low,  0xF7};
+// No drop line of the relay or of the driver's output: "events are dropped"
+// and such are about something else.
+bool NothingDropped(const vnl::log::Capture& log) {
+    return !log.contains("for the unit dropped") && !log.contains("output to the unit");
 }
 
-// The burst messages among what the unit received, in the order received.
-std::vector<Bytes> BurstMessagesIn(const Bytes& received) {
-    const Bytes head{0xF0, kManufacturer, kUnit, kCommand};
-    std::vector<Bytes> found;
-    for (std::size_t at = UnitSimulator::find(received, head); at != UnitSimulator::npos;
-         at = UnitSimulator::find(received, head, at + 1)) {
-        if (at + kMessageSize <= received.size())
-            found.emplace_back(received.begin() + at, received.begin() + at + kMessageSize);
-    }
-    return found;
+// The figures of one place's drop lines, added up: the first line's, each
+// "more", and what the closing line says no line told before.
+std::uint64_t LoggedDrops(const std::string& log, const std::string& subject) {
+    const std::regex line(subject + R"(: (?:(\d+) (?:more )?byte\(s\) for the unit dropped|)"
+                                    R"(drops stopped .* \((\d+) since the last line\)))");
+    std::uint64_t sum = 0;
+    for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it)
+        sum += std::stoull((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
+    return sum;
 }
 
 class RelayToTheUnitTest : public vnl::driver_tests::DriverBench {
   protected:
-    RelayToTheUnitTest() {
+    explicit RelayToTheUnitTest(UnitSimulator::Options unit = {}) : DriverBench(std::move(unit)) {
         daw_.bundleId = "org.example.daw";
         agentLoop_.start();
         workspace_.bringToFront(daw_);
@@ -67,8 +71,10 @@ class RelayToTheUnitTest : public vnl::driver_tests::DriverBench {
         destroyDriver();
     }
 
-    // The agent serves a relay for the application in front on a free port.
-    std::uint16_t startAgent() {
+    // The driver on the unit, and the agent serving a relay for the
+    // application in front on a free port.
+    std::uint16_t startBoth() {
+        startProductDriver();
         const std::uint16_t port = LoopbackClient::freePort();
         preferences_.write(vnl::agent_tests::RelayPreferences(
             {{.signature = "????", .targetID = "daw-", .bundleID = daw_.bundleId, .port = port}}));
@@ -79,6 +85,32 @@ class RelayToTheUnitTest : public vnl::driver_tests::DriverBench {
         return port;
     }
 
+    // Sends a burst of that many messages in one send and waits until all of
+    // it reached the unit, in order.
+    void SendsWholeAndInOrder(std::size_t messages) {
+        LoopbackClient client(startBoth());
+        ASSERT_TRUE(client.connected());
+        const Bytes burst = Burst(messages);
+        const auto begun = std::chrono::steady_clock::now();
+        ASSERT_TRUE(client.send(burst));
+        BurstIn arrived;
+        EXPECT_TRUE(vnl::test::eventually(
+            [&] {
+                if (sim.receivedSize() < burst.size())
+                    return false;
+                arrived = BurstMessagesIn(sim.received());
+                return arrived.messages.size() >= messages;
+            },
+            kPatience))
+            << arrived.messages.size() << " of " << messages << " arrived";
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+        std::cout << messages << " messages reached the unit in " << seconds << " s\n";
+        EXPECT_TRUE(arrived.wholeAndInOrder(messages));
+        EXPECT_TRUE(NothingDropped(log_)) << log_.all();
+    }
+
+    vnl::log::Capture log_;
     vnl::test_support::PrivateXdgFolders folders_;
     vnl::runloop::Executor agentLoop_;
     vnl::runloop::SteadyClock clock_;
@@ -89,47 +121,82 @@ class RelayToTheUnitTest : public vnl::driver_tests::DriverBench {
     std::unique_ptr<CVNL_UserSpaceDriver> agent_;
 };
 
-TEST_F(RelayToTheUnitTest, ABurstInOneSendReachesTheUnitWholeAndInOrder) {
-    startProductDriver();
-    LoopbackClient client(startAgent());
-    ASSERT_TRUE(client.connected());
-    Bytes burst;
-    std::vector<Bytes> messages;
-    for (std::size_t i = 0; i < kBurstMessages; ++i) {
-        messages.push_back(BurstMessage(i));
-        burst.insert(burst.end(), messages.back().begin(), messages.back().end());
-    }
-    ASSERT_EQ(burst.size(), kBurstMessages * kMessageSize);
-
-    ASSERT_TRUE(client.send(burst));
-    EXPECT_TRUE(sim.waitForBytes(
-        [](const Bytes& received) { return BurstMessagesIn(received).size() >= kBurstMessages; },
-        10s))
-        << BurstMessagesIn(sim.received()).size() << " of " << kBurstMessages << " arrived";
-    EXPECT_EQ(BurstMessagesIn(sim.received()), messages);
+TEST_F(RelayToTheUnitTest, ABurstOfTenThousandMessagesArrivesWholeAndInOrder) {
+    SendsWholeAndInOrder(10'000);
 }
 
-// Only a client that writes far faster than the unit reads, for long, loses
-// bytes, and the log says so.
-TEST_F(RelayToTheUnitTest, AClientThatOutrunsTheUnitIsCutCountedAndTold) {
-    startProductDriver();
-    LoopbackClient client(startAgent());
+TEST_F(RelayToTheUnitTest, ABurstOfAHundredThousandMessagesArrivesWholeAndInOrder) {
+    SendsWholeAndInOrder(100'000);
+}
+
+class SlowUnitRelayTest : public RelayToTheUnitTest {
+  protected:
+    SlowUnitRelayTest()
+        : RelayToTheUnitTest(
+              {.receiveBufferBytes = kSlowUnitBuffer, .readBytesPerSecond = kSlowUnitRate}) {}
+};
+
+// The unit takes 20 KB a second: the client is held back to that pace (it
+// cannot get further ahead of the unit than the buffers on the way hold) and
+// loses nothing.
+TEST_F(SlowUnitRelayTest, AClientFasterThanTheUnitIsSlowedAndLosesNothing) {
+    // Far more than every buffer between the client and the unit holds
+    // (measured: 160 KB, most of it the kernel's on the client's side).
+    constexpr std::size_t kMessages = 20'000;
+    constexpr std::size_t kMostOnTheWay = 200'000;
+    constexpr int kClientSendBuffer = 4096;
+    LoopbackClient client(startBoth(), 0, kClientSendBuffer);
     ASSERT_TRUE(client.connected());
-    vnl::log::Capture log;
-    sim.pauseReading();
-    // Far more than the unit's socket, the driver's write ring and the
-    // driver's port hold together.
-    constexpr std::size_t kFlood = 40000;
-    Bytes flood;
-    for (std::size_t i = 0; i < kFlood; ++i) {
-        const Bytes message = BurstMessage(i % kBurstMessages);
-        flood.insert(flood.end(), message.begin(), message.end());
+    const Bytes burst = Burst(kMessages);
+    std::size_t sent = 0;
+    std::size_t furthestAhead = 0;
+    while (sent < burst.size()) {
+        sent += client.sendSome(std::span(burst).subspan(sent), 100ms);
+        const std::size_t received = sim.receivedSize();
+        furthestAhead = std::max(furthestAhead, sent > received ? sent - received : 0);
     }
-    ASSERT_TRUE(client.send(flood));
-    EXPECT_TRUE(vnl::test::eventually([&] { return log.contains("dropped so far"); }, 10s))
-        << log.all();
-    EXPECT_TRUE(log.contains("relay 'daw-'")) << log.all();
-    sim.resumeReading();
+    EXPECT_LT(furthestAhead, kMostOnTheWay) << "the client was not held back";
+    BurstIn arrived;
+    EXPECT_TRUE(vnl::test::eventually(
+        [&] {
+            arrived = BurstMessagesIn(sim.received());
+            return arrived.messages.size() >= kMessages;
+        },
+        kPatience))
+        << arrived.messages.size() << " of " << kMessages << " arrived";
+    EXPECT_TRUE(arrived.wholeAndInOrder(kMessages));
+    EXPECT_TRUE(NothingDropped(log_)) << log_.all();
+}
+
+// The unit goes away in the middle of a burst and comes back: what it did not
+// get is exactly what the log says was dropped.
+TEST_F(SlowUnitRelayTest, AUnitThatLeavesMidBurstGetsAllButWhatTheLogCounts) {
+    constexpr std::size_t kMessages = 6'000;
+    LoopbackClient client(startBoth());
+    ASSERT_TRUE(client.connected());
+    const Bytes burst = Burst(kMessages);
+    std::thread sender([&] { EXPECT_TRUE(client.send(burst)); });
+    EXPECT_TRUE(
+        vnl::test::eventually([&] { return sim.receivedSize() > burst.size() / 4; }, kPatience));
+    sim.hangUp();
+    sender.join();
+
+    const auto arrivedBytes = [&] {
+        std::size_t bytes = 0;
+        for (std::size_t connection = 0; connection < sim.connectionCount(); ++connection)
+            bytes += BurstMessagesIn(sim.receivedOn(connection)).bytes();
+        return bytes;
+    };
+    const auto accounted = [&] { return arrivedBytes() + LoggedDrops(log_.all(), "relay 'daw-'"); };
+    EXPECT_TRUE(vnl::test::eventually([&] { return accounted() == burst.size(); }, kPatience))
+        << "sent " << burst.size() << ", arrived " << arrivedBytes() << ", logged as dropped "
+        << LoggedDrops(log_.all(), "relay 'daw-'") << "\n"
+        << log_.all();
+    EXPECT_GT(LoggedDrops(log_.all(), "relay 'daw-'"), 0u) << "the unit left too late to lose any";
+    EXPECT_GE(sim.connectionCount(), 2u);
+    // The closing line, when it comes, tells nothing twice.
+    std::this_thread::sleep_for(vnl::log::DropReport::Timing{}.quiet + 500ms);
+    EXPECT_EQ(accounted(), burst.size()) << log_.all();
 }
 
 }  // namespace relay_to_the_unit_test

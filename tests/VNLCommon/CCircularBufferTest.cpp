@@ -8,8 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/log/Log.h"
-
 namespace vnl::common {
 namespace {
 
@@ -40,12 +38,10 @@ TEST_P(RingAdd, KeepsEveryUnreadByte) {
     ring.Reset(c.in, c.out);
     const std::size_t heldBefore = ring.BytesRemaining();
     const auto bytes = counting(c.add, 1);
-    log::Capture capture;
 
     EXPECT_EQ(ring.AddBytes(bytes.data(), bytes.size()), c.accepted);
     EXPECT_EQ(ring.GetBufferIn(), c.inAfter);
     EXPECT_EQ(ring.BytesRemaining(), c.heldAfter);
-    EXPECT_EQ(capture.contains("refused"), !c.accepted);
     if (c.accepted) {
         // The new bytes come out after the old ones, in order, across the wrap.
         EXPECT_EQ(ring.MoveOutMarkBy(heldBefore), heldBefore);

@@ -181,8 +181,9 @@ TEST_F(CSocketDeviceTest, AnAddressOrPortThatCannotBeDialledIsLoggedAndNotTried)
 }
 
 // The unit stops reading: writes queue in the ring, what does not fit is
-// refused whole and logged, the executor never blocks, and everything queued
-// leaves once the unit reads again, without another write to push it.
+// dropped whole, counted and logged, the executor never blocks, and
+// everything queued leaves once the unit reads again, without another write
+// to push it.
 TEST_F(CSocketDeviceTest, APeerThatStopsReadingNeverBlocksAndLosesOnlyWhatWasRefused) {
     buildDriver();
     startConnected();
@@ -203,9 +204,13 @@ TEST_F(CSocketDeviceTest, APeerThatStopsReadingNeverBlocksAndLosesOnlyWhatWasRef
         }
     });
     EXPECT_LT(std::chrono::steady_clock::now() - begun, 5s);
-    const std::size_t refused = onLoop([&] { return driver->Transport()->RefusedWrites(); });
+    const std::uint64_t dropped = onLoop([&] { return driver->OutputDropped(); });
+    ASSERT_EQ(dropped % kChunk, 0u) << "a chunk was cut";
+    const std::size_t refused = dropped / kChunk;
     const std::string lines = capture.all();
-    EXPECT_NE(lines.find("refused"), std::string::npos);
+    EXPECT_NE(lines.find("output to the unit: " + std::to_string(kChunk) + " byte(s) dropped"),
+              std::string::npos)
+        << lines;
     EXPECT_LE(std::count(lines.begin(), lines.end(), '\n'), 20)
         << "the refusals flood the log";
     ASSERT_GT(refused, 0u) << "the peer's buffers took everything; the test proves nothing";

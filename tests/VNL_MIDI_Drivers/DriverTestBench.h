@@ -137,7 +137,9 @@ inline plist::Dict preferencesFor(std::uint16_t port) {
 
 class DriverBench : public ::testing::Test {
   protected:
-    DriverBench() { executor.start(); }
+    explicit DriverBench(UnitSimulator::Options unit = {}) : sim(std::move(unit)) {
+        executor.start();
+    }
 
     ~DriverBench() override {
         client.reset();

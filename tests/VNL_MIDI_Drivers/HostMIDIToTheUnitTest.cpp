@@ -220,7 +220,8 @@ TEST_F(HostMIDIToTheUnitTest, SendsBeyondTheBacklogAreDroppedAndCounted) {
     }
     glue->send(run(kLampB), destination);
     EXPECT_EQ(glue->Backlog().DroppedSends(), 1u);
-    EXPECT_TRUE(log.contains("Dropped 4093 bytes of MIDI from an application")) << log.all();
+    EXPECT_TRUE(log.contains("MIDI from applications: 1 send(s) for the unit dropped (4093 bytes"))
+        << log.all();
     go.set_value();
     EXPECT_TRUE(eventually([&] { return glue->Backlog().PendingBytes() == 0; }, 10s));
     const Bytes at = receivedUpToMarker();

@@ -152,7 +152,8 @@ TEST_F(MessengerPortsTest, ForwardedDataNeverWaitsForAClientThatDoesNotRead) {
     // Waiting the table's 10 ms for each message the socket refuses would take seconds.
     EXPECT_LT(std::chrono::steady_clock::now() - begun, 2s);
     EXPECT_GT(missed, 0);
-    EXPECT_TRUE(capture.contains("is not reading the unit's data")) << capture.all();
+    EXPECT_TRUE(capture.contains("message(s) of the unit's data dropped (it does not read them"))
+        << capture.all();
 }
 
 TEST_F(MessengerPortsTest, PortOfAnotherLiveDriverIsReportedNotTaken) {

@@ -133,7 +133,10 @@ TEST_F(OutputQueueTest, PastItsBoundsAMessageIsDroppedCountedAndReported) {
         ASSERT_TRUE(add(small)) << i;
     }
     EXPECT_FALSE(add(small));
-    EXPECT_TRUE(log.contains("output queue full (256 messages")) << log.all();
+    EXPECT_TRUE(
+        log.contains("output queue: 1 message(s) for the unit dropped (the queue is full: "
+                     "256 messages"))
+        << log.all();
     EXPECT_EQ(onLoop([this] { return io().OutputQueueCount(); }), OutputQueue::kMaxElements);
 
     // The byte bound holds for few large messages too.

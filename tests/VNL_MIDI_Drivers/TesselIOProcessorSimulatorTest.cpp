@@ -357,7 +357,10 @@ TEST_F(TesselIOProcessorSimulatorTest, AFullQueueDropsTheOldestScreenData) {
     log::Capture log;
     output(many);
     EXPECT_EQ(held(), TesselIOProcessor::kMaxHeldMessages);
-    EXPECT_TRUE(log.contains("the oldest screen data (10 bytes) is dropped"));
+    EXPECT_TRUE(
+        log.contains("1 message(s) dropped (256 messages wait for an acknowledgement; the "
+                     "oldest screen data goes)"))
+        << log.all();
 
     // Released to the main unit all at once: the lamp stayed, the first
     // screen-data message held made room.

@@ -378,7 +378,8 @@ TEST_F(WhileTheModelIsBuiltTest, PastItsBoundsAMessageIsDroppedCountedAndReporte
         }
         EXPECT_EQ(onLoop([this] { return messenger->HeldMessageCount(); }),
                   HeldAppMessages::kMaxMessages);
-        EXPECT_TRUE(log.contains("Dropped the message 'ChCo'")) << log.all();
+        EXPECT_TRUE(log.contains("message(s) for the driver dropped ('ChCo': 256 messages"))
+            << log.all();
         onLoop([this] {
             processor->InstallBuiltModel(processor->BuildPendingModel());
             return 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -244,19 +245,21 @@ TEST(VNL_IOProcessorFraming, AFullRingRefusesNewBytesAndKeepsTheUnreadOnes) {
     vnl::log::Capture log;
     const Bytes stream = Notes(12000);  // 36000 bytes
     DriverContext processorContext;
-    FramingRecorder processor{processorContext};
-    processor.stalled = true;
-    processor.feed(stream);
-    EXPECT_TRUE(log.contains("input ring full or busy: 3233 bytes from the unit dropped"))
+    auto processor = std::make_unique<FramingRecorder>(processorContext);
+    processor->stalled = true;
+    processor->feed(stream);
+    EXPECT_TRUE(log.contains("input from the unit: 3233 byte(s) dropped (the input ring is full"))
         << log.all();
-    processor.feed({0x90, 0x01, 0x02});
-    EXPECT_TRUE(log.contains("input ring full or busy: 3 bytes")) << log.all();
-    EXPECT_TRUE(processor.dispatched.empty());
+    processor->feed({0x90, 0x01, 0x02});
+    EXPECT_TRUE(processor->dispatched.empty());
 
-    processor.stalled = false;
-    processor.feed({});
+    processor->stalled = false;
+    processor->feed({});
     const std::size_t whole = vnl::common::CCircularBuffer::kMaxHeld / 3;
-    EXPECT_EQ(processor.dispatched, NotesAsMessages(stream, whole));
+    EXPECT_EQ(processor->dispatched, NotesAsMessages(stream, whole));
+    // The second refusal is told with the total once the processor goes.
+    processor.reset();
+    EXPECT_TRUE(log.contains("3236 byte(s) dropped in all (3 since the last line)")) << log.all();
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/log/Log.h"
+#include <string>
 
 bool HostMIDIBacklog::Admit(std::size_t bytes) {
     std::lock_guard lock(mutex_);
@@ -10,11 +10,8 @@ bool HostMIDIBacklog::Admit(std::size_t bytes) {
         pending_ += bytes;
         return true;
     }
-    ++dropped_;
-    VNL_LOG_LIMITED(LOG_WARNING,
-                    "Dropped %zu bytes of MIDI from an application: the driver is behind by %zu "
-                    "bytes (limit %zu); %llu send(s) dropped so far",
-                    bytes, pending_, limit_, static_cast<unsigned long long>(dropped_));
+    dropped_.add(1, std::to_string(bytes) + " bytes: the driver is behind by " +
+                        std::to_string(pending_) + " bytes (limit " + std::to_string(limit_) + ")");
     return false;
 }
 
@@ -29,6 +26,5 @@ std::size_t HostMIDIBacklog::PendingBytes() const {
 }
 
 std::uint64_t HostMIDIBacklog::DroppedSends() const {
-    std::lock_guard lock(mutex_);
-    return dropped_;
+    return dropped_.total();
 }

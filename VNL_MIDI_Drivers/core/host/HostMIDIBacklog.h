@@ -3,12 +3,15 @@
 // handled, counted in bytes. An application that sends faster than the unit
 // takes its MIDI would otherwise grow the executor's queue without end: a send
 // that would take the backlog over its limit is dropped, counted and reported
-// in a rate-limited line. The MIDI server's threads admit; the executor
+// in limited lines. The MIDI server's threads admit; the executor
 // releases.
 
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+
+#include "platform/log/DropReport.h"
+#include "platform/log/Log.h"
 
 class HostMIDIBacklog {
   public:
@@ -29,5 +32,5 @@ class HostMIDIBacklog {
     const std::size_t limit_;
     mutable std::mutex mutex_;
     std::size_t pending_ = 0;
-    std::uint64_t dropped_ = 0;
+    vnl::log::DropReport dropped_{LOG_WARNING, "MIDI from applications", "send(s) for the unit"};
 };

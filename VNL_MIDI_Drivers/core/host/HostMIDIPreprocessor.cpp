@@ -1,3 +1,5 @@
+#include <string>
+
 #include "VNL_MIDI_Drivers/core/host/HostMIDIPreprocessor.h"
 
 #include <algorithm>
@@ -164,12 +166,7 @@ void HostMIDIPreprocessor::TakeSysExPiece(std::span<const std::uint8_t> piece, P
     }
     const std::span<const std::uint8_t> message(glue_.data(), glued_);
     if (glueOverflow_) {
-        if (const auto held = dropped_.admit()) {
-            vnl::log::warning(
-                "Dropped a system-exclusive message from an application: longer than %zu bytes "
-                "(%llu similar lines suppressed)",
-                kGlueBufferSize, *held);
-        }
+        droppedSysEx_.add(1, "longer than " + std::to_string(kGlueBufferSize) + " bytes");
     } else if (!message.empty() && message[0] == kSysExStart) {
         processor_.CheckForExternalIDRequest(message.data(),
                                              static_cast<std::uint32_t>(message.size()));
@@ -193,12 +190,7 @@ void HostMIDIPreprocessor::TakeMessage(std::span<const std::uint8_t> message) {
 
 void HostMIDIPreprocessor::Write(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > out_.size() - written_) {
-        if (const auto held = dropped_.admit()) {
-            vnl::log::warning(
-                "Dropped %zu bytes an application sent to the unit: no room left in this send "
-                "(%llu similar lines suppressed)",
-                bytes.size(), *held);
-        }
+        dropped_.add(bytes.size(), "no room left in this send");
         return;
     }
     std::copy(bytes.begin(), bytes.end(), out_.begin() + static_cast<std::ptrdiff_t>(written_));

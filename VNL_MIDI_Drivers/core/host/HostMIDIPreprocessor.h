@@ -12,7 +12,8 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/log/RateLimiter.h"
+#include "platform/log/DropReport.h"
+#include "platform/log/Log.h"
 
 namespace vnl::midi {
 class PacketList;
@@ -63,5 +64,7 @@ class HostMIDIPreprocessor {
     std::array<std::uint8_t, kGlueBufferSize> glue_{};
     std::size_t glued_ = 0;
     bool glueOverflow_ = false;
-    vnl::log::RateLimiter dropped_;
+    vnl::log::DropReport dropped_{LOG_WARNING, "MIDI from applications", "byte(s) for the unit"};
+    vnl::log::DropReport droppedSysEx_{LOG_WARNING, "MIDI from applications",
+                                       "system-exclusive message(s)"};
 };

@@ -94,7 +94,8 @@ void ExternalUpdates::HandleControlChange(std::span<const std::uint8_t> payload)
 // Every whole message is offered to the model and filtered; what passes goes
 // to the unit in one write. A cut message at the end is dropped. Relays send
 // records of at most kRelayOutputSize bytes of whole messages, so all of a
-// record fits; what the transport refuses is counted and reported.
+// record fits; the driver's port takes a record only when the wire to the unit
+// has room for it (or the unit is gone, and the driver counts what it drops).
 void ExternalUpdates::HandleServerDataMessage(std::span<const std::uint8_t> payload) {
     vnl::common::SServerSpec data;
     if (!data.Deserialize(payload)) {
@@ -118,16 +119,8 @@ void ExternalUpdates::HandleServerDataMessage(std::span<const std::uint8_t> payl
             bytes, length, out.data() + written, static_cast<std::uint32_t>(out.size()) - written);
         rest = rest.subspan(length);
     }
-    if (written > 0 && context_.MIDIToHardware(out.data(), written) < 0) {
-        relayBytesDropped_ += written;
-        if (const auto held = relayDroppedLog_.admit()) {
-            vnl::log::warning(
-                "relay '%s': %u byte(s) for the unit dropped: it is not connected, or the relay's "
-                "client writes faster than the unit reads; %llu byte(s) dropped so far (%llu "
-                "similar lines suppressed)",
-                vnl::plist::fourCCToString(data.ServerID()).c_str(), written,
-                static_cast<unsigned long long>(relayBytesDropped_), *held);
-        }
+    if (written > 0) {
+        context_.RelayToHardware(data.ServerID(), out.data(), written);
     }
 }
 

@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "VNLCommon/SServerSpec.h"
-#include "platform/log/RateLimiter.h"
 
 namespace vnl::plist {
 class Dict;
@@ -72,8 +71,4 @@ class ExternalUpdates {
 
     DriverContext& context_;
     VNL_IOProcessor& processor_;
-    // Relayed bytes the transport refused (no connection, or its write ring
-    // full because the relay's client writes faster than the unit reads).
-    std::uint64_t relayBytesDropped_ = 0;
-    vnl::log::RateLimiter relayDroppedLog_;
 };

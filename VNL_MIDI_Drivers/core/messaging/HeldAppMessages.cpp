@@ -2,20 +2,15 @@
 
 #include <utility>
 
-#include "platform/log/Log.h"
+#include <string>
+
 #include "platform/plist/Value.h"
 
 bool HeldAppMessages::Hold(std::uint32_t code, std::span<const std::uint8_t> payload) {
     if (messages_.size() >= kMaxMessages || payload.size() > kMaxBytes - bytes_) {
-        ++dropped_;
-        if (const auto held = dropLines_.admit()) {
-            vnl::log::error(
-                "Dropped the message '%s' from the configuration application: %zu messages "
-                "(%zu bytes) already wait for the stored model; %llu dropped so far (%llu "
-                "similar lines suppressed)",
-                vnl::plist::fourCCToString(code).c_str(), messages_.size(), bytes_,
-                static_cast<unsigned long long>(dropped_), *held);
-        }
+        dropped_.add(1, "'" + vnl::plist::fourCCToString(code) +
+                            "': " + std::to_string(messages_.size()) + " messages (" +
+                            std::to_string(bytes_) + " bytes) already wait for the stored model");
         return false;
     }
     bytes_ += payload.size();

@@ -2,7 +2,7 @@
 // Messages from the configuration application kept, in the order they came,
 // while the stored model is still being built at start-up, to be applied once
 // it is installed. Bounded: a message that would pass kMaxMessages or
-// kMaxBytes of payload is dropped, counted and reported in a rate-limited line.
+// kMaxBytes of payload is dropped, counted and reported in limited lines.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +11,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/log/RateLimiter.h"
+#include "platform/log/DropReport.h"
+#include "platform/log/Log.h"
 
 class HeldAppMessages {
   public:
@@ -32,11 +33,11 @@ class HeldAppMessages {
     std::size_t Clear();
 
     std::size_t Count() const { return messages_.size(); }
-    std::uint64_t Dropped() const { return dropped_; }
+    std::uint64_t Dropped() const { return dropped_.total(); }
 
   private:
     std::deque<Message> messages_;
     std::size_t bytes_ = 0;
-    std::uint64_t dropped_ = 0;
-    vnl::log::RateLimiter dropLines_;
+    vnl::log::DropReport dropped_{LOG_ERR, "configuration application",
+                                  "message(s) for the driver"};
 };

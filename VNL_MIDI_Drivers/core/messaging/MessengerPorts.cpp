@@ -73,6 +73,18 @@ std::optional<vnl::ports::Bytes> MessengerPorts::Receive(std::uint32_t code,
     return handler_(code, payload);
 }
 
+void MessengerPorts::SetGate(vnl::ports::LocalPort::Gate gate) {
+    if (local_) {
+        local_->setGate(std::move(gate));
+    }
+}
+
+void MessengerPorts::RetryHeld() {
+    if (local_) {
+        local_->retryHeld();
+    }
+}
+
 bool MessengerPorts::RegisterClient(std::uint32_t clientID) {
     const std::optional<std::string> name = vnl::common::ClientPortName(clientID);
     if (!name) {
@@ -142,11 +154,12 @@ Status MessengerPorts::ForwardToClient(std::uint32_t clientID, std::uint32_t cod
     }
     const Status status = client->second->send(code, payload, vnl::ports::Timeout::zero());
     if (status == Status::TimedOut) {
-        const std::uint64_t missed = ++missed_[clientID];
-        VNL_LOG_LIMITED(LOG_INFO,
-                        "Client '%s' is not reading the unit's data as fast as it comes; %llu "
-                        "message(s) for it dropped so far",
-                        CodeText(clientID).c_str(), static_cast<unsigned long long>(missed));
+        auto& missed = missed_[clientID];
+        if (!missed) {
+            missed = std::make_unique<vnl::log::DropReport>(
+                LOG_INFO, "client '" + CodeText(clientID) + "'", "message(s) of the unit's data");
+        }
+        missed->add(1, "it does not read them as fast as they come");
     }
     return status;
 }
@@ -161,11 +174,7 @@ Status MessengerPorts::ForwardToAgent(std::uint32_t code, std::span<const std::u
     }
     const Status status = agent->send(code, payload, vnl::ports::Timeout::zero());
     if (status == Status::TimedOut) {
-        ++agentMissed_;
-        VNL_LOG_LIMITED(LOG_INFO,
-                        "The background agent is not reading the unit's data for its relays as "
-                        "fast as it comes; %llu message(s) for it dropped so far",
-                        static_cast<unsigned long long>(agentMissed_));
+        agentMissed_.add(1, "it does not read them as fast as they come");
     } else if (status == Status::NoPort) {
         ReportAgent(AgentState::Missing, status);
     }

@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/log/DropReport.h"
+#include "platform/log/Log.h"
 #include "platform/ports/LocalPort.h"
 #include "platform/ports/RemotePort.h"
 #include "platform/runloop/Clock.h"
@@ -51,6 +53,9 @@ class MessengerPorts {
     // False when the driver's port could not be made (another live driver
     // owns the name; logged): nothing then reaches this driver.
     bool HasLocalPort() const { return local_ != nullptr; }
+    // The driver's port's flow control (LocalPort::setGate, retryHeld).
+    void SetGate(vnl::ports::LocalPort::Gate gate);
+    void RetryHeld();
     const std::string& AgentName() const { return agentName_; }
 
     // Looks up the client's port "VNL_MessagePort_" + its four characters and
@@ -98,8 +103,9 @@ class MessengerPorts {
     // A null port: the client registered but its port was not there.
     std::map<std::uint32_t, std::unique_ptr<vnl::ports::RemotePort>> clients_;
     // Forwarded messages each client's port did not take, since it registered.
-    std::map<std::uint32_t, std::uint64_t> missed_;
-    std::uint64_t agentMissed_ = 0;
+    std::map<std::uint32_t, std::unique_ptr<vnl::log::DropReport>> missed_;
+    vnl::log::DropReport agentMissed_{LOG_INFO, "the background agent",
+                                      "message(s) of the unit's data for its relays"};
     // Declared last, so it goes first: no message arrives while the rest is
     // being destroyed.
     std::unique_ptr<vnl::ports::LocalPort> local_;

@@ -55,7 +55,11 @@ VNL_Messenger::VNL_Messenger(DriverContext& context, vnl::runloop::FdWatcher& lo
       ports_(loop, clock, localPortName, agentPortName,
              [this](std::uint32_t code, std::span<const std::uint8_t> payload) {
                  return Receive(code, payload);
-             }) {}
+             }) {
+    ports_.SetGate([this](std::uint32_t code, std::span<const std::uint8_t> payload) {
+        return TakesNow(code, payload);
+    });
+}
 
 VNL_Messenger::~VNL_Messenger() {
     if (const std::size_t count = held_.Clear()) {
@@ -310,7 +314,23 @@ VNL_Messenger::Reply VNL_Messenger::Receive(std::uint32_t code,
     return MessageCallback(code, payload);
 }
 
+bool VNL_Messenger::TakesNow(std::uint32_t code, std::span<const std::uint8_t> payload) const {
+    if (code != message::kServerData) {
+        return true;
+    }
+    if (IOProcessor() != nullptr && IOProcessor()->ModelPending()) {
+        return false;
+    }
+    SServerSpec record;
+    return !record.Deserialize(payload) || context_.TakesRelayed(record.Bytes().size());
+}
+
+void VNL_Messenger::RetryHeldMessages() {
+    ports_.RetryHeld();
+}
+
 void VNL_Messenger::ModelInstalled() {
+    RetryHeldMessages();
     if (held_.Count() == 0 || applyingHeld_) {
         return;
     }
@@ -410,10 +430,8 @@ VNL_Messenger::Reply VNL_Messenger::MessageCallback(std::uint32_t code,
 }
 
 VNL_Messenger::Reply VNL_Messenger::Refuse(std::uint32_t code, const std::string& reason) {
-    if (const auto held = refusals_.admit()) {
-        vnl::log::info("Ignored the message '%s': %s (%llu similar lines suppressed)",
-                       vnl::plist::fourCCToString(code).c_str(), reason.c_str(), *held);
-    }
+    vnl::log::limited(refusals_, LOG_INFO, "Ignored the message '%s': %s",
+                      vnl::plist::fourCCToString(code).c_str(), reason.c_str());
     return std::nullopt;
 }
 

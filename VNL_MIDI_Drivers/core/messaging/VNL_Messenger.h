@@ -36,7 +36,7 @@
 #include "VNL_MIDI_Drivers/core/protocol/MIDIReplyTable.h"
 #include "VNL_MIDI_Drivers/services/WindowSize.h"
 #include "platform/events/Point.h"
-#include "platform/log/RateLimiter.h"
+#include "platform/log/Log.h"
 #include "platform/ports/Status.h"
 
 namespace vnl::midi {
@@ -112,6 +112,9 @@ class VNL_Messenger {
     virtual void HandleFCPXTimelineTimecodeChange(std::string_view text);
 
     MessengerPorts& Ports() { return ports_; }
+    // Relay data that waited in the driver's port is offered again: the wire
+    // to the unit has room, the unit went away, or the model is installed.
+    void RetryHeldMessages();
 
     // "VNLKeysetIndex", "VNLLayerIndex", "VNLGroupID", "VNLControlIndex" of a
     // per-control or display message: all four present, numeric and not
@@ -162,6 +165,10 @@ class VNL_Messenger {
     // Every message the port receives: held while the model is built, else handled.
     Reply Receive(std::uint32_t code, std::span<const std::uint8_t> payload);
     bool HoldsForTheModel(std::uint32_t code) const;
+    // The port's gate: relay data ('VDat') waits in the port, its sender held
+    // back, while the stored model is built and while the wire to the unit
+    // has no room for it; everything else is taken at once.
+    bool TakesNow(std::uint32_t code, std::span<const std::uint8_t> payload) const;
 
     // A per-control or display message after its path was read and checked.
     struct ControlChange {
@@ -195,7 +202,7 @@ class VNL_Messenger {
     Reply HandleStatusRequest();
 
     DriverContext& context_;
-    vnl::log::RateLimiter refusals_;
+    vnl::log::SiteLimiter refusals_;
     HeldAppMessages held_;
     bool applyingHeld_ = false;
     MessengerPorts ports_;

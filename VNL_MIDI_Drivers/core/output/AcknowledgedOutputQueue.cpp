@@ -1,6 +1,7 @@
 #include "VNL_MIDI_Drivers/core/output/AcknowledgedOutputQueue.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
@@ -89,9 +90,7 @@ void AcknowledgedOutputQueue::FlowControlledWrite(const std::uint8_t* bytes, std
 
 void AcknowledgedOutputQueue::Hold(const std::uint8_t* bytes, std::uint32_t length) {
     if (length > SQueuedMIDIMessage::kCapacity) {
-        VNL_LOG_LIMITED(LOG_INFO,
-                        "output to the unit: a message of %u bytes is too long to hold; dropped",
-                        length);
+        dropped_.add(1, std::to_string(length) + " bytes are too long to hold");
         return;
     }
     if (held_.size() >= kMaxHeldMessages) {
@@ -101,11 +100,9 @@ void AcknowledgedOutputQueue::Hold(const std::uint8_t* bytes, std::uint32_t leng
         if (oldest == held_.end()) {
             oldest = held_.begin();
         }
-        VNL_LOG_LIMITED(
-            LOG_INFO,
-            "output to the unit: %zu messages wait for an acknowledgement; the oldest screen data "
-            "(%u bytes) is dropped",
-            held_.size(), oldest->length);
+        dropped_.add(1, std::to_string(held_.size()) +
+                            " messages wait for an acknowledgement; the oldest screen data "
+                            "goes");
         held_.erase(oldest);
     }
     SQueuedMIDIMessage& record = held_.emplace_back();

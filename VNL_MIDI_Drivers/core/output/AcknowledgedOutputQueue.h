@@ -16,6 +16,8 @@
 #include <deque>
 
 #include "VNL_MIDI_Drivers/core/output/SQueuedMIDIMessage.h"
+#include "platform/log/DropReport.h"
+#include "platform/log/Log.h"
 
 class DriverContext;
 class StandaloneUnit;
@@ -74,6 +76,8 @@ class AcknowledgedOutputQueue {
     bool waiting_ = false;
     double lastScreenDataTime_ = 0;
     std::deque<SQueuedMIDIMessage> held_;
+    vnl::log::DropReport dropped_{LOG_INFO, "output held for the unit's acknowledgement",
+                                  "message(s)"};
 };
 
 // The length of the MIDI message at the start of the bytes; 0 when none

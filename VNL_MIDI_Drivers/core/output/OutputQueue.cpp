@@ -1,20 +1,14 @@
 #include "VNL_MIDI_Drivers/core/output/OutputQueue.h"
 
-#include "platform/log/Log.h"
+#include <string>
 
 bool OutputQueue::Append(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) {
         return false;
     }
     if (elements_.size() >= kMaxElements || bytes_ + bytes.size() > kMaxBytes) {
-        ++dropped_;
-        if (const auto held = droppedLog_.admit()) {
-            vnl::log::warning(
-                "output queue full (%zu messages, %zu bytes waiting): a message of %zu bytes for "
-                "the unit dropped; %llu dropped so far (%llu similar lines suppressed)",
-                elements_.size(), bytes_, bytes.size(), static_cast<unsigned long long>(dropped_),
-                *held);
-        }
+        dropped_.add(1, "the queue is full: " + std::to_string(elements_.size()) + " messages, " +
+                            std::to_string(bytes_) + " bytes wait");
         return false;
     }
     elements_.emplace_back(bytes.begin(), bytes.end());

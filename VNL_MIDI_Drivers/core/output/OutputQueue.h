@@ -6,7 +6,7 @@
 //
 // Bounded like every queue the driver keeps: at most kMaxElements messages
 // and kMaxBytes bytes wait; a message past either bound is dropped, counted
-// and reported in a rate-limited line.
+// and reported in limited lines.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +15,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/log/RateLimiter.h"
+#include "platform/log/DropReport.h"
+#include "platform/log/Log.h"
 
 class OutputQueue {
   public:
@@ -33,13 +34,12 @@ class OutputQueue {
 
     bool Busy() const { return busy_; }
     std::size_t Count() const { return elements_.size(); }
-    std::uint64_t Dropped() const { return dropped_; }
+    std::uint64_t Dropped() const { return dropped_.total(); }
 
   private:
     // SOutputElem: the bytes of one message.
     std::deque<std::vector<std::uint8_t>> elements_;
     std::size_t bytes_ = 0;
     bool busy_ = false;
-    std::uint64_t dropped_ = 0;
-    vnl::log::RateLimiter droppedLog_;
+    vnl::log::DropReport dropped_{LOG_WARNING, "output queue", "message(s) for the unit"};
 };

@@ -7,6 +7,17 @@ std::int64_t DriverContext::MIDIToHardware(const std::uint8_t* bytes, std::size_
     return hardware_ ? hardware_->MIDIToHardware(bytes, length) : -1;
 }
 
+bool DriverContext::TakesRelayed(std::size_t length) const {
+    return !hardware_ || hardware_->TakesRelayed(length);
+}
+
+void DriverContext::RelayToHardware(std::uint32_t relay, const std::uint8_t* bytes,
+                                    std::size_t length) const {
+    if (hardware_) {
+        hardware_->RelayToHardware(relay, bytes, length);
+    }
+}
+
 double DriverContext::Now() const {
     return masterTimer_ ? masterTimer_->Now() : 0;
 }

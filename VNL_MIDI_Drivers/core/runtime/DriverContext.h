@@ -80,6 +80,10 @@ class DriverContext {
 
     // Bytes for the unit, through the driver; dropped without a driver (-1).
     std::int64_t MIDIToHardware(const std::uint8_t* bytes, std::size_t length) const;
+    // A relay's bytes for the unit (HardwareOutput); without a driver every
+    // record is taken and goes nowhere.
+    bool TakesRelayed(std::size_t length) const;
+    void RelayToHardware(std::uint32_t relay, const std::uint8_t* bytes, std::size_t length) const;
     // Seconds of the master timer's clock; 0 without a timer.
     double Now() const;
 

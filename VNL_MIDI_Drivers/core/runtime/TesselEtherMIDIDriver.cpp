@@ -39,6 +39,6 @@ void TesselEtherMIDIDriver::Connected(bool up) {
 
 void TesselEtherMIDIDriver::RequestVNLDeviceID() {
     if (transport_) {
-        transport_->Write(Kestrel_IDReq_Command.data(), Kestrel_IDReq_Command.size());
+        transport_->Write(Kestrel_IDReq_Command.data(), Kestrel_IDReq_Command.size(), ownDrops_);
     }
 }

@@ -130,7 +130,9 @@ void VNLMIDIDriverBase::DeferResponse(const std::uint8_t* flagged, std::size_t l
     if (length == 0) {
         return;
     }
-    deferredResponses_.AddBytes(flagged, length);
+    if (!deferredResponses_.AddBytes(flagged, length)) {
+        droppedResponses_.add(length, "too many wait to leave");
+    }
     if (fireNow) {
         deferredResponseTimer_ = IOExecutor().startOneShot(
             std::chrono::steady_clock::duration::zero(), [this] { DeferedResponseCallback(); });
@@ -156,8 +158,7 @@ void VNLMIDIDriverBase::DoHandleInput(std::uint64_t, const std::uint8_t* bytes,
     }
     // Dialled while the preferences are still read: the unit's answer to the
     // first identity request can come first, and the I/O processor asks again.
-    VNL_LOG_LIMITED(LOG_INFO, "%zu bytes from the unit before the driver is ready: dropped",
-                    length);
+    droppedEarlyInput_.add(length, "the driver is not ready yet");
 }
 
 int VNLMIDIDriverBase::SendIt(const vnl::midi::PacketList& packets, vnl::midi::EndpointRef) {

@@ -27,6 +27,8 @@
 #include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/runtime/VNLMasterTimer.h"
 #include "VNL_MIDI_Drivers/services/HardwareOutput.h"
+#include "platform/log/DropReport.h"
+#include "platform/log/Log.h"
 #include "platform/midi/Types.h"
 #include "platform/plist/Value.h"
 #include "platform/plist/ValueWatch.h"
@@ -161,6 +163,9 @@ class VNLMIDIDriverBase : public HardwareOutput {
     std::unique_ptr<vnl::runloop::Executor> executor_;
     std::unique_ptr<vnl::prefs::Domain> preferences_;
     vnl::common::CCircularBuffer deferredResponses_;
+    vnl::log::DropReport droppedResponses_{LOG_WARNING, "responses to applications",
+                                           "byte(s) of flagged MIDI"};
+    vnl::log::DropReport droppedEarlyInput_{LOG_INFO, "input from the unit", "byte(s)"};
     vnl::runloop::Timer deferredResponseTimer_;
     vnl::runloop::SteadyClock clock_;
     VNLMasterTimer masterTimer_;

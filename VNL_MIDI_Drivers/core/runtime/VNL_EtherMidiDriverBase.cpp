@@ -4,9 +4,10 @@
 
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNLCommon/VNL_KeyStrings.h"
+#include "VNL_MIDI_Drivers/core/messaging/VNL_Messenger.h"
+#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/core/transport/CSocketDevice.h"
 #include "VNL_MIDI_Drivers/core/transport/UnitAddressWatch.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "platform/log/Log.h"
 #include "platform/midi/DriverHost.h"
 #include "platform/plist/Value.h"
@@ -155,6 +156,11 @@ int VNL_EtherMidiDriverBase::Send(const vnl::midi::PacketList& packets,
 }
 
 std::int64_t VNL_EtherMidiDriverBase::Output(const std::uint8_t* bytes, std::size_t length) {
+    return OutputFor(ownDrops_, bytes, length);
+}
+
+std::int64_t VNL_EtherMidiDriverBase::OutputFor(vnl::log::DropReport& drops,
+                                                const std::uint8_t* bytes, std::size_t length) {
     if (length == 0) {
         return 0;
     }
@@ -162,9 +168,44 @@ std::int64_t VNL_EtherMidiDriverBase::Output(const std::uint8_t* bytes, std::siz
         return 0;
     }
     if (IsHostSleeping()) {
+        drops.add(length, "the computer is asleep");
         return 0;
     }
-    return transport_ ? transport_->Write(bytes, length) : -1;
+    if (!transport_) {
+        drops.add(length, "the unit is not connected");
+        return -1;
+    }
+    return transport_->Write(bytes, length, drops);
+}
+
+bool VNL_EtherMidiDriverBase::TakesRelayed(std::size_t length) {
+    return !transport_ || !transport_->IsConnected() || IsHostSleeping() ||
+           transport_->Room() >= length + kRingKeptForDriver;
+}
+
+void VNL_EtherMidiDriverBase::RelayToHardware(std::uint32_t relay, const std::uint8_t* bytes,
+                                              std::size_t length) {
+    OutputFor(RelayDrops(relay), bytes, length);
+}
+
+vnl::log::DropReport& VNL_EtherMidiDriverBase::RelayDrops(std::uint32_t relay) {
+    if (auto found = relayDrops_.find(relay); found != relayDrops_.end()) {
+        return *found->second;
+    }
+    if (relayDrops_.size() >= kMaxRelayReports) {
+        return otherRelayDrops_;
+    }
+    const std::string name = "relay '" + vnl::plist::fourCCToString(relay) + "'";
+    return *relayDrops_
+                .emplace(relay, std::make_unique<vnl::log::DropReport>(LOG_WARNING, name,
+                                                                       "byte(s) for the unit"))
+                .first->second;
+}
+
+void VNL_EtherMidiDriverBase::OutputRoom() {
+    if (VNL_Messenger* messenger = Context().Messenger()) {
+        messenger->RetryHeldMessages();
+    }
 }
 
 vnl::midi::DeviceRef VNL_EtherMidiDriverBase::CreateDevice() {
@@ -217,9 +258,13 @@ void VNL_EtherMidiDriverBase::Connected(bool up) {
     if (up) {
         ready_ = true;
         RequestVNLDeviceID();
-    } else if (IOProcessor()) {
+        return;
+    }
+    if (IOProcessor()) {
         IOProcessor()->SendConnectStateMessage();
     }
+    // Relay data that waited for room now goes nowhere, counted.
+    OutputRoom();
 }
 
 void VNL_EtherMidiDriverBase::UnitIdentified() {

@@ -12,6 +12,7 @@
 // host on the network.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,8 @@
 #include <vector>
 
 #include "VNL_MIDI_Drivers/core/runtime/VNLMIDIDriverBase.h"
+#include "platform/log/DropReport.h"
+#include "platform/log/Log.h"
 #include "platform/midi/PacketList.h"
 
 namespace vnl::plist {
@@ -54,10 +57,25 @@ class VNL_EtherMidiDriverBase : public VNLMIDIDriverBase {
     virtual int Stop();
     virtual int Send(const vnl::midi::PacketList& packets, vnl::midi::EndpointRef destination);
 
+    // Relay data fills the write ring only up to this much short of full:
+    // the rest is kept for the driver's own messages (displays, lights, host
+    // MIDI), so a relay's flood never crowds them out.
+    static constexpr std::size_t kRingKeptForDriver = 8 * 1024;
+    // Relays with a drop report of their own; more share one.
+    static constexpr std::size_t kMaxRelayReports = 16;
+
     // The one way bytes reach the unit. 0 without writing for a
-    // system-exclusive message of another maker, while the host sleeps, or for
-    // no bytes; otherwise the transport's Write result.
+    // system-exclusive message of another maker, while the host sleeps (the
+    // bytes are counted as dropped) or for no bytes; -1 without a transport
+    // (counted too); otherwise the transport's Write result.
     std::int64_t Output(const std::uint8_t* bytes, std::size_t length) override;
+    bool TakesRelayed(std::size_t length) override;
+    void RelayToHardware(std::uint32_t relay, const std::uint8_t* bytes,
+                         std::size_t length) override;
+    // Bytes left the write ring: relay data held back for room is offered again.
+    void OutputRoom();
+    // What the driver's own messages lost, in bytes (tests).
+    std::uint64_t OutputDropped() const { return ownDrops_.total(); }
     virtual vnl::midi::DeviceRef CreateDevice();
     virtual void GetAddressAndPort(std::string& address, std::uint32_t& port);
     // The transport reports the connection up or down.
@@ -77,6 +95,9 @@ class VNL_EtherMidiDriverBase : public VNLMIDIDriverBase {
 
   protected:
     void SetOffline(bool offline);
+    std::int64_t OutputFor(vnl::log::DropReport& drops, const std::uint8_t* bytes,
+                           std::size_t length);
+    vnl::log::DropReport& RelayDrops(std::uint32_t relay);
     void AddressFoundEarly(const AddressAndPort& pair);
     // Dials the unit as soon as the reader meets its address.
     vnl::plist::ValueWatch StartPreferencesWatch(std::shared_ptr<void>& keeper) override;
@@ -85,6 +106,10 @@ class VNL_EtherMidiDriverBase : public VNLMIDIDriverBase {
     void PreferencesRead() override;
     void Connect();
 
+    // Before the transport, which counts into them until it is gone.
+    vnl::log::DropReport ownDrops_{LOG_WARNING, "output to the unit", "byte(s)"};
+    std::map<std::uint32_t, std::unique_ptr<vnl::log::DropReport>> relayDrops_;
+    vnl::log::DropReport otherRelayDrops_{LOG_WARNING, "further relays", "byte(s) for the unit"};
     std::unique_ptr<CSocketDevice> transport_;
     std::string address_;
     std::uint32_t port_ = 0;

@@ -209,10 +209,7 @@ void VNL_IOProcessor::FrameThroughRing(const std::uint8_t* bytes, std::size_t le
         const std::size_t taken = AppendToInputRing(bytes + done, length - done);
         DispatchFramedMessages();
         if (taken == 0 && done < length) {
-            VNL_LOG_LIMITED(
-                LOG_ERR,
-                "VNL_IOProcessor: input ring full or busy: %zu bytes from the unit dropped",
-                length - done);
+            droppedInput_.add(length - done, "the input ring is full or busy");
             break;
         }
         done += taken;

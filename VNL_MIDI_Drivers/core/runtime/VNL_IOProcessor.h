@@ -54,6 +54,8 @@
 #include "VNL_MIDI_Drivers/services/UnitOutput.h"
 #include "VNL_MIDI_Drivers/services/WindowSize.h"
 #include "platform/events/Point.h"
+#include "platform/log/DropReport.h"
+#include "platform/log/Log.h"
 
 namespace vnl::midi {
 class PacketList;
@@ -544,6 +546,7 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient,
     bool terminating_ = false;
 
     vnl::common::CCircularBuffer inputRing_;
+    vnl::log::DropReport droppedInput_{LOG_ERR, "input from the unit", "byte(s)"};
     // Bytes taken out of the ring in one piece; those from pendingCursor_ to
     // pendingEnd_ are not framed yet.
     std::array<std::uint8_t, 4096> pending_{};

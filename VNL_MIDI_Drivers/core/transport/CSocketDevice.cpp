@@ -7,6 +7,7 @@
 #include <string>
 
 #include "VNL_MIDI_Drivers/core/runtime/VNL_EtherMidiDriverBase.h"
+#include "platform/log/DropReport.h"
 #include "platform/log/Log.h"
 #include "platform/midi/Types.h"
 #include "platform/runloop/TcpConnection.h"
@@ -135,16 +136,40 @@ void CSocketDevice::HandleClosed(std::error_code error) {
                   ")");
 }
 
-std::int64_t CSocketDevice::Write(const std::uint8_t* bytes, std::size_t n) {
-    if (n == 0 || !connected_) {
+std::int64_t CSocketDevice::Write(const std::uint8_t* bytes, std::size_t n,
+                                  vnl::log::DropReport& drops) {
+    if (n == 0) {
         return -1;
     }
-    if (!writeRing_.AddBytes(bytes, n)) {
-        // Refused whole (and logged by the ring): what is queued still goes.
+    if (!connected_) {
+        drops.add(n, "the unit is not connected");
+        return -1;
+    }
+    if (n > writeRing_.Room() || !writeRing_.AddBytes(bytes, n)) {
+        drops.add(n, "the unit reads slower than the driver writes: its write ring is full");
+        // What is queued still goes.
         PrivateWriteData();
         return -1;
     }
-    return PrivateWriteData();
+    if (!queued_.empty() && queued_.back().drops == &drops) {
+        queued_.back().bytes += n;
+    } else {
+        queued_.push_back({&drops, n});
+    }
+    PrivateWriteData();
+    return 0;
+}
+
+void CSocketDevice::Sent(std::size_t w) {
+    while (w > 0 && !queued_.empty()) {
+        const std::size_t taken = std::min(w, queued_.front().bytes);
+        queued_.front().bytes -= taken;
+        w -= taken;
+        if (queued_.front().bytes == 0) {
+            queued_.pop_front();
+        }
+    }
+    driver_->OutputRoom();
 }
 
 std::int64_t CSocketDevice::PrivateWriteData() {
@@ -174,6 +199,9 @@ std::int64_t CSocketDevice::PrivateWriteData() {
         // The rest goes first when the socket takes data again.
         writeRing_.Reset(savedIn, savedOut + result.written);
     }
+    if (result.written > 0) {
+        Sent(result.written);
+    }
     return 0;
 }
 
@@ -191,6 +219,10 @@ void CSocketDevice::DestroySocket() {
     // Bytes queued for a connection go with it: the rest of a message cut
     // short must not open the next connection's stream.
     writeRing_.Reset(writeRing_.GetBufferIn(), writeRing_.GetBufferIn());
+    for (const Queued& lost : queued_) {
+        lost.drops->add(lost.bytes, "the connection to the unit ended before they were sent");
+    }
+    queued_.clear();
     vnl::log::info("DestroySocket- disconnected");
     if (driver_) {
         driver_->Connected(false);

@@ -7,6 +7,12 @@
 // driver runtime, and keeps outgoing bytes in a write ring until the socket
 // takes them.
 //
+// Bytes that cannot go are counted once, here, under the report the writer
+// names (the driver keeps one for its own messages and one per relay): bytes
+// written while the connection is not up, bytes the write ring has no room
+// for, and bytes still in the ring when the connection ends (they must not
+// open the next connection's stream). What the socket took counts as sent.
+//
 // Reconnection: a connection that the unit closes after identifying itself is
 // opened again at once; an attempt that fails, and a connection that ends
 // before the unit was identified (a unit in a restart loop accepts and closes
@@ -19,6 +25,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -26,6 +33,9 @@
 #include "VNLCommon/CCircularBuffer.h"
 #include "platform/runloop/Timer.h"
 
+namespace vnl::log {
+class DropReport;
+}
 namespace vnl::runloop {
 class TcpConnection;
 }
@@ -54,10 +64,12 @@ class CSocketDevice {
     CSocketDevice(const CSocketDevice&) = delete;
     CSocketDevice& operator=(const CSocketDevice&) = delete;
 
-    // -1 when n is 0, when the connection is not up (the bytes are dropped)
-    // or when the write ring cannot take all n bytes; otherwise the bytes are
-    // queued and written as far as the socket takes them, and the result is 0.
-    std::int64_t Write(const std::uint8_t* bytes, std::size_t n);
+    // 0 when all n bytes are queued: they leave as fast as the socket takes
+    // them, and a socket that is busy loses nothing. -1 when n is 0, and when
+    // the bytes are dropped, counted under drops: the connection is not up,
+    // or the write ring has no room for all of them (a writer that must not
+    // lose bytes asks Room() first).
+    std::int64_t Write(const std::uint8_t* bytes, std::size_t n, vnl::log::DropReport& drops);
     // Closes the connection and connects again to the driver's address.
     void Reset();
     // Closes the connection and reports it down.
@@ -66,8 +78,9 @@ class CSocketDevice {
     // The unit answered the identity request on this connection: a good
     // session, which starts the waits between attempts over.
     void UnitIdentified();
-    // Writes refused whole because the write ring was full.
-    std::uint64_t RefusedWrites() const { return writeRing_.RefusedCount(); }
+    bool IsConnected() const { return connected_; }
+    // What the write ring takes now.
+    std::size_t Room() const { return writeRing_.Room(); }
     // The wait that will follow the next failed attempt.
     Delay RetryDelay() const { return retryDelay_; }
 
@@ -78,8 +91,16 @@ class CSocketDevice {
     void ReadData(const std::uint8_t* bytes, std::size_t n);
     void HandleClosed(std::error_code error);
     std::int64_t PrivateWriteData();
+    // The queued bytes leave the ring: w more of them went to the socket.
+    void Sent(std::size_t w);
     // Logs why, with the wait, and tries again after it.
     void ScheduleRetry(const std::string& why);
+
+    // A run of queued bytes and where their loss is counted.
+    struct Queued {
+        vnl::log::DropReport* drops;
+        std::size_t bytes;
+    };
 
     VNL_EtherMidiDriverBase* driver_;
     std::unique_ptr<vnl::runloop::TcpConnection> socket_;
@@ -88,6 +109,8 @@ class CSocketDevice {
     // "address:port" of the connection being made or held, for the log.
     std::string peer_;
     vnl::common::CCircularBuffer writeRing_;
+    // The ring's content in order, by writer.
+    std::deque<Queued> queued_;
     vnl::runloop::Timer connectTimer_;
     Delay retryDelay_ = kFirstRetryDelay;
 };

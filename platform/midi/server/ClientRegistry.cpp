@@ -73,12 +73,17 @@ void ClientRegistry::flushAll() {
 void ClientRegistry::reportDrops(std::uint32_t id, Entry& client) {
     if (client.queue.dropped() == client.droppedReported)
         return;
+    const std::uint64_t dropped = client.queue.dropped() - client.droppedReported;
     client.droppedReported = client.queue.dropped();
-    VNL_LOG_LIMITED(LOG_INFO,
-                    "midi-server: client %u \"%s\" is not reading as fast as MIDI comes; %llu "
-                    "message(s) for it dropped so far, too many or too old (its queue holds %zu)",
-                    id, client.name.c_str(), static_cast<unsigned long long>(client.droppedReported),
-                    client.queue.size());
+    if (!client.drops) {
+        client.drops = std::make_unique<log::DropReport>(
+            LOG_INFO, "midi-server: client " + std::to_string(id) + " \"" + client.name + "\"",
+            "MIDI message(s) for it");
+    }
+    client.drops->add(dropped,
+                      "it does not read as fast as MIDI comes: too many or too old "
+                      "(its queue holds " +
+                          std::to_string(client.queue.size()) + ")");
 }
 
 std::size_t ClientRegistry::queuedFor(std::uint32_t id) const {

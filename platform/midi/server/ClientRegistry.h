@@ -14,6 +14,8 @@
 #include <set>
 #include <string>
 
+#include "platform/log/DropReport.h"
+#include "platform/log/Log.h"
 #include "platform/midi/Notification.h"
 #include "platform/midi/PacketList.h"
 #include "platform/midi/server/ClientQueue.h"
@@ -61,6 +63,7 @@ class ClientRegistry {
         std::set<EndpointRef> sources;
         ClientQueue queue;
         std::uint64_t droppedReported = 0;
+        std::unique_ptr<log::DropReport> drops;  // made at the first drop
     };
 
     void push(std::uint32_t id, Entry& client, std::uint32_t code, const ports::Bytes& payload,

@@ -23,7 +23,9 @@ std::string fitted(std::string name, std::size_t limit) {
 
 }  // namespace
 
-JackEntityClient::JackEntityClient(Spec spec) : spec_(std::move(spec)) {}
+JackEntityClient::JackEntityClient(Spec spec)
+    : spec_(std::move(spec)),
+      droppedReport_(LOG_INFO, "JACK bridge: \"" + spec_.clientName + "\"", "MIDI message(s)") {}
 
 JackEntityClient::~JackEntityClient() {
     // Closing the client ends the process callbacks before the rings go.
@@ -127,8 +129,7 @@ void JackEntityClient::drain(const MessageSink& sink) {
         }
     }
     if (std::uint32_t n = dropped_.exchange(0, std::memory_order_relaxed)) {
-        VNL_LOG_LIMITED(LOG_INFO, "JACK bridge: \"%s\" dropped %u MIDI messages (ring full)",
-                        spec_.clientName.c_str(), n);
+        droppedReport_.add(n, "its ring is full");
     }
 }
 

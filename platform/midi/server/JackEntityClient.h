@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/log/DropReport.h"
+#include "platform/log/Log.h"
 #include "platform/midi/MessageSplitter.h"
 #include "platform/midi/Types.h"
 
@@ -79,7 +81,9 @@ class JackEntityClient {
     std::vector<std::unique_ptr<Port>> sources_;
     std::vector<std::unique_ptr<Port>> destinations_;
     std::atomic<bool> shutDown_{false};
+    // Counted on JACK's thread, told from the loop's.
     std::atomic<std::uint32_t> dropped_{0};
+    log::DropReport droppedReport_;
 };
 
 }  // namespace vnl::midi

@@ -284,10 +284,8 @@ void MidiServer::driverReceived(EndpointRef source, const PacketList& packets) {
 void MidiServer::deliverReceived() {
     auto batch = received_.take(kChunksPerWake);
     for (const auto& [source, count] : batch.dropped) {
-        VNL_LOG_LIMITED(LOG_INFO,
-                        "midi-server: dropped %llu MIDI packet(s) received on source %u: the "
-                        "server fell behind its driver",
-                        static_cast<unsigned long long>(count), source);
+        receivedDrops_.add(
+            count, "on source " + std::to_string(source) + ": the server fell behind its driver");
     }
     for (const auto& chunk : batch.chunks) {
         clients_.pushReceived(chunk.source, chunk.packets);

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/log/DropReport.h"
+#include "platform/log/Log.h"
 #include "platform/midi/MidiSetup.h"
 #include "platform/midi/SetupHost.h"
 #include "platform/midi/server/ClientRegistry.h"
@@ -94,6 +96,7 @@ class MidiServer {
     runloop::SteadyClock clock_;
     ClientRegistry clients_{executor_, clock_};
     ReceivedHandoff received_;
+    log::DropReport receivedDrops_{LOG_INFO, "midi-server", "MIDI packet(s) from drivers"};
     std::atomic<std::size_t> bytesToDrivers_{0};
     std::uint64_t refusedToDrivers_ = 0;
     std::unique_ptr<JackBridge> bridge_;

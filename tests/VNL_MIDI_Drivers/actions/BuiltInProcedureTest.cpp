@@ -367,7 +367,8 @@ struct KnobCase {
 };
 
 TEST_F(BuiltInProcedureTest, AKnobScrollsOrDragsByItsTurns) {
-    const double twoPositionX = std::trunc(682.0 * 0.3369f);
+    // The drag starts on the pixel the press at 229.77 landed on.
+    const double twoPositionX = std::round(682.0 * 0.3369f);
     const KnobCase cases[] = {
         {"scroll, faster turns further",
          ControlGroup::LeftEncoders,
@@ -524,7 +525,8 @@ TEST_F(BuiltInProcedureTest, TheRingDragsTheShuttleSliderOfTheFirstEditorWindow)
     // 43 above the bottom edge, (400 - 320) / 86 of the way from 51 to 73 from
     // the left edge, unrounded.
     const Point slider{100 + static_cast<double>((400.0f - 320.0f) / 86.0f * 22.0f + 51.0f), 457};
-    const Point held{std::trunc(slider.x), 457};
+    // The drag goes on from the pixel the press landed on.
+    const Point held{std::round(slider.x), 457};
     execute(ring, 12);
     EXPECT_EQ(takeEvents(), Click(slider));
     tick(0.05);
@@ -541,7 +543,7 @@ TEST_F(BuiltInProcedureTest, TheRingDragsTheShuttleSliderOfTheFirstEditorWindow)
     EXPECT_EQ(takeEvents(), Click({500 + 600 - static_cast<double>(fromRight), 457}));
     // Back at the centre before the first move: the drag still ends.
     execute(ring, 0);
-    EXPECT_EQ(takeEvents(), LetGoAndReturn({std::trunc(500 + 600 - fromRight), 457}));
+    EXPECT_EQ(takeEvents(), LetGoAndReturn({std::round(500 + 600 - fromRight), 457}));
     EXPECT_EQ(io.CurrentlyActiveMouseAction(), nullptr);
 }
 

@@ -77,7 +77,8 @@ TEST_F(HeldEventsX11Test, ABuiltInDragLetsGoWhereItIsThenThePointerGoesBack) {
     twoPositions.set(keys::VNL_Key_BuiltInCommandMode, std::int64_t{1});
     twoPositions.set(keys::VNL_Key_BuiltInCommandProc, std::int64_t{257});
     VNL_DriverAction* knob = on(ControlGroup::LeftEncoders, 0, twoPositions);
-    const int x = static_cast<int>(std::trunc(682.0 * 0.3369f));
+    // The pixel the press at 229.77 landed on, where the drag starts too.
+    const int x = static_cast<int>(std::round(682.0 * 0.3369f));
     constexpr int kUpperPosition = 94;
 
     execute(knob, 1);
@@ -87,16 +88,23 @@ TEST_F(HeldEventsX11Test, ABuiltInDragLetsGoWhereItIsThenThePointerGoesBack) {
     const std::vector<Seen> seen = xRig.pointerEvents();
 
     ASSERT_GE(seen.size(), 2u);
+    const Seen* press = nullptr;
     const Seen* release = nullptr;
     for (const Seen& event : seen) {
         if (event.type == MotionNotify && (event.state & Button1Mask) != 0) {
+            EXPECT_EQ(event.x, x) << "the drag left the column of its press";
             EXPECT_EQ(event.y, kUpperPosition)
                 << "dragged to (" << event.x << ", " << event.y << ") with the button held";
+        }
+        if (event.type == ButtonPress && press == nullptr) {
+            press = &event;
         }
         if (event.type == ButtonRelease) {
             release = &event;
         }
     }
+    ASSERT_NE(press, nullptr);
+    EXPECT_EQ(press->x, x);
     ASSERT_NE(release, nullptr);
     EXPECT_EQ(release->x, x);
     EXPECT_EQ(release->y, kUpperPosition);

@@ -115,7 +115,7 @@ class ReplacedActionTest : public AgentActionFixture {
 };
 
 TEST_F(ReplacedActionTest, WhatAnActionHoldsIsLetGoWhenItIsReplacedOrRemoved) {
-    const double twoPositionX = std::trunc(682.0 * 0.3369f);
+    const double twoPositionX = std::round(682.0 * 0.3369f);
     struct Case {
         const char* what;
         ControlGroup group;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/log/Log.h"
+#include "tests/fixtures/Eventually.h"
 
 namespace vnl::log {
 namespace {
@@ -39,6 +40,12 @@ TEST(SiteLimiterTest, AFloodThroughOneCallSiteLeavesAFewLines) {
     // Another call site keeps its own allowance.
     VNL_LOG_LIMITED(LOG_INFO, "another site");
     EXPECT_TRUE(capture.contains("another site"));
+
+    // Nothing else comes through the flooded site: what it held back is told
+    // once its window has passed.
+    EXPECT_TRUE(test::eventually([&] {
+        return capture.contains("\u2026 9995 similar lines suppressed over");
+    })) << capture.all();
 }
 
 }  // namespace

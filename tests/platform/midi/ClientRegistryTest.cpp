@@ -90,8 +90,8 @@ TEST_F(ClientRegistryTest, AStuckClientNeverHoldsUpTheServerOrTheOthers) {
     EXPECT_LE(registry.queuedFor(stuckId), ClientQueue::kMaxMessages);
     EXPECT_GT(registry.droppedFor(stuckId), 0u);
     const std::string lines = capture.all();
-    EXPECT_GE(occurrences(lines, "\"stuck\" is not reading"), 1u) << lines;
-    EXPECT_LE(occurrences(lines, "\"stuck\" is not reading"), 10u) << "a line per drop";
+    EXPECT_GE(occurrences(lines, "\"stuck\": "), 1u) << lines;
+    EXPECT_LE(occurrences(lines, "\"stuck\": "), 10u) << "a line per drop";
     EXPECT_EQ(registry.droppedFor(readerId), 0u);
     EXPECT_EQ(registry.queuedFor(readerId), 0u);
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <future>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,47 @@ TEST(TcpConnection, RefusedConnectionAndBadAddress) {
     });
     EXPECT_TRUE(badAddressRefused.get_future().get());
     EXPECT_TRUE(connected.get_future().get());
+    executor.post([&] { connection.reset(); });
+    executor.stop();
+    executor.join();
+}
+
+// A paused connection reads nothing: the peer's bytes wait (and the end of
+// the stream behind them) until it resumes, then all arrive in order.
+TEST(TcpConnection, WhilePausedNothingIsReadAndNothingLost) {
+    Listener listener;
+    Executor executor;
+    executor.start();
+    std::mutex mutex;
+    std::string data;
+    std::promise<void> closed;
+    std::unique_ptr<TcpConnection> connection;
+    TcpConnection::Handlers handlers;
+    handlers.onData = [&](const std::uint8_t* p, std::size_t n) {
+        std::lock_guard lock(mutex);
+        data.append(reinterpret_cast<const char*>(p), n);
+    };
+    handlers.onClosed = [&](std::error_code) { closed.set_value(); };
+    executor.post([&] {
+        connection = TcpConnection::connect(executor, "127.0.0.1", listener.port(), handlers);
+        connection->pauseReading();
+    });
+    int peer = listener.accept();
+    ASSERT_GE(peer, 0);
+    ASSERT_EQ(::write(peer, "abc", 3), 3);
+    ::close(peer);
+    auto end = closed.get_future();
+    EXPECT_EQ(end.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(data, "");
+    }
+    executor.post([&] { connection->resumeReading(); });
+    end.wait();
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(data, "abc");
+    }
     executor.post([&] { connection.reset(); });
     executor.stop();
     executor.join();

@@ -1,0 +1,85 @@
+#include "platform/log/DropReport.h"
+
+#include "platform/log/Log.h"
+
+namespace vnl::log {
+
+DropReport::DropReport(int priority, std::string subject, std::string unit, Timing timing)
+    : priority_(priority), subject_(std::move(subject)), unit_(std::move(unit)), timing_(timing) {
+    QuietCloser::instance();
+}
+
+DropReport::DropReport(int priority, std::string subject, std::string unit)
+    : DropReport(priority, std::move(subject), std::move(unit), Timing{}) {}
+
+DropReport::~DropReport() {
+    QuietCloser::instance().forget(*this);
+    std::lock_guard lock(mutex_);
+    closeLocked();
+}
+
+void DropReport::add(std::uint64_t count, std::string_view why) {
+    if (count == 0)
+        return;
+    const auto now = Clock::now();
+    bool watch = false;
+    {
+        std::lock_guard lock(mutex_);
+        total_ += count;
+        const bool first = drops_ == 0;
+        if (first)
+            firstDrop_ = now;
+        lastDrop_ = now;
+        ++drops_;
+        episodeTotal_ += count;
+        untold_ += count;
+        const auto whyText = std::string(why);
+        if (first) {
+            write(priority_, "%s: %llu %s dropped (%s)", subject_.c_str(),
+                  static_cast<unsigned long long>(untold_), unit_.c_str(), whyText.c_str());
+        } else if (now - lastLine_ >= timing_.interval) {
+            write(priority_, "%s: %llu more %s dropped (%s); %llu so far", subject_.c_str(),
+                  static_cast<unsigned long long>(untold_), unit_.c_str(), whyText.c_str(),
+                  static_cast<unsigned long long>(episodeTotal_));
+        } else {
+            return;
+        }
+        lastLine_ = now;
+        untold_ = 0;
+        watch = !watched_;
+        watched_ = true;
+    }
+    if (watch)
+        QuietCloser::instance().watch(*this, now + timing_.quiet);
+}
+
+std::uint64_t DropReport::total() const {
+    std::lock_guard lock(mutex_);
+    return total_;
+}
+
+std::optional<DropReport::Clock::time_point> DropReport::closeIfQuiet(Clock::time_point now) {
+    std::lock_guard lock(mutex_);
+    const Clock::time_point due = lastDrop_ + timing_.quiet;
+    if (drops_ > 0 && now < due)
+        return due;
+    closeLocked();
+    watched_ = false;
+    return std::nullopt;
+}
+
+void DropReport::closeLocked() {
+    if (drops_ > 1) {
+        write(priority_,
+              "%s: drops stopped after %.1f s: %llu %s dropped in all (%llu since the "
+              "last line)",
+              subject_.c_str(), std::chrono::duration<double>(lastDrop_ - firstDrop_).count(),
+              static_cast<unsigned long long>(episodeTotal_), unit_.c_str(),
+              static_cast<unsigned long long>(untold_));
+    }
+    drops_ = 0;
+    episodeTotal_ = 0;
+    untold_ = 0;
+}
+
+}  // namespace vnl::log
