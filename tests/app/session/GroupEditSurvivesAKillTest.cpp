@@ -101,8 +101,9 @@ class GroupEditSurvivesAKillTest : public vnl::test::EditSession {
     static std::vector<std::string> storedGroups() {
         std::vector<std::string> names;
         if (const auto model = storedModel()) {
-            for (std::int64_t group = 0; group < model->numTesselKyGroups(); ++group) {
-                names.push_back(model->nameOfGroupWithID(group));
+            const TesselKyButtonGroups& groups = model->selectedTesselLayer()->buttonGroups();
+            for (std::int64_t group = 0; group < groups.count(); ++group) {
+                names.push_back(groups.nameOf(group));
             }
         }
         return names;
