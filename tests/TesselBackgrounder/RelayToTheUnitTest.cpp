@@ -8,7 +8,6 @@
 
 #include <iostream>
 #include <memory>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -24,6 +23,7 @@
 #include "tests/fixtures/LoopbackClient.h"
 #include "tests/fixtures/RelayBurst.h"
 #include "tests/fixtures/RunOn.h"
+#include "tests/support/DropLines.h"
 #include "tests/support/PrivateXdgFolders.h"
 
 namespace relay_to_the_unit_test {
@@ -46,15 +46,9 @@ bool NothingDropped(const vnl::log::Capture& log) {
     return !log.contains("for the unit dropped") && !log.contains("output to the unit");
 }
 
-// The figures of one place's drop lines, added up: the first line's, each
-// "more", and what the closing line says no line told before.
-std::uint64_t LoggedDrops(const std::string& log, const std::string& subject) {
-    const std::regex line(subject + R"(: (?:(\d+) (?:more )?byte\(s\) for the unit dropped|)"
-                                    R"(drops stopped .* \((\d+) since the last line\)))");
-    std::uint64_t sum = 0;
-    for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it)
-        sum += std::stoull((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
-    return sum;
+// What the driver's log says the relay lost on the way to the unit.
+std::uint64_t LoggedDrops(const std::string& log) {
+    return vnl::test_support::DroppedAsLogged(log, "relay 'daw-'", "byte(s) for the unit");
 }
 
 class RelayToTheUnitTest : public vnl::driver_tests::DriverBench {
@@ -187,12 +181,12 @@ TEST_F(SlowUnitRelayTest, AUnitThatLeavesMidBurstGetsAllButWhatTheLogCounts) {
             bytes += BurstMessagesIn(sim.receivedOn(connection)).bytes();
         return bytes;
     };
-    const auto accounted = [&] { return arrivedBytes() + LoggedDrops(log_.all(), "relay 'daw-'"); };
+    const auto accounted = [&] { return arrivedBytes() + LoggedDrops(log_.all()); };
     EXPECT_TRUE(vnl::test::eventually([&] { return accounted() == burst.size(); }, kPatience))
         << "sent " << burst.size() << ", arrived " << arrivedBytes() << ", logged as dropped "
-        << LoggedDrops(log_.all(), "relay 'daw-'") << "\n"
+        << LoggedDrops(log_.all()) << "\n"
         << log_.all();
-    EXPECT_GT(LoggedDrops(log_.all(), "relay 'daw-'"), 0u) << "the unit left too late to lose any";
+    EXPECT_GT(LoggedDrops(log_.all()), 0u) << "the unit left too late to lose any";
     EXPECT_GE(sim.connectionCount(), 2u);
     // The closing line, when it comes, tells nothing twice.
     std::this_thread::sleep_for(vnl::log::DropReport::Timing{}.quiet + 500ms);
