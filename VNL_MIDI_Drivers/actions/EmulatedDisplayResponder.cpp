@@ -1,6 +1,7 @@
 #include "VNL_MIDI_Drivers/actions/EmulatedDisplayResponder.h"
 
 #include "VNL_MIDI_Drivers/core/host/VNL_DriverEmulationConstants.h"
+#include "VNL_MIDI_Drivers/core/protocol/MIDIBytes.h"
 #include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
@@ -8,11 +9,10 @@
 #include "VNL_MIDI_Drivers/services/ConnectedUnit.h"
 
 std::uint32_t EmulatedDisplayResponder::StatusBytes(std::span<std::uint8_t> buffer) {
-    constexpr std::uint8_t kSysEx = 0xF0;
     if (buffer.empty()) {
         return 0;
     }
-    buffer[0] = kSysEx;
+    buffer[0] = kSysExStart;
     return 1;
 }
 

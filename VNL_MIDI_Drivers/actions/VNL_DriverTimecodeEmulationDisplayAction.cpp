@@ -5,6 +5,7 @@
 
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/core/host/VNL_DriverEmulationConstants.h"
+#include "VNL_MIDI_Drivers/core/protocol/MIDIBytes.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 
@@ -12,7 +13,6 @@ namespace {
 
 using C = VNL_DriverEmulationConstants;
 
-constexpr std::uint8_t kSysEx = 0xF0;
 // Data bytes lie below it; F7 or any status byte ends the characters.
 constexpr std::uint8_t kFirstStatus = 0x80;
 constexpr std::uint8_t kController = 0xB0;
@@ -66,7 +66,7 @@ std::uint32_t VNL_DriverTimecodeEmulationDisplayAction::GetDisplayText(char* buf
 
 std::uint32_t VNL_DriverTimecodeEmulationDisplayAction::StatusBytes(
     std::span<std::uint8_t> buffer) {
-    constexpr std::array<std::uint8_t, 3> kStatuses{kController, kSysEx, kControllerChannel16};
+    constexpr std::array<std::uint8_t, 3> kStatuses{kController, kSysExStart, kControllerChannel16};
     const std::size_t count = std::min(buffer.size(), kStatuses.size());
     std::copy_n(kStatuses.begin(), count, buffer.begin());
     return static_cast<std::uint32_t>(count);
@@ -81,7 +81,7 @@ std::uint32_t VNL_DriverTimecodeEmulationDisplayAction::UnmapMessage(
     if (message.empty() || !OnSelectedLayer()) {
         return 0;
     }
-    if (message[0] == kSysEx) {
+    if (message[0] == kSysExStart) {
         return IsHostCommand(message, C::kTimecodeDisplay) ? TakeSysExTimecode(message, out) : 0;
     }
     return TakeControllerDigit(message, out);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "VNL_MIDI_Drivers/core/protocol/MIDIBytes.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 #include "VNL_MIDI_Drivers/services/HostMIDIOutput.h"
@@ -11,7 +12,6 @@ namespace {
 
 using C = VNL_DriverEmulationConstants;
 
-constexpr std::uint8_t kSysExStatus = 0xF0;
 constexpr std::size_t kReplySerialPosition = C::kDataPosition;
 constexpr std::size_t kReplyResponsePosition = kReplySerialPosition + C::kSerialLength;
 
@@ -24,7 +24,7 @@ std::uint32_t EmulationSysExResponder::StatusBytes(std::span<std::uint8_t> buffe
     if (buffer.empty()) {
         return 0;
     }
-    buffer[0] = kSysExStatus;
+    buffer[0] = kSysExStart;
     return 1;
 }
 

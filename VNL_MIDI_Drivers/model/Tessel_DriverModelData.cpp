@@ -1,14 +1,9 @@
 #include "VNL_MIDI_Drivers/model/Tessel_DriverModelData.h"
 
 #include "VNLCommon/VNL_KeyStrings.h"
+#include "VNL_MIDI_Drivers/core/protocol/MIDIBytes.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
 #include "platform/log/Log.h"
-
-namespace {
-
-constexpr std::uint8_t kSystemExclusive = 0xF0;
-
-}  // namespace
 
 Tessel_DriverModelData::Tessel_DriverModelData(DriverContext& context)
     : VNL_DriverModelData(context) {
@@ -69,7 +64,7 @@ void Tessel_DriverModelData::CheckForExternalStateUpdates(const std::uint8_t* by
     if (!bytes || length == 0) {
         return;
     }
-    if (bytes[0] == kSystemExclusive) {
+    if (bytes[0] == kSysExStart) {
         VNL_DriverModelData::CheckForExternalStateUpdates(bytes, length);
     }
     if (Tessel_DriverKeyset* keyset = SelectedProductKeyset()) {

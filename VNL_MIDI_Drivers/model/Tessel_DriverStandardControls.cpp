@@ -20,18 +20,21 @@ constexpr std::uint32_t kBankButtonIndex = vnl::common::kStripsPerUnit - 1;
 
 // The product's own placements; none means the framework decides.
 template <typename... Args>
-std::unique_ptr<VNL_DriverControl> MakeProductControl(std::uint32_t type, std::uint32_t group,
-                                                      std::uint32_t index, const Args&... args) {
-    if (type == VNL_DriverControl::kButton && index == kBankButtonIndex) {
-        if (group == vnl::common::Index(ControlGroup::Solos)) {
+std::unique_ptr<VNL_DriverControl> MakeProductControl(std::uint32_t type, const ControlPlace& place,
+                                                      const Args&... args) {
+    if (place.index != kBankButtonIndex) {
+        return nullptr;
+    }
+    if (type == VNL_DriverControl::kButton) {
+        if (place.group == vnl::common::Index(ControlGroup::Solos)) {
             return std::make_unique<Tessel_DriverBankRightControl>(args...);
         }
-        if (group == vnl::common::Index(ControlGroup::Aux)) {
+        if (place.group == vnl::common::Index(ControlGroup::Aux)) {
             return std::make_unique<Tessel_DriverBankLeftControl>(args...);
         }
     }
     if (type == VNL_DriverControl::kMultiColorButton &&
-        group == vnl::common::Index(ControlGroup::KDWLCDButtons) && index == kBankButtonIndex) {
+        place.group == vnl::common::Index(ControlGroup::KDWLCDButtons)) {
         return std::make_unique<Tessel_Driver_Bank_Enable_Control>(args...);
     }
     return nullptr;
@@ -61,49 +64,37 @@ std::optional<std::uint32_t> StoredType(const vnl::plist::Dict& dictionary) {
 }  // namespace
 
 std::unique_ptr<VNL_DriverControl> Tessel_DriverStandardControls::CreateControlFromType(
-    std::uint32_t type, const ControlName& name, VNL_DriverModelData* model,
-    VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index,
-    bool respondsToMIDI) {
-    if (auto control = MakeProductControl(type, group, index, type, name, model, keyset, layer,
-                                          group, index, respondsToMIDI)) {
+    std::uint32_t type, const ControlName& name, const ControlPlace& place) {
+    if (auto control = MakeProductControl(type, place, type, name, place)) {
         return control;
     }
-    return VNL_DriverStandardControls::CreateControlFromType(type, name, model, keyset, layer,
-                                                             group, index, respondsToMIDI);
+    return VNL_DriverStandardControls::CreateControlFromType(type, name, place);
 }
 
 std::unique_ptr<VNL_DriverControl> Tessel_DriverStandardControls::CreateControlFromArchive(
-    const vnl::plist::Dict& dictionary, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
-    VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index, bool respondsToMIDI) {
+    const vnl::plist::Dict& dictionary, const ControlPlace& place) {
     if (const auto type = StoredType(dictionary)) {
-        if (auto control = MakeProductControl(*type, group, index, dictionary, model, keyset, layer,
-                                              group, index, respondsToMIDI)) {
+        if (auto control = MakeProductControl(*type, place, dictionary, place)) {
             return control;
         }
     }
-    return VNL_DriverStandardControls::CreateControlFromArchive(dictionary, model, keyset, layer,
-                                                                group, index, respondsToMIDI);
+    return VNL_DriverStandardControls::CreateControlFromArchive(dictionary, place);
 }
 
 std::unique_ptr<VNL_DriverDisplayControl> Tessel_DriverStandardControls::CreateDisplayFromType(
-    std::uint32_t type, const ControlName& name, VNL_DriverModelData* model,
-    VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index) {
-    if (auto display = MakeProductDisplay(type, type, name, model, keyset, layer, group, index)) {
+    std::uint32_t type, const ControlName& name, const ControlPlace& place) {
+    if (auto display = MakeProductDisplay(type, type, name, place)) {
         return display;
     }
-    return VNL_DriverStandardControls::CreateDisplayFromType(type, name, model, keyset, layer,
-                                                             group, index);
+    return VNL_DriverStandardControls::CreateDisplayFromType(type, name, place);
 }
 
 std::unique_ptr<VNL_DriverDisplayControl> Tessel_DriverStandardControls::CreateDisplayFromArchive(
-    const vnl::plist::Dict& dictionary, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
-    VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index) {
+    const vnl::plist::Dict& dictionary, const ControlPlace& place) {
     if (const auto type = StoredType(dictionary)) {
-        if (auto display =
-                MakeProductDisplay(*type, dictionary, model, keyset, layer, group, index)) {
+        if (auto display = MakeProductDisplay(*type, dictionary, place)) {
             return display;
         }
     }
-    return VNL_DriverStandardControls::CreateDisplayFromArchive(dictionary, model, keyset, layer,
-                                                                group, index);
+    return VNL_DriverStandardControls::CreateDisplayFromArchive(dictionary, place);
 }

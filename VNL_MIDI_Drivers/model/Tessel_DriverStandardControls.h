@@ -6,23 +6,18 @@
 // context (ControlCreator()).
 
 #include "VNL_MIDI_Drivers/model/ControlName.h"
+#include "VNL_MIDI_Drivers/model/ControlPlace.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverStandardControls.h"
 
 class Tessel_DriverStandardControls : public VNL_DriverStandardControls {
   public:
-    std::unique_ptr<VNL_DriverControl> CreateControlFromType(
-        std::uint32_t type, const ControlName& name, VNL_DriverModelData* model,
-        VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index,
-        bool respondsToMIDI) override;
-    std::unique_ptr<VNL_DriverControl> CreateControlFromArchive(
-        const vnl::plist::Dict& dictionary, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
-        VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index,
-        bool respondsToMIDI) override;
+    std::unique_ptr<VNL_DriverControl> CreateControlFromType(std::uint32_t type,
+                                                             const ControlName& name,
+                                                             const ControlPlace& place) override;
+    std::unique_ptr<VNL_DriverControl> CreateControlFromArchive(const vnl::plist::Dict& dictionary,
+                                                                const ControlPlace& place) override;
     std::unique_ptr<VNL_DriverDisplayControl> CreateDisplayFromType(
-        std::uint32_t type, const ControlName& name, VNL_DriverModelData* model,
-        VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
-        std::uint32_t index) override;
+        std::uint32_t type, const ControlName& name, const ControlPlace& place) override;
     std::unique_ptr<VNL_DriverDisplayControl> CreateDisplayFromArchive(
-        const vnl::plist::Dict& dictionary, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
-        VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index) override;
+        const vnl::plist::Dict& dictionary, const ControlPlace& place) override;
 };

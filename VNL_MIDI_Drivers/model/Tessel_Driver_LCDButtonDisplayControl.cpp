@@ -42,17 +42,14 @@ static_assert(Tessel_Driver_LCDButtonDisplayControl::kMaxLineCount *
 }  // namespace
 
 Tessel_Driver_LCDButtonDisplayControl::Tessel_Driver_LCDButtonDisplayControl(
-    std::uint32_t type, ControlName name, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
-    VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index)
-    : VNL_Driver_LCDButtonDisplayControl(type, std::move(name), model, keyset, layer, group,
-                                         index) {
+    std::uint32_t type, ControlName name, const ControlPlace& place)
+    : VNL_Driver_LCDButtonDisplayControl(type, std::move(name), place) {
     defaultText_ = kTwoBlankLines;
 }
 
 Tessel_Driver_LCDButtonDisplayControl::Tessel_Driver_LCDButtonDisplayControl(
-    const vnl::plist::Dict& dictionary, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
-    VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index)
-    : VNL_Driver_LCDButtonDisplayControl(dictionary, model, keyset, layer, group, index) {
+    const vnl::plist::Dict& dictionary, const ControlPlace& place)
+    : VNL_Driver_LCDButtonDisplayControl(dictionary, place) {
     defaultText_ = kTwoBlankLines;
 }
 

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "VNL_MIDI_Drivers/model/ControlName.h"
+#include "VNL_MIDI_Drivers/model/ControlPlace.h"
 #include "VNL_MIDI_Drivers/model/VNL_Driver_LCDButtonDisplayControl.h"
 
 class Tessel_Driver_Constants;
@@ -26,13 +27,9 @@ class Tessel_Driver_LCDButtonDisplayControl : public VNL_Driver_LCDButtonDisplay
     static constexpr std::uint32_t kMaxLineWidth = 10;
 
     Tessel_Driver_LCDButtonDisplayControl(std::uint32_t type, ControlName name,
-                                          VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
-                                          VNL_DriverLayer* layer, std::uint32_t group,
-                                          std::uint32_t index);
+                                          const ControlPlace& place);
     Tessel_Driver_LCDButtonDisplayControl(const vnl::plist::Dict& dictionary,
-                                          VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
-                                          VNL_DriverLayer* layer, std::uint32_t group,
-                                          std::uint32_t index);
+                                          const ControlPlace& place);
 
     void ReadFromArchive(const vnl::plist::Dict& dictionary) override;
     // Without an action the button is cleared; the KDW's buttons from index 8

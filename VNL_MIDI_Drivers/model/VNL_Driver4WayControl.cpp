@@ -15,17 +15,12 @@ constexpr std::uint32_t kLampMessageSize = 64;
 }  // namespace
 
 VNL_Driver4WayControl::VNL_Driver4WayControl(std::uint32_t type, ControlName name,
-                                             VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
-                                             VNL_DriverLayer* layer, std::uint32_t group,
-                                             std::uint32_t index, bool respondsToMIDI)
-    : VNL_DriverContinuousControl(type, std::move(name), model, keyset, layer, group, index,
-                                  respondsToMIDI) {}
+                                             const ControlPlace& place)
+    : VNL_DriverContinuousControl(type, std::move(name), place) {}
 
 VNL_Driver4WayControl::VNL_Driver4WayControl(const vnl::plist::Dict& dictionary,
-                                             VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
-                                             VNL_DriverLayer* layer, std::uint32_t group,
-                                             std::uint32_t index, bool respondsToMIDI)
-    : VNL_DriverContinuousControl(dictionary, model, keyset, layer, group, index, respondsToMIDI) {
+                                             const ControlPlace& place)
+    : VNL_DriverContinuousControl(dictionary, place) {
     if (const auto colour = dictionary.uint32(vnl::common::VNL_Key_Color)) {
         colour_ = *colour;
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "VNL_MIDI_Drivers/model/ControlName.h"
+#include "VNL_MIDI_Drivers/model/ControlPlace.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverContinuousControl.h"
 
 class VNL_Driver4WayControl : public VNL_DriverContinuousControl {
@@ -13,13 +14,9 @@ class VNL_Driver4WayControl : public VNL_DriverContinuousControl {
     static constexpr std::uint32_t kDefaultColor = 0;
     static constexpr std::uint32_t kDefaultBrightness = 10;
 
-    VNL_Driver4WayControl(std::uint32_t type, ControlName name, VNL_DriverModelData* model,
-                          VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
-                          std::uint32_t index, bool respondsToMIDI);
+    VNL_Driver4WayControl(std::uint32_t type, ControlName name, const ControlPlace& place);
     // Also reads "VNLColor" and "VNLBrightness".
-    VNL_Driver4WayControl(const vnl::plist::Dict& dictionary, VNL_DriverModelData* model,
-                          VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
-                          std::uint32_t index, bool respondsToMIDI);
+    VNL_Driver4WayControl(const vnl::plist::Dict& dictionary, const ControlPlace& place);
 
     // The lamp's colour, then its brightness.
     void Display() override;

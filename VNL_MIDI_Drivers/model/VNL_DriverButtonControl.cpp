@@ -4,19 +4,12 @@
 #include "platform/plist/Value.h"
 
 VNL_DriverButtonControl::VNL_DriverButtonControl(std::uint32_t type, ControlName name,
-                                                 VNL_DriverModelData* model,
-                                                 VNL_DriverKeyset* keyset, VNL_DriverLayer* layer,
-                                                 std::uint32_t group, std::uint32_t index,
-                                                 bool respondsToMIDI)
-    : VNL_DriverControl(type, std::move(name), model, keyset, layer, group, index, respondsToMIDI) {
-}
+                                                 const ControlPlace& place)
+    : VNL_DriverControl(type, std::move(name), place) {}
 
 VNL_DriverButtonControl::VNL_DriverButtonControl(const vnl::plist::Dict& dictionary,
-                                                 VNL_DriverModelData* model,
-                                                 VNL_DriverKeyset* keyset, VNL_DriverLayer* layer,
-                                                 std::uint32_t group, std::uint32_t index,
-                                                 bool respondsToMIDI)
-    : VNL_DriverControl(dictionary, model, keyset, layer, group, index, respondsToMIDI) {
+                                                 const ControlPlace& place)
+    : VNL_DriverControl(dictionary, place) {
     ReadLatch(dictionary);
 }
 

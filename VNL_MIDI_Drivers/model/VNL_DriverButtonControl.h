@@ -5,17 +5,14 @@
 #include <cstdint>
 
 #include "VNL_MIDI_Drivers/model/ControlName.h"
+#include "VNL_MIDI_Drivers/model/ControlPlace.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 
 class VNL_DriverButtonControl : public VNL_DriverControl {
   public:
-    VNL_DriverButtonControl(std::uint32_t type, ControlName name, VNL_DriverModelData* model,
-                            VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
-                            std::uint32_t index, bool respondsToMIDI);
+    VNL_DriverButtonControl(std::uint32_t type, ControlName name, const ControlPlace& place);
     // Also reads "VNLLatch".
-    VNL_DriverButtonControl(const vnl::plist::Dict& dictionary, VNL_DriverModelData* model,
-                            VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
-                            std::uint32_t index, bool respondsToMIDI);
+    VNL_DriverButtonControl(const vnl::plist::Dict& dictionary, const ControlPlace& place);
 
     void ReadFromArchive(const vnl::plist::Dict& dictionary) override;
     void Execute(std::int32_t value, std::uint32_t axis, VNL_MIDIMessage* message) override;

@@ -4,23 +4,15 @@
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 
 VNL_DriverContinuousControl::VNL_DriverContinuousControl(std::uint32_t type, ControlName name,
-                                                         VNL_DriverModelData* model,
-                                                         VNL_DriverKeyset* keyset,
-                                                         VNL_DriverLayer* layer,
-                                                         std::uint32_t group, std::uint32_t index,
-                                                         bool respondsToMIDI, bool absolute)
-    : VNL_DriverControl(type, std::move(name), model, keyset, layer, group, index, respondsToMIDI),
-      VNLMasterTimerTriggeredClient(MasterTimerOf(model), kIdleEndInterval),
+                                                         const ControlPlace& place, bool absolute)
+    : VNL_DriverControl(type, std::move(name), place),
+      VNLMasterTimerTriggeredClient(MasterTimerOf(place.model), kIdleEndInterval),
       absolute_(absolute) {}
 
 VNL_DriverContinuousControl::VNL_DriverContinuousControl(const vnl::plist::Dict& dictionary,
-                                                         VNL_DriverModelData* model,
-                                                         VNL_DriverKeyset* keyset,
-                                                         VNL_DriverLayer* layer,
-                                                         std::uint32_t group, std::uint32_t index,
-                                                         bool respondsToMIDI, bool absolute)
-    : VNL_DriverControl(dictionary, model, keyset, layer, group, index, respondsToMIDI),
-      VNLMasterTimerTriggeredClient(MasterTimerOf(model), kIdleEndInterval),
+                                                         const ControlPlace& place, bool absolute)
+    : VNL_DriverControl(dictionary, place),
+      VNLMasterTimerTriggeredClient(MasterTimerOf(place.model), kIdleEndInterval),
       absolute_(absolute) {}
 
 void VNL_DriverContinuousControl::Execute(std::int32_t value, std::uint32_t axis,

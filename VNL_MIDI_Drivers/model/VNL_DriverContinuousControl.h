@@ -9,19 +9,16 @@
 
 #include "VNL_MIDI_Drivers/core/runtime/VNLMasterTimerTriggeredClient.h"
 #include "VNL_MIDI_Drivers/model/ControlName.h"
+#include "VNL_MIDI_Drivers/model/ControlPlace.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 
 class VNL_DriverContinuousControl : public VNL_DriverControl, public VNLMasterTimerTriggeredClient {
   public:
     static constexpr double kIdleEndInterval = 0.4;
 
-    VNL_DriverContinuousControl(std::uint32_t type, ControlName name, VNL_DriverModelData* model,
-                                VNL_DriverKeyset* keyset, VNL_DriverLayer* layer,
-                                std::uint32_t group, std::uint32_t index, bool respondsToMIDI,
+    VNL_DriverContinuousControl(std::uint32_t type, ControlName name, const ControlPlace& place,
                                 bool absolute = false);
-    VNL_DriverContinuousControl(const vnl::plist::Dict& dictionary, VNL_DriverModelData* model,
-                                VNL_DriverKeyset* keyset, VNL_DriverLayer* layer,
-                                std::uint32_t group, std::uint32_t index, bool respondsToMIDI,
+    VNL_DriverContinuousControl(const vnl::plist::Dict& dictionary, const ControlPlace& place,
                                 bool absolute = false);
 
     void Execute(std::int32_t value, std::uint32_t axis, VNL_MIDIMessage* message) override;

@@ -21,22 +21,18 @@ constexpr std::uint32_t kFeedbackBufferSize = 64;
 }  // namespace
 
 VNL_DriverControl::VNL_DriverControl(std::uint32_t type, ControlName name,
-                                     VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
-                                     VNL_DriverLayer* layer, std::uint32_t group,
-                                     std::uint32_t index, bool respondsToMIDI)
+                                     const ControlPlace& place)
     : name_(std::move(name)),
       type_(type),
-      owner_(model),
-      keyset_(keyset),
-      layer_(layer),
-      group_(group),
-      index_(index),
-      respondsToMIDI_(respondsToMIDI) {}
+      owner_(place.model),
+      keyset_(place.keyset),
+      layer_(place.layer),
+      group_(place.group),
+      index_(place.index),
+      respondsToMIDI_(place.respondsToMIDI) {}
 
-VNL_DriverControl::VNL_DriverControl(const vnl::plist::Dict& dictionary, VNL_DriverModelData* model,
-                                     VNL_DriverKeyset* keyset, VNL_DriverLayer* layer,
-                                     std::uint32_t group, std::uint32_t index, bool respondsToMIDI)
-    : VNL_DriverControl(0, ControlName(), model, keyset, layer, group, index, respondsToMIDI) {
+VNL_DriverControl::VNL_DriverControl(const vnl::plist::Dict& dictionary, const ControlPlace& place)
+    : VNL_DriverControl(0, ControlName(), place) {
     namespace keys = vnl::common;
     const auto type = dictionary.int32(keys::VNL_Key_Type);
     if (!type) {

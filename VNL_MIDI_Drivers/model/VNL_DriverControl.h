@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "VNL_MIDI_Drivers/model/ControlName.h"
+#include "VNL_MIDI_Drivers/model/ControlPlace.h"
 
 namespace vnl::plist {
 class Dict;
@@ -48,14 +49,10 @@ class VNL_DriverControl {
         kTesselKyLCDDisplay = 11,
     };
 
-    VNL_DriverControl(std::uint32_t type, ControlName name, VNL_DriverModelData* model,
-                      VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
-                      std::uint32_t index, bool respondsToMIDI);
+    VNL_DriverControl(std::uint32_t type, ControlName name, const ControlPlace& place);
     // Reads "VNLType", "VNLName", "VNLUName" and "VNLAction" in that order,
     // stopping at the first that cannot be read.
-    VNL_DriverControl(const vnl::plist::Dict& dictionary, VNL_DriverModelData* model,
-                      VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
-                      std::uint32_t index, bool respondsToMIDI);
+    VNL_DriverControl(const vnl::plist::Dict& dictionary, const ControlPlace& place);
     virtual ~VNL_DriverControl();
     VNL_DriverControl(const VNL_DriverControl&) = delete;
     VNL_DriverControl& operator=(const VNL_DriverControl&) = delete;

@@ -17,21 +17,22 @@ constexpr std::size_t kMaxBlankLine = 63;
 constexpr std::uint32_t kActionTextSize = 256;
 constexpr std::uint32_t kMessageBufferSize = 128;
 
+// A display sends its state to the unit whatever its place says.
+ControlPlace Responding(ControlPlace place) {
+    place.respondsToMIDI = true;
+    return place;
+}
+
 }  // namespace
 
 VNL_DriverDisplayControl::VNL_DriverDisplayControl(std::uint32_t type, ControlName name,
-                                                   VNL_DriverModelData* model,
-                                                   VNL_DriverKeyset* keyset, VNL_DriverLayer* layer,
-                                                   std::uint32_t group, std::uint32_t index)
-    : VNL_DriverControl(type, std::move(name), model, keyset, layer, group, index, true),
+                                                   const ControlPlace& place)
+    : VNL_DriverControl(type, std::move(name), Responding(place)),
       defaultText_(kRootDefaultTextLength, ' ') {}
 
 VNL_DriverDisplayControl::VNL_DriverDisplayControl(const vnl::plist::Dict& dictionary,
-                                                   VNL_DriverModelData* model,
-                                                   VNL_DriverKeyset* keyset, VNL_DriverLayer* layer,
-                                                   std::uint32_t group, std::uint32_t index)
-    : VNL_DriverControl(dictionary, model, keyset, layer, group, index, true),
-      defaultText_(kRootDefaultTextLength, ' ') {
+                                                   const ControlPlace& place)
+    : VNL_DriverControl(dictionary, Responding(place)), defaultText_(kRootDefaultTextLength, ' ') {
     TakeDisplayAction();
 }
 

@@ -9,18 +9,15 @@
 #include <string_view>
 
 #include "VNL_MIDI_Drivers/model/ControlName.h"
+#include "VNL_MIDI_Drivers/model/ControlPlace.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 
 class VNL_DriverDisplayAction;
 
 class VNL_DriverDisplayControl : public VNL_DriverControl {
   public:
-    VNL_DriverDisplayControl(std::uint32_t type, ControlName name, VNL_DriverModelData* model,
-                             VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
-                             std::uint32_t index);
-    VNL_DriverDisplayControl(const vnl::plist::Dict& dictionary, VNL_DriverModelData* model,
-                             VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
-                             std::uint32_t index);
+    VNL_DriverDisplayControl(std::uint32_t type, ControlName name, const ControlPlace& place);
+    VNL_DriverDisplayControl(const vnl::plist::Dict& dictionary, const ControlPlace& place);
 
     void ReadFromArchive(const vnl::plist::Dict& dictionary) override;
     // Takes the action and, when the display is in view, activates and shows

@@ -12,21 +12,14 @@ constexpr std::uint32_t kEncoderSpecialAction = 0x205;
 }  // namespace
 
 VNL_DriverEncoderControl::VNL_DriverEncoderControl(std::uint32_t type, ControlName name,
-                                                   VNL_DriverModelData* model,
-                                                   VNL_DriverKeyset* keyset, VNL_DriverLayer* layer,
-                                                   std::uint32_t group, std::uint32_t index,
-                                                   bool respondsToMIDI)
-    : VNL_DriverContinuousControl(type, std::move(name), model, keyset, layer, group, index,
-                                  respondsToMIDI) {}
+                                                   const ControlPlace& place)
+    : VNL_DriverContinuousControl(type, std::move(name), place) {}
 
 // The name is set in place: the model is still being built, so nothing is
 // redrawn.
 VNL_DriverEncoderControl::VNL_DriverEncoderControl(const vnl::plist::Dict& dictionary,
-                                                   VNL_DriverModelData* model,
-                                                   VNL_DriverKeyset* keyset, VNL_DriverLayer* layer,
-                                                   std::uint32_t group, std::uint32_t index,
-                                                   bool respondsToMIDI)
-    : VNL_DriverContinuousControl(dictionary, model, keyset, layer, group, index, respondsToMIDI) {
+                                                   const ControlPlace& place)
+    : VNL_DriverContinuousControl(dictionary, place) {
     if (userName_.empty()) {
         userName_ = DefaultUserName(Action());
     }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "VNL_MIDI_Drivers/model/ControlName.h"
+#include "VNL_MIDI_Drivers/model/ControlPlace.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverContinuousControl.h"
 
 class VNL_DriverEncoderControl : public VNL_DriverContinuousControl {
@@ -17,12 +18,8 @@ class VNL_DriverEncoderControl : public VNL_DriverContinuousControl {
     static constexpr char kTrackballSensShortName[] = "Tb Sens";
     static constexpr char kDisplayScrollName[] = "   <-->";
 
-    VNL_DriverEncoderControl(std::uint32_t type, ControlName name, VNL_DriverModelData* model,
-                             VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
-                             std::uint32_t index, bool respondsToMIDI);
-    VNL_DriverEncoderControl(const vnl::plist::Dict& dictionary, VNL_DriverModelData* model,
-                             VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
-                             std::uint32_t index, bool respondsToMIDI);
+    VNL_DriverEncoderControl(std::uint32_t type, ControlName name, const ControlPlace& place);
+    VNL_DriverEncoderControl(const vnl::plist::Dict& dictionary, const ControlPlace& place);
 
     void SetUserName(std::string_view name) override;
 

@@ -5,18 +5,15 @@
 #include <cstdint>
 
 #include "VNL_MIDI_Drivers/model/ControlName.h"
+#include "VNL_MIDI_Drivers/model/ControlPlace.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverContinuousControl.h"
 
 class VNL_DriverFaderControl : public VNL_DriverContinuousControl {
   public:
     static constexpr std::uint32_t kActingFaders = 8;
 
-    VNL_DriverFaderControl(std::uint32_t type, ControlName name, VNL_DriverModelData* model,
-                           VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
-                           std::uint32_t index, bool respondsToMIDI);
-    VNL_DriverFaderControl(const vnl::plist::Dict& dictionary, VNL_DriverModelData* model,
-                           VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
-                           std::uint32_t index, bool respondsToMIDI);
+    VNL_DriverFaderControl(std::uint32_t type, ControlName name, const ControlPlace& place);
+    VNL_DriverFaderControl(const vnl::plist::Dict& dictionary, const ControlPlace& place);
 
     void Execute(std::int32_t value, std::uint32_t axis, VNL_MIDIMessage* message) override;
     void Display() override;

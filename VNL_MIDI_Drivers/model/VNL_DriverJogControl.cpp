@@ -19,19 +19,14 @@ constexpr std::int32_t kMostBackward = -64;
 }  // namespace
 
 VNL_DriverJogControl::VNL_DriverJogControl(std::uint32_t type, ControlName name,
-                                           VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
-                                           VNL_DriverLayer* layer, std::uint32_t group,
-                                           std::uint32_t index, bool respondsToMIDI)
-    : VNL_DriverContinuousControl(type, std::move(name), model, keyset, layer, group, index,
-                                  respondsToMIDI) {
+                                           const ControlPlace& place)
+    : VNL_DriverContinuousControl(type, std::move(name), place) {
     SetSensitivity(kDefaultSensitivity);
 }
 
 VNL_DriverJogControl::VNL_DriverJogControl(const vnl::plist::Dict& dictionary,
-                                           VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
-                                           VNL_DriverLayer* layer, std::uint32_t group,
-                                           std::uint32_t index, bool respondsToMIDI)
-    : VNL_DriverContinuousControl(dictionary, model, keyset, layer, group, index, respondsToMIDI) {
+                                           const ControlPlace& place)
+    : VNL_DriverContinuousControl(dictionary, place) {
     // The user's stored setting survives a restart of the driver.
     SetSensitivity(
         dictionary.int32(vnl::common::VNL_Key_JogSensitivity).value_or(kDefaultSensitivity));

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "VNL_MIDI_Drivers/model/ControlName.h"
+#include "VNL_MIDI_Drivers/model/ControlPlace.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverContinuousControl.h"
 
 class VNL_DriverJogControl : public VNL_DriverContinuousControl {
@@ -17,13 +18,9 @@ class VNL_DriverJogControl : public VNL_DriverContinuousControl {
     // Without a stored setting: a step about every 36 ms.
     static constexpr std::int32_t kDefaultSensitivity = 121;
 
-    VNL_DriverJogControl(std::uint32_t type, ControlName name, VNL_DriverModelData* model,
-                         VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
-                         std::uint32_t index, bool respondsToMIDI);
+    VNL_DriverJogControl(std::uint32_t type, ControlName name, const ControlPlace& place);
     // Also reads "VNLJogSens".
-    VNL_DriverJogControl(const vnl::plist::Dict& dictionary, VNL_DriverModelData* model,
-                         VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
-                         std::uint32_t index, bool respondsToMIDI);
+    VNL_DriverJogControl(const vnl::plist::Dict& dictionary, const ControlPlace& place);
 
     void Execute(std::int32_t value, std::uint32_t axis, VNL_MIDIMessage* message) override;
     void TimerWorkTask(void* context) override;

@@ -34,6 +34,16 @@ VNL_DriverStandardControls* VNL_DriverLayer::ControlCreator() const {
     return context ? context->ControlCreator() : nullptr;
 }
 
+ControlPlace VNL_DriverLayer::PlaceOf(std::uint32_t group, std::uint32_t index,
+                                      const VNL_DriverControlInitData& row) {
+    return {.model = model_,
+            .keyset = keyset_,
+            .layer = this,
+            .group = group,
+            .index = index,
+            .respondsToMIDI = row.respondsToMIDI != 0};
+}
+
 // The device's group size bounds how far a stored group is completed from the
 // init table; without a device table the layer's own size does.
 std::uint32_t VNL_DriverLayer::DeviceMaximum(std::uint32_t (VNL_Driver_Constants::*maximum)() const,
@@ -245,8 +255,7 @@ VNL_DriverLayer::ControlList VNL_DriverLayer::CreateGroup(std::uint32_t group) {
     }
     for (std::uint32_t i = 0; i < MaxControlsPerGroup() && HasName(rows, i); ++i) {
         controls.push_back(creator->CreateControlFromType(
-            rows[i].kind, ControlName::FromTable(rows[i].name), model_, keyset_, this, group, i,
-            rows[i].respondsToMIDI != 0));
+            rows[i].kind, ControlName::FromTable(rows[i].name), PlaceOf(group, i, rows[i])));
     }
     return controls;
 }
@@ -260,7 +269,7 @@ VNL_DriverLayer::DisplayList VNL_DriverLayer::CreateDisplayGroup(std::uint32_t g
     }
     for (std::uint32_t i = 0; i < MaxDisplaysPerGroup() && HasName(rows, i); ++i) {
         displays.push_back(creator->CreateDisplayFromType(
-            rows[i].kind, ControlName::FromTable(rows[i].name), model_, keyset_, this, group, i));
+            rows[i].kind, ControlName::FromTable(rows[i].name), PlaceOf(group, i, rows[i])));
     }
     return displays;
 }
@@ -279,11 +288,10 @@ VNL_DriverLayer::ControlList VNL_DriverLayer::CreateGroupFromArchive(const vnl::
     const std::uint32_t maximum = MaxControlsPerGroup();
     std::uint32_t i = 0;
     for (; i < array.size() && i < maximum && HasName(rows, i); ++i) {
-        const bool responds = rows[i].respondsToMIDI != 0;
+        const ControlPlace place = PlaceOf(group, i, rows[i]);
         std::unique_ptr<VNL_DriverControl> control;
         if (const vnl::plist::Dict* stored = array[i].dict()) {
-            control = creator->CreateControlFromArchive(*stored, model_, keyset_, this, group, i,
-                                                        responds);
+            control = creator->CreateControlFromArchive(*stored, place);
         }
         if (control) {
             control->ShareTableName(rows[i].name);
@@ -293,9 +301,8 @@ VNL_DriverLayer::ControlList VNL_DriverLayer::CreateGroupFromArchive(const vnl::
                             "VNL_DriverLayer: layer %u control (%u, %u) is unreadable; it is "
                             "built from the defaults",
                             layerIndex_, group, i);
-            control =
-                creator->CreateControlFromType(rows[i].kind, ControlName::FromTable(rows[i].name),
-                                               model_, keyset_, this, group, i, responds);
+            control = creator->CreateControlFromType(rows[i].kind,
+                                                     ControlName::FromTable(rows[i].name), place);
         }
         controls.push_back(std::move(control));
     }
@@ -309,8 +316,7 @@ VNL_DriverLayer::ControlList VNL_DriverLayer::CreateGroupFromArchive(const vnl::
         DeviceMaximum(&VNL_Driver_Constants::MaxControlsPerGroup, maximum);
     for (; i < deviceMaximum && i < maximum && HasName(rows, i); ++i) {
         controls.push_back(creator->CreateControlFromType(
-            rows[i].kind, ControlName::FromTable(rows[i].name), model_, keyset_, this, group, i,
-            rows[i].respondsToMIDI != 0));
+            rows[i].kind, ControlName::FromTable(rows[i].name), PlaceOf(group, i, rows[i])));
     }
     return controls;
 }
@@ -326,9 +332,10 @@ VNL_DriverLayer::DisplayList VNL_DriverLayer::CreateDisplayGroupFromArchive(
     const std::uint32_t maximum = MaxDisplaysPerGroup();
     std::uint32_t i = 0;
     for (; i < array.size() && i < maximum && HasName(rows, i); ++i) {
+        const ControlPlace place = PlaceOf(group, i, rows[i]);
         std::unique_ptr<VNL_DriverDisplayControl> display;
         if (const vnl::plist::Dict* stored = array[i].dict()) {
-            display = creator->CreateDisplayFromArchive(*stored, model_, keyset_, this, group, i);
+            display = creator->CreateDisplayFromArchive(*stored, place);
         }
         if (display) {
             display->ShareTableName(rows[i].name);
@@ -338,9 +345,8 @@ VNL_DriverLayer::DisplayList VNL_DriverLayer::CreateDisplayGroupFromArchive(
                             "VNL_DriverLayer: layer %u display (%u, %u) is unreadable; it is "
                             "built from the defaults",
                             layerIndex_, group, i);
-            display =
-                creator->CreateDisplayFromType(rows[i].kind, ControlName::FromTable(rows[i].name),
-                                               model_, keyset_, this, group, i);
+            display = creator->CreateDisplayFromType(rows[i].kind,
+                                                     ControlName::FromTable(rows[i].name), place);
         }
         displays.push_back(std::move(display));
     }
@@ -354,7 +360,7 @@ VNL_DriverLayer::DisplayList VNL_DriverLayer::CreateDisplayGroupFromArchive(
         DeviceMaximum(&VNL_Driver_Constants::MaxDisplaysPerGroup, maximum);
     for (; i < deviceMaximum && i < maximum && HasName(rows, i); ++i) {
         displays.push_back(creator->CreateDisplayFromType(
-            rows[i].kind, ControlName::FromTable(rows[i].name), model_, keyset_, this, group, i));
+            rows[i].kind, ControlName::FromTable(rows[i].name), PlaceOf(group, i, rows[i])));
     }
     return displays;
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "VNL_MIDI_Drivers/model/ControlPlace.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverDisplayControl.h"
 #include "platform/plist/Value.h"
@@ -105,6 +106,9 @@ class VNL_DriverLayer {
     std::uint32_t DeviceMaximum(std::uint32_t (VNL_Driver_Constants::*maximum)() const,
                                 std::uint32_t layerMaximum) const;
     std::uint32_t MainDisplayGroup() const;
+    // The place of a control or display of this layer, from its init-table row.
+    ControlPlace PlaceOf(std::uint32_t group, std::uint32_t index,
+                         const VNL_DriverControlInitData& row);
 
     VNL_DriverModelData* model_;
     VNL_DriverKeyset* keyset_;

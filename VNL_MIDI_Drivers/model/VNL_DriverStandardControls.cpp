@@ -59,21 +59,17 @@ std::unique_ptr<VNL_DriverDisplayControl> MakeDisplay(std::uint32_t type, const 
 VNL_DriverStandardControls::~VNL_DriverStandardControls() = default;
 
 std::unique_ptr<VNL_DriverControl> VNL_DriverStandardControls::CreateControlFromType(
-    std::uint32_t type, const ControlName& name, VNL_DriverModelData* model,
-    VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index,
-    bool respondsToMIDI) {
-    return MakeControl(type, type, name, model, keyset, layer, group, index, respondsToMIDI);
+    std::uint32_t type, const ControlName& name, const ControlPlace& place) {
+    return MakeControl(type, type, name, place);
 }
 
 std::unique_ptr<VNL_DriverControl> VNL_DriverStandardControls::CreateControlFromArchive(
-    const vnl::plist::Dict& dictionary, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
-    VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index, bool respondsToMIDI) {
+    const vnl::plist::Dict& dictionary, const ControlPlace& place) {
     const auto type = dictionary.int32(vnl::common::VNL_Key_Type);
     if (!type) {
         return nullptr;
     }
-    auto control = MakeControl(static_cast<std::uint32_t>(*type), dictionary, model, keyset, layer,
-                               group, index, respondsToMIDI);
+    auto control = MakeControl(static_cast<std::uint32_t>(*type), dictionary, place);
     if (!control) {
         VNL_LOG_LIMITED(LOG_ERR, "  VNL_DriverStandardControls unknown type %d", *type);
     }
@@ -81,18 +77,15 @@ std::unique_ptr<VNL_DriverControl> VNL_DriverStandardControls::CreateControlFrom
 }
 
 std::unique_ptr<VNL_DriverDisplayControl> VNL_DriverStandardControls::CreateDisplayFromType(
-    std::uint32_t type, const ControlName& name, VNL_DriverModelData* model,
-    VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index) {
-    return MakeDisplay(type, type, name, model, keyset, layer, group, index);
+    std::uint32_t type, const ControlName& name, const ControlPlace& place) {
+    return MakeDisplay(type, type, name, place);
 }
 
 std::unique_ptr<VNL_DriverDisplayControl> VNL_DriverStandardControls::CreateDisplayFromArchive(
-    const vnl::plist::Dict& dictionary, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
-    VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index) {
+    const vnl::plist::Dict& dictionary, const ControlPlace& place) {
     const auto type = dictionary.int32(vnl::common::VNL_Key_Type);
     if (!type) {
         return nullptr;
     }
-    return MakeDisplay(static_cast<std::uint32_t>(*type), dictionary, model, keyset, layer, group,
-                       index);
+    return MakeDisplay(static_cast<std::uint32_t>(*type), dictionary, place);
 }

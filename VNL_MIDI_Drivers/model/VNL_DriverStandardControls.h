@@ -10,6 +10,7 @@
 #include <string>
 
 #include "VNL_MIDI_Drivers/model/ControlName.h"
+#include "VNL_MIDI_Drivers/model/ControlPlace.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverDisplayControl.h"
 
@@ -20,18 +21,14 @@ class VNL_DriverStandardControls {
     VNL_DriverStandardControls(const VNL_DriverStandardControls&) = delete;
     VNL_DriverStandardControls& operator=(const VNL_DriverStandardControls&) = delete;
 
-    virtual std::unique_ptr<VNL_DriverControl> CreateControlFromType(
-        std::uint32_t type, const ControlName& name, VNL_DriverModelData* model,
-        VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index,
-        bool respondsToMIDI);
+    virtual std::unique_ptr<VNL_DriverControl> CreateControlFromType(std::uint32_t type,
+                                                                     const ControlName& name,
+                                                                     const ControlPlace& place);
     // Reads "VNLType"; an unknown type is logged and gives none.
     virtual std::unique_ptr<VNL_DriverControl> CreateControlFromArchive(
-        const vnl::plist::Dict& dictionary, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
-        VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index, bool respondsToMIDI);
+        const vnl::plist::Dict& dictionary, const ControlPlace& place);
     virtual std::unique_ptr<VNL_DriverDisplayControl> CreateDisplayFromType(
-        std::uint32_t type, const ControlName& name, VNL_DriverModelData* model,
-        VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index);
+        std::uint32_t type, const ControlName& name, const ControlPlace& place);
     virtual std::unique_ptr<VNL_DriverDisplayControl> CreateDisplayFromArchive(
-        const vnl::plist::Dict& dictionary, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
-        VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index);
+        const vnl::plist::Dict& dictionary, const ControlPlace& place);
 };

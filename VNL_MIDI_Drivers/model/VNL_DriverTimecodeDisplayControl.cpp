@@ -7,17 +7,16 @@ constexpr std::uint32_t kTimecodeWidth = 20;
 
 }  // namespace
 
-VNL_DriverTimecodeDisplayControl::VNL_DriverTimecodeDisplayControl(
-    std::uint32_t type, ControlName name, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
-    VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index)
-    : VNL_DriverDisplayControl(type, std::move(name), model, keyset, layer, group, index) {
+VNL_DriverTimecodeDisplayControl::VNL_DriverTimecodeDisplayControl(std::uint32_t type,
+                                                                   ControlName name,
+                                                                   const ControlPlace& place)
+    : VNL_DriverDisplayControl(type, std::move(name), place) {
     defaultText_ = kDefaultTimecode;
 }
 
 VNL_DriverTimecodeDisplayControl::VNL_DriverTimecodeDisplayControl(
-    const vnl::plist::Dict& dictionary, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
-    VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index)
-    : VNL_DriverDisplayControl(dictionary, model, keyset, layer, group, index) {
+    const vnl::plist::Dict& dictionary, const ControlPlace& place)
+    : VNL_DriverDisplayControl(dictionary, place) {
     defaultText_ = kDefaultTimecode;
 }
 

@@ -4,20 +4,12 @@
 #include "platform/plist/Value.h"
 
 VNL_Driver_JoystickControl::VNL_Driver_JoystickControl(std::uint32_t type, ControlName name,
-                                                       VNL_DriverModelData* model,
-                                                       VNL_DriverKeyset* keyset,
-                                                       VNL_DriverLayer* layer, std::uint32_t group,
-                                                       std::uint32_t index, bool respondsToMIDI)
-    : VNL_DriverContinuousControl(type, std::move(name), model, keyset, layer, group, index,
-                                  respondsToMIDI, true) {}
+                                                       const ControlPlace& place)
+    : VNL_DriverContinuousControl(type, std::move(name), place, true) {}
 
 VNL_Driver_JoystickControl::VNL_Driver_JoystickControl(const vnl::plist::Dict& dictionary,
-                                                       VNL_DriverModelData* model,
-                                                       VNL_DriverKeyset* keyset,
-                                                       VNL_DriverLayer* layer, std::uint32_t group,
-                                                       std::uint32_t index, bool respondsToMIDI)
-    : VNL_DriverContinuousControl(dictionary, model, keyset, layer, group, index, respondsToMIDI,
-                                  true) {
+                                                       const ControlPlace& place)
+    : VNL_DriverContinuousControl(dictionary, place, true) {
     if (const auto sensitivity = dictionary.int32(vnl::common::VNL_Key_Joystick_Sensitivity)) {
         sensitivity_ = *sensitivity;
     }

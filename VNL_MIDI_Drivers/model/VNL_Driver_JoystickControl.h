@@ -5,19 +5,16 @@
 #include <cstdint>
 
 #include "VNL_MIDI_Drivers/model/ControlName.h"
+#include "VNL_MIDI_Drivers/model/ControlPlace.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverContinuousControl.h"
 
 class VNL_Driver_JoystickControl : public VNL_DriverContinuousControl {
   public:
     static constexpr std::int32_t kDefaultSensitivity = 2;
 
-    VNL_Driver_JoystickControl(std::uint32_t type, ControlName name, VNL_DriverModelData* model,
-                               VNL_DriverKeyset* keyset, VNL_DriverLayer* layer,
-                               std::uint32_t group, std::uint32_t index, bool respondsToMIDI);
+    VNL_Driver_JoystickControl(std::uint32_t type, ControlName name, const ControlPlace& place);
     // Also reads "VNLJoySens".
-    VNL_Driver_JoystickControl(const vnl::plist::Dict& dictionary, VNL_DriverModelData* model,
-                               VNL_DriverKeyset* keyset, VNL_DriverLayer* layer,
-                               std::uint32_t group, std::uint32_t index, bool respondsToMIDI);
+    VNL_Driver_JoystickControl(const vnl::plist::Dict& dictionary, const ControlPlace& place);
 
     void Execute(std::int32_t value, std::uint32_t axis, VNL_MIDIMessage* message) override;
 

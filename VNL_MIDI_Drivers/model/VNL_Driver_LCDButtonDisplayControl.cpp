@@ -15,17 +15,16 @@ constexpr std::uint32_t kMessageBufferSize = 256;
 
 }  // namespace
 
-VNL_Driver_LCDButtonDisplayControl::VNL_Driver_LCDButtonDisplayControl(
-    std::uint32_t type, ControlName name, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
-    VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index)
-    : VNL_DriverDisplayControl(type, std::move(name), model, keyset, layer, group, index) {
+VNL_Driver_LCDButtonDisplayControl::VNL_Driver_LCDButtonDisplayControl(std::uint32_t type,
+                                                                       ControlName name,
+                                                                       const ControlPlace& place)
+    : VNL_DriverDisplayControl(type, std::move(name), place) {
     defaultText_ = kThreeBlankLines;
 }
 
 VNL_Driver_LCDButtonDisplayControl::VNL_Driver_LCDButtonDisplayControl(
-    const vnl::plist::Dict& dictionary, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
-    VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index)
-    : VNL_DriverDisplayControl(dictionary, model, keyset, layer, group, index) {
+    const vnl::plist::Dict& dictionary, const ControlPlace& place)
+    : VNL_DriverDisplayControl(dictionary, place) {
     defaultText_ = kThreeBlankLines;
 }
 

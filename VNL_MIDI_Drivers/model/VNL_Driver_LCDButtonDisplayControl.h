@@ -8,18 +8,15 @@
 #include <string_view>
 
 #include "VNL_MIDI_Drivers/model/ControlName.h"
+#include "VNL_MIDI_Drivers/model/ControlPlace.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverDisplayControl.h"
 
 class VNL_Driver_LCDButtonDisplayControl : public VNL_DriverDisplayControl {
   public:
     VNL_Driver_LCDButtonDisplayControl(std::uint32_t type, ControlName name,
-                                       VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
-                                       VNL_DriverLayer* layer, std::uint32_t group,
-                                       std::uint32_t index);
+                                       const ControlPlace& place);
     VNL_Driver_LCDButtonDisplayControl(const vnl::plist::Dict& dictionary,
-                                       VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
-                                       VNL_DriverLayer* layer, std::uint32_t group,
-                                       std::uint32_t index);
+                                       const ControlPlace& place);
 
     // The action's activation, or the text mode without one; then Display.
     void Activate() override;

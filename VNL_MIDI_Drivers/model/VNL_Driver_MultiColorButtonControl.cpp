@@ -32,18 +32,16 @@ bool IsLCDButtonGroup(std::uint32_t group) {
 
 }  // namespace
 
-VNL_Driver_MultiColorButtonControl::VNL_Driver_MultiColorButtonControl(
-    std::uint32_t type, ControlName name, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
-    VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index, bool respondsToMIDI)
-    : VNL_DriverButtonControl(type, std::move(name), model, keyset, layer, group, index,
-                              respondsToMIDI),
-      productKeyset_(dynamic_cast<Tessel_DriverKeyset*>(keyset)) {}
+VNL_Driver_MultiColorButtonControl::VNL_Driver_MultiColorButtonControl(std::uint32_t type,
+                                                                       ControlName name,
+                                                                       const ControlPlace& place)
+    : VNL_DriverButtonControl(type, std::move(name), place),
+      productKeyset_(dynamic_cast<Tessel_DriverKeyset*>(place.keyset)) {}
 
 VNL_Driver_MultiColorButtonControl::VNL_Driver_MultiColorButtonControl(
-    const vnl::plist::Dict& dictionary, VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
-    VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index, bool respondsToMIDI)
-    : VNL_DriverButtonControl(dictionary, model, keyset, layer, group, index, respondsToMIDI),
-      productKeyset_(dynamic_cast<Tessel_DriverKeyset*>(keyset)) {
+    const vnl::plist::Dict& dictionary, const ControlPlace& place)
+    : VNL_DriverButtonControl(dictionary, place),
+      productKeyset_(dynamic_cast<Tessel_DriverKeyset*>(place.keyset)) {
     ReadColorsAndGroup(dictionary);
 }
 

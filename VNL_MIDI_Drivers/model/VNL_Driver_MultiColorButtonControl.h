@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "VNL_MIDI_Drivers/model/ControlName.h"
+#include "VNL_MIDI_Drivers/model/ControlPlace.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverButtonControl.h"
 
 class Tessel_DriverKeyset;
@@ -22,15 +23,11 @@ class VNL_Driver_MultiColorButtonControl : public VNL_DriverButtonControl {
     static constexpr std::uint32_t kDefaultColor = 7;
 
     VNL_Driver_MultiColorButtonControl(std::uint32_t type, ControlName name,
-                                       VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
-                                       VNL_DriverLayer* layer, std::uint32_t group,
-                                       std::uint32_t index, bool respondsToMIDI);
+                                       const ControlPlace& place);
     // Also reads "VNLColor", "VNLOffColor" (only with "VNLColor") and
     // "VNLKyButtonGroup".
     VNL_Driver_MultiColorButtonControl(const vnl::plist::Dict& dictionary,
-                                       VNL_DriverModelData* model, VNL_DriverKeyset* keyset,
-                                       VNL_DriverLayer* layer, std::uint32_t group,
-                                       std::uint32_t index, bool respondsToMIDI);
+                                       const ControlPlace& place);
 
     void ReadFromArchive(const vnl::plist::Dict& dictionary) override;
     void Execute(std::int32_t value, std::uint32_t axis, VNL_MIDIMessage* message) override;

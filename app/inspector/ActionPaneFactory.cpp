@@ -40,8 +40,9 @@ void add(Panes& panes, const char* label, std::string_view tab, InspectorControl
 }
 
 void addBuiltInPane(Panes& panes, std::int64_t type, InspectorController& inspector) {
-    add<VNLBuiltInActionEditorView>(panes, "Built In", app::EditorTab::BuiltIn, inspector, type,
-                                    InspectorController::builtInCommandFile());
+    panes.push_back({std::make_unique<VNLBuiltInActionEditorView>(inspector, type,
+                                                                  inspector.builtInCommands()),
+                     QObject::tr("Built In"), identifier(app::EditorTab::BuiltIn)});
 }
 
 // The kinds with key, mouse, MIDI, special and built-in actions; `family` is

@@ -20,6 +20,7 @@ const QColor kRingColors[] = {QColor(0x60, 0x60, 0x60), QColor(0x20, 0xC0, 0x40)
                               QColor(0x30, 0x60, 0xFF), QColor(0xE0, 0x20, 0x20),
                               QColor(0xF0, 0xF0, 0xF0)};
 constexpr int kRingColorColumns = 5;
+constexpr char kEmulationTab[] = "EMUL";
 
 }  // namespace
 
@@ -66,14 +67,41 @@ std::unique_ptr<VNLEditorView> EditorViewFactory::make(std::int64_t controlType,
     addColorEditors(*view, controlType, inspector);
 
     auto* tabs = new surface::TaggedTabWidget(view.get());
-    tabs->setVeto([&inspector](const QString& id) { return !inspector.shouldSelectTab(id); });
     for (ActionPaneFactory::Pane& pane : ActionPaneFactory::panesFor(controlType, inspector)) {
-        VNLActionEditorView* page = surface::adoptChild(tabs, std::move(pane.view));
-        tabs->addTaggedTab(page, pane.label, pane.identifier);
+        if (pane.identifier == kEmulationTab) {
+            tabs->addTaggedTab(emulationPage(*view, std::move(pane.view)), pane.label,
+                               pane.identifier);
+        } else {
+            tabs->addTaggedTab(surface::adoptChild(tabs, std::move(pane.view)), pane.label,
+                               pane.identifier);
+        }
     }
     layout->addWidget(tabs, 1);
     view->setEditorTabs(tabs);
     return view;
+}
+
+// The emulation pane under a notice that says, while the keyset's emulation
+// mode leaves the pane nothing to do, why and how to choose a mode.
+QWidget* EditorViewFactory::emulationPage(VNLEditorView& view,
+                                          std::unique_ptr<VNLActionEditorView> pane) {
+    auto* page = new QWidget(&view);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* notice = new QLabel(page);
+    notice->setWordWrap(true);
+    notice->setObjectName("emulationNotice");
+    notice->hide();
+    layout->addWidget(notice);
+    VNLActionEditorView* shown = surface::adoptChild(page, std::move(pane));
+    layout->addWidget(shown, 1);
+    // The notice stands where the pane's widgets begin.
+    if (const QLayout* inner = shown->layout()) {
+        const QMargins margins = inner->contentsMargins();
+        notice->setContentsMargins(margins.left(), margins.top(), margins.right(), 0);
+    }
+    view.setEmulationPane(shown, notice);
+    return page;
 }
 
 void EditorViewFactory::addColorEditors(VNLEditorView& view, std::int64_t controlType,

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/inspector/VNLActionEditorView.h"
 #include "app/inspector/VNLEditorView.h"
 
 namespace vnl::inspector {
@@ -29,6 +30,7 @@ class EditorViewFactory {
     static void addColorEditors(VNLEditorView& view, std::int64_t controlType,
                                 InspectorController& inspector);
     static void addColorPicker(VNLEditorView& view, InspectorController& inspector);
+    static QWidget* emulationPage(VNLEditorView& view, std::unique_ptr<VNLActionEditorView> pane);
 };
 
 }  // namespace vnl::inspector

@@ -33,7 +33,12 @@ constexpr char kInspectorName[] = "Inspector: ";
 constexpr char kNoActionAssigned[] = "No Action Assigned";
 constexpr char kNoFunctionAssigned[] = "No Function Assigned";
 constexpr char kFrameName[] = "VNLInsPos";
-constexpr char kEmulationTab[] = "EMUL";
+constexpr char kNoEmulationReason[] =
+    "This keyset has no emulation mode, so its controls emulate nothing. Choose Emulation Mode "
+    "A, B or C in Keyset \u25b8 Emulation to set what this control plays.";
+constexpr char kModeCReason[] =
+    "Emulation Mode C emulates buttons and jog wheels only. Choose Emulation Mode A or B in "
+    "Keyset \u25b8 Emulation to set what this control plays.";
 constexpr std::uint64_t kNoEmulation = 0;
 constexpr std::uint64_t kEmulationC = 3;
 constexpr std::int64_t kSharedButtonEditor = 12;
@@ -172,8 +177,10 @@ void InspectorController::observe() {
     centre.addObservers<VNLDisplaySelectionChange, VNLRemoteDisplaySelectionChange>(
         observations_,
         [this](const auto& posted) { handleDisplaySelectionChange(posted.controlObject); });
-    centre.addObservers<VNLEmulChg>(observations_,
-                                    [this](const VNLEmulChg&) { updateActionDescriptorField(); });
+    centre.addObservers<VNLEmulChg>(observations_, [this](const VNLEmulChg&) {
+        updateActionDescriptorField();
+        updateEmulationNotices();
+    });
 }
 
 VNLEditorView* InspectorController::editorView(int index) const {
@@ -353,6 +360,7 @@ void InspectorController::updateActionEditor() {
         }
     }
     updateActionDescriptorField();
+    updateEmulationNotices();
     notifications().post(notification::VNLNewActionSelected{}, this);
 }
 
@@ -472,22 +480,32 @@ void InspectorController::handleCopyToAllLayersChange(bool on) {
     copyToAllLayers_ = on;
 }
 
-bool InspectorController::shouldSelectTab(const QString& identifier) const {
-    if (identifier != kEmulationTab) {
-        return true;
-    }
+QString InspectorController::emulationUnavailableReason() const {
     const app::VNLControl* control = theControl();
     const app::VNLKeyset* keyset = control ? control->keyset() : nullptr;
-    if (!keyset || keyset->emulationMode() == kNoEmulation) {
-        return false;
+    if (!keyset) {
+        return {};
+    }
+    if (keyset->emulationMode() == kNoEmulation) {
+        return tr(kNoEmulationReason);
     }
     if (keyset->emulationMode() != kEmulationC) {
-        return true;
+        return {};
     }
     const app::VNLModelData* model = controller_.modelData();
     const app::VNLControl* selected = model ? model->selectedControl() : nullptr;
-    return selected && (selected->vnlControlType() == app::ControlType::Button ||
-                        selected->vnlControlType() == app::ControlType::Jog);
+    const bool emulatedInC = selected && (selected->vnlControlType() == app::ControlType::Button ||
+                                          selected->vnlControlType() == app::ControlType::Jog);
+    return emulatedInC ? QString() : tr(kModeCReason);
+}
+
+void InspectorController::updateEmulationNotices() {
+    const QString reason = emulationUnavailableReason();
+    for (VNLEditorView* view : editorList_) {
+        if (view) {
+            view->setEmulationUnavailable(reason);
+        }
+    }
 }
 
 }  // namespace vnl::inspector

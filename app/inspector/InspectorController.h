@@ -21,6 +21,7 @@
 
 #include "app/inspector/InspectorPanel.h"
 #include "app/inspector/VNLEditorView.h"
+#include "app/model/BuiltInCommandFile.h"
 #include "app/model/VNLActionContainer.h"
 #include "app/shell/NotificationCenter.h"
 #include "app/surface/kit/ImageCatalog.h"
@@ -87,6 +88,8 @@ class InspectorController : public QObject, public surface::cpkr_ColorPickerCont
     // The built-in command list in the support folder (the XDG variables as
     // they are now).
     static std::filesystem::path builtInCommandFile();
+    // That file as the built-in panes share it.
+    app::BuiltInCommandFile& builtInCommands() { return builtInCommands_; }
 
     // What a mouse-position capture asks about the window under the pointer
     // (the X display's, made on first use).
@@ -109,9 +112,11 @@ class InspectorController : public QObject, public surface::cpkr_ColorPickerCont
     void handleJoystickSensitivityChange(int value);
     void handleDeleteAction();
     void handleCopyToAllLayersChange(bool on);
-    // The tab rule: emulation only for keysets that emulate (mode C: only
-    // for a button or a jog wheel).
-    bool shouldSelectTab(const QString& identifier) const;
+    // Why the emulation tab has nothing to edit for the inspected control,
+    // with the way to choose an emulation mode; empty when it has: emulation
+    // only for keysets that emulate (mode C: only for a button or a jog
+    // wheel).
+    QString emulationUnavailableReason() const;
 
     // ---- Taking up a control ---------------------------------------------
     void updateForNewControl(app::VNLControl* control);
@@ -120,6 +125,8 @@ class InspectorController : public QObject, public surface::cpkr_ColorPickerCont
     void updateActionEditor();
     void updateActionDescriptorField();
     void updateDeleteActionButton();
+    // Every editor view's emulation tab says why it is greyed, or opens.
+    void updateEmulationNotices();
 
   private:
     void buildPanel();
@@ -146,6 +153,7 @@ class InspectorController : public QObject, public surface::cpkr_ColorPickerCont
     shell::VNLController& controller_;
     InspectorPanel& panel_;
     surface::ImageCatalog images_;
+    app::BuiltInCommandFile builtInCommands_{builtInCommandFile()};
     app::VNLActionContainer editedAction_;
     bool controlIsADisplay_ = false;
     bool copyToAllLayers_ = false;

@@ -9,7 +9,7 @@ namespace vnl::inspector {
 
 InspectorPanel::InspectorPanel(shell::NotificationCenter& notifications, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowStaysOnTopHint) {
+                          Qt::WindowMinimizeButtonHint) {
     setObjectName("InspectorPanel");
     setPalette(InspectorPalette::palette());
     // Combo box lists and other pop-ups of the panel are windows of their own.

@@ -1,7 +1,9 @@
 #pragma once
 // The inspector's floating window: a dark, slightly transparent tool window
 // in the inspector's palette that disables its direct children while the
-// selected keyset is locked.
+// selected keyset is locked. It floats over the application's own windows as
+// a tool window of the main window, never over every window: a dialog stays
+// above it.
 
 #include <QWidget>
 

@@ -2,20 +2,18 @@
 
 #include <QCheckBox>
 
+#include "app/model/KeystrokeText.h"
+
 namespace vnl::inspector {
 
-namespace {
-
-const std::pair<int, const char*> kCells[] = {
-    {2, "Shift"}, {4, "Control"}, {8, "Option"}, {16, "Command"}};
-
-}  // namespace
-
+// Each box is named after the key it presses on this desktop, in the order a
+// shortcut names them.
 ModifierChecks::ModifierChecks(QWidget& owner, QHBoxLayout& row) : QButtonGroup(&owner) {
     setExclusive(false);
-    for (const auto& [tag, title] : kCells) {
-        auto* box = new QCheckBox(QObject::tr(title), &owner);
-        addButton(box, tag);
+    for (const auto& [flag, name] : app::KeystrokeText::kModifiers) {
+        auto* box = new QCheckBox(
+            QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())), &owner);
+        addButton(box, static_cast<int>(flag >> kFlagShift));
         row.addWidget(box);
     }
 }

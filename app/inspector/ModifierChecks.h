@@ -1,7 +1,8 @@
 #pragma once
 // The modifier check boxes of the key-sequence and mouse panes: one box per
-// modifier, tagged with its flag shifted right by 16 (2 shift, 4 control,
-// 8 option, 16 command).
+// modifier, named after the key it presses here (Ctrl, Alt, Super, Shift) and
+// tagged with its stored flag shifted right by 16 (16 command, 8 option,
+// 4 control, 2 shift).
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

@@ -65,13 +65,13 @@ std::int64_t VNLBuiltInActionEditorView::madeTypeFor(std::int64_t type) {
 
 VNLBuiltInActionEditorView::VNLBuiltInActionEditorView(InspectorController& inspector,
                                                        std::int64_t type,
-                                                       std::filesystem::path commandFile,
+                                                       app::BuiltInCommandFile& commandFile,
                                                        QWidget* parent)
     : VNLActionEditorView(inspector, parent),
       type_(type),
       madeType_(madeTypeFor(type)),
       usage_(usageFor(type)),
-      commandFile_(std::move(commandFile)),
+      commandFile_(commandFile),
       browserTitle_(new QLabel(this)),
       browser_(surface::adoptChild(this, std::make_unique<surface::ColumnBrowser>(2))),
       commands_(new QStandardItemModel(this)) {
@@ -105,8 +105,7 @@ void VNLBuiltInActionEditorView::handleKeysetChange() {
     currentCommandList_.clear();
     if (keyset) {
         currentCommandList_ =
-            app::BuiltInCommandList::read(commandFile_, app::BuiltInCommandList::keyFor(*keyset))
-                .groupsFor(usage_);
+            commandFile_.listFor(app::BuiltInCommandList::keyFor(*keyset)).groupsFor(usage_);
     }
     reloadBrowser();
     const QString name = keyset ? text(keyset->name().value_or("")) : QString();

@@ -12,11 +12,11 @@
 #include <QLabel>
 #include <QStandardItemModel>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/inspector/VNLActionEditorView.h"
+#include "app/model/BuiltInCommandFile.h"
 #include "app/model/BuiltInCommandList.h"
 #include "app/model/VNLBuiltInAction.h"
 #include "app/surface/kit/ColumnBrowser.h"
@@ -32,9 +32,10 @@ class VNLBuiltInActionEditorView : public VNLActionEditorView {
     static constexpr int kCommandColumn = 1;
 
     // `type` is the built-in type code of the kind (0x101 ... 0x501, 0x100008,
-    // 0x100208); the command list is read from `commandFile`.
+    // 0x100208); the command list comes from `commandFile`, which the
+    // inspector's built-in panes share.
     VNLBuiltInActionEditorView(InspectorController& inspector, std::int64_t type,
-                               std::filesystem::path commandFile, QWidget* parent = nullptr);
+                               app::BuiltInCommandFile& commandFile, QWidget* parent = nullptr);
 
     // The type of the actions this pane makes and shows.
     std::int64_t actionType() const override { return madeType_; }
@@ -68,7 +69,7 @@ class VNLBuiltInActionEditorView : public VNLActionEditorView {
     const std::int64_t type_;
     const std::int64_t madeType_;
     const std::string usage_;
-    const std::filesystem::path commandFile_;
+    app::BuiltInCommandFile& commandFile_;
     std::vector<app::BuiltInCommandGroup> currentCommandList_;
     QLabel* browserTitle_;
     surface::ColumnBrowser* browser_;

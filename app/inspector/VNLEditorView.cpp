@@ -82,4 +82,13 @@ void VNLEditorView::setOffColor(std::int64_t code) {
     }
 }
 
+void VNLEditorView::setEmulationUnavailable(const QString& reason) {
+    if (!emulationPane_ || !emulationNotice_) {
+        return;
+    }
+    emulationNotice_->setText(reason);
+    emulationNotice_->setVisible(!reason.isEmpty());
+    emulationPane_->setEnabled(reason.isEmpty());
+}
+
 }  // namespace vnl::inspector

@@ -39,6 +39,11 @@ class VNLEditorView : public QWidget {
         hiResColorEditor_ = picker;
     }
     void setOnOffColorMatrix(QButtonGroup* selector) { onOffColorMatrix_ = selector; }
+    // The emulation tab's pane and the notice above it.
+    void setEmulationPane(QWidget* pane, QLabel* notice) {
+        emulationPane_ = pane;
+        emulationNotice_ = notice;
+    }
 
     QLabel* actionDescriptorField() const { return actionDescriptorField_; }
     surface::TaggedTabWidget* editorTabs() const { return editorTabs_; }
@@ -47,6 +52,7 @@ class VNLEditorView : public QWidget {
     ColorCodeMatrix* offColorEditor() const { return offColorEditor_; }
     surface::cpkr_ColorPickerController* hiResColorEditor() const { return hiResColorEditor_; }
     QButtonGroup* onOffColorMatrix() const { return onOffColorMatrix_; }
+    QLabel* emulationNotice() const { return emulationNotice_; }
     bool locked() const { return locked_; }
 
     // Descriptions separate their lines with " | ".
@@ -58,6 +64,9 @@ class VNLEditorView : public QWidget {
     // With the picker: shown there while the selector names that colour.
     void setOnColor(std::int64_t code);
     void setOffColor(std::int64_t code);
+    // Why the emulation pane cannot be used now, shown over the pane, which
+    // is then greyed; an empty text opens the pane.
+    void setEmulationUnavailable(const QString& reason);
 
   private:
     void applyLockState();
@@ -71,6 +80,8 @@ class VNLEditorView : public QWidget {
     QPointer<ColorCodeMatrix> offColorEditor_;
     QPointer<surface::cpkr_ColorPickerController> hiResColorEditor_;
     QPointer<QButtonGroup> onOffColorMatrix_;
+    QPointer<QWidget> emulationPane_;
+    QPointer<QLabel> emulationNotice_;
     shell::NotificationCenter::Observation lockObservation_;
 };
 

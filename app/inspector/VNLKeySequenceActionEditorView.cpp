@@ -8,6 +8,7 @@
 
 #include "app/inspector/InspectorController.h"
 #include "app/inspector/VNLKeystrokeEntryView.h"
+#include "app/model/KeystrokeText.h"
 #include "app/model/VNLActionTypes.h"
 #include "app/model/VNLButtonKeySequenceAction.h"
 #include "app/model/VNLMultipleKeySequenceAction.h"
@@ -156,6 +157,8 @@ void VNLKeySequenceActionEditorView::handleModifierChecks() {
     } else {
         app::VNLKeySequenceAction::addKeystroke(std::string(), 0, flags, *list);
     }
+    // The field writes the keystroke whole, modifiers included.
+    keystrokeField_->setString(app::KeystrokeText::describe((*list)[currentStep_]));
 }
 
 void VNLKeySequenceActionEditorView::keystrokeEntryWithChar(const std::string& name,
@@ -247,7 +250,7 @@ void VNLKeySequenceActionEditorView::updateForNewAction() {
 }
 
 void VNLKeySequenceActionEditorView::updateForKeystroke(const app::VNLKeystrokeElement& element) {
-    keystrokeField_->setString(element.character().value_or(""));
+    keystrokeField_->setString(app::KeystrokeText::describe(element));
     modifierChecks_->setFlags(element.modifierFlags());
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/inspector/KeystrokeCapture.h"
 #include "app/inspector/VNLKeySequenceActionEditorView.h"
+#include "app/model/KeystrokeText.h"
 #include "app/shell/VNLNotifications.h"
 #include "app/surface/kit/FontCatalog.h"
 
@@ -50,7 +51,7 @@ void VNLKeystrokeEntryView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     event->accept();
-    setString(captured->name);
+    setString(app::KeystrokeText::describe(captured->name, captured->modifierFlags));
     editor_.keystrokeEntryWithChar(captured->name, captured->keyCode, captured->modifierFlags);
 }
 

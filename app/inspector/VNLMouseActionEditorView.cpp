@@ -25,8 +25,8 @@ const char* const kLocationTitles[] = {
 constexpr char kNotRepositioned[] = "The mouse pointer will not be repositioned before clicking.";
 constexpr char kSetupText[] =
     "Make sure destination application is visible in background and click Capture button. "
-    "Position mouse pointer over desired starting point and hit <COMMAND K> to complete capture.";
-constexpr char kReadyText[] = "Ready to capture mouse pointer Location...\nPress <COMMAND K> to Capture";
+    "Position mouse pointer over desired starting point and hit <Ctrl+K> to complete capture.";
+constexpr char kReadyText[] = "Ready to capture mouse pointer Location...\nPress <Ctrl+K> to Capture";
 constexpr char kScreenName[] = "Screen";
 // Location types: the corner (or the width) the stored point is measured from.
 constexpr std::uint32_t kFromTopLeft = 1;

@@ -1,5 +1,6 @@
 #include "app/model/VNLButtonKeySequenceAction.h"
 
+#include "app/model/KeystrokeText.h"
 #include "app/model/VNLArchiveKeys.h"
 #include "app/model/VNLArchiveReader.h"
 #include "app/model/VNLArchiveValues.h"
@@ -18,7 +19,7 @@ VNLButtonKeySequenceAction::VNLButtonKeySequenceAction(const VNLArchiveReader& a
 std::optional<std::string> VNLButtonKeySequenceAction::actionDescriptor() const {
     std::string text = descriptionLabel();
     for (const VNLKeystrokeElement& key : sequence_) {
-        text += key.character().value_or("");
+        text += KeystrokeText::describe(key);
         text += ' ';
     }
     return text;

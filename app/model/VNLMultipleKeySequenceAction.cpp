@@ -1,5 +1,6 @@
 #include "app/model/VNLMultipleKeySequenceAction.h"
 
+#include "app/model/KeystrokeText.h"
 #include "app/model/VNLArchiveKeys.h"
 #include "app/model/VNLArchiveReader.h"
 #include "app/model/VNLArchiveValues.h"
@@ -66,7 +67,7 @@ std::optional<std::string> VNLMultipleKeySequenceAction::actionDescriptor() cons
         if (keys.empty() && directions_.describesEmptyAsNone)
             text += "none ";
         for (const VNLKeystrokeElement& key : keys) {
-            text += key.character().value_or("");
+            text += KeystrokeText::describe(key);
             text += ' ';
         }
     }

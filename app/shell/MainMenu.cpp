@@ -195,10 +195,12 @@ void MainMenu::build(QMenuBar& bar, TesselController& controller) {
     addCommand(*window, QObject::tr("Inspector"), MenuAction::showInspector, 0, controller);
     addCommand(*window, QObject::tr("Keyset Summary"), MenuAction::showSummary, 0, controller);
     window->addSeparator();
-    addCommand(*window, QObject::tr("Expander"), MenuAction::showExpander, 0, controller);
-    addCommand(*window, QObject::tr("KDW"), MenuAction::showKDW, 0, controller);
-    addCommand(*window, QObject::tr("KDW2"), MenuAction::showKDW2, 0, controller);
-    addCommand(*window, QObject::tr("24-Channel Unit"), MenuAction::showKy, 0, controller);
+    const MenuAction unitWindows[] = {MenuAction::showExpander, MenuAction::showKDW,
+                                      MenuAction::showKDW2, MenuAction::showKy};
+    for (std::size_t unit = 0; unit < std::size(unitWindows); ++unit) {
+        addCommand(*window, QObject::tr(TesselController::kUnitWindowTitles[unit]),
+                   unitWindows[unit], 0, controller);
+    }
 
     // The connection menu's title item shows the state as a picture, its one
     // item as text.

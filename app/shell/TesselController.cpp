@@ -34,6 +34,13 @@ constexpr char kHardwareStyleKey[] = "VNLHardwareStyle";
 
 const char* const kUnitNibNames[] = {"ExpanderNib", "TesselKDW", "TesselKDW2", "TesselKy"};
 const char* const kUnitNames[] = {"KD", "KDW", "KDW2", "24-channel"};
+// What a greyed unit window item says: the Preferences' stand-alone box that
+// turns its window on (the expander's window is off while any is ticked).
+const char* const kUnitWindowOffReasons[] = {
+    "off while a stand-alone unit is ticked in Preferences",
+    "tick \u201cKDW expander stand-alone\u201d in Preferences",
+    "tick \u201cKDW2 expander stand-alone\u201d in Preferences",
+    "tick \u201c24-channel unit stand-alone\u201d in Preferences"};
 
 }  // namespace
 
@@ -583,26 +590,32 @@ bool TesselController::validateProductItem(MenuItem& item) const {
             return true;
         }
         case MenuAction::showExpander:
-            item.enabled = !standaloneFlag(KDW) && !standaloneFlag(KDW2) && !standaloneFlag(Ky);
-            item.checked = isUnitWindowKey(KD);
+            validateUnitWindowItem(
+                item, KD, !standaloneFlag(KDW) && !standaloneFlag(KDW2) && !standaloneFlag(Ky));
             return true;
         case MenuAction::showKDW:
-            item.enabled = standaloneFlag(KDW);
-            item.checked = isUnitWindowKey(KDW);
+            validateUnitWindowItem(item, KDW, standaloneFlag(KDW));
             return true;
         case MenuAction::showKDW2:
-            item.enabled = standaloneFlag(KDW2);
-            item.checked = isUnitWindowKey(KDW2);
+            validateUnitWindowItem(item, KDW2, standaloneFlag(KDW2));
             return true;
         case MenuAction::showKy:
-            item.enabled = standaloneFlag(Ky);
-            item.checked = isUnitWindowKey(Ky);
+            validateUnitWindowItem(item, Ky, standaloneFlag(Ky));
             return true;
         case MenuAction::handleTesselKyMenuItems:
             item.enabled = tKyController_ && tKyController_->validateTesselKyMenuItem(item.tag);
             return true;
         default:
             return false;
+    }
+}
+
+void TesselController::validateUnitWindowItem(MenuItem& item, Unit unit, bool enabled) const {
+    item.enabled = enabled;
+    item.checked = isUnitWindowKey(unit);
+    item.title = kUnitWindowTitles[unit];
+    if (!enabled) {
+        item.title = item.title + " \u2014 " + kUnitWindowOffReasons[unit];
     }
 }
 

@@ -23,6 +23,9 @@ class TesselController : public VNLController {
     Q_OBJECT
 
   public:
+    // The Window menu's items of the units' windows, in unit order.
+    static constexpr const char* kUnitWindowTitles[] = {"Expander", "KDW", "KDW2",
+                                                        "24-Channel Unit"};
     // Where the model and the settings are stored; the driver and the agent
     // read it too.
     static constexpr char kPreferencesDomain[] = "com.varnel.TesselQV";
@@ -125,6 +128,9 @@ class TesselController : public VNLController {
     void setStandaloneFlag(Unit unit, bool on);
     bool sendStandaloneState(Unit unit, bool on);
     bool validateProductItem(MenuItem& item) const;
+    // A unit window's item: enabled or, when not, named with the way to turn
+    // its window on.
+    void validateUnitWindowItem(MenuItem& item, Unit unit, bool enabled) const;
     void fillGroupMenuItem(QMenu* menu, int index, const QString& title, MenuAction action);
     app::TesselLayer* tesselLayerAt(const EditAddress& at) const;
     void registerTesselKyRestore(std::shared_ptr<const app::TesselKyLayerSnapshot> snapshot,

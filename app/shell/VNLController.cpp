@@ -223,6 +223,7 @@ void VNLController::startInstall(const ProductNames& names, bool setup) {
     installer_ = std::make_unique<VNLInstallerController>(names, setup, InstallLocations::forUser(),
                                                           context_.defaults);
     connect(installer_.get(), &QDialog::finished, this, &VNLController::installerDidEnd);
+    installer_->setOwnerWindow(mainWindow_ ? mainWindow_->window() : nullptr);
     installer_->startInstall();
 }
 
@@ -249,6 +250,7 @@ void VNLController::startUninstall(const ProductNames& names) {
         uninstaller_ =
             std::make_unique<VNLUninstallerController>(names, InstallLocations::forUser());
     }
+    uninstaller_->setOwnerWindow(mainWindow_ ? mainWindow_->window() : nullptr);
     uninstaller_->startUninstall();
 }
 

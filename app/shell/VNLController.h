@@ -48,6 +48,7 @@
 #include "app/shell/UndoManager.h"
 #include "app/shell/UnreadableSettingsNotice.h"
 #include "app/shell/VNLNotifications.h"
+#include "app/shell/WindowFramePlace.h"
 #include "app/shell/WindowMenus.h"
 #include "platform/log/RateLimiter.h"
 #include "platform/runloop/Timer.h"
@@ -99,7 +100,7 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     bool installDone() const { return installDone_; }
 
     // ---- Outlets of the main window (none may be set) ------------------
-    void setMainWindow(QWidget* window) { mainWindow_ = window; }
+    void setMainWindow(QWidget* window);
     QWidget* mainWindow() const { return mainWindow_; }
     void setKeysetNameField(QLabel* field) { keysetNameField_ = field; }
     void setKeysetIcon(QLabel* icon) { keysetIcon_ = icon; }
@@ -399,6 +400,10 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     QPixmap genericAppIcon;
 
   private:
+    // The inspector, once it and the main window are made: a tool window of
+    // the main window, which never covers a dialog, at its stored place or
+    // beside the unit's picture (the picture moved as little as that needs).
+    void placeInspector();
     // ---- Edits ----
     EditAddress modelSelection() const;
     std::vector<std::int64_t> layersWritten(const EditAddress& at, bool copyToAllLayers) const;
@@ -490,6 +495,9 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     QPointer<PreferencesSheet> preferencePanel_;
     QPointer<AppPortSheet> appPortPanel_;
     std::unique_ptr<QWidget> inspector_;
+    // After the inspector, so it writes the place while the inspector stands.
+    std::unique_ptr<WindowFramePlace> inspectorPlace_;
+    bool inspectorPlaced_ = false;
     std::unique_ptr<QWidget> summaryController_;
     std::unique_ptr<QWidget> aboutBoxController_;
     // After the windows it serves, so it is gone before them.

@@ -3,7 +3,9 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include "app/model/VNLControl.h"
 #include "app/model/VNLKeyset.h"
@@ -237,10 +239,58 @@ void VNLController::showInspector() {
             windowMenus_.attach(*inspector_);
         }
     }
+    placeInspector();
     notifyWithMessage(notification::VNLSelectedKeysetChange{});
     notifyOfControlChange(selectedControl_, selectedGroup_);
     if (inspector_) {
         WindowMenus::bringToFront(*inspector_);
+    }
+}
+
+void VNLController::setMainWindow(QWidget* window) {
+    mainWindow_ = window;
+    // The inspector and a notice may have come before the main window was
+    // made.
+    placeInspector();
+    showUnreadableSettingsNotice();
+}
+
+void VNLController::placeInspector() {
+    if (!inspector_ || !mainWindow_ || inspectorPlaced_) {
+        return;
+    }
+    inspectorPlaced_ = true;
+    QWidget& inspector = *inspector_;
+    QWidget& main = *mainWindow_->window();
+    // A window manager reads whom a window belongs to when it maps it: one
+    // shown before the main window was made is shown again.
+    const bool shown = inspector.isVisible();
+    inspector.hide();
+    // Transient for the main window, the window manager keeps it above the
+    // picture and below every dialog; it never floats over them all.
+    inspector.winId();
+    main.winId();
+    inspector.windowHandle()->setTransientParent(main.windowHandle());
+    const QString name = inspector.property("frameAutosaveName").toString();
+    if (!name.isEmpty()) {
+        inspectorPlace_ =
+            std::make_unique<WindowFramePlace>(inspector, context_.defaults, name.toStdString());
+    }
+    if (!(inspectorPlace_ && inspectorPlace_->restore()) && main.screen()) {
+        // The first time: both windows placed by us, so that the window
+        // manager keeps them side by side rather than placing either.
+        inspector.adjustSize();
+        const WindowFramePlace::Arrangement places = WindowFramePlace::beside(
+            main.frameGeometry(), inspector.size() + WindowFramePlace::kDecoration,
+            main.screen()->availableGeometry());
+        WindowFramePlace::putAt(main, places.picture);
+        WindowFramePlace::putAt(inspector, places.window);
+    }
+    if (shown) {
+        // The main window first: a window manager stacks a window above the
+        // one it belongs to when it maps it after that one.
+        WindowMenus::bringToFront(main);
+        WindowMenus::bringToFront(inspector);
     }
 }
 

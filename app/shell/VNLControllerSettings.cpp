@@ -86,13 +86,19 @@ bool VNLController::setAsideUnreadableSettings(UnreadableSettingsNotice::Found f
     return !settingsCannotBeStored_;
 }
 
+// Over the main window, once it is made and on screen: a window manager
+// stacks a dialog above the window it belongs to when it maps the dialog
+// after that window; one shown before would stay under it.
 void VNLController::showUnreadableSettingsNotice() {
-    if (!pendingSettingsNotice_) {
+    if (!pendingSettingsNotice_ || !mainWindow_) {
         return;
     }
     const auto [found, keptAs] = *std::exchange(pendingSettingsNotice_, std::nullopt);
     if (unreadableSettingsNotice_) {
         unreadableSettingsNotice_->close();
+    }
+    if (!mainWindow_->isVisible()) {
+        WindowMenus::bringToFront(*mainWindow_);
     }
     unreadableSettingsNotice_ =
         new UnreadableSettingsNotice(found, context_.defaults.location(), keptAs, mainWindow_);

@@ -1,8 +1,6 @@
 #include "app/windows/UnitWindowOwner.h"
 
-#include <QEvent>
 #include <QKeySequence>
-#include <cstdio>
 
 #include "app/surface/kit/QtOwnership.h"
 #include "app/windows/SurfaceFollowers.h"
@@ -11,37 +9,13 @@
 
 namespace vnl::surface {
 
-namespace {
-
-// "<x> <y>", the window's top-left corner.
-std::optional<QPoint> parsePlace(const std::string& text) {
-    int x = 0;
-    int y = 0;
-    char end = 0;
-    if (std::sscanf(text.c_str(), "%d %d%c", &x, &y, &end) != 2) {
-        return std::nullopt;
-    }
-    return QPoint(x, y);
-}
-
-}  // namespace
-
 UnitWindowOwner::UnitWindowOwner(TesselSurfaceController& master, std::string autosaveName)
     : master_(master), defaults_(master.defaults()), autosaveName_(std::move(autosaveName)) {}
 
-UnitWindowOwner::~UnitWindowOwner() {
-    if (window_) {
-        window_->removeEventFilter(this);
-        saveFrame();
-    }
-}
+UnitWindowOwner::~UnitWindowOwner() = default;
 
 PictureWindow* UnitWindowOwner::pictureWindow() const {
     return dynamic_cast<PictureWindow*>(window_.get());
-}
-
-std::string UnitWindowOwner::frameKey(std::string_view autosaveName) {
-    return "NSWindow Frame " + std::string(autosaveName);
 }
 
 bool UnitWindowOwner::loadWindow(std::string_view layoutName) {
@@ -60,8 +34,8 @@ bool UnitWindowOwner::loadWindow(std::string_view layoutName) {
     connect(close_, &QAction::triggered, picture, &QWidget::close);
     picture->addAction(close_);
     master_.windowMenus().attach(*picture, {close_.data()});
-    restoreFrame();
-    picture->installEventFilter(this);
+    place_ = std::make_unique<shell::WindowFramePlace>(*picture, defaults_, autosaveName_);
+    place_->restore();
     windowDidLoad();
     return true;
 }
@@ -72,27 +46,6 @@ shell::NotificationCenter& UnitWindowOwner::notifications() const {
 
 void UnitWindowOwner::connectOutlet(std::string_view name, QObject& object) {
     outlets_.insert_or_assign(std::string(name), QPointer<QObject>(&object));
-}
-
-bool UnitWindowOwner::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == window_.get() && event->type() == QEvent::Hide) {
-        saveFrame();
-    }
-    return false;
-}
-
-void UnitWindowOwner::restoreFrame() {
-    const auto stored = defaults_.value(frameKey(autosaveName_));
-    const std::string* text = stored ? stored->string() : nullptr;
-    if (const auto place = text ? parsePlace(*text) : std::nullopt) {
-        window_->move(*place);
-    }
-}
-
-void UnitWindowOwner::saveFrame() const {
-    const QPoint place = window_->pos();
-    defaults_.setValue(frameKey(autosaveName_),
-                       std::to_string(place.x()) + " " + std::to_string(place.y()));
 }
 
 }  // namespace vnl::surface

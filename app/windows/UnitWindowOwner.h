@@ -16,6 +16,7 @@
 
 #include "app/shell/NotificationCenter.h"
 #include "app/shell/UnitWindowController.h"
+#include "app/shell/WindowFramePlace.h"
 #include "app/surface/builder/InterfaceOwner.h"
 #include "app/surface/kit/PictureWindow.h"
 #include "platform/prefs/Domain.h"
@@ -41,9 +42,6 @@ class UnitWindowOwner : public QObject, public InterfaceOwner {
     }
     void connectOutlet(std::string_view name, QObject& object) override;
 
-    // The settings key of the window's place.
-    static std::string frameKey(std::string_view autosaveName);
-
   protected:
     // Loads the layout; false (logged) when it cannot be loaded. Called once
     // the controller is whole, as loading asks it for actions.
@@ -57,17 +55,16 @@ class UnitWindowOwner : public QObject, public InterfaceOwner {
         notifications().addObservers<Ns...>(observations_, handler);
     }
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     shell::NotificationCenter& notifications() const;
-    void restoreFrame();
-    void saveFrame() const;
 
     TesselSurfaceController& master_;
     prefs::Domain& defaults_;
     std::string autosaveName_;
     std::unique_ptr<QWidget> window_;
+    // After the window: it goes first and writes the place while the window
+    // still stands.
+    std::unique_ptr<shell::WindowFramePlace> place_;
     QPointer<QAction> close_;
     std::map<std::string, QPointer<QObject>, std::less<>> outlets_;
     std::vector<shell::NotificationCenter::Observation> observations_;

@@ -230,8 +230,11 @@ TEST_F(ButtonControlsTest, TheColourRuleDependsOnGroupAndUnit) {
         SCOPED_TRACE(c.what);
         io.HandleChangeStandaloneKDW2State(c.kdw2);
         VNL_Driver_MultiColorButtonControl button(VNL_DriverControl::kMultiColorButton, "b",
-                                                  &model(), &keyset(), nullptr, Index(c.group), 4,
-                                                  true);
+                                                  {.model = &model(),
+                                                   .keyset = &keyset(),
+                                                   .group = Index(c.group),
+                                                   .index = 4,
+                                                   .respondsToMIDI = true});
         button.SetValue(0, c.value);
         colours.clear();
         button.SetOnColor(9);

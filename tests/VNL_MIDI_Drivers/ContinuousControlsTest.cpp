@@ -75,7 +75,7 @@ TEST_F(ContinuousControlsTest, AJogTurnDeliversEveryTickAndOneClosingZero) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         executed.clear();
-        VNL_DriverJogControl jog(4, "Jog", owner(), nullptr, nullptr, 1, 5, false);
+        VNL_DriverJogControl jog(4, "Jog", {.model = owner(), .group = 1, .index = 5});
         jog.SetSensitivity(c.sensitivity);
         record(jog);
         turn(jog, Values(c.ticks, 1), c.spacing);
@@ -90,7 +90,7 @@ TEST_F(ContinuousControlsTest, AJogTurnDeliversEveryTickAndOneClosingZero) {
 }
 
 TEST_F(ContinuousControlsTest, JogStepsGatherWithinLimitsAndNeverStopByThemselves) {
-    VNL_DriverJogControl jog(4, "Jog", owner(), nullptr, nullptr, 1, 5, false);
+    VNL_DriverJogControl jog(4, "Jog", {.model = owner(), .group = 1, .index = 5});
     jog.SetSensitivity(0);  // about 0.42 s between steps
     record(jog);
     turn(jog, {1}, 0.01);
@@ -124,7 +124,7 @@ TEST_F(ContinuousControlsTest, JogStepsGatherWithinLimitsAndNeverStopByThemselve
 }
 
 TEST_F(ContinuousControlsTest, JogSensitivityIsStoredOrDefaultAndHeldInRange) {
-    VNL_DriverJogControl fresh(4, "Jog", owner(), nullptr, nullptr, 1, 5, false);
+    VNL_DriverJogControl fresh(4, "Jog", {.model = owner(), .group = 1, .index = 5});
     EXPECT_EQ(fresh.Sensitivity(), 121);
     EXPECT_NEAR(fresh.StepInterval(), 1.0 / 60 + 6 * 0.4 / 127, 1e-9);
     const std::optional<std::int32_t> none;
@@ -137,16 +137,18 @@ TEST_F(ContinuousControlsTest, JogSensitivityIsStoredOrDefaultAndHeldInRange) {
         if (stored) {
             d.set(keys::VNL_Key_JogSensitivity, *stored);
         }
-        VNL_DriverJogControl jog(d, owner(), nullptr, nullptr, 1, 5, false);
+        VNL_DriverJogControl jog(d, {.model = owner(), .group = 1, .index = 5});
         EXPECT_EQ(jog.Sensitivity(), expected) << stored.value_or(-1);
     }
 }
 
 TEST_F(ContinuousControlsTest, OnlyTheFirstEightFadersActAndNoPositionHasAnIdleEnd) {
     const std::size_t clients = timer.ClientCount();
-    VNL_DriverFaderControl eighth(7, "Fader 8", owner(), nullptr, nullptr, 21, 7, true);
-    VNL_DriverFaderControl ninth(7, "Fader 9", owner(), nullptr, nullptr, 21, 8, true);
-    VNL_Driver_JoystickControl joystick(8, "Joystick", owner(), nullptr, nullptr, 11, 0, false);
+    VNL_DriverFaderControl eighth(
+        7, "Fader 8", {.model = owner(), .group = 21, .index = 7, .respondsToMIDI = true});
+    VNL_DriverFaderControl ninth(
+        7, "Fader 9", {.model = owner(), .group = 21, .index = 8, .respondsToMIDI = true});
+    VNL_Driver_JoystickControl joystick(8, "Joystick", {.model = owner(), .group = 11});
     record(eighth);
     record(ninth);
     record(joystick);
@@ -176,14 +178,11 @@ TEST_F(ContinuousControlsTest, AnEncoderForTheTrackballSensitivityIsNamedAfterIt
         return d;
     };
     const std::int32_t sensitivity = VNL_DriverSpecialAction::kTrackballSensitivityMode;
-    VNL_DriverEncoderControl named(encoder(sensitivity, ""), owner(), nullptr, nullptr, 3, 0,
-                                   false);
+    VNL_DriverEncoderControl named(encoder(sensitivity, ""), {.model = owner(), .group = 3});
     EXPECT_EQ(named.DisplayableName(), "Tb Sens");
-    VNL_DriverEncoderControl kept(encoder(sensitivity, "Speed"), owner(), nullptr, nullptr, 3, 0,
-                                  false);
+    VNL_DriverEncoderControl kept(encoder(sensitivity, "Speed"), {.model = owner(), .group = 3});
     EXPECT_EQ(kept.DisplayableName(), "Speed");
-    VNL_DriverEncoderControl other(encoder(sensitivity + 1, ""), owner(), nullptr, nullptr, 3, 0,
-                                   false);
+    VNL_DriverEncoderControl other(encoder(sensitivity + 1, ""), {.model = owner(), .group = 3});
     EXPECT_EQ(other.DisplayableName(), "");
 }
 

@@ -298,8 +298,9 @@ TEST_F(DisplaysTest, AButtonWithoutActionIsClearedAndTheKDWsNinthIgnoresActivati
     target.Display();
     EXPECT_TRUE(io.toUnit.empty());
     // Beyond the unit's eight buttons (the layer has none there).
-    Tessel_Driver_LCDButtonDisplayControl ninth(VNL_DriverControl::kLCDButtonDisplay, "b", &model(),
-                                                nullptr, nullptr, kKDWButtons, 8);
+    Tessel_Driver_LCDButtonDisplayControl ninth(
+        VNL_DriverControl::kLCDButtonDisplay, "b",
+        {.model = &model(), .group = kKDWButtons, .index = 8});
     ninth.Activate();
     EXPECT_TRUE(io.toUnit.empty());
 }
@@ -340,8 +341,8 @@ TEST_F(DisplaysTest, GetLineTextTakesALineAndItsNewline) {
 
 TEST_F(DisplaysTest, ThreeLineButtonsSendSixCharactersPerLine) {
     standalone(StandaloneMode::KDW);
-    VNL_Driver_LCDButtonDisplayControl three(VNL_DriverControl::kLCDButtonDisplay, "b", &model(),
-                                             nullptr, nullptr, kKDWButtons, 2);
+    VNL_Driver_LCDButtonDisplayControl three(VNL_DriverControl::kLCDButtonDisplay, "b",
+                                             {.model = &model(), .group = kKDWButtons, .index = 2});
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases{
         {"ab", {"ab    ", "      ", "      "}},
         {"abcdefgh\nxy", {"abcdef", "h     ", "xy    "}},

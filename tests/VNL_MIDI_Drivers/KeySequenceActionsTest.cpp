@@ -109,8 +109,8 @@ class KeySequenceActions : public vnl::driver_tests::ModelBench {
 
     // On the default model's keyset, whose trackball sensitivity the four-way
     // action reads.
-    VNL_DriverButtonControl control{0,       "M1", owner(), owner()->SelectedKeyset(),
-                                    nullptr, 0,    0,       false};
+    VNL_DriverButtonControl control{
+        0, "M1", {.model = owner(), .keyset = owner()->SelectedKeyset()}};
     RecordingEventSink* sink = nullptr;
 };
 

@@ -40,31 +40,25 @@ class Noting : public Base {
 
 class NotingControls : public Tessel_DriverStandardControls {
   public:
-    std::unique_ptr<VNL_DriverControl> CreateControlFromType(
-        std::uint32_t type, const ControlName& name, VNL_DriverModelData* model,
-        VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group, std::uint32_t index,
-        bool respondsToMIDI) override {
+    std::unique_ptr<VNL_DriverControl> CreateControlFromType(std::uint32_t type,
+                                                             const ControlName& name,
+                                                             const ControlPlace& place) override {
         if (type == VNL_DriverControl::kMultiColorButton) {
-            return std::make_unique<Noting<VNL_Driver_MultiColorButtonControl>>(
-                activated, type, name, model, keyset, layer, group, index, respondsToMIDI);
+            return std::make_unique<Noting<VNL_Driver_MultiColorButtonControl>>(activated, type,
+                                                                                name, place);
         }
         if (type == VNL_DriverControl::kButton) {
-            return std::make_unique<Noting<VNL_DriverButtonControl>>(
-                activated, type, name, model, keyset, layer, group, index, respondsToMIDI);
+            return std::make_unique<Noting<VNL_DriverButtonControl>>(activated, type, name, place);
         }
-        return Tessel_DriverStandardControls::CreateControlFromType(
-            type, name, model, keyset, layer, group, index, respondsToMIDI);
+        return Tessel_DriverStandardControls::CreateControlFromType(type, name, place);
     }
     std::unique_ptr<VNL_DriverDisplayControl> CreateDisplayFromType(
-        std::uint32_t type, const ControlName& name, VNL_DriverModelData* model,
-        VNL_DriverKeyset* keyset, VNL_DriverLayer* layer, std::uint32_t group,
-        std::uint32_t index) override {
+        std::uint32_t type, const ControlName& name, const ControlPlace& place) override {
         if (type == VNL_DriverControl::kLCDButtonDisplay) {
-            return std::make_unique<Noting<Tessel_Driver_LCDButtonDisplayControl>>(
-                activated, type, name, model, keyset, layer, group, index);
+            return std::make_unique<Noting<Tessel_Driver_LCDButtonDisplayControl>>(activated, type,
+                                                                                   name, place);
         }
-        return Tessel_DriverStandardControls::CreateDisplayFromType(type, name, model, keyset,
-                                                                    layer, group, index);
+        return Tessel_DriverStandardControls::CreateDisplayFromType(type, name, place);
     }
 
     std::set<Address> activated;

@@ -29,11 +29,11 @@ Dict ActionDict(std::int64_t code, std::optional<std::int32_t> mode = std::nullo
 // A control to own the action: the factories look at its group and type.
 std::unique_ptr<VNL_DriverControl> Owner(std::uint32_t type, std::uint32_t group) {
     if (type == VNL_DriverControl::kMultiColorButton) {
-        return std::make_unique<VNL_Driver_MultiColorButtonControl>(type, "b", nullptr, nullptr,
-                                                                    nullptr, group, 0, true);
+        return std::make_unique<VNL_Driver_MultiColorButtonControl>(
+            type, "b", ControlPlace{.group = group, .respondsToMIDI = true});
     }
-    return std::make_unique<VNL_DriverButtonControl>(type, "b", nullptr, nullptr, nullptr, group, 0,
-                                                     true);
+    return std::make_unique<VNL_DriverButtonControl>(
+        type, "b", ControlPlace{.group = group, .respondsToMIDI = true});
 }
 
 struct Case {

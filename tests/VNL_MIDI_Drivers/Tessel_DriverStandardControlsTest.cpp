@@ -83,12 +83,12 @@ TEST_F(Tessel_DriverStandardControlsTest, ProductPlacesItsClassesByTypeAndPositi
     for (const Placement& p : kControls) {
         SCOPED_TRACE("type " + std::to_string(p.type) + " at (" + std::to_string(p.group) + ", " +
                      std::to_string(p.index) + ")");
-        auto fromType = controlFactory.CreateControlFromType(p.type, "name", nullptr, nullptr,
-                                                             nullptr, p.group, p.index, true);
+        auto fromType = controlFactory.CreateControlFromType(
+            p.type, "name", {.group = p.group, .index = p.index, .respondsToMIDI = true});
         EXPECT_EQ(TypeOf(fromType), p.made);
         vnl::log::Capture log;
         auto fromArchive = controlFactory.CreateControlFromArchive(
-            Stored(p.type), nullptr, nullptr, nullptr, p.group, p.index, false);
+            Stored(p.type), {.group = p.group, .index = p.index});
         EXPECT_EQ(TypeOf(fromArchive), p.made);
         if (fromArchive) {
             EXPECT_EQ(fromArchive->Name(), "stored");
@@ -100,11 +100,11 @@ TEST_F(Tessel_DriverStandardControlsTest, ProductPlacesItsClassesByTypeAndPositi
     }
     for (const Placement& p : kDisplays) {
         SCOPED_TRACE("display type " + std::to_string(p.type));
-        EXPECT_EQ(TypeOf(controlFactory.CreateDisplayFromType(p.type, "name", nullptr, nullptr,
-                                                              nullptr, p.group, p.index)),
+        EXPECT_EQ(TypeOf(controlFactory.CreateDisplayFromType(
+                      p.type, "name", {.group = p.group, .index = p.index})),
                   p.made);
-        auto fromArchive = controlFactory.CreateDisplayFromArchive(Stored(p.type), nullptr, nullptr,
-                                                                   nullptr, p.group, p.index);
+        auto fromArchive = controlFactory.CreateDisplayFromArchive(
+            Stored(p.type), {.group = p.group, .index = p.index});
         EXPECT_EQ(TypeOf(fromArchive), p.made);
         if (fromArchive) {
             EXPECT_TRUE(fromArchive->RespondsToMIDI());
@@ -114,12 +114,11 @@ TEST_F(Tessel_DriverStandardControlsTest, ProductPlacesItsClassesByTypeAndPositi
 
 TEST_F(Tessel_DriverStandardControlsTest, FrameworkFactoryLacksTheProductTypes) {
     VNL_DriverStandardControls framework;
-    EXPECT_EQ(
-        TypeOf(framework.CreateControlFromType(0, "n", nullptr, nullptr, nullptr, 17, 7, true)),
-        std::type_index(typeid(VNL_DriverButtonControl)));
-    EXPECT_EQ(framework.CreateDisplayFromArchive(Stored(11), nullptr, nullptr, nullptr, 3, 0),
-              nullptr);
-    EXPECT_EQ(framework.CreateDisplayFromType(10, "n", nullptr, nullptr, nullptr, 4, 0), nullptr);
+    EXPECT_EQ(TypeOf(framework.CreateControlFromType(
+                  0, "n", {.group = 17, .index = 7, .respondsToMIDI = true})),
+              std::type_index(typeid(VNL_DriverButtonControl)));
+    EXPECT_EQ(framework.CreateDisplayFromArchive(Stored(11), {.group = 3}), nullptr);
+    EXPECT_EQ(framework.CreateDisplayFromType(10, "n", {.group = 4}), nullptr);
 }
 
 TEST_F(Tessel_DriverStandardControlsTest, UnreadableTypeGivesNoneWithoutALogLine) {
@@ -128,12 +127,8 @@ TEST_F(Tessel_DriverStandardControlsTest, UnreadableTypeGivesNoneWithoutALogLine
     Dict textType = Stored(0);
     textType.set(keys::VNL_Key_Type, "0");
     vnl::log::Capture log;
-    EXPECT_EQ(
-        controlFactory.CreateControlFromArchive(noType, nullptr, nullptr, nullptr, 0, 0, true),
-        nullptr);
-    EXPECT_EQ(
-        controlFactory.CreateControlFromArchive(textType, nullptr, nullptr, nullptr, 0, 0, true),
-        nullptr);
+    EXPECT_EQ(controlFactory.CreateControlFromArchive(noType, {.respondsToMIDI = true}), nullptr);
+    EXPECT_EQ(controlFactory.CreateControlFromArchive(textType, {.respondsToMIDI = true}), nullptr);
     EXPECT_EQ(log.all(), "");
 }
 

@@ -41,7 +41,7 @@ Dict ControlDict(std::string name, std::string userName, std::int32_t actionCode
 class VNL_DriverControlTest : public vnl::driver_tests::ModelBench {
   protected:
     // A button of the main unit's M keys, which the unit lights.
-    VNL_DriverButtonControl button{0, "M1", owner(), nullptr, nullptr, 0, 0, true};
+    VNL_DriverButtonControl button{0, "M1", {.model = owner(), .respondsToMIDI = true}};
 };
 
 TEST_F(VNL_DriverControlTest, ArchiveReadingStopsAtTheFirstUnreadableKey) {
@@ -72,7 +72,7 @@ TEST_F(VNL_DriverControlTest, ArchiveReadingStopsAtTheFirstUnreadableKey) {
     cases[4].dictionary.erase(keys::VNL_Key_Type);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        VNL_DriverControl control(c.dictionary, owner(), nullptr, nullptr, 2, 0, false);
+        VNL_DriverControl control(c.dictionary, {.model = owner(), .group = 2});
         EXPECT_EQ(control.Name(), c.name);
         EXPECT_EQ(control.DisplayableName(), c.userName);
         EXPECT_EQ(control.Action() != nullptr, c.hasAction);
@@ -82,13 +82,12 @@ TEST_F(VNL_DriverControlTest, ArchiveReadingStopsAtTheFirstUnreadableKey) {
         }
     }
     const std::string longest(511, 'n');
-    VNL_DriverControl fits(ControlDict(longest, "", 0), owner(), nullptr, nullptr, 2, 0, false);
+    VNL_DriverControl fits(ControlDict(longest, "", 0), {.model = owner(), .group = 2});
     EXPECT_EQ(fits.Name(), longest);
 }
 
 TEST_F(VNL_DriverControlTest, ReadFromArchiveTakesTheNameAndKeepsAnActionNotStored) {
-    VNL_DriverControl control(ControlDict("W1", "Undo", 0x102), owner(), nullptr, nullptr, 2, 0,
-                              false);
+    VNL_DriverControl control(ControlDict("W1", "Undo", 0x102), {.model = owner(), .group = 2});
     VNL_DriverAction* original = control.Action();
     control.ReadFromArchive(ControlDict("W1", "Redo", 0));
     EXPECT_EQ(control.DisplayableName(), "Redo");
@@ -120,7 +119,7 @@ TEST_F(VNL_DriverControlTest, SetActionWithTheHeldActionKeepsIt) {
 
 TEST_F(VNL_DriverControlTest, ExecuteStoresValueAndMessageAndRunsTheAction) {
     VNL_MIDIMessage message;
-    VNL_DriverControl plain(0, "W1", owner(), nullptr, nullptr, 2, 0, false);
+    VNL_DriverControl plain(0, "W1", {.model = owner(), .group = 2});
     plain.Execute(0, 0, &message);
     EXPECT_EQ(plain.Value(), 0);
     EXPECT_EQ(plain.RawMessage(), nullptr);
@@ -140,7 +139,7 @@ TEST_F(VNL_DriverControlTest, DisplaySendsTheStateOnlyForControlsThatRespondToMI
     EXPECT_EQ(io.sent[0], controlMessage(0, 0, 1));
     EXPECT_EQ(button.Value(), 1);
 
-    VNL_DriverButtonControl silent(0, "W1", owner(), nullptr, nullptr, 2, 0, false);
+    VNL_DriverButtonControl silent(0, "W1", {.model = owner(), .group = 2});
     silent.SetValueAndDisplay(0, 1);
     silent.Activate();
     EXPECT_EQ(io.sent.size(), 1u);
@@ -165,7 +164,8 @@ TEST_F(VNL_DriverControlTest, LatchingButtonTogglesOnPressAndIgnoresRelease) {
 }
 
 TEST_F(VNL_DriverControlTest, JoiningAButtonGroupLatchesAndLeavingKeepsTheLatch) {
-    VNL_Driver_MultiColorButtonControl lcd(9, "LCD", owner(), nullptr, nullptr, 24, 0, true);
+    VNL_Driver_MultiColorButtonControl lcd(9, "LCD",
+                                           {.model = owner(), .group = 24, .respondsToMIDI = true});
     EXPECT_FALSE(lcd.IsLatched());
     lcd.SetButtonGroup(2);
     EXPECT_TRUE(lcd.IsLatched());
@@ -178,11 +178,13 @@ TEST_F(VNL_DriverControlTest, MultiColourButtonReadsItsColoursAndGroup) {
     Dict stored = ControlDict("LCD", "", 0);
     stored.set(keys::VNL_Key_Type, std::int32_t{9});
     stored.set(keys::VNL_Key_OffColor, std::int32_t{3});
-    VNL_Driver_MultiColorButtonControl withoutOn(stored, owner(), nullptr, nullptr, 24, 0, true);
+    VNL_Driver_MultiColorButtonControl withoutOn(
+        stored, {.model = owner(), .group = 24, .respondsToMIDI = true});
     EXPECT_EQ(withoutOn.GetOffColor(), 7u);  // the off colour is read only with the on colour
     stored.set(keys::VNL_Key_OnColor, std::int32_t{12});
     stored.set(keys::VNL_Key_TesselKyButtonGroup, std::int32_t{1});
-    VNL_Driver_MultiColorButtonControl lcd(stored, owner(), nullptr, nullptr, 24, 0, true);
+    VNL_Driver_MultiColorButtonControl lcd(stored,
+                                           {.model = owner(), .group = 24, .respondsToMIDI = true});
     EXPECT_EQ(lcd.GetOnColor(), 12u);
     EXPECT_EQ(lcd.GetOffColor(), 3u);
     EXPECT_EQ(lcd.GetButtonGroup(), 1);
@@ -194,7 +196,8 @@ TEST_F(VNL_DriverControlTest, TrackballShowsColourThenBrightness) {
     stored.set(keys::VNL_Key_Type, std::int32_t{2});
     stored.set(keys::VNL_Key_Color, std::int32_t{3});
     stored.set(keys::VNL_Key_Brightness, std::int32_t{40});
-    VNL_Driver4WayControl trackball(stored, owner(), nullptr, nullptr, 11, 1, true);
+    VNL_Driver4WayControl trackball(
+        stored, {.model = owner(), .group = 11, .index = 1, .respondsToMIDI = true});
     trackball.Display();
     ASSERT_EQ(io.sent.size(), 2u);
     std::uint8_t expected[64];
@@ -215,10 +218,10 @@ TEST_F(VNL_DriverControlTest, TrackballShowsColourThenBrightness) {
 TEST_F(VNL_DriverControlTest, JogAndJoystickKeepTheirStoredSensitivity) {
     Dict jogStored = ControlDict("Jog", "", 0);
     jogStored.set(keys::VNL_Key_Type, std::int32_t{4});
-    VNL_DriverJogControl fresh(4, "Jog", owner(), nullptr, nullptr, 1, 5, false);
+    VNL_DriverJogControl fresh(4, "Jog", {.model = owner(), .group = 1, .index = 5});
     EXPECT_EQ(fresh.Sensitivity(), VNL_DriverJogControl::kDefaultSensitivity);
     jogStored.set(keys::VNL_Key_JogSensitivity, std::int32_t{64});
-    VNL_DriverJogControl jog(jogStored, owner(), nullptr, nullptr, 1, 5, false);
+    VNL_DriverJogControl jog(jogStored, {.model = owner(), .group = 1, .index = 5});
     EXPECT_EQ(jog.Sensitivity(), 64);
     jog.SetSensitivity(127);
     EXPECT_NEAR(jog.StepInterval(), 1.0 / 60, 1e-9);
@@ -230,18 +233,18 @@ TEST_F(VNL_DriverControlTest, JogAndJoystickKeepTheirStoredSensitivity) {
 
     Dict joyStored = ControlDict("Joystick", "", 0);
     joyStored.set(keys::VNL_Key_Type, std::int32_t{8});
-    VNL_Driver_JoystickControl plain(joyStored, owner(), nullptr, nullptr, 0, 0, false);
+    VNL_Driver_JoystickControl plain(joyStored, {.model = owner()});
     EXPECT_EQ(plain.Sensitivity(), 2);
     EXPECT_TRUE(plain.IsAbsolute());
     joyStored.set(keys::VNL_Key_Joystick_Sensitivity, std::int32_t{5});
-    VNL_Driver_JoystickControl joystick(joyStored, owner(), nullptr, nullptr, 0, 0, false);
+    VNL_Driver_JoystickControl joystick(joyStored, {.model = owner()});
     EXPECT_EQ(joystick.Sensitivity(), 5);
 }
 
 TEST_F(VNL_DriverControlTest, MovementEndsWithOneZeroAfterIdleAndDestructionLeavesTheTimer) {
     const std::size_t before = timer.ClientCount();
-    auto encoder = std::make_unique<VNL_DriverEncoderControl>(1, "Left Encoder 1", owner(), nullptr,
-                                                              nullptr, 3, 0, false);
+    auto encoder = std::make_unique<VNL_DriverEncoderControl>(
+        1, "Left Encoder 1", ControlPlace{.model = owner(), .group = 3});
     encoder->SetAction(actionFactory.CreateActionFromArchive(ActionDict(0x202), nullptr));
     encoder->Execute(2, 0, nullptr);
     EXPECT_EQ(timer.ClientCount(), before + 1);
@@ -259,7 +262,7 @@ TEST_F(VNL_DriverControlTest, MovementEndsWithOneZeroAfterIdleAndDestructionLeav
 }
 
 TEST_F(VNL_DriverControlTest, DisplaysShowActionTextDefaultTextOrBlanks) {
-    VNL_DriverLCDDisplayControl line(5, "Right Display Line 2", owner(), nullptr, nullptr, 0, 1);
+    VNL_DriverLCDDisplayControl line(5, "Right Display Line 2", {.model = owner(), .index = 1});
     EXPECT_TRUE(line.RespondsToMIDI());
     EXPECT_EQ(line.DisplayWidth(), 40u);
     EXPECT_TRUE(line.SetDefaultTextToDisplay("Hello"));
@@ -282,16 +285,16 @@ TEST_F(VNL_DriverControlTest, DisplaysShowActionTextDefaultTextOrBlanks) {
     line.Display();
     EXPECT_EQ(io.sent.size(), 4u);
 
-    VNL_DriverLCDDisplayControl seventh(5, "x", owner(), nullptr, nullptr, 0, 6);
+    VNL_DriverLCDDisplayControl seventh(5, "x", {.model = owner(), .index = 6});
     EXPECT_EQ(seventh.DisplayWidth(), 0u);
-    VNL_DriverTimecodeDisplayControl timecode(6, "Timecode Display", owner(), nullptr, nullptr, 1,
-                                              0);
+    VNL_DriverTimecodeDisplayControl timecode(6, "Timecode Display",
+                                              {.model = owner(), .group = 1});
     timecode.Display();
     EXPECT_EQ(io.sent.back(), displayMessage(1, 0, " 01:00:00:00 "));
 }
 
 TEST_F(VNL_DriverControlTest, ExternalDisplayMessageBecomesTheDefaultText) {
-    VNL_DriverLCDDisplayControl line(5, "Left Display Line 1", owner(), nullptr, nullptr, 0, 2);
+    VNL_DriverLCDDisplayControl line(5, "Left Display Line 1", {.model = owner(), .index = 2});
     const Bytes message = displayMessage(0, 2, "From the host");
     EXPECT_TRUE(line.CheckForExternalDisplayUpdate(message.data(),
                                                    static_cast<std::uint32_t>(message.size())));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "VNL_MIDI_Drivers/core/protocol/MIDIBytes.h"
 #include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
@@ -15,8 +16,6 @@
 namespace {
 
 constexpr std::uint8_t kFirstStatus = 0x80;
-constexpr std::uint8_t kSysExStart = 0xF0;
-constexpr std::uint8_t kSysExEnd = 0xF7;
 constexpr std::uint8_t kFirstSystemStatus = 0xF0;
 // Real-time messages are one byte and may come between any two bytes, even
 // inside a system-exclusive message, whose data goes on after them.

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "VNL_MIDI_Drivers/core/output/VNL_MIDIMessage.h"
+#include "VNL_MIDI_Drivers/core/protocol/MIDIBytes.h"
 
 namespace {
 
 using C = VNL_DriverEmulationConstants;
 
-constexpr std::uint8_t kEndOfExclusive = 0xF7;
 constexpr std::uint8_t kDataMask = 0x7F;
 
 // Emulated groups whose buttons do not run on from the group's base.
@@ -42,7 +42,7 @@ constexpr std::array<std::uint8_t, N> Message(std::uint8_t device, std::uint8_t 
     for (std::uint8_t byte : data2) {
         message[at++] = byte;
     }
-    message[at] = kEndOfExclusive;
+    message[at] = kSysExEnd;
     return message;
 }
 

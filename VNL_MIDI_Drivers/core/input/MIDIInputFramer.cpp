@@ -4,12 +4,10 @@
 #include <cstddef>
 #include <cstring>
 
+#include "VNL_MIDI_Drivers/core/protocol/MIDIBytes.h"
 #include "platform/log/Log.h"
 
 namespace {
-
-constexpr std::uint8_t kSysexStart = 0xF0;
-constexpr std::uint8_t kSysexEnd = 0xF7;
 
 // The first byte from p on (before limit) that is no data byte, or limit.
 // System-exclusive bodies are runs of data bytes: eight are looked at at once.
@@ -77,14 +75,14 @@ std::uint32_t MIDIInputFramer::TakeByteByByte(const std::uint8_t*& cursor, const
 // only data bytes between, goes to the frame in one copy.
 std::uint32_t MIDIInputFramer::TakeWholeSysex(const std::uint8_t*& cursor, const std::uint8_t* end,
                                               std::uint8_t* frame) {
-    if (state_ != State::Idle || *cursor != kSysexStart) {
+    if (state_ != State::Idle || *cursor != kSysExStart) {
         return 0;
     }
     const std::uint8_t* limit = end - cursor > static_cast<std::ptrdiff_t>(kMaxMessageLength)
                                     ? cursor + kMaxMessageLength
                                     : end;
     const std::uint8_t* p = EndOfDataBytes(cursor + 1, limit);
-    if (p == limit || *p != kSysexEnd) {
+    if (p == limit || *p != kSysExEnd) {
         return 0;
     }
     const auto length = static_cast<std::uint32_t>(p + 1 - cursor);
@@ -120,12 +118,12 @@ std::uint32_t MIDIInputFramer::TakeStatusByte(std::uint8_t status, std::uint8_t*
         return 1;
     }
     if (state_ == State::Sysex) {
-        if (status == kSysexEnd) {
+        if (status == kSysExEnd) {
             return FinishSysex(frame);
         }
         AbandonSysex();
     }
-    if (status < kSysexStart) {
+    if (status < kSysExStart) {
         runningStatus_ = status;
         Begin(status, kChannelLength[status >> 4]);
         return 0;
@@ -137,7 +135,7 @@ std::uint32_t MIDIInputFramer::TakeSystemStatus(std::uint8_t status, std::uint8_
     runningStatus_ = kNone;
     state_ = State::Idle;
     switch (status) {
-        case kSysexStart:
+        case kSysExStart:
             Begin(status, 0);
             state_ = State::Sysex;
             overflow_ = false;
@@ -178,7 +176,7 @@ std::uint32_t MIDIInputFramer::FinishSysex(std::uint8_t* frame) {
             kMaxMessageLength);
         return 0;
     }
-    message_[count_++] = kSysexEnd;
+    message_[count_++] = kSysExEnd;
     std::memcpy(frame, message_.data(), count_);
     return count_;
 }

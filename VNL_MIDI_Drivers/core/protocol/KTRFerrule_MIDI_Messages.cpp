@@ -15,32 +15,29 @@ constexpr std::uint32_t kMasterStatus = 1;
 constexpr std::uint8_t kSwitchPressed = 0x00;
 constexpr std::uint8_t kSwitchReleased = 0x01;
 
+constexpr std::uint8_t kManufacturer = VNL_Driver_Constants::kManufacturerID;
+constexpr std::uint8_t kTrackballByte = vnl::common::Byte(UnitId::TrackballSection);
+constexpr std::uint8_t kColourCommand = 0x03;
+constexpr std::uint8_t kBrightnessCommand = 0x04;
+constexpr std::uint8_t kLampTrackball1 = 0x00;
+constexpr std::uint8_t kLampA1 = 0x0A;
+constexpr std::uint8_t kLampB1 = 0x0B;
+// The state position is left at 0 in the templates.
+constexpr std::uint8_t kLampState = 0x00;
+
 // As master the section speaks for itself (unit byte 28) without the slave
 // form's lamp command byte.
-constexpr std::array<std::uint8_t, 7> KTR_Ferrule_Master_trackball_1_brightness_Msg{
-    0xF0,
-    VNL_Driver_Constants::kManufacturerID,
-    vnl::common::Byte(UnitId::TrackballSection),
-    0x04,
-    0x00,
-    0x00,
-    0xF7};
-constexpr std::array<std::uint8_t, 7> KTR_Ferrule_Master_trackball_a1_color_Msg{
-    0xF0,
-    VNL_Driver_Constants::kManufacturerID,
-    vnl::common::Byte(UnitId::TrackballSection),
-    0x03,
-    0x0A,
-    0x00,
-    0xF7};
-constexpr std::array<std::uint8_t, 7> KTR_Ferrule_Master_trackball_b1_color_Msg{
-    0xF0,
-    VNL_Driver_Constants::kManufacturerID,
-    vnl::common::Byte(UnitId::TrackballSection),
-    0x03,
-    0x0B,
-    0x00,
-    0xF7};
+constexpr std::array<std::uint8_t, 7> MasterTrackballMessage(std::uint8_t command,
+                                                             std::uint8_t lamp) {
+    return {kSysExStart, kManufacturer, kTrackballByte, command, lamp, kLampState, kSysExEnd};
+}
+
+constexpr auto KTR_Ferrule_Master_trackball_1_brightness_Msg =
+    MasterTrackballMessage(kBrightnessCommand, kLampTrackball1);
+constexpr auto KTR_Ferrule_Master_trackball_a1_color_Msg =
+    MasterTrackballMessage(kColourCommand, kLampA1);
+constexpr auto KTR_Ferrule_Master_trackball_b1_color_Msg =
+    MasterTrackballMessage(kColourCommand, kLampB1);
 
 constexpr FerruleLEDMessageComponents kMasterLEDComponents{7, 3, 4, 5};
 constexpr FerruleLEDMessageComponents kSlaveLEDComponents{8, 4, 5, 6};

@@ -9,6 +9,11 @@
 #include "VNLCommon/UnitIds.h"
 #include "VNLCommon/VNL_Driver_Constants.h"
 
+// The status byte that opens a system-exclusive message and the byte that
+// closes it.
+constexpr std::uint8_t kSysExStart = 0xF0;
+constexpr std::uint8_t kSysExEnd = 0xF7;
+
 // The main unit's controllers arrive on MIDI channel 16.
 constexpr std::uint8_t kMainUnitStatus = 0xBF;
 
@@ -52,7 +57,7 @@ inline float VersionFromBytes(std::uint8_t whole, std::uint8_t hundredths) {
 // version's two bytes, F7.
 inline bool IsShortIDReply(const std::uint8_t* bytes, std::uint32_t length,
                            const std::array<std::uint8_t, 4>& header, float& version) {
-    if (length != 7 || !StartsWith(bytes, length, header) || bytes[6] != 0xF7) {
+    if (length != 7 || !StartsWith(bytes, length, header) || bytes[6] != kSysExEnd) {
         return false;
     }
     version = VersionFromBytes(bytes[4], bytes[5]);
@@ -62,6 +67,6 @@ inline bool IsShortIDReply(const std::uint8_t* bytes, std::uint32_t length,
 // A system-exclusive message of the maker for the unit's command set.
 inline bool BeginsWithUnit(const std::uint8_t* bytes, std::uint32_t length,
                            vnl::common::UnitId unit) {
-    return length >= 3 && bytes[0] == 0xF0 && bytes[1] == VNL_Driver_Constants::kManufacturerID &&
-           bytes[2] == vnl::common::Byte(unit);
+    return length >= 3 && bytes[0] == kSysExStart &&
+           bytes[1] == VNL_Driver_Constants::kManufacturerID && bytes[2] == vnl::common::Byte(unit);
 }

@@ -1,13 +1,13 @@
 #include "VNL_MIDI_Drivers/core/protocol/MIDIReplyTable.h"
 
 #include "VNLCommon/VNL_Driver_Constants.h"
+#include "VNL_MIDI_Drivers/core/protocol/MIDIBytes.h"
 #include "platform/midi/MessageSplitter.h"
 #include "platform/midi/PacketList.h"
 
 namespace {
 
 constexpr std::size_t kShortestReply = 5;
-constexpr std::uint8_t kSysExStart = 0xF0;
 constexpr std::uint8_t kReplyMark = 0x7F;
 constexpr std::size_t kTypeOffset = 3;
 constexpr std::size_t kFirstValueOffset = 4;

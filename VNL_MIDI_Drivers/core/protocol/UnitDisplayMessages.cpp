@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr std::uint8_t kEndOfExclusive = 0xF7;
 constexpr std::uint8_t kBlank = 0x20;
 constexpr std::size_t kTimecodeTextLength = 11;
 constexpr std::size_t kTimecodeCellTextLength = 20;
@@ -22,7 +21,7 @@ std::uint32_t TailLength(const DisplayMessageInfo& row, std::size_t at) {
     std::uint32_t tail = 0;
     for (std::size_t i = at; i < row.messageTemplate.size(); ++i) {
         ++tail;
-        if (row.messageTemplate[i] == kEndOfExclusive) {
+        if (row.messageTemplate[i] == kSysExEnd) {
             break;
         }
     }
@@ -95,7 +94,7 @@ bool BuildDisplayLineMessage(const DisplayMessageInfo& row, std::uint8_t positio
             }
         } else {
             out.push_back(byte);
-            if (byte == kEndOfExclusive) {
+            if (byte == kSysExEnd) {
                 break;
             }
         }
@@ -123,7 +122,7 @@ bool BuildLCDButtonMessage(const DisplayMessageInfo& row, std::uint8_t button,
             out.insert(out.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(shown));
         } else {
             out.push_back(byte);
-            if (byte == kEndOfExclusive) {
+            if (byte == kSysExEnd) {
                 break;
             }
         }
@@ -153,7 +152,7 @@ bool BuildTimecodeMessage(std::string_view text, std::uint8_t* buffer, std::uint
         }
     }
     out.insert(out.end(), segments.begin(), segments.end());
-    out.push_back(kEndOfExclusive);
+    out.push_back(kSysExEnd);
     return Deliver(out, buffer, length);
 }
 

@@ -41,14 +41,17 @@ std::optional<fs::path> MidiServerRestart::serverProgram() const {
     return std::nullopt;
 }
 
-void MidiServerRestart::begin(std::chrono::milliseconds limit, Done done) {
+void MidiServerRestart::begin(std::chrono::milliseconds limit, Done done, AfterQuit after) {
     done_ = std::move(done);
+    after_ = after;
     if (!midi::ServerControl::running()) {
         QMetaObject::invokeMethod(
             this, [this] { finish(Outcome::NotRunning); }, Qt::QueuedConnection);
         return;
     }
-    log::info("asking the MIDI server to quit, so that it loads the installed driver");
+    log::info(after == AfterQuit::StartAgain
+                  ? "asking the MIDI server to quit, so that it loads the installed driver"
+                  : "asking the MIDI server to quit, so that it lets go of the removed driver");
     quitting_ =
         std::async(std::launch::async, [limit] { return midi::ServerControl::quit(limit); });
     poll_.start();
@@ -62,6 +65,11 @@ void MidiServerRestart::check() {
     if (quitting_.get() != midi::Status::Ok) {
         log::error("the MIDI server did not quit in time");
         finish(Outcome::StillRunning);
+        return;
+    }
+    if (after_ == AfterQuit::LeaveStopped) {
+        log::info("the MIDI server quit; the next MIDI client starts it again");
+        finish(Outcome::Stopped);
         return;
     }
     finish(startServer());

@@ -4,7 +4,8 @@
 // whether it has, and once it has, the server is started again as the
 // suite's scripts run it (in its own session, its output in
 // "midi-server.log" and its process id in "midi-server.pid" of the log
-// folder), so it loads the drivers installed now.
+// folder), so it loads the drivers installed now. After a removal it is only
+// stopped: the next MIDI client starts it, without the removed driver.
 
 #include <QObject>
 #include <QTimer>
@@ -26,14 +27,17 @@ class MidiServerRestart : public QObject {
         Restarted,     // the server quit and a new one was started
         StillRunning,  // the server did not quit in time
         NotStarted,    // the server quit, but no new one could be started
+        Stopped,       // the server quit and was left stopped, as asked
     };
+    enum class AfterQuit { StartAgain, LeaveStopped };
     using Done = std::function<void(Outcome)>;
 
     explicit MidiServerRestart(InstallLocations locations, QObject* parent = nullptr);
     ~MidiServerRestart() override;
 
     // `done` runs once, on the main thread, after `begin` has returned.
-    void begin(std::chrono::milliseconds limit, Done done);
+    void begin(std::chrono::milliseconds limit, Done done,
+               AfterQuit after = AfterQuit::StartAgain);
     bool waiting() const { return poll_.isActive(); }
 
     // The program a restart starts: the application's own copy, else the one
@@ -49,6 +53,7 @@ class MidiServerRestart : public QObject {
     QTimer poll_;
     std::future<midi::Status> quitting_;
     Done done_;
+    AfterQuit after_ = AfterQuit::StartAgain;
 };
 
 }  // namespace vnl::shell

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/shell/WindowFramePlace.h"
 #include "app/shell/install/ComponentInstaller.h"
 #include "app/shell/install/LoginItem.h"
 #include "app/shell/install/SupportApplications.h"
@@ -121,6 +122,9 @@ bool VNLInstallerController::startInstall() {
     continueButton_->setEnabled(true);
     quitMIDIWarningField_->show();
     installStage_ = kWaiting;
+    if (ownerWindow_) {
+        WindowFramePlace::standOver(*this, *ownerWindow_);
+    }
     show();
     raise();
     activateWindow();

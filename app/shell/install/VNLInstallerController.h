@@ -14,6 +14,7 @@
 // showing its progress.
 
 #include <QDialog>
+#include <QPointer>
 #include <QTimer>
 #include <chrono>
 #include <functional>
@@ -72,6 +73,9 @@ class VNLInstallerController : public QDialog {
     // Shows the window, unless the installed components are usable: then
     // nothing is shown and the answer is false.
     bool startInstall();
+    // The window the installer belongs to (the main window): it stands above
+    // it, centred over it.
+    void setOwnerWindow(QWidget* window) { ownerWindow_ = window; }
 
     void initiateInstall();
     void cancelInstall();
@@ -137,6 +141,7 @@ class VNLInstallerController : public QDialog {
     QPushButton* cancelButton_ = nullptr;
     QPushButton* continueButton_ = nullptr;
     VNLSetupViewController* setupViewController_ = nullptr;
+    QPointer<QWidget> ownerWindow_;
 };
 
 }  // namespace vnl::shell

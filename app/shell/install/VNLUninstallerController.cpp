@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <set>
 
+#include "app/shell/WindowFramePlace.h"
 #include "app/shell/install/ComponentInstaller.h"
 #include "app/shell/install/InstallationCheck.h"
 #include "app/shell/install/LoginItem.h"
@@ -23,8 +24,8 @@ using surface::adoptChild;
 
 constexpr char kQuestion[] = "Do you want to uninstall the %1 software components?";
 constexpr char kQuitMidiWarning[] =
-    "The MIDI server restarts during the removal: MIDI programs lose their connection to it for "
-    "a moment.";
+    "The MIDI server is stopped during the removal, so that it lets go of the driver: MIDI "
+    "programs lose their connection to it until they start it again.";
 constexpr char kComplete[] = "Uninstall Complete!";
 constexpr char kWaitingText[] = "Waiting for MIDI Server…";
 constexpr char kAccountsNote[] =
@@ -45,6 +46,9 @@ VNLUninstallerController::VNLUninstallerController(ProductNames names, InstallLo
     setModal(true);
     auto* window = adoptChild(this, std::make_unique<QVBoxLayout>());
     setLayout(window);
+    // The window follows its text: the closing text is longer than the
+    // question, and a window kept at the question's size would cut it off.
+    window->setSizeConstraint(QLayout::SetFixedSize);
     messageField_ = adoptChild(this, std::make_unique<QLabel>());
     messageField_->setWordWrap(true);
     messageField_->setMinimumWidth(kMessageWidth);
@@ -78,6 +82,9 @@ void VNLUninstallerController::startUninstall() {
     okayButton_->show();
     okayButton_->setEnabled(true);
     quitMIDIWarningField_->show();
+    if (ownerWindow_) {
+        WindowFramePlace::standOver(*this, *ownerWindow_);
+    }
     show();
     raise();
     activateWindow();
@@ -118,8 +125,9 @@ void VNLUninstallerController::okayUninstall() {
     messageField_->setText(kWaitingText);
     midiServerProgress_->setRange(0, 0);
     midiServerProgress_->show();
-    restart_.begin(kMidiServerWait,
-                   [this](MidiServerRestart::Outcome outcome) { midiServerDone(outcome); });
+    restart_.begin(
+        kMidiServerWait, [this](MidiServerRestart::Outcome outcome) { midiServerDone(outcome); },
+        MidiServerRestart::AfterQuit::LeaveStopped);
 }
 
 void VNLUninstallerController::cancelUninstall() {

@@ -5,13 +5,15 @@
 // entry and what the installer put into the support folder (the whole
 // folder when exactly one of its programs was running, normally the agent;
 // otherwise the user's own files there stay), then the folders left empty,
-// and restarts the MIDI server so that it no longer holds the driver. What
+// and stops the MIDI server so that it no longer holds the driver (the next
+// MIDI client starts it again, without the driver). What
 // could not be removed is listed in the final text.
 //
 // Stages: 0 waiting for "Uninstall", 1 done, 2 cancelled. The MIDI server
 // is awaited with 0.1 s timers; the window stays responsive.
 
 #include <QDialog>
+#include <QPointer>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -38,6 +40,9 @@ class VNLUninstallerController : public QDialog {
 
     // Shows the window at stage 0 (again, for a later uninstall).
     void startUninstall();
+    // The window the uninstaller belongs to (the main window): it stands
+    // above it, centred over it.
+    void setOwnerWindow(QWidget* window) { ownerWindow_ = window; }
     void okayUninstall();
     void cancelUninstall();
 
@@ -72,6 +77,7 @@ class VNLUninstallerController : public QDialog {
     QProgressBar* midiServerProgress_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
     QPushButton* okayButton_ = nullptr;
+    QPointer<QWidget> ownerWindow_;
 };
 
 }  // namespace vnl::shell

@@ -9,7 +9,6 @@ namespace vnl::surface {
 TaggedTabWidget::TaggedTabWidget(QWidget* parent) : QTabWidget(parent) {
     tabBar()->setElideMode(Qt::ElideNone);
     tabBar()->setUsesScrollButtons(true);
-    connect(this, &QTabWidget::currentChanged, this, [this](int index) { tabChanged(index); });
 }
 
 QSize TaggedTabWidget::minimumSizeHint() const {
@@ -22,9 +21,6 @@ QSize TaggedTabWidget::minimumSizeHint() const {
 int TaggedTabWidget::addTaggedTab(QWidget* page, const QString& label, const QString& identifier) {
     const int index = addTab(page, label);
     identifiers_.insert(index, identifier);
-    if (accepted_ < 0) {
-        accepted_ = index;
-    }
     return index;
 }
 
@@ -37,27 +33,7 @@ int TaggedTabWidget::indexOfIdentifier(const QString& identifier) const {
 }
 
 void TaggedTabWidget::selectTabWithIdentifier(const QString& identifier) {
-    const int index = std::max(0, indexOfIdentifier(identifier));
-    selecting_ = true;
-    setCurrentIndex(index);
-    selecting_ = false;
-    accepted_ = currentIndex();
-}
-
-// Any change not made by selectTabWithIdentifier is the user's: a vetoed one
-// is undone at once.
-void TaggedTabWidget::tabChanged(int index) {
-    if (selecting_) {
-        return;
-    }
-    if (veto_ && index >= 0 && veto_(identifierAt(index)) && accepted_ >= 0 &&
-        accepted_ < count()) {
-        selecting_ = true;
-        setCurrentIndex(accepted_);
-        selecting_ = false;
-        return;
-    }
-    accepted_ = index;
+    setCurrentIndex(std::max(0, indexOfIdentifier(identifier)));
 }
 
 }  // namespace vnl::surface

@@ -66,7 +66,7 @@ TEST_F(ActionPanesTest, CapturedKeysMakeReplaceAndAppendKeystrokes) {
     EXPECT_EQ(stored->sequence()[0].character(), "F5");
     EXPECT_EQ(stored->sequence()[0].keyCode(), 0x60);
     EXPECT_EQ(stored->sequence()[0].modifierFlags(), 0x100000u);
-    EXPECT_EQ(pane->keystrokeField()->string(), "F5");
+    EXPECT_EQ(pane->keystrokeField()->string(), "Ctrl+F5");
     EXPECT_TRUE(pane->modifierChecks()->button(16)->isChecked());
 
     press(pane->keystrokeField(), Qt::Key_A);
@@ -91,7 +91,7 @@ TEST_F(ActionPanesTest, DeletingKeystrokesIsReportedAndLeavesTheStepInTheList) {
     pane->delKeystrokeButton()->click();
     ASSERT_EQ(storedSequence().size(), 1u) << "the deletion reached the model at once";
     EXPECT_EQ(pane->currentStep(), 0u);
-    EXPECT_EQ(pane->keystrokeField()->string(), "x");
+    EXPECT_EQ(pane->keystrokeField()->string(), "X");
 
     pane->delKeystrokeButton()->click();
     EXPECT_TRUE(storedSequence().empty());
@@ -101,6 +101,35 @@ TEST_F(ActionPanesTest, DeletingKeystrokesIsReportedAndLeavesTheStepInTheList) {
     EXPECT_FALSE(pane->delKeystrokeButton()->isEnabled());
     press(pane->keystrokeField(), Qt::Key_Z);
     ASSERT_EQ(storedSequence().size(), 1u);
+}
+
+// The boxes name the keys they press on this desktop; the stored flags keep
+// their meaning (command 0x100000 is Ctrl, option Alt, control Super).
+TEST_F(ActionPanesTest, ModifierBoxesAndKeyTextsUseThisDesktopsKeyNames) {
+    selectPlainButton();
+    auto* pane = paneOf<VNLKeySequenceActionEditorView>(*inspector);
+    ASSERT_NE(pane, nullptr);
+    const std::pair<int, const char*> boxes[] = {
+        {16, "Ctrl"}, {8, "Alt"}, {4, "Super"}, {2, "Shift"}};
+    for (const auto& [tag, name] : boxes) {
+        EXPECT_EQ(pane->modifierChecks()->button(tag)->text(), name) << tag;
+    }
+    EXPECT_EQ(pane->modifierChecks()->buttons().front()->text(), "Ctrl") << "in shortcut order";
+
+    press(pane->keystrokeField(), Qt::Key_A, Qt::ShiftModifier);
+    EXPECT_EQ(storedSequence()[0].character(), "a");
+    EXPECT_EQ(storedSequence()[0].modifierFlags(), 0x20000u);
+    EXPECT_EQ(pane->keystrokeField()->string(), "Shift+A");
+    EXPECT_EQ(control(0, 0)->action()->actionDescriptor(), "Key Sequence: Shift+A ");
+
+    pane->modifierChecks()->button(16)->click();
+    EXPECT_EQ(storedSequence()[0].modifierFlags(), 0x120000u);
+    EXPECT_EQ(pane->keystrokeField()->string(), "Ctrl+Shift+A");
+    EXPECT_EQ(control(0, 0)->action()->actionDescriptor(), "Key Sequence: Ctrl+Shift+A ");
+
+    press(pane->keystrokeField(), Qt::Key_Space, Qt::MetaModifier | Qt::AltModifier);
+    EXPECT_EQ(storedSequence()[0].modifierFlags(), 0xC0000u) << "option and control";
+    EXPECT_EQ(pane->keystrokeField()->string(), "Alt+Super+Space");
 }
 
 TEST_F(ActionPanesTest, AModifierOnAnEmptyListAppendsAnEmptyKeystroke) {

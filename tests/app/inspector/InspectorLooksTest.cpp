@@ -2,12 +2,15 @@
 // tab: every text reads on its background and every check and radio box can
 // be seen (enabled and with the keyset locked), every tab shows its whole
 // title, and each editor view's panes, side by side, look like their
-// reference picture.
+// reference picture; so does a button's Keys pane with a keystroke whose
+// modifiers it names by this desktop's names.
 
 #include <QApplication>
 #include <functional>
 
 #include "app/inspector/InspectorSheet.h"
+#include "app/model/VNLButtonKeySequenceAction.h"
+#include "app/model/VNLControl.h"
 #include "tests/app/inspector/InspectorFixture.h"
 #include "tests/app/inspector/TextContrast.h"
 #include "tests/app/surface/kit/ScreenReference.h"
@@ -96,6 +99,20 @@ TEST_F(InspectorLooksTest, EveryPaneLooksLikeItsReference) {
             sheet.picture, "inspector-" + sheet.name, surface::test::Tolerance::Text);
         EXPECT_TRUE(difference.empty()) << difference;
     }
+}
+
+TEST_F(InspectorLooksTest, TheKeysPaneNamesTheModifiersAsThisDesktopDoes) {
+    auto action = std::make_unique<app::VNLButtonKeySequenceAction>(nullptr, 50, false);
+    app::VNLKeySequenceAction::addKeystroke(
+        "a", 0, app::ModifierFlag::Command | app::ModifierFlag::Shift, action->sequence());
+    control(0, 0)->setAction(std::move(action));
+    controller->handleVNLControl(4, 0);
+    controller->handleVNLControl(0, 0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(inspector->shownEditorView()->editorTabs()->currentIdentifier(), "KEYS");
+    const std::string difference = surface::test::differenceFromReference(
+        panel().grab().toImage(), "inspector-keys-modifiers", surface::test::Tolerance::Text);
+    EXPECT_TRUE(difference.empty()) << difference;
 }
 
 }  // namespace

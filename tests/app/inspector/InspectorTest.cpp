@@ -3,9 +3,12 @@
 
 #include <QAbstractButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
+#include <QWindow>
 
 #include "VNLCommon/MessageCodes.h"
+#include "app/inspector/VNLEmulationActionEditorView.h"
 #include "app/inspector/VNLSpecialActionEditorView.h"
 #include "app/model/VNLActionTypes.h"
 #include "app/model/VNLKeyset.h"
@@ -162,18 +165,54 @@ TEST_F(InspectorTest, AMultiColourButtonsColoursAreEditedInThePicker) {
     EXPECT_EQ(onPosts.size(), 1u);
 }
 
-TEST_F(InspectorTest, TheEmulationTabOnlyForKeysetsThatEmulate) {
+// A tool window of the main window, never above everything: the window
+// manager then keeps every dialog above it. It opens beside the picture and
+// its place is kept.
+TEST_F(InspectorTest, BelongsToTheMainWindowAndOpensBesideIt) {
+    QWidget& panel = inspector->panel();
+    ASSERT_NE(panel.windowHandle(), nullptr);
+    EXPECT_EQ(panel.windowHandle()->transientParent(), window->windowHandle());
+    EXPECT_FALSE(panel.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(panel.isVisible());
+    if (panel.frameGeometry().width() + window->frameGeometry().width() <
+        panel.screen()->availableGeometry().width()) {
+        EXPECT_FALSE(panel.frameGeometry().intersects(window->frameGeometry()))
+            << "the screen has room beside the picture";
+    }
+
+    panel.move(23, 400);
+    panel.hide();
+    const auto stored = defaults->value("NSWindow Frame VNLInsPos");
+    ASSERT_TRUE(stored && stored->string());
+    EXPECT_EQ(*stored->string(), "23 400");
+}
+
+TEST_F(InspectorTest, TheEmulationTabSaysWhyItHasNothingToEdit) {
     controller->handleVNLControl(0, 0);
-    app::VNLKeyset& keyset = *model().keysetAtIndex(0);
-    keyset.setEmulationMode(0);
-    EXPECT_FALSE(inspector->shouldSelectTab("EMUL"));
-    EXPECT_TRUE(inspector->shouldSelectTab("SPEC"));
-    keyset.setEmulationMode(1);
-    EXPECT_TRUE(inspector->shouldSelectTab("EMUL"));
-    keyset.setEmulationMode(3);
-    EXPECT_TRUE(inspector->shouldSelectTab("EMUL"));  // a button
-    controller->hardwareControlChangeForGroup(3, 0, 0, 1);  // an encoder
-    EXPECT_FALSE(inspector->shouldSelectTab("EMUL"));
+    controller->handleEmulationMenu(0);
+    VNLEditorView* view = inspector->shownEditorView();
+    view->editorTabs()->setCurrentIndex(view->editorTabs()->indexOfIdentifier("EMUL"));
+    EXPECT_EQ(view->editorTabs()->currentIdentifier(), "EMUL") << "the tab opens";
+    QLabel* notice = view->emulationNotice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_TRUE(notice->text().contains("no emulation mode"));
+    EXPECT_TRUE(notice->text().contains("Keyset \u25b8 Emulation"));
+    auto* pane = view->findChild<VNLEmulationActionEditorView*>();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_FALSE(pane->isEnabled());
+
+    // A mode chosen from the menu opens the pane.
+    controller->handleEmulationMenu(1);
+    EXPECT_TRUE(notice->isHidden());
+    EXPECT_TRUE(pane->isEnabled());
+    // Mode C: a button, not an encoder.
+    controller->handleEmulationMenu(3);
+    EXPECT_TRUE(notice->isHidden());
+    controller->hardwareControlChangeForGroup(3, 0, 0, 1);
+    VNLEditorView* encoder = inspector->shownEditorView();
+    EXPECT_TRUE(encoder->emulationNotice()->text().contains("buttons and jog wheels only"));
+    EXPECT_FALSE(encoder->findChild<VNLEmulationActionEditorView*>()->isEnabled());
 }
 
 TEST_F(InspectorTest, LockingDisablesEveryNestedWidgetOfAPane) {

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <syslog.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
+#include "app/model/BuiltInCommandFile.h"
 #include "app/model/BuiltInCommandList.h"
 #include "app/model/TesselKeyset.h"
 #include "app/model/TesselModelData.h"
@@ -126,6 +129,46 @@ TEST(BuiltInCommandList, AnUnusableDocumentGivesAnEmptyList) {
     }
     EXPECT_TRUE(
         BuiltInCommandList::read("/nonexistent/list.xml", "app").groupsFor("button").empty());
+}
+
+// Many panes ask at every keyset change: a missing file is one log line, and
+// a file that appears or changes is read again.
+TEST(BuiltInCommandFile, LogsAMissingFileOnceAndFollowsTheFile) {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("builtin-file-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    BuiltInCommandFile file(folder / BuiltInCommandList::kFileName);
+    const auto lines = [](const log::Capture& capture) {
+        const std::string all = capture.all();
+        std::size_t count = 0;
+        for (auto at = all.find("built-in commands: none"); at != std::string::npos;
+             at = all.find("built-in commands: none", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    {
+        log::Capture capture;
+        for (int pane = 0; pane < 36; ++pane) {
+            EXPECT_TRUE(file.listFor("app").groupsFor("button").empty());
+        }
+        EXPECT_EQ(lines(capture), 1u) << capture.all();
+    }
+    const auto write = [&](const std::string& commands) {
+        std::ofstream(file.path(), std::ios::trunc)
+            << document("<key>app</key><array>" + group("G", commands) + "</array>");
+    };
+    write(command("One", "button", kProc12));
+    EXPECT_EQ(names(file.listFor("app").groupsFor("button")), std::vector<std::string>{"G:1"});
+    write(command("One", "button", kProc12) + command("Two", "button", kProc12));
+    EXPECT_EQ(names(file.listFor("app").groupsFor("button")), std::vector<std::string>{"G:2"});
+    EXPECT_TRUE(file.listFor("other").groupsFor("button").empty());
+
+    std::filesystem::remove_all(folder);
+    log::Capture capture;
+    EXPECT_TRUE(file.listFor("app").groupsFor("button").empty());
+    EXPECT_TRUE(file.listFor("app").groupsFor("button").empty());
+    EXPECT_EQ(lines(capture), 1u) << "missing again: said once more";
 }
 
 TEST(BuiltInCommandList, ModifierStrings) {

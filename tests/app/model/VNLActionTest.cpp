@@ -148,7 +148,7 @@ std::vector<ActionCase> allActionKinds() {
             {"VNLDelay", 50.0},
             {"VNLRpt", 0},
             {"VNLKeySeq", twoKeysArchive()}}),
-         "Key Sequence: a b ", "KEYS"},
+         "Key Sequence: A Shift+B ", "KEYS"},
         {"four-way key sequence",
          [](VNLControl*) {
              auto action = std::make_unique<VNL4WayKeySequenceAction>(nullptr, 50, true);
@@ -160,7 +160,7 @@ std::vector<ActionCase> allActionKinds() {
             {"VNLRpt", 1},
             {"VNLSMultSeq", Array{Array{D({{"VNLChar", "a"}, {"VNLKCode", 0}, {"VNLMods", 0}})},
                                   Array{}, Array{}, Array{}}}}),
-         "Key Sequence:  Left - a  Right -  Up -  Down - ", "KEYS"},
+         "Key Sequence:  Left - A  Right -  Up -  Down - ", "KEYS"},
         {"encoder key sequence",
          [](VNLControl*) {
              return std::make_unique<VNLEncoderKeySequenceAction>(nullptr, 50, false);

@@ -2,7 +2,7 @@
 // told where and how the application goes on, and what the user changes
 // from then on is stored and read back at the next start. The same when the
 // file is damaged while the application runs, and when it cannot even be
-// moved.
+// moved. What the notice shows is kept as a reference picture.
 
 #include <filesystem>
 #include <fstream>
@@ -13,8 +13,10 @@
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "app/model/TesselKeyset.h"
 #include "app/model/VNLArchiveReader.h"
+#include "app/shell/UnreadableSettingsNotice.h"
 #include "platform/plist/Xml.h"
 #include "tests/app/shell/ShellFixture.h"
+#include "tests/app/surface/kit/ScreenReference.h"
 
 namespace vnl::shell::test {
 namespace {
@@ -155,6 +157,20 @@ TEST_F(UnreadableSettingsTest, AFileThatCannotBeMovedIsNamedAndLeftAlone) {
     EXPECT_TRUE(fs::is_directory(settingsFile() / "inside"));
     EXPECT_TRUE(keptCopies().empty());
     EXPECT_EQ(controller->unreadableSettingsNotice(), nullptr) << "told again at every change";
+}
+
+TEST(UnreadableSettingsNotice, LooksLikeItsReference) {
+    const std::string file = "/home/user/.config/com.varnel.TesselQV.plist";
+    UnreadableSettingsNotice notice(UnreadableSettingsNotice::Found::AtStart, file,
+                                    "/home/user/.config/com.varnel.TesselQV.damaged-"
+                                    "2026-12-15-231500.plist",
+                                    nullptr);
+    notice.setAttribute(Qt::WA_DeleteOnClose, false);
+    notice.show();
+    QCoreApplication::processEvents();
+    const std::string difference = surface::test::differenceFromReference(
+        notice.grab().toImage(), "damaged-settings-message", surface::test::Tolerance::Text);
+    EXPECT_TRUE(difference.empty()) << difference;
 }
 
 }  // namespace

@@ -153,7 +153,7 @@ TEST_F(UnitWindowsTest, CloseHidesTheWindowAndItsPlaceIsKept) {
     expander->closeAction()->trigger();
     EXPECT_FALSE(window.isVisible());
     const auto stored =
-        defaults->value(UnitWindowOwner::frameKey(ExpanderController::kAutosaveName));
+        defaults->value(shell::WindowFramePlace::frameKey(ExpanderController::kAutosaveName));
     ASSERT_TRUE(stored && stored->string());
     EXPECT_EQ(*stored->string(), "120 140");
 

@@ -1,6 +1,7 @@
 // The uninstaller: with the agent running the whole support folder goes,
 // without it what the installer put there (the user's own files stay); the
-// login item goes first; "Cancel" removes nothing.
+// login item goes first; "Cancel" removes nothing; a running MIDI server is
+// stopped and left stopped, and the closing text is shown whole.
 
 #include <QLabel>
 #include <QPushButton>
@@ -8,6 +9,7 @@
 
 #include "app/shell/install/LoginItem.h"
 #include "app/shell/install/VNLUninstallerController.h"
+#include "platform/midi/ServerControl.h"
 #include "tests/app/shell/install/InstallFixture.h"
 
 namespace vnl::shell::test {
@@ -73,6 +75,34 @@ TEST_F(UninstallerTest, WithoutTheAgentWhatTheInstallerPutDownGoesAndTheUsersFil
     uninstaller.okayButton()->click();
     EXPECT_FALSE(fs::exists(locations.supportFolder()));
     EXPECT_TRUE(uninstaller.notRemoved().empty());
+}
+
+TEST_F(UninstallerTest, TheMidiServerIsLeftStoppedAndTheClosingTextShowsWhole) {
+#ifndef VNL_MIDI_SERVER
+    GTEST_SKIP() << "midi-server is not part of this build";
+#else
+    using namespace std::chrono_literals;
+    // The uninstaller's own copy, which a restart would start.
+    fs::create_symlink(VNL_MIDI_SERVER, locations.helpers / "midi-server");
+    vnl::test::ScopedEnv server(midi::kServerProgramEnv, std::string(VNL_MIDI_SERVER));
+    midiServerStarted = true;
+    ASSERT_EQ(midi::ServerControl::start(5000ms), midi::Status::Ok);
+    startAgent();
+    uninstaller.okayButton()->click();
+    ASSERT_TRUE(processUntil([&] { return uninstaller.uninstallStage() == Uninstaller::kDone; },
+                             Uninstaller::kMidiServerWait + 5s));
+    EXPECT_TRUE(uninstaller.messageField()->text().startsWith(
+        "Uninstall Complete!\n\nIf there are multiple user accounts"))
+        << uninstaller.messageField()->text().toStdString();
+    EXPECT_EQ(uninstaller.okayButton()->text(), "Finished");
+    EXPECT_FALSE(midi::ServerControl::running()) << "no server started after the removal";
+    EXPECT_FALSE(fs::exists(locations.logFolder / "midi-server.pid"));
+
+    QCoreApplication::processEvents();
+    const QLabel* text = uninstaller.messageField();
+    EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "the text is cut off";
+    EXPECT_TRUE(uninstaller.rect().contains(text->geometry()));
+#endif
 }
 
 TEST_F(UninstallerTest, CancelRemovesNothing) {

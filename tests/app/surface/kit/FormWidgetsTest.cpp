@@ -3,8 +3,6 @@
 
 #include <QListView>
 #include <QStandardItemModel>
-#include <QTabBar>
-#include <QTest>
 
 #include "app/surface/kit/ColumnBrowser.h"
 #include "app/surface/kit/Sheet.h"
@@ -31,24 +29,11 @@ TEST(SheetTest, EndCodeReachesTheCompletionOnce) {
     EXPECT_EQ(Sheet::positionOn(QRect(100, 100, 600, 400), QSize(200, 100)), QPoint(300, 100));
 }
 
-TEST(TaggedTabWidgetTest, VetoRefusesTheUserOnly) {
+TEST(TaggedTabWidgetTest, TabsAreFoundByIdentifier) {
     TaggedTabWidget tabs;
     for (const char* id : {"KEYS", "MIDI", "EMUL"}) {
         tabs.addTaggedTab(new QWidget, id, id);  // the tab widget owns its pages
     }
-    tabs.setVeto([](const QString& id) { return id == "EMUL"; });
-    tabs.resize(400, 300);
-    tabs.show();
-
-    tabs.selectTabWithIdentifier("MIDI");
-    EXPECT_EQ(tabs.currentIdentifier(), "MIDI");
-    // The user clicks the vetoed tab: the choice is undone.
-    QTabBar* bar = tabs.findChild<QTabBar*>();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
-    EXPECT_EQ(tabs.currentIdentifier(), "MIDI");
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
-    EXPECT_EQ(tabs.currentIdentifier(), "KEYS");
-    // The program may select it.
     tabs.selectTabWithIdentifier("EMUL");
     EXPECT_EQ(tabs.currentIdentifier(), "EMUL");
     tabs.selectTabWithIdentifier("NONE");
