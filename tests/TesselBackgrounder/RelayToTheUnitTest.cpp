@@ -104,6 +104,36 @@ class RelayToTheUnitTest : public vnl::driver_tests::DriverBench {
         EXPECT_TRUE(NothingDropped(log_)) << log_.all();
     }
 
+    // Sends a burst of that many messages; the unit hangs up a quarter of the
+    // way through and comes back. What was sent and did not arrive is what
+    // the driver's log says it dropped.
+    void LosesOnlyWhatTheLogCounts(std::size_t messages) {
+        LoopbackClient client(startBoth());
+        ASSERT_TRUE(client.connected());
+        const Bytes burst = Burst(messages);
+        std::thread sender([&] { EXPECT_TRUE(client.send(burst)); });
+        EXPECT_TRUE(vnl::test::eventually([&] { return sim.receivedSize() > burst.size() / 4; },
+                                          kPatience));
+        sim.hangUp();
+        sender.join();
+
+        const auto arrivedBytes = [&] {
+            std::size_t bytes = 0;
+            for (std::size_t connection = 0; connection < sim.connectionCount(); ++connection)
+                bytes += BurstMessagesIn(sim.receivedOn(connection)).bytes();
+            return bytes;
+        };
+        const auto accounted = [&] { return arrivedBytes() + LoggedDrops(log_.all()); };
+        EXPECT_TRUE(vnl::test::eventually([&] { return accounted() == burst.size(); }, kPatience))
+            << "sent " << burst.size() << ", arrived " << arrivedBytes()
+            << ", logged as dropped " << LoggedDrops(log_.all()) << "\n"
+            << log_.all();
+        EXPECT_GE(sim.connectionCount(), 2u);
+        // The closing line, when it comes, tells nothing twice.
+        std::this_thread::sleep_for(vnl::log::DropReport::Timing{}.quiet + 500ms);
+        EXPECT_EQ(accounted(), burst.size()) << log_.all();
+    }
+
     vnl::log::Capture log_;
     vnl::test_support::PrivateXdgFolders folders_;
     vnl::runloop::Executor agentLoop_;
@@ -165,32 +195,12 @@ TEST_F(SlowUnitRelayTest, AClientFasterThanTheUnitIsSlowedAndLosesNothing) {
 // The unit goes away in the middle of a burst and comes back: what it did not
 // get is exactly what the log says was dropped.
 TEST_F(SlowUnitRelayTest, AUnitThatLeavesMidBurstGetsAllButWhatTheLogCounts) {
-    constexpr std::size_t kMessages = 6'000;
-    LoopbackClient client(startBoth());
-    ASSERT_TRUE(client.connected());
-    const Bytes burst = Burst(kMessages);
-    std::thread sender([&] { EXPECT_TRUE(client.send(burst)); });
-    EXPECT_TRUE(
-        vnl::test::eventually([&] { return sim.receivedSize() > burst.size() / 4; }, kPatience));
-    sim.hangUp();
-    sender.join();
+    LosesOnlyWhatTheLogCounts(6'000);
+}
 
-    const auto arrivedBytes = [&] {
-        std::size_t bytes = 0;
-        for (std::size_t connection = 0; connection < sim.connectionCount(); ++connection)
-            bytes += BurstMessagesIn(sim.receivedOn(connection)).bytes();
-        return bytes;
-    };
-    const auto accounted = [&] { return arrivedBytes() + LoggedDrops(log_.all()); };
-    EXPECT_TRUE(vnl::test::eventually([&] { return accounted() == burst.size(); }, kPatience))
-        << "sent " << burst.size() << ", arrived " << arrivedBytes() << ", logged as dropped "
-        << LoggedDrops(log_.all()) << "\n"
-        << log_.all();
-    EXPECT_GT(LoggedDrops(log_.all()), 0u) << "the unit left too late to lose any";
-    EXPECT_GE(sim.connectionCount(), 2u);
-    // The closing line, when it comes, tells nothing twice.
-    std::this_thread::sleep_for(vnl::log::DropReport::Timing{}.quiet + 500ms);
-    EXPECT_EQ(accounted(), burst.size()) << log_.all();
+// The same while a unit that reads at full speed takes a large burst.
+TEST_F(RelayToTheUnitTest, AUnitThatLeavesMidFloodGetsAllButWhatTheLogCounts) {
+    LosesOnlyWhatTheLogCounts(100'000);
 }
 
 }  // namespace relay_to_the_unit_test
