@@ -3,7 +3,6 @@
 #include "app/model/VNLArchiveKeys.h"
 #include "app/model/VNLArchiveReader.h"
 #include "app/model/VNLArchiveValues.h"
-#include "app/model/VNLModelData.h"
 
 namespace vnl::app {
 namespace {
@@ -60,83 +59,6 @@ bool TesselKeyset::copyToWithoutEmulation(VNLKeyset& other) const {
         product->reverseRBButtons_ = reverseRBButtons_;
     }
     return true;
-}
-
-// ---- 24-channel unit button groups of the edited layer -------------------------
-
-TesselLayer* TesselKeyset::editedLayer() const {
-    const std::int64_t index = owner() ? owner()->selectedLayerIndex() : 0;
-    return dynamic_cast<TesselLayer*>(layerAtIndex(index));
-}
-
-bool TesselKeyset::createTesselKyGroupNamed(std::string name) {
-    TesselLayer* layer = editedLayer();
-    return layer && layer->createTesselKyGroupNamed(std::move(name));
-}
-
-std::string TesselKeyset::nameOfGroupWithID(std::int64_t group) const {
-    const TesselLayer* layer = editedLayer();
-    return layer ? layer->nameOfGroupWithID(group) : "Unknown!";
-}
-
-std::int64_t TesselKeyset::numTesselKyGroups() const {
-    const TesselLayer* layer = editedLayer();
-    return layer ? layer->numTesselKyGroups() : 0;
-}
-
-void TesselKeyset::addButtonID(std::int64_t button, std::int64_t group) {
-    if (TesselLayer* layer = editedLayer())
-        layer->addButtonID(button, group);
-}
-
-void TesselKeyset::deleteButtonID(std::int64_t button, std::int64_t group) {
-    if (TesselLayer* layer = editedLayer())
-        layer->deleteButtonID(button, group);
-}
-
-std::optional<std::int64_t> TesselKeyset::buttonIDBelongsToTesselKyGroup(
-    std::int64_t button) const {
-    const TesselLayer* layer = editedLayer();
-    return layer ? layer->buttonIDBelongsToTesselKyGroup(button) : std::nullopt;
-}
-
-void TesselKeyset::deleteTesselKyGroup(std::int64_t group) {
-    if (TesselLayer* layer = editedLayer())
-        layer->deleteTesselKyGroup(group);
-}
-
-const TesselKyButtonGroup* TesselKeyset::tesselKyGroupWithID(std::int64_t group) const {
-    const TesselLayer* layer = editedLayer();
-    return layer ? layer->tesselKyGroupWithID(group) : nullptr;
-}
-
-std::int64_t TesselKeyset::tesselKyGroupForButtonWithID(std::int64_t button) const {
-    const TesselLayer* layer = editedLayer();
-    return layer ? layer->tesselKyGroupForButtonWithID(button) : -1;
-}
-
-std::int64_t TesselKeyset::nextAvailableTesselKyGroupColor() {
-    TesselLayer* layer = editedLayer();
-    return layer ? layer->nextAvailableTesselKyGroupColor() : -1;
-}
-
-void TesselKeyset::putBackTesselKyGroupColor(std::int64_t slot) {
-    if (TesselLayer* layer = editedLayer())
-        layer->putBackTesselKyGroupColor(slot);
-}
-
-std::int64_t TesselKeyset::colorForTesselKyGroupWithID(std::int64_t group) const {
-    const TesselLayer* layer = editedLayer();
-    return layer ? layer->colorForTesselKyGroupWithID(group) : 0;
-}
-
-std::int64_t TesselKeyset::colorForTesselKyGroup(const TesselKyButtonGroup& group) const {
-    return TesselLayer::colorForTesselKyGroup(group);
-}
-
-plist::Array TesselKeyset::tesselKyGroups() const {
-    const TesselLayer* layer = editedLayer();
-    return layer ? layer->tesselKyGroupsArchive() : plist::Array{};
 }
 
 }  // namespace vnl::app

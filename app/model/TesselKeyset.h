@@ -1,7 +1,5 @@
 #pragma once
-// The product keyset: four Tessel layers, the R/B reversal flag, and the
-// 24-channel unit's button-group operations, which act on the layer being
-// edited (the model's selected layer).
+// The product keyset: four Tessel layers and the R/B reversal flag.
 
 #include "app/model/TesselLayer.h"
 #include "app/model/VNLKeyset.h"
@@ -28,26 +26,6 @@ class TesselKeyset final : public VNLKeyset {
     // on the hardware.
     bool reverseRBButtons() const { return reverseRBButtons_; }
     void setReverseRBButtons(bool reversed) { reverseRBButtons_ = reversed; }
-
-    // The layer whose button groups the forwarders below edit: the model's
-    // selected layer (layer 0 without a model).
-    TesselLayer* editedLayer() const;
-
-    bool createTesselKyGroupNamed(std::string name);
-    std::string nameOfGroupWithID(std::int64_t group) const;
-    std::int64_t numTesselKyGroups() const;
-    void addButtonID(std::int64_t button, std::int64_t group);
-    void deleteButtonID(std::int64_t button, std::int64_t group);
-    std::optional<std::int64_t> buttonIDBelongsToTesselKyGroup(std::int64_t button) const;
-    void deleteTesselKyGroup(std::int64_t group);
-    const TesselKyButtonGroup* tesselKyGroupWithID(std::int64_t group) const;
-    std::int64_t tesselKyGroupForButtonWithID(std::int64_t button) const;
-    std::int64_t nextAvailableTesselKyGroupColor();
-    void putBackTesselKyGroupColor(std::int64_t slot);
-    std::int64_t colorForTesselKyGroupWithID(std::int64_t group) const;
-    std::int64_t colorForTesselKyGroup(const TesselKyButtonGroup& group) const;
-    // What the driver is sent as the 24-channel unit's groups.
-    plist::Array tesselKyGroups() const;
 
   private:
     bool reverseRBButtons_ = false;

@@ -29,7 +29,7 @@ std::int64_t lcdButtonCount(const TesselLayer& layer) {
 TesselKyLayerSnapshot TesselKyLayerSnapshot::of(const TesselLayer& layer,
                                                 std::set<std::int64_t> wholeButtons) {
     TesselKyLayerSnapshot snapshot;
-    snapshot.records_ = layer.buttonGroupRecords();
+    snapshot.records_ = layer.buttonGroups().records();
     for (std::int64_t index = 0; index < lcdButtonCount(layer); ++index) {
         const VNLMultiColorButtonControl* button = lcdButton(layer, index);
         snapshot.memberships_.push_back(
@@ -77,7 +77,7 @@ void TesselKyLayerSnapshot::restoreTo(TesselLayer& layer) const {
             }
         }
     }
-    layer.restoreButtonGroupRecords(records_);
+    layer.buttonGroups().restore(records_);
     for (std::size_t index = 0; index < memberships_.size(); ++index) {
         if (VNLMultiColorButtonControl* button =
                 lcdButton(layer, static_cast<std::int64_t>(index))) {

@@ -39,7 +39,7 @@ class TesselKyLayerSnapshot {
         bool operator==(const Membership&) const = default;
     };
 
-    TesselLayer::ButtonGroupRecords records_;
+    TesselKyButtonGroups::Records records_;
     // One per LCD button, in index order.
     std::vector<Membership> memberships_;
     std::set<std::int64_t> wholeButtons_;

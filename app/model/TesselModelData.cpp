@@ -71,65 +71,14 @@ std::unique_ptr<VNLKeyset> TesselModelData::createKeysetWithPropertiesOfKeyset(
     return made;
 }
 
-// ---- 24-channel unit button groups of the selected keyset ------------------------
+// ---- The selection as the product's ---------------------------------------------
 
 TesselKeyset* TesselModelData::selectedTesselKeyset() const {
     return dynamic_cast<TesselKeyset*>(selectedKeyset());
 }
 
-bool TesselModelData::createTesselKyGroupNamed(std::string name) {
-    TesselKeyset* keyset = selectedTesselKeyset();
-    return keyset && keyset->createTesselKyGroupNamed(std::move(name));
-}
-
-std::string TesselModelData::nameOfGroupWithID(std::int64_t group) const {
-    const TesselKeyset* keyset = selectedTesselKeyset();
-    return keyset ? keyset->nameOfGroupWithID(group) : "Unknown!";
-}
-
-std::int64_t TesselModelData::numTesselKyGroups() const {
-    const TesselKeyset* keyset = selectedTesselKeyset();
-    return keyset ? keyset->numTesselKyGroups() : 0;
-}
-
-void TesselModelData::addButtonID(std::int64_t button, std::int64_t group) {
-    if (TesselKeyset* keyset = selectedTesselKeyset())
-        keyset->addButtonID(button, group);
-}
-
-void TesselModelData::deleteButtonID(std::int64_t button, std::int64_t group) {
-    if (TesselKeyset* keyset = selectedTesselKeyset())
-        keyset->deleteButtonID(button, group);
-}
-
-std::optional<std::int64_t> TesselModelData::buttonIDBelongsToTesselKyGroup(
-    std::int64_t button) const {
-    const TesselKeyset* keyset = selectedTesselKeyset();
-    return keyset ? keyset->buttonIDBelongsToTesselKyGroup(button) : std::nullopt;
-}
-
-void TesselModelData::deleteTesselKyGroup(std::int64_t group) {
-    if (TesselKeyset* keyset = selectedTesselKeyset())
-        keyset->deleteTesselKyGroup(group);
-}
-
-const TesselKyButtonGroup* TesselModelData::tesselKyGroupWithID(std::int64_t group) const {
-    const TesselKeyset* keyset = selectedTesselKeyset();
-    return keyset ? keyset->tesselKyGroupWithID(group) : nullptr;
-}
-
-std::int64_t TesselModelData::tesselKyGroupForButtonWithID(std::int64_t button) const {
-    const TesselKeyset* keyset = selectedTesselKeyset();
-    return keyset ? keyset->tesselKyGroupForButtonWithID(button) : -1;
-}
-
-std::int64_t TesselModelData::colorForTesselKyGroup(const TesselKyButtonGroup& group) const {
-    return TesselLayer::colorForTesselKyGroup(group);
-}
-
-std::int64_t TesselModelData::colorForTesselKyGroupWithID(std::int64_t group) const {
-    const TesselKeyset* keyset = selectedTesselKeyset();
-    return keyset ? keyset->colorForTesselKyGroupWithID(group) : 0;
+TesselLayer* TesselModelData::selectedTesselLayer() const {
+    return dynamic_cast<TesselLayer*>(selectedLayer());
 }
 
 }  // namespace vnl::app

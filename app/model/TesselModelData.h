@@ -1,7 +1,6 @@
 #pragma once
-// The product model: Tessel keysets, the hardware finish, the stand-alone
-// flags of the expansion units, and the 24-channel unit's button-group
-// operations on the selected keyset's edited layer.
+// The product model: Tessel keysets, the hardware finish and the stand-alone
+// flags of the expansion units.
 
 #include "app/model/TesselKeyset.h"
 #include "app/model/VNLModelData.h"
@@ -48,18 +47,9 @@ class TesselModelData final : public VNLModelData {
 
     // The selected keyset as the product keyset (nullptr without one).
     TesselKeyset* selectedTesselKeyset() const;
-
-    bool createTesselKyGroupNamed(std::string name);
-    std::string nameOfGroupWithID(std::int64_t group) const;
-    std::int64_t numTesselKyGroups() const;
-    void addButtonID(std::int64_t button, std::int64_t group);
-    void deleteButtonID(std::int64_t button, std::int64_t group);
-    std::optional<std::int64_t> buttonIDBelongsToTesselKyGroup(std::int64_t button) const;
-    void deleteTesselKyGroup(std::int64_t group);
-    const TesselKyButtonGroup* tesselKyGroupWithID(std::int64_t group) const;
-    std::int64_t tesselKyGroupForButtonWithID(std::int64_t button) const;
-    std::int64_t colorForTesselKyGroup(const TesselKyButtonGroup& group) const;
-    std::int64_t colorForTesselKyGroupWithID(std::int64_t group) const;
+    // The selected layer as the product layer (nullptr without a keyset):
+    // the layer whose button groups the 24-channel unit's window edits.
+    TesselLayer* selectedTesselLayer() const;
 
   private:
     std::int64_t hardwareStyle_ = kDarkFinish;

@@ -315,11 +315,12 @@ void TesselController::updateTesselKyGroupMenus() {
     if (!model || !addToGroupMenu_ || !deleteGroupMenu_ || !selectGroupMenu_) {
         return;
     }
-    const auto groups = static_cast<int>(model->numTesselKyGroups());
+    const app::TesselLayer* layer = model->selectedTesselLayer();
+    const auto groups = static_cast<int>(layer ? layer->buttonGroups().count() : 0);
     const auto items = static_cast<int>(addToGroupMenu_->actions().size());
     for (int i = 0; i < std::max(groups, items); ++i) {
         if (i < groups) {
-            const QString title = QString::fromStdString(model->nameOfGroupWithID(i));
+            const QString title = QString::fromStdString(layer->buttonGroups().nameOf(i));
             fillGroupMenuItem(addToGroupMenu_, i, title, MenuAction::handleAddToGroupMenu);
             fillGroupMenuItem(deleteGroupMenu_, i, title, MenuAction::handleDeleteGroupMenu);
             fillGroupMenuItem(selectGroupMenu_, i, title, MenuAction::handleSelectGroupMenu);
@@ -413,7 +414,7 @@ void TesselController::undoableRestoreTesselKyLayer(
     snapshot->restoreTo(*layer);
     registerTesselKyRestore(std::move(replaced), at, editName);
     if (app::TesselMessenger* messenger = tesselMessenger()) {
-        messenger->sendUpdateTesselKyGroupsMessage(layer->tesselKyGroupsArchive(), at.keyset);
+        messenger->sendUpdateTesselKyGroupsMessage(layer->buttonGroups().archive(), at.keyset);
         if (!snapshot->wholeButtons().empty()) {
             messenger->updateTesselKyLCDButtons(snapshot->buttons(), snapshot->displays(),
                                                 at.keyset, at.layer);

@@ -84,8 +84,8 @@ QMenuBar* WindowMenus::barOf(const QWidget& window) const {
 
 std::unique_ptr<QMenu> WindowMenus::contextMenuFor(const QWidget& window) const {
     auto menu = std::make_unique<QMenu>();
-    if (main_) {
-        menu->addActions(main_->actions());
+    if (QMenuBar* main = mainBar()) {
+        menu->addActions(main->actions());
     }
     if (const Attached* attached = find(&window); attached && !attached->ownCommands.empty()) {
         menu->addSeparator();
@@ -124,23 +124,24 @@ const WindowMenus::Attached* WindowMenus::find(const QObject* window) const {
 }
 
 void WindowMenus::equip(Attached& attached) {
-    if (!main_ || !attached.window || attached.equipped) {
+    QMenuBar* main = mainBar();
+    if (!main || !attached.window || attached.equipped) {
         return;
     }
     attached.equipped = true;
     if (isPicture(*attached.window)) {
         attached.window->setContextMenuPolicy(Qt::DefaultContextMenu);
     } else {
-        equipFramed(attached);
+        equipFramed(attached, *main);
     }
     follow(attached);
 }
 
-void WindowMenus::equipFramed(Attached& attached) {
+void WindowMenus::equipFramed(Attached& attached, QMenuBar& main) {
     QWidget& window = *attached.window;
-    if (main_->window() == &window) {
+    if (main.window() == &window) {
         // The window that holds the main menu shows it as it is.
-        attached.bar = main_;
+        attached.bar = &main;
         return;
     }
     QLayout* layout = window.layout();
@@ -160,19 +161,20 @@ void WindowMenus::equipFramed(Attached& attached) {
 }
 
 void WindowMenus::follow(Attached& attached) {
-    if (!main_ || !attached.window || !attached.equipped) {
+    QMenuBar* main = mainBar();
+    if (!main || !attached.window || !attached.equipped) {
         return;
     }
     if (attached.bar) {
-        if (attached.bar != main_) {
+        if (attached.bar != main) {
             for (QAction* menu : attached.bar->actions()) {
                 attached.bar->removeAction(menu);
             }
-            attached.bar->addActions(main_->actions());
+            attached.bar->addActions(main->actions());
         }
         return;
     }
-    addCommands(*attached.window, main_->actions());
+    addCommands(*attached.window, main->actions());
 }
 
 void WindowMenus::followMainMenu() {
@@ -192,7 +194,8 @@ void WindowMenus::openContextMenu(QWidget& window, const QPoint& at) {
 }
 
 // Only the event types looked at reach the comparisons: a widget being
-// destroyed still sends events, and must not be taken for a menu bar then.
+// destroyed still sends events, and must not be taken for a menu bar then
+// (nor the main bar, while it is destroyed, for a whole one).
 bool WindowMenus::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::ActionAdded:
@@ -203,7 +206,7 @@ bool WindowMenus::eventFilter(QObject* watched, QEvent* event) {
             return false;
         case QEvent::ContextMenu: {
             const Attached* attached = find(watched);
-            if (!attached || attached->bar || !main_) {
+            if (!attached || attached->bar || !mainBar()) {
                 return false;
             }
             openContextMenu(*attached->window,

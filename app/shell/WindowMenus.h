@@ -33,7 +33,7 @@ class WindowMenus : public QObject {
 
     // The bar that holds the application's menus in their order.
     void setMainMenu(QMenuBar* menu);
-    QMenuBar* mainMenu() const { return main_; }
+    QMenuBar* mainMenu() const { return mainBar(); }
 
     // Gives the window the menus; attaching it again changes nothing.
     // `ownCommands` act on that window alone (a unit window's Close); a
@@ -62,16 +62,22 @@ class WindowMenus : public QObject {
         bool equipped = false;
     };
 
+    // The main menu while it is a whole bar. A bar being destroyed is a
+    // plain widget by the time its menus go (each taking its item out of
+    // every window), so it is no longer one to follow or read as a bar.
+    QMenuBar* mainBar() const { return qobject_cast<QMenuBar*>(main_.data()); }
     static bool isPicture(const QWidget& window);
     const Attached* find(const QObject* window) const;
     void equip(Attached& attached);
-    void equipFramed(Attached& attached);
+    void equipFramed(Attached& attached, QMenuBar& main);
     void follow(Attached& attached);
     void followMainMenu();
     void openContextMenu(QWidget& window, const QPoint& at);
 
     InFront inFront_;
-    QPointer<QMenuBar> main_;
+    // Held as an object: a pointer to a bar would be cast to one even while
+    // the bar is being destroyed.
+    QPointer<QObject> main_;
     std::vector<Attached> windows_;
 };
 

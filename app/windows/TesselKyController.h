@@ -25,6 +25,7 @@
 #include "app/windows/UnitWindowOwner.h"
 
 namespace vnl::app {
+class TesselKyButtonGroups;
 class TesselLayer;
 class TesselModelData;
 }  // namespace vnl::app
@@ -146,14 +147,16 @@ class TesselKyController : public UnitWindowOwner, public shell::TesselKyWindowC
     // then the picks cleared, the selectors and group menus redrawn and the
     // groups sent.
     void changeGroups(const std::string& editName,
-                      const std::function<void(app::TesselModelData&)>& change,
+                      const std::function<void(app::TesselLayer&)>& change,
                       std::set<std::int64_t> wholeButtons = {});
-    static app::TesselLayer* selectedLayer(const app::TesselModelData& data);
-    void addPicksToGroup(app::TesselModelData& data, std::int64_t group);
+    // The button groups the window edits: the selected layer's; nullptr
+    // without a model or keyset.
+    const app::TesselKyButtonGroups* editedGroups() const;
+    void addPicksToGroup(app::TesselLayer& layer, std::int64_t group);
     void sendGroups() const;
     // Adds the LCD button to the group; the inspector shows it again when it
     // is the selected control, as its latch and colours have changed.
-    void addButtonToGroup(app::TesselModelData& data, std::int64_t button, std::int64_t group);
+    void addButtonToGroup(app::TesselLayer& layer, std::int64_t button, std::int64_t group);
 
     std::int64_t bank_ = 0;
     std::int64_t paramBank_ = 0;

@@ -3,7 +3,6 @@
 
 #include <charconv>
 
-#include "app/model/TesselKeyset.h"
 #include "app/model/TesselKyLayerSnapshot.h"
 #include "app/model/TesselLayer.h"
 #include "app/model/TesselMessenger.h"
@@ -97,15 +96,10 @@ void TesselKyController::updateGroupSelectors() {
             shown->showColorSlot(std::nullopt);
         }
     }
-    app::TesselModelData* data = model();
-    const std::int64_t groups = data ? data->numTesselKyGroups() : 0;
-    for (std::int64_t group = 0; group < groups; ++group) {
-        const app::TesselKyButtonGroup* record = data->tesselKyGroupWithID(group);
-        if (!record) {
-            continue;
-        }
-        const std::int64_t slot = data->colorForTesselKyGroup(*record);
-        for (const std::string& member : record->members) {
+    const app::TesselKyButtonGroups* groups = editedGroups();
+    for (std::int64_t group = 0; groups && group < groups->count(); ++group) {
+        const std::int64_t slot = groups->colorOf(group);
+        for (const std::string& member : groups->at(group)->members) {
             const auto button = memberButton(member);
             if (!button || *button / kButtonsPerBank != bank_) {
                 continue;
@@ -124,8 +118,8 @@ void TesselKyController::updateGroupSelectors() {
 
 void TesselKyController::selectGroup(std::int64_t group) {
     deselectAllGroupSelectors();
-    app::TesselModelData* data = model();
-    const app::TesselKyButtonGroup* record = data ? data->tesselKyGroupWithID(group) : nullptr;
+    const app::TesselKyButtonGroups* groups = editedGroups();
+    const app::TesselKyButtonGroup* record = groups ? groups->at(group) : nullptr;
     if (!record) {
         return;
     }
@@ -151,12 +145,12 @@ void TesselKyController::groupsDidChange() {
 }
 
 void TesselKyController::changeGroups(const std::string& editName,
-                                      const std::function<void(app::TesselModelData&)>& change,
+                                      const std::function<void(app::TesselLayer&)>& change,
                                       std::set<std::int64_t> wholeButtons) {
     app::TesselModelData* data = model();
-    if (app::TesselLayer* layer = data ? selectedLayer(*data) : nullptr) {
+    if (app::TesselLayer* layer = data ? data->selectedTesselLayer() : nullptr) {
         auto before = app::TesselKyLayerSnapshot::of(*layer, std::move(wholeButtons));
-        change(*data);
+        change(*layer);
         master().tesselKyLayerDidChange(std::move(before), editName);
     }
     groupsDidChange();
@@ -164,59 +158,61 @@ void TesselKyController::changeGroups(const std::string& editName,
     sendGroups();
 }
 
-app::TesselLayer* TesselKyController::selectedLayer(const app::TesselModelData& data) {
-    const app::VNLKeyset* keyset = data.selectedKeyset();
-    return keyset ? dynamic_cast<app::TesselLayer*>(keyset->layerAtIndex(data.selectedLayerIndex()))
-                  : nullptr;
+const app::TesselKyButtonGroups* TesselKyController::editedGroups() const {
+    const app::TesselLayer* layer = model() ? model()->selectedTesselLayer() : nullptr;
+    return layer ? &layer->buttonGroups() : nullptr;
 }
 
 void TesselKyController::sendGroups() const {
-    app::TesselModelData* data = model();
-    const app::TesselKeyset* keyset = data ? data->selectedTesselKeyset() : nullptr;
-    if (keyset && master().tesselMessenger()) {
-        master().tesselMessenger()->sendUpdateTesselKyGroupsMessage(keyset->tesselKyGroups(),
+    const app::TesselModelData* data = model();
+    const app::TesselLayer* layer = data ? data->selectedTesselLayer() : nullptr;
+    if (layer && master().tesselMessenger()) {
+        master().tesselMessenger()->sendUpdateTesselKyGroupsMessage(layer->buttonGroups().archive(),
                                                                     data->selectedKeysetIndex());
     }
 }
 
-void TesselKyController::addButtonToGroup(app::TesselModelData& data, std::int64_t button,
+void TesselKyController::addButtonToGroup(app::TesselLayer& layer, std::int64_t button,
                                           std::int64_t group) {
-    data.addButtonID(button, group);
-    if (data.selectedGroupIndex() == kLcdKeysData && data.selectedControlIndex() == button) {
+    layer.buttonGroups().addButton(button, group);
+    const app::TesselModelData* data = model();
+    if (data && data->selectedGroupIndex() == kLcdKeysData &&
+        data->selectedControlIndex() == button) {
         master().notifications().post(shell::notification::VNLInspUpdate{kLcdKeysData, button},
-                                      data.selectedLayer());
+                                      data->selectedLayer());
     }
 }
 
-void TesselKyController::addPicksToGroup(app::TesselModelData& data, std::int64_t group) {
+void TesselKyController::addPicksToGroup(app::TesselLayer& layer, std::int64_t group) {
     for (std::int64_t bank = 0; bank < kBanks; ++bank) {
         for (const std::int64_t position : picked_[static_cast<std::size_t>(bank)]) {
-            addButtonToGroup(data, kButtonsPerBank * bank + position, group);
+            addButtonToGroup(layer, kButtonsPerBank * bank + position, group);
         }
     }
 }
 
 void TesselKyController::addSelectionToGroup(std::int64_t group) {
     changeGroups(kAddToGroupEdit,
-                 [this, group](app::TesselModelData& data) { addPicksToGroup(data, group); });
+                 [this, group](app::TesselLayer& layer) { addPicksToGroup(layer, group); });
 }
 
 void TesselKyController::createGroupFromSelectionWithName(const std::string& name) {
-    changeGroups(kCreateGroupEdit, [this, &name](app::TesselModelData& data) {
-        if (data.createTesselKyGroupNamed(name)) {
-            addPicksToGroup(data, data.numTesselKyGroups() - 1);
+    changeGroups(kCreateGroupEdit, [this, &name](app::TesselLayer& layer) {
+        app::TesselKyButtonGroups& groups = layer.buttonGroups();
+        if (groups.create(name)) {
+            addPicksToGroup(layer, groups.count() - 1);
         }
     });
 }
 
 void TesselKyController::removeSelectedButtonsFromGroups() {
-    changeGroups(kRemoveFromGroupsEdit, [this](app::TesselModelData& data) {
+    changeGroups(kRemoveFromGroupsEdit, [this](app::TesselLayer& layer) {
+        app::TesselKyButtonGroups& groups = layer.buttonGroups();
         for (std::int64_t bank = 0; bank < kBanks; ++bank) {
             for (const std::int64_t position : picked_[static_cast<std::size_t>(bank)]) {
                 const std::int64_t button = kButtonsPerBank * bank + position;
-                const std::int64_t group = data.tesselKyGroupForButtonWithID(button);
-                if (group != -1) {
-                    data.deleteButtonID(button, group);
+                if (const auto group = groups.groupOf(button)) {
+                    groups.removeButton(button, *group);
                 }
             }
         }
@@ -225,17 +221,18 @@ void TesselKyController::removeSelectedButtonsFromGroups() {
 
 void TesselKyController::deleteGroup(std::int64_t group) {
     changeGroups(kDeleteGroupEdit,
-                 [group](app::TesselModelData& data) { data.deleteTesselKyGroup(group); });
+                 [group](app::TesselLayer& layer) { layer.buttonGroups().remove(group); });
 }
 
 // ---- Menu ------------------------------------------------------------------
 
 bool TesselKyController::validateTesselKyMenuItem(std::int64_t tag) const {
-    const std::int64_t groups = model() ? model()->numTesselKyGroups() : 0;
+    const app::TesselKyButtonGroups* edited = editedGroups();
+    const std::int64_t groups = edited ? edited->count() : 0;
     switch (tag) {
         case kCreateGroup:
             return twoOrMoreLCDButtonsAreSelected() &&
-                   groups < static_cast<std::int64_t>(app::TesselLayer::kMaxTesselKyGroups);
+                   groups < static_cast<std::int64_t>(app::TesselKyButtonGroups::kMaxGroups);
         case kAddToGroup:
         case kRemoveFromGroups:
             return lcdButtonsAreSelected() && groups > 0;
@@ -296,19 +293,18 @@ void TesselKyController::copyButtonsToBanks(const std::set<std::int64_t>& banks,
     }
     plist::Dict buttons;
     plist::Dict displays;
-    const auto copy = [&](app::TesselModelData& data) {
-        app::TesselLayer* layer = selectedLayer(data);
+    const auto copy = [&](app::TesselLayer& layer) {
         for (const std::int64_t destination : destinations) {
             const std::int64_t source = kButtonsPerBank * bank_ + destination % kButtonsPerBank;
             const auto* from = dynamic_cast<const app::VNLMultiColorButtonControl*>(
-                layer->controlAt(kLcdKeysData, source));
+                layer.controlAt(kLcdKeysData, source));
             auto* to = dynamic_cast<app::VNLMultiColorButtonControl*>(
-                layer->controlAt(kLcdKeysData, destination));
+                layer.controlAt(kLcdKeysData, destination));
             if (!from || !to) {
                 continue;
             }
             if (from->memberOfGroup() != app::VNLMultiColorButtonControl::kNoGroup) {
-                addButtonToGroup(data, destination, from->memberOfGroup());
+                addButtonToGroup(layer, destination, from->memberOfGroup());
             }
             if (mode != kCopyWholeButtons) {
                 continue;
@@ -319,9 +315,9 @@ void TesselKyController::copyButtonsToBanks(const std::set<std::int64_t>& banks,
             to->writeTo(button);
             buttons.set(key, std::move(button));
             const auto* shownFrom = dynamic_cast<const app::VNLLCDButtonDisplayControl*>(
-                layer->displayAt(kKeyDisplaysData, source));
+                layer.displayAt(kKeyDisplaysData, source));
             auto* shownTo = dynamic_cast<app::VNLLCDButtonDisplayControl*>(
-                layer->displayAt(kKeyDisplaysData, destination));
+                layer.displayAt(kKeyDisplaysData, destination));
             if (shownFrom && shownTo) {
                 shownTo->copyDisplay(*shownFrom);
                 plist::Dict display;

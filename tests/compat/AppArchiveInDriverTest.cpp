@@ -533,6 +533,8 @@ void ExpectSameIdentity(const VNLKeyset& app, Tessel_DriverKeyset& driver) {
 }
 
 constexpr std::size_t kLCDButtonGroup = 24;
+// What the driver's LCD button answers for a button in no group.
+constexpr std::int64_t kNoGroup = -1;
 
 TEST_F(AppArchiveInDriver, KeysetsKeepTheirIdentityAndServeTheSameApplications) {
     const auto app = ApplicationModel(kKeysets.size(), false);
@@ -541,13 +543,13 @@ TEST_F(AppArchiveInDriver, KeysetsKeepTheirIdentityAndServeTheSameApplications) 
     constexpr std::size_t kGroupedKeyset = 2, kGroupedLayer = 2;
     auto& grouped =
         static_cast<TesselLayer&>(*app->keysetAtIndex(kGroupedKeyset)->layers()[kGroupedLayer]);
-    ASSERT_TRUE(grouped.createTesselKyGroupNamed("Tools"));
-    ASSERT_TRUE(grouped.createTesselKyGroupNamed("Views"));
+    ASSERT_TRUE(grouped.buttonGroups().create("Tools"));
+    ASSERT_TRUE(grouped.buttonGroups().create("Views"));
     for (std::int64_t button : {0, 5, 30}) {
-        grouped.addButtonID(button, 0);
+        grouped.buttonGroups().addButton(button, 0);
     }
     for (std::int64_t button : {24, 239}) {
-        grouped.addButtonID(button, 1);
+        grouped.buttonGroups().addButton(button, 1);
     }
 
     const auto driver = DriverModelFrom(Written(*app));
@@ -574,7 +576,8 @@ TEST_F(AppArchiveInDriver, KeysetsKeepTheirIdentityAndServeTheSameApplications) 
         auto* lcdButton = dynamic_cast<VNL_Driver_MultiColorButtonControl*>(
             layer->ControlAt(kLCDButtonGroup, button));
         ASSERT_NE(lcdButton, nullptr) << "LCD button " << button;
-        EXPECT_EQ(lcdButton->GetButtonGroup(), grouped.tesselKyGroupForButtonWithID(button))
+        EXPECT_EQ(lcdButton->GetButtonGroup(),
+                  grouped.buttonGroups().groupOf(button).value_or(kNoGroup))
             << "LCD button " << button;
     }
 

@@ -165,8 +165,8 @@ TEST_F(KeysetTest, CopyWithoutEmulationKeepsEverythingButEmulation) {
     auto& layer = dynamic_cast<TesselLayer&>(*keyset.layerAtIndex(0));
     layer.controlAt(4, 0)->setUserName("Pan");
     layer.controlAt(6, 0)->setActionMode(ActionMode::NativeMIDI);
-    layer.createTesselKyGroupNamed("G");
-    layer.addButtonID(7, 0);
+    layer.buttonGroups().create("G");
+    layer.buttonGroups().addButton(7, 0);
 
     const auto copy = keyset.copyWithoutEmulation();
     auto& product = dynamic_cast<TesselKeyset&>(*copy);
@@ -192,7 +192,7 @@ TEST_F(KeysetTest, CopyWithoutEmulationKeepsEverythingButEmulation) {
     EXPECT_EQ(actions, 1u);
     auto& copiedLayer = dynamic_cast<TesselLayer&>(*product.layerAtIndex(0));
     EXPECT_EQ(copiedLayer.controlAt(4, 0)->userName(), "Pan");
-    EXPECT_EQ(copiedLayer.tesselKyGroupsArchive(), layer.tesselKyGroupsArchive());
+    EXPECT_EQ(copiedLayer.buttonGroups().archive(), layer.buttonGroups().archive());
     EXPECT_EQ(
         dynamic_cast<VNLMultiColorButtonControl&>(*copiedLayer.controlAt(24, 7)).memberOfGroup(),
         0);
@@ -201,14 +201,15 @@ TEST_F(KeysetTest, CopyWithoutEmulationKeepsEverythingButEmulation) {
 TEST_F(KeysetTest, ButtonGroupOperationsActOnTheSelectedLayer) {
     auto& keyset = dynamic_cast<TesselKeyset&>(*model.keysetAtIndex(0));
     model.setSelectedLayerIndex(2);
-    EXPECT_TRUE(model.createTesselKyGroupNamed("L2"));
-    model.addButtonID(3, 0);
-    EXPECT_EQ(dynamic_cast<TesselLayer&>(*keyset.layerAtIndex(2)).numTesselKyGroups(), 1);
-    EXPECT_EQ(dynamic_cast<TesselLayer&>(*keyset.layerAtIndex(0)).numTesselKyGroups(), 0);
-    EXPECT_EQ(model.tesselKyGroupForButtonWithID(3), 0);
-    EXPECT_EQ(keyset.tesselKyGroups().size(), 1u);
+    TesselKyButtonGroups& edited = model.selectedTesselLayer()->buttonGroups();
+    EXPECT_TRUE(edited.create("L2"));
+    edited.addButton(3, 0);
+    EXPECT_EQ(dynamic_cast<TesselLayer&>(*keyset.layerAtIndex(2)).buttonGroups().count(), 1);
+    EXPECT_EQ(dynamic_cast<TesselLayer&>(*keyset.layerAtIndex(0)).buttonGroups().count(), 0);
+    EXPECT_EQ(edited.groupOf(3), 0);
+    EXPECT_EQ(edited.archive().size(), 1u);
     model.setSelectedLayerIndex(0);
-    EXPECT_EQ(model.nameOfGroupWithID(0), "Unknown!");
+    EXPECT_EQ(model.selectedTesselLayer()->buttonGroups().nameOf(0), "Unknown!");
 }
 
 }  // namespace

@@ -135,67 +135,67 @@ TEST_F(LayerTest, LookUpsClampOrRefuse) {
 
 TEST_F(LayerTest, ButtonGroupsAreLimitedToEightAndReuseColours) {
     for (int i = 0; i < 8; ++i)
-        EXPECT_TRUE(layer.createTesselKyGroupNamed("g" + std::to_string(i)));
-    EXPECT_FALSE(layer.createTesselKyGroupNamed("ninth"));
-    EXPECT_EQ(layer.numTesselKyGroups(), 8);
-    EXPECT_EQ(layer.nextAvailableTesselKyGroupColor(), -1);
-    layer.deleteTesselKyGroup(0);
-    EXPECT_TRUE(layer.createTesselKyGroupNamed("again"));
-    EXPECT_EQ(layer.colorForTesselKyGroupWithID(7), 0);
-    EXPECT_EQ(layer.nameOfGroupWithID(8), "Unknown!");
-    EXPECT_EQ(layer.tesselKyGroupWithID(-1), nullptr);
+        EXPECT_TRUE(layer.buttonGroups().create("g" + std::to_string(i)));
+    EXPECT_FALSE(layer.buttonGroups().create("ninth"));
+    EXPECT_EQ(layer.buttonGroups().count(), 8);
+    EXPECT_EQ(layer.buttonGroups().nextFreeColor(), -1);
+    layer.buttonGroups().remove(0);
+    EXPECT_TRUE(layer.buttonGroups().create("again"));
+    EXPECT_EQ(layer.buttonGroups().colorOf(7), 0);
+    EXPECT_EQ(layer.buttonGroups().nameOf(8), "Unknown!");
+    EXPECT_EQ(layer.buttonGroups().at(-1), nullptr);
 }
 
 TEST_F(LayerTest, DeletingAGroupRenumbersTheLaterGroupsMembers) {
     for (const char* name : {"A", "B", "C"})
-        layer.createTesselKyGroupNamed(name);
-    layer.addButtonID(10, 0);
-    layer.addButtonID(20, 1);
-    layer.addButtonID(30, 2);
-    layer.addButtonID(31, 2);
+        layer.buttonGroups().create(name);
+    layer.buttonGroups().addButton(10, 0);
+    layer.buttonGroups().addButton(20, 1);
+    layer.buttonGroups().addButton(30, 2);
+    layer.buttonGroups().addButton(31, 2);
 
-    layer.deleteTesselKyGroup(1);
-    EXPECT_EQ(layer.numTesselKyGroups(), 2);
-    EXPECT_EQ(layer.nameOfGroupWithID(1), "C");
-    EXPECT_EQ(layer.tesselKyGroupForButtonWithID(30), 1);
-    EXPECT_EQ(layer.tesselKyGroupForButtonWithID(31), 1);
+    layer.buttonGroups().remove(1);
+    EXPECT_EQ(layer.buttonGroups().count(), 2);
+    EXPECT_EQ(layer.buttonGroups().nameOf(1), "C");
+    EXPECT_EQ(layer.buttonGroups().groupOf(30), 1);
+    EXPECT_EQ(layer.buttonGroups().groupOf(31), 1);
     EXPECT_EQ(memberOf(30), 1);
     EXPECT_EQ(memberOf(20), -1);
-    EXPECT_FALSE(layer.buttonIDBelongsToTesselKyGroup(20));
+    EXPECT_FALSE(layer.buttonGroups().groupOf(20));
 
     // Emptying group 0 deletes it: group C moves down again, and so do its members.
-    layer.deleteButtonID(10, 0);
-    EXPECT_EQ(layer.numTesselKyGroups(), 1);
-    EXPECT_EQ(layer.tesselKyGroupForButtonWithID(31), 0);
+    layer.buttonGroups().removeButton(10, 0);
+    EXPECT_EQ(layer.buttonGroups().count(), 1);
+    EXPECT_EQ(layer.buttonGroups().groupOf(31), 0);
     EXPECT_EQ(memberOf(31), 0);
-    EXPECT_EQ(layer.tesselKyAvailableGroupColors()[0], false);
+    EXPECT_EQ(layer.buttonGroups().colorsInUse()[0], false);
 }
 
 TEST_F(LayerTest, MovingAButtonOutOfItsLastGroupLandsInTheRightGroup) {
     for (const char* name : {"A", "B", "C"})
-        layer.createTesselKyGroupNamed(name);
-    layer.addButtonID(1, 0);
-    layer.addButtonID(2, 2);
-    layer.addButtonID(1, 2);  // leaves A empty: A is deleted, C becomes group 1
-    EXPECT_EQ(layer.numTesselKyGroups(), 2);
-    EXPECT_EQ(layer.nameOfGroupWithID(1), "C");
-    EXPECT_EQ(layer.tesselKyGroupWithID(1)->members, (std::vector<std::string>{"2", "1"}));
-    EXPECT_EQ(layer.tesselKyGroupForButtonWithID(1), 1);
+        layer.buttonGroups().create(name);
+    layer.buttonGroups().addButton(1, 0);
+    layer.buttonGroups().addButton(2, 2);
+    layer.buttonGroups().addButton(1, 2);  // leaves A empty: A is deleted, C becomes group 1
+    EXPECT_EQ(layer.buttonGroups().count(), 2);
+    EXPECT_EQ(layer.buttonGroups().nameOf(1), "C");
+    EXPECT_EQ(layer.buttonGroups().at(1)->members, (std::vector<std::string>{"2", "1"}));
+    EXPECT_EQ(layer.buttonGroups().groupOf(1), 1);
     EXPECT_EQ(memberOf(1), 1);
     EXPECT_TRUE(layer.controlAt(24, 1)->latched());
 
     // Adding a button to the group it is already in changes nothing.
-    layer.addButtonID(2, 1);
-    EXPECT_EQ(layer.tesselKyGroupWithID(1)->members.size(), 2u);
+    layer.buttonGroups().addButton(2, 1);
+    EXPECT_EQ(layer.buttonGroups().at(1)->members.size(), 2u);
     // No LCD button 240: nothing happens to button 0.
-    layer.addButtonID(240, 0);
+    layer.buttonGroups().addButton(240, 0);
     EXPECT_EQ(memberOf(0), -1);
 }
 
 TEST_F(LayerTest, ButtonGroupsRoundTripAndMarkTheirColours) {
-    layer.createTesselKyGroupNamed("Cams");
-    layer.createTesselKyGroupNamed("Mics");
-    layer.addButtonID(4, 1);
+    layer.buttonGroups().create("Cams");
+    layer.buttonGroups().create("Mics");
+    layer.buttonGroups().addButton(4, 1);
     const Dict archive = written(layer);
     EXPECT_EQ(*archive.array("VNLKyButtonGroups"),
               (Array{D({{"VNLName", "Cams"}, {"VNLGrpMem", Array{}}, {"VNLGrpClrs", "0"}}),
@@ -204,7 +204,7 @@ TEST_F(LayerTest, ButtonGroupsRoundTripAndMarkTheirColours) {
 
     auto reread = read(archive);
     EXPECT_EQ(written(*reread), archive);
-    EXPECT_EQ(reread->nextAvailableTesselKyGroupColor(), 2);
+    EXPECT_EQ(reread->buttonGroups().nextFreeColor(), 2);
 }
 
 TEST_F(LayerTest, BrokenButtonGroupsAreSkippedAndLogged) {
@@ -218,9 +218,9 @@ TEST_F(LayerTest, BrokenButtonGroupsAreSkippedAndLogged) {
 
     log::Capture capture;
     auto reread = read(archive);
-    EXPECT_EQ(reread->numTesselKyGroups(), 8);
-    EXPECT_EQ(reread->tesselKyGroupWithID(0)->members, (std::vector<std::string>{"3"}));
-    EXPECT_EQ(reread->tesselKyGroupAssignments().size(), 1u);
+    EXPECT_EQ(reread->buttonGroups().count(), 8);
+    EXPECT_EQ(reread->buttonGroups().at(0)->members, (std::vector<std::string>{"3"}));
+    EXPECT_EQ(reread->buttonGroups().assignments().size(), 1u);
     EXPECT_TRUE(capture.contains("button groups beyond the 24-channel unit's 8"));
     EXPECT_TRUE(capture.contains("not a dictionary is skipped"));
     EXPECT_TRUE(capture.contains("member that is not a string"));

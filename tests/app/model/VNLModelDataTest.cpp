@@ -173,8 +173,8 @@ class ModelDataTest : public ::testing::Test {
         model->setStandaloneKDW2(true);
         model->setHardwareStyle(TesselModelData::kSilverFinish);
         auto& layer = dynamic_cast<TesselLayer&>(*model->keysetAtIndex(0)->layerAtIndex(0));
-        layer.createTesselKyGroupNamed("Group");
-        layer.addButtonID(0, 0);
+        layer.buttonGroups().create("Group");
+        layer.buttonGroups().addButton(0, 0);
         layer.controlAt(29, 31)->setUserName("last KDW2 encoder");
         for (const Slot& slot : everyKindInItsPlace()) {
             VNLControl* control =

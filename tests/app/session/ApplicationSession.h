@@ -2,17 +2,22 @@
 // A private desktop session for the built application: an X server, a
 // session and accessibility bus, private XDG folders, and TesselQV started in
 // it as its user starts it. Windows and their elements are read through
-// AT-SPI, as a screen reader reads them.
+// AT-SPI, as a screen reader reads them. At the end the application quits
+// as at the end of a desktop session, and must end cleanly: a sanitizer's
+// report while it tears its windows down fails the test, with the report.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "platform/ax/AtspiAccessibility.h"
 #include "platform/ports/RemotePort.h"
+#include "platform/prefs/XdgFolders.h"
 #include "tests/fixtures/Eventually.h"
 #include "tests/fixtures/ScopedEnv.h"
 #include "tests/fixtures/servers/AccessibilityBus.h"
@@ -46,7 +51,7 @@ class ApplicationSession : public ::testing::Test {
     }
 
     void TearDown() override {
-        application_.reset();
+        quitApplication();
         ax_.reset();
         bus_.reset();
         xvfb_.reset();
@@ -54,12 +59,26 @@ class ApplicationSession : public ::testing::Test {
 
     void startApplication() {
         ScopedEnv platform("QT_QPA_PLATFORM", "xcb");
-        application_ = std::make_unique<ChildProcess>(std::vector<std::string>{VNL_TESSELQV});
+        application_ = std::make_unique<ChildProcess>(std::vector<std::string>{VNL_TESSELQV},
+                                                      std::vector<int>{}, errorOutput());
         ASSERT_TRUE(application_->started());
         ASSERT_TRUE(eventually(
             [] { return ports::RemotePort::lookup(kApplicationPort).port != nullptr; },
             kStartLimit))
             << "the application never opened its port";
+    }
+
+    // Quits the application as a desktop session's end does (SIGTERM): the
+    // model is stored and the windows are torn down. A sanitizer ends it with
+    // a failure status at its first report.
+    void quitApplication() {
+        if (!application_) {
+            return;
+        }
+        EXPECT_EQ(application_->stop(kStartLimit), 0)
+            << "the application did not quit cleanly; what it wrote:\n"
+            << whatItWrote();
+        application_.reset();
     }
 
     // The application's window whose title begins with `prefix`; none when
@@ -93,6 +112,17 @@ class ApplicationSession : public ::testing::Test {
         return nullptr;
     }
 
+  private:
+    // Where the application's standard error goes, every start's after the
+    // one before: a sanitizer's report is written there.
+    static std::string errorOutput() { return prefs::XdgFolders::stateHome() + "/TesselQV.err"; }
+
+    static std::string whatItWrote() {
+        std::ifstream in(errorOutput());
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+  protected:
     std::unique_ptr<XvfbServer> xvfb_;
     std::unique_ptr<AccessibilityBus> bus_;
     std::unique_ptr<ax::AtspiAccessibility> ax_;

@@ -1,9 +1,12 @@
 #pragma once
 // The application in a private session as a user edits with it: clicks
-// through XTest where a mouse would click, elements found by their names,
-// and the model as the preference file holds it (what a restart reads).
+// through XTest where a mouse would click, presses and texts through AT-SPI
+// as a screen reader gives them, elements found by their names, and the
+// model as the preference file holds it (what a restart reads).
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -51,22 +54,54 @@ class EditSession : public ApplicationSession {
         return nullptr;
     }
 
-    // The application's window holding an element of that title, once there is one.
+    // The application's window holding an element of that title; none when
+    // there is no such window now.
     ax::ElementPtr windowHolding(const std::string& title) {
-        ax::ElementPtr found;
-        eventually(
-            [&] {
-                auto windows = ax_->windows(application_->pid());
-                for (const auto& window : windows ? *windows : ax::ElementList{}) {
-                    if (findNamed(window, title)) {
-                        found = window;
-                        return true;
-                    }
-                }
+        auto windows = ax_->windows(application_->pid());
+        for (const auto& window : windows ? *windows : ax::ElementList{}) {
+            if (findNamed(window, title)) {
+                return window;
+            }
+        }
+        return nullptr;
+    }
+
+    // Presses what `find` finds until `done` holds, as a screen reader
+    // presses; false when it never does. The application answers a press
+    // only once it has carried it out, and when that takes long (a window
+    // opened on a busy machine) the bus stops waiting first: a press reported
+    // as failed may well have been made. So after such a press its effect is
+    // awaited before the element is found and pressed again; a press that
+    // was answered is never repeated.
+    static bool pressUntil(const std::function<ax::ElementPtr()>& find,
+                           const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + kStartLimit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) {
                 return false;
+            }
+            const ax::ElementPtr element = find();
+            if (element && element->press()) {
+                return eventually(done, kSettle);
+            }
+            if (element && eventually(done, kSettle)) {
+                return true;
+            }
+        }
+        return true;
+    }
+
+    // Sets the text of what `find` finds, as a screen reader does, until it
+    // reads back so (setting a text again does no harm).
+    static bool typeInto(const std::function<ax::ElementPtr()>& find, const std::string& text) {
+        const ax::Value typed{text};
+        return eventually(
+            [&] {
+                const ax::ElementPtr field = find();
+                return field && (field->value() == typed ||
+                                 (field->setValue(text) && field->value() == typed));
             },
             kSettle);
-        return found;
     }
 
     // The model as the preference file holds it; none while there is none.

@@ -47,7 +47,7 @@ class FirstStartShowsTheInstallerTest : public vnl::test::ApplicationSession {
     }
 
     void TearDown() override {
-        application_.reset();
+        quitApplication();
         stacking_.reset();
         windowManager_.reset();
         ApplicationSession::TearDown();

@@ -13,7 +13,9 @@
 
 #include <signal.h>
 
+#include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@ namespace {
 using vnl::test::eventually;
 
 constexpr char kKyWindowTitle[] = "Tessel 24-Channel Unit";
+constexpr char kGroupNameTitle[] = "Group name";
 
 class GroupEditSurvivesAKillTest : public vnl::test::EditSession {
   protected:
@@ -38,24 +41,20 @@ class GroupEditSurvivesAKillTest : public vnl::test::EditSession {
         storeModel(model);
     }
 
-    // A command of the application's menus, from the inspector's bar.
-    void choose(const std::string& item) {
-        ax::ElementPtr found;
-        ASSERT_TRUE(eventually(
-            [&] { return (found = findNamed(windowTitled(kInspectorTitle), item)) != nullptr; },
-            kSettle))
-            << "no menu item " << item;
-        ASSERT_TRUE(found->press()) << item;
+    // Chooses a command of the application's menus, from the inspector's
+    // bar, until `done` shows that it was carried out.
+    bool choose(const std::string& item, const std::function<bool()>& done) {
+        return pressUntil([&] { return findNamed(windowTitled(kInspectorTitle), item); }, done);
     }
 
     ax::ElementPtr openKyWindow() {
-        choose("24-Channel Unit");
         ax::ElementPtr ky;
-        eventually([&] { return (ky = windowTitled(kKyWindowTitle)) != nullptr; }, kSettle);
         // The unit's menu is in the bar once its window is in front.
-        eventually([&] { return findNamed(windowTitled(kInspectorTitle), "24-Channel"); },
-                   kSettle);
-        return ky;
+        const bool opened = choose("24-Channel Unit", [&] {
+            ky = windowTitled(kKyWindowTitle);
+            return ky && findNamed(windowTitled(kInspectorTitle), "24-Channel");
+        });
+        return opened ? ky : nullptr;
     }
 
     // Picks the buttons at these positions (1 to 24) and makes them a group
@@ -72,21 +71,39 @@ class GroupEditSurvivesAKillTest : public vnl::test::EditSession {
             ASSERT_TRUE(eventually([&] { return selector->value() == ax::Value{1.0}; }, kSettle))
                 << "the click did not pick position " << position;
         }
-        choose("Create Group from Selection");
-        const ax::ElementPtr sheet = windowHolding("Group name");
-        ASSERT_NE(sheet, nullptr) << "no sheet to name the group in";
-        ASSERT_TRUE(findNamed(sheet, "Group name")->setValue(name));
-        const ax::ElementPtr ok = findTitled(sheet, ax::Role::Button, "OK");
-        ASSERT_NE(ok, nullptr);
-        ASSERT_TRUE(ok->press());
+        ASSERT_TRUE(choose("Create Group from Selection", [&] { return sheetShown() == true; }))
+            << "no sheet to name the group in";
+        ASSERT_TRUE(typeInto([&] { return nameField(); }, name));
+        ASSERT_TRUE(pressUntil(
+            [&] {
+                const ax::ElementPtr sheet = windowHolding(kGroupNameTitle);
+                return sheet ? findTitled(sheet, ax::Role::Button, "OK") : nullptr;
+            },
+            [&] { return sheetShown() == false; }))
+            << "the sheet did not take the name";
+    }
+
+    // The naming sheet's field. The sheet stays, hidden, between namings.
+    ax::ElementPtr nameField() {
+        const ax::ElementPtr sheet = windowHolding(kGroupNameTitle);
+        return sheet ? findNamed(sheet, kGroupNameTitle) : nullptr;
+    }
+
+    // Whether the naming sheet is shown (a hidden element has no extent);
+    // none when that cannot be read.
+    std::optional<bool> sheetShown() {
+        const ax::ElementPtr field = nameField();
+        const auto size = field ? field->size() : std::nullopt;
+        return size ? std::optional(size->width > 0) : std::nullopt;
     }
 
     // The group names of the stored model's selected keyset and layer.
     static std::vector<std::string> storedGroups() {
         std::vector<std::string> names;
         if (const auto model = storedModel()) {
-            for (std::int64_t group = 0; group < model->numTesselKyGroups(); ++group) {
-                names.push_back(model->nameOfGroupWithID(group));
+            const TesselKyButtonGroups& groups = model->selectedTesselLayer()->buttonGroups();
+            for (std::int64_t group = 0; group < groups.count(); ++group) {
+                names.push_back(groups.nameOf(group));
             }
         }
         return names;
@@ -121,9 +138,9 @@ TEST_F(GroupEditSurvivesAKillTest, AGroupAndItsUndoAreThereAfterSigkill) {
         << "the restarted application lost the group";
 
     createGroup(ky, "Drums", {7, 8});
-    EXPECT_TRUE(eventually([] { return storedGroups() == Names{"Horns", "Drums"}; }, kSettle));
-    choose("Undo");
-    EXPECT_TRUE(eventually([] { return storedGroups() == Names{"Horns"}; }, kSettle))
+    ASSERT_TRUE(eventually([] { return storedGroups() == Names{"Horns", "Drums"}; }, kSettle))
+        << "the second group never reached the preferences";
+    EXPECT_TRUE(choose("Undo", [] { return storedGroups() == Names{"Horns"}; }))
         << "the undo never reached the preferences";
 
     killAndRestart();

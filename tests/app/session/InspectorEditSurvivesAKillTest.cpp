@@ -131,10 +131,9 @@ TEST_F(InspectorEditSurvivesAKillTest, AfterACutSettingsFileTheUserIsToldAndEdit
     const std::string told = textsIn(notice);
     EXPECT_NE(told.find("could not read its settings file"), std::string::npos) << told;
     EXPECT_NE(told.find(kept[0].string()), std::string::npos) << told;
-    const ax::ElementPtr ok = findTitled(notice, ax::Role::Button, "OK");
-    ASSERT_NE(ok, nullptr);
-    ASSERT_TRUE(ok->press());
-    EXPECT_TRUE(eventually([&] { return windowTitled(kNoticeTitle) == nullptr; }, kSettle));
+    ASSERT_TRUE(pressUntil([&] { return findTitled(notice, ax::Role::Button, "OK"); },
+                           [&] { return windowTitled(kNoticeTitle) == nullptr; }))
+        << "the notice did not close";
 
     tickLatchAndSurviveAKill();
     EXPECT_EQ(storedModel()->numberOfKeysets(), 1) << "the fresh model was not the one stored";

@@ -70,7 +70,7 @@ class UnitPressSelectsTheControlTest : public vnl::test::ApplicationSession {
     }
 
     void TearDown() override {
-        application_.reset();
+        quitApplication();
         if (serverStarted_) {
             midi::ServerControl::quit(kSettle);
         }

@@ -142,8 +142,8 @@ TEST_F(ProductControllerTest, GroupMenusFollowTheUnitsGroupsAndForwardTheirComma
     startWith(&app::TesselModelData::setStandaloneKy);
     controller->showKy();
     FakeUnitWindow& ky = *units->made["TesselKy"];
-    ASSERT_TRUE(controller->tesselModel()->createTesselKyGroupNamed("Drums"));
-    ASSERT_TRUE(controller->tesselModel()->createTesselKyGroupNamed("Keys"));
+    ASSERT_TRUE(controller->tesselModel()->selectedTesselLayer()->buttonGroups().create("Drums"));
+    ASSERT_TRUE(controller->tesselModel()->selectedTesselLayer()->buttonGroups().create("Keys"));
     controller->updateTesselKyGroupMenus();
 
     QMenu* unitMenu = nullptr;
@@ -169,7 +169,7 @@ TEST_F(ProductControllerTest, GroupMenusFollowTheUnitsGroupsAndForwardTheirComma
     unitMenu->actions()[0]->trigger();  // create group: the unit says yes
     EXPECT_EQ(ky.calls, (std::vector<std::string>{"delete 1", "item 0"}));
 
-    controller->tesselModel()->deleteTesselKyGroup(1);
+    controller->tesselModel()->selectedTesselLayer()->buttonGroups().remove(1);
     controller->updateTesselKyGroupMenus();
     for (QMenu* menu : groupMenus) {
         ASSERT_EQ(menu->actions().size(), 1);

@@ -74,6 +74,8 @@ class TesselKyWindowTest : public WindowsFixture {
     std::uint32_t lastWordOf(std::uint32_t code) { return lastWord(code); }
 
     app::TesselModelData& model() { return *controller->tesselModel(); }
+    // The selected layer's button groups, the ones the window edits.
+    app::TesselKyButtonGroups& groups() { return model().selectedTesselLayer()->buttonGroups(); }
 
     std::unique_ptr<TesselKyController> ky;
 };
@@ -169,8 +171,8 @@ TEST_F(TesselKyWindowTest, ABankChangeCarriesTheSelectionAlong) {
 }
 
 TEST_F(TesselKyWindowTest, PickedPositionsJoinAGroupAcrossBanks) {
-    ASSERT_TRUE(model().createTesselKyGroupNamed("Drums"));
-    ASSERT_TRUE(model().createTesselKyGroupNamed("Keys"));
+    ASSERT_TRUE(groups().create("Drums"));
+    ASSERT_TRUE(groups().create("Keys"));
     showBank(2);
     QTest::mouseClick(&selectorAt(3), Qt::LeftButton);
     QTest::mouseClick(&selectorAt(7), Qt::LeftButton);
@@ -180,7 +182,7 @@ TEST_F(TesselKyWindowTest, PickedPositionsJoinAGroupAcrossBanks) {
     driver.clear();
 
     ky->addSelectionToGroup(1);
-    const auto* group = model().tesselKyGroupWithID(1);
+    const auto* group = groups().at(1);
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->members, (std::vector<std::string>{"51", "55", "120"}));
     for (std::int64_t bank = 0; bank < Ky::kBanks; ++bank) {
@@ -189,14 +191,14 @@ TEST_F(TesselKyWindowTest, PickedPositionsJoinAGroupAcrossBanks) {
     EXPECT_TRUE(driver.waitFor(common::message::kTesselKyButtonGroups));
     // The selector of a member in the bank shown takes its group's colour.
     EXPECT_EQ(selectorAt(0).imageName(),
-              GroupSelectorButton::imageNameForSlot(model().colorForTesselKyGroupWithID(1)));
+              GroupSelectorButton::imageNameForSlot(groups().colorOf(1)));
     EXPECT_EQ(selectorAt(1).imageName(), GroupSelectorButton::imageNameForSlot(std::nullopt));
 }
 
 // Joining a group latches the button and gives it the group's colours: the
 // inspector shows the selected button again, and only that one.
 TEST_F(TesselKyWindowTest, TheSelectedButtonJoiningAGroupIsInspectedAgain) {
-    ASSERT_TRUE(model().createTesselKyGroupNamed("Drums"));
+    ASSERT_TRUE(groups().create("Drums"));
     controller->hardwareControlChangeForGroup(Ky::kLcdKeysData, 55, 0, 1);
     ASSERT_EQ(model().selectedGroupIndex(), Ky::kLcdKeysData);
     ASSERT_EQ(model().selectedControlIndex(), 55);
@@ -220,9 +222,9 @@ TEST_F(TesselKyWindowTest, TheSelectedButtonJoiningAGroupIsInspectedAgain) {
 }
 
 TEST_F(TesselKyWindowTest, SelectingAGroupPicksItsMembersInEveryBank) {
-    ASSERT_TRUE(model().createTesselKyGroupNamed("Pads"));
-    model().addButtonID(10, 0);
-    model().addButtonID(34, 0);
+    ASSERT_TRUE(groups().create("Pads"));
+    groups().addButton(10, 0);
+    groups().addButton(34, 0);
     showBank(1);
     ky->selectGroup(0);
     EXPECT_EQ(ky->pickedIn(0), std::set<std::int64_t>{10});
@@ -233,7 +235,7 @@ TEST_F(TesselKyWindowTest, SelectingAGroupPicksItsMembersInEveryBank) {
     ky->deselectAllGroupSelectors();
     QTest::mouseClick(&selectorAt(10), Qt::LeftButton);
     ky->handleTesselKyMenuItems(Ky::kRemoveFromGroups);
-    EXPECT_EQ(model().tesselKyGroupWithID(0)->members, std::vector<std::string>{"10"});
+    EXPECT_EQ(groups().at(0)->members, std::vector<std::string>{"10"});
 }
 
 TEST_F(TesselKyWindowTest, MenuItemsFollowThePicksAndTheGroups) {
@@ -249,11 +251,11 @@ TEST_F(TesselKyWindowTest, MenuItemsFollowThePicksAndTheGroups) {
         {2, 8, {false, true, true, true, true, true, true, false}},
     };
     for (const Case& c : cases) {
-        while (model().numTesselKyGroups() > 0) {
-            model().deleteTesselKyGroup(0);
+        while (groups().count() > 0) {
+            groups().remove(0);
         }
         for (int g = 0; g < c.groups; ++g) {
-            ASSERT_TRUE(model().createTesselKyGroupNamed("G" + std::to_string(g)));
+            ASSERT_TRUE(groups().create("G" + std::to_string(g)));
         }
         ky->deselectAllGroupSelectors();
         for (int p = 0; p < c.picks; ++p) {
@@ -276,9 +278,9 @@ TEST_F(TesselKyWindowTest, TheCreateSheetMakesAGroupOfThePicks) {
     QTest::keyClicks(sheet.groupNameField(), "Horns");
     EXPECT_TRUE(sheet.okButton()->isEnabled());
     QTest::mouseClick(sheet.okButton(), Qt::LeftButton);
-    ASSERT_EQ(model().numTesselKyGroups(), 1);
-    EXPECT_EQ(model().nameOfGroupWithID(0), "Horns");
-    EXPECT_EQ(model().tesselKyGroupWithID(0)->members, (std::vector<std::string>{"2", "4"}));
+    ASSERT_EQ(groups().count(), 1);
+    EXPECT_EQ(groups().nameOf(0), "Horns");
+    EXPECT_EQ(groups().at(0)->members, (std::vector<std::string>{"2", "4"}));
 }
 
 TEST_F(TesselKyWindowTest, TheCopySheetsBoxesFollowTheirRules) {
@@ -307,8 +309,8 @@ TEST_F(TesselKyWindowTest, CopyingWholeButtonsReachesTheModelAndTheDriver) {
         dynamic_cast<app::VNLMultiColorButtonControl&>(*layer.controlAt(Ky::kLcdKeysData, 5));
     source.setOnColor(0x0C);
     source.setUserName("Kick");
-    ASSERT_TRUE(model().createTesselKyGroupNamed("Drums"));
-    model().addButtonID(5, 0);
+    ASSERT_TRUE(groups().create("Drums"));
+    groups().addButton(5, 0);
 
     ky->pick(5, true);
     ky->showCopyButtonsSheet();
@@ -324,8 +326,7 @@ TEST_F(TesselKyWindowTest, CopyingWholeButtonsReachesTheModelAndTheDriver) {
         EXPECT_EQ(copied.onColor(), 0x0C) << copy;
         EXPECT_EQ(copied.userName(), "Kick") << copy;
     }
-    EXPECT_EQ(model().tesselKyGroupWithID(0)->members,
-              (std::vector<std::string>{"5", "29", "221"}));
+    EXPECT_EQ(groups().at(0)->members, (std::vector<std::string>{"5", "29", "221"}));
     ASSERT_TRUE(driver.waitFor(common::message::kTesselKyLCDButtons));
     ASSERT_TRUE(driver.waitFor(common::message::kTesselKyButtonGroups));
     const auto payload =
@@ -342,11 +343,11 @@ TEST_F(TesselKyWindowTest, CopyingWholeButtonsReachesTheModelAndTheDriver) {
 }
 
 TEST_F(TesselKyWindowTest, CopyingMembershipOnlySendsEmptyLists) {
-    ASSERT_TRUE(model().createTesselKyGroupNamed("Drums"));
-    model().addButtonID(5, 0);
+    ASSERT_TRUE(groups().create("Drums"));
+    groups().addButton(5, 0);
     ky->pick(5, true);
     ky->copyButtonsToBanks({2}, ButtonCopySheet::kMembershipOnly);
-    EXPECT_EQ(model().tesselKyGroupWithID(0)->members, (std::vector<std::string>{"5", "53"}));
+    EXPECT_EQ(groups().at(0)->members, (std::vector<std::string>{"5", "53"}));
     ASSERT_TRUE(driver.waitFor(common::message::kTesselKyLCDButtons));
     const auto payload =
         driver.messagesWithCode(common::message::kTesselKyLCDButtons).back().payload;
@@ -366,9 +367,9 @@ TEST_F(TesselKyWindowTest, GroupCommandsAreUndoableEditsThatAreStored) {
         dynamic_cast<app::VNLMultiColorButtonControl&>(*layer.controlAt(Ky::kLcdKeysData, 5));
     source.setUserName("Kick");
     source.setOnColor(0x0C);
-    ASSERT_TRUE(model().createTesselKyGroupNamed("Drums"));
-    model().addButtonID(5, 0);
-    model().addButtonID(53, 0);
+    ASSERT_TRUE(groups().create("Drums"));
+    groups().addButton(5, 0);
+    groups().addButton(53, 0);
     const auto archive = [&] {
         plist::Dict all;
         controller->modelData()->writeTo(all);
@@ -453,9 +454,9 @@ TEST_F(TesselKyWindowTest, GroupCommandsAreUndoableEditsThatAreStored) {
 }
 
 TEST_F(TesselKyWindowTest, BadMembersAndColourSlotsShowAsNone) {
-    ASSERT_TRUE(model().createTesselKyGroupNamed("Odd"));
+    ASSERT_TRUE(groups().create("Odd"));
     // As an imported keyset may hold them.
-    auto& group = const_cast<app::TesselKyButtonGroup&>(*model().tesselKyGroupWithID(0));
+    auto& group = const_cast<app::TesselKyButtonGroup&>(*groups().at(0));
     group.members = {"-3", "x", "9999", "2"};
     group.colorSlot = "42";
     ky->updateGroupSelectors();

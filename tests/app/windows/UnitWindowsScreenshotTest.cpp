@@ -96,10 +96,10 @@ TEST_F(UnitWindowsScreenshotTest, Kdw2WithColoursTextsAndAnIcon) {
 TEST_F(UnitWindowsScreenshotTest, TesselKyAtBank3WithAGroup) {
     auto& model = *controller->tesselModel();
     for (const char* name : {"A", "B", "C"}) {
-        ASSERT_TRUE(model.createTesselKyGroupNamed(name));
+        ASSERT_TRUE(model.selectedTesselLayer()->buttonGroups().create(name));
     }
     for (const std::int64_t member : {73, 74, 75}) {
-        model.addButtonID(member, 2);
+        model.selectedTesselLayer()->buttonGroups().addButton(member, 2);
     }
     // The first name line names parameter bank 2's controls, the second the
     // function and parameter picked.

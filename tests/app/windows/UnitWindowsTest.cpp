@@ -182,7 +182,7 @@ TEST_F(UnitWindowsTest, TheShowCommandsOpenEachUnitsWindowOnceUnderTheUnitsName)
 }
 
 TEST_F(UnitWindowsTest, TheUnitMenuActsOnTheShownWindow) {
-    ASSERT_TRUE(controller->tesselModel()->createTesselKyGroupNamed("Drums"));
+    ASSERT_TRUE(controller->tesselModel()->selectedTesselLayer()->buttonGroups().create("Drums"));
     controller->showKy();
     const auto selectorsOf = [](PictureWindow& window) {
         std::vector<GroupSelectorButton*> selectors;
@@ -229,7 +229,7 @@ TEST_F(UnitWindowsTest, TheUnitMenuActsOnTheShownWindow) {
     ASSERT_EQ(addTo->menu()->actions().size(), 1);
     EXPECT_EQ(addTo->menu()->actions()[0]->text(), "Drums");
     addTo->menu()->actions()[0]->trigger();
-    const auto* group = controller->tesselModel()->tesselKyGroupWithID(0);
+    const auto* group = controller->tesselModel()->selectedTesselLayer()->buttonGroups().at(0);
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->members, (std::vector<std::string>{"2", "5"}));
     EXPECT_TRUE(driver.waitFor(common::message::kTesselKyButtonGroups));
