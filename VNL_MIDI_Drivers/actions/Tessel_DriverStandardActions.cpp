@@ -3,19 +3,19 @@
 #include <array>
 
 #include "VNLCommon/ControlGroups.h"
-#include "VNL_MIDI_Drivers/actions/Tessel_DriverButtonBuiltInProceduralAction.h"
-#include "VNL_MIDI_Drivers/actions/Tessel_DriverEncoderBuiltInProceduralAction.h"
-#include "VNL_MIDI_Drivers/actions/Tessel_DriverRBButtonSpecialAction.h"
-#include "VNL_MIDI_Drivers/actions/Tessel_DriverTesselKyLCDButtonEmulationAction.h"
-#include "VNL_MIDI_Drivers/actions/Tessel_Driver_TesselKyLCDDisplayButtonNameAction.h"
-#include "VNL_MIDI_Drivers/actions/Tessel_HiResButtonDisplayMIDIorEmulationAction.h"
-#include "VNL_MIDI_Drivers/actions/Tessel_HiResButtonDisplayRomIconAction.h"
-#include "VNL_MIDI_Drivers/actions/Tessel_HiResButtonDisplayTextAction.h"
-#include "VNL_MIDI_Drivers/actions/VNL_Driver4WayMouseAction.h"
-#include "VNL_MIDI_Drivers/actions/VNL_DriverButtonEmulationAction.h"
-#include "VNL_MIDI_Drivers/actions/VNL_DriverButtonKeySequenceAction.h"
-#include "VNL_MIDI_Drivers/actions/VNL_DriverButtonSpecialAction.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+#include "VNL_MIDI_Drivers/actions/builtins/Tessel_DriverButtonBuiltInProceduralAction.h"
+#include "VNL_MIDI_Drivers/actions/builtins/Tessel_DriverEncoderBuiltInProceduralAction.h"
+#include "VNL_MIDI_Drivers/actions/displays/Tessel_Driver_TesselKyLCDDisplayButtonNameAction.h"
+#include "VNL_MIDI_Drivers/actions/displays/Tessel_HiResButtonDisplayMIDIorEmulationAction.h"
+#include "VNL_MIDI_Drivers/actions/displays/Tessel_HiResButtonDisplayRomIconAction.h"
+#include "VNL_MIDI_Drivers/actions/displays/Tessel_HiResButtonDisplayTextAction.h"
+#include "VNL_MIDI_Drivers/actions/emulation/Tessel_DriverTesselKyLCDButtonEmulationAction.h"
+#include "VNL_MIDI_Drivers/actions/emulation/VNL_DriverButtonEmulationAction.h"
+#include "VNL_MIDI_Drivers/actions/keys/VNL_DriverButtonKeySequenceAction.h"
+#include "VNL_MIDI_Drivers/actions/mouse/VNL_Driver4WayMouseAction.h"
+#include "VNL_MIDI_Drivers/actions/special/Tessel_DriverRBButtonSpecialAction.h"
+#include "VNL_MIDI_Drivers/actions/special/VNL_DriverButtonSpecialAction.h"
+#include "VNL_MIDI_Drivers/model/controls/VNL_DriverControl.h"
 
 namespace {
 

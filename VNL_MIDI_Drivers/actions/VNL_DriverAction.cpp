@@ -1,7 +1,7 @@
 #include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
 
-#include "VNL_MIDI_Drivers/core/runtime/VNL_NeedsTermination.h"
-#include "VNL_MIDI_Drivers/model/VNL_Driver_MIDIResponder.h"
+#include "VNL_MIDI_Drivers/core/base/context/VNL_NeedsTermination.h"
+#include "VNL_MIDI_Drivers/model/responders/VNL_Driver_MIDIResponder.h"
 
 VNL_DriverAction::VNL_DriverAction(const vnl::plist::Dict&, VNL_DriverControl* owningControl)
     : owningControl_(owningControl) {}

@@ -1,8 +1,8 @@
 #include "VNL_MIDI_Drivers/model/Tessel_DriverModelData.h"
 
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/protocol/MIDIBytes.h"
-#include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/core/base/protocol/MIDIBytes.h"
+#include "VNL_MIDI_Drivers/model/keysets/Tessel_DriverKeyset.h"
 #include "platform/log/Log.h"
 
 Tessel_DriverModelData::Tessel_DriverModelData(DriverContext& context)

@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "VNL_MIDI_Drivers/actions/EditorDisplayRegistry.h"
-#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/actions/displays/EditorDisplayRegistry.h"
+#include "VNL_MIDI_Drivers/core/base/context/DriverContext.h"
+#include "VNL_MIDI_Drivers/model/keysets/VNL_DriverKeyset.h"
 #include "platform/plist/Value.h"
 
 class VNL_DriverModelData;

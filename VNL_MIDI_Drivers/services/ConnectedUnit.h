@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-// Declared in core/protocol/StandaloneMode.h, which callers comparing modes include.
+// Declared in core/base/protocol/StandaloneMode.h, which callers comparing modes include.
 enum class StandaloneMode : std::uint8_t;
 
 class ConnectedUnit {

@@ -18,7 +18,7 @@
 #include <random>
 #include <vector>
 
-#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/core/driver/processor/VNL_IOProcessor.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/runtime/TesselEtherMIDIDriver.h"
+#include "VNL_MIDI_Drivers/core/driver/runtime/TesselEtherMIDIDriver.h"
 #include "bench/support/PrivateServerFolders.h"
 #include "bench/support/ServerProcess.h"
 #include "platform/plist/Value.h"

@@ -31,9 +31,9 @@
 
 #include "TesselBackgrounder/CVNL_UserSpaceDriver.h"
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/runtime/TesselEtherMIDIDriver.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
-#include "VNL_MIDI_Drivers/core/transport/MIDIServerGlue.h"
+#include "VNL_MIDI_Drivers/core/driver/processor/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/core/driver/runtime/TesselEtherMIDIDriver.h"
+#include "VNL_MIDI_Drivers/core/driver/transport/MIDIServerGlue.h"
 #include "platform/events/RecordingEventSink.h"
 #include "platform/midi/DriverHost.h"
 #include "platform/midi/LocalSystem.h"

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/runtime/TesselEtherMIDIDriver.h"
+#include "VNL_MIDI_Drivers/core/driver/runtime/TesselEtherMIDIDriver.h"
 #include "bench/support/PrivateServerFolders.h"
 #include "bench/support/ServerProcess.h"
 #include "platform/plist/Xml.h"

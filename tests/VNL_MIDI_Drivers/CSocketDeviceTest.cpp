@@ -1,7 +1,7 @@
 // The transport against the unit simulator: reconnection (closed, refused,
 // new address), a peer that stops reading, and garbage from the unit.
 
-#include "VNL_MIDI_Drivers/core/transport/CSocketDevice.h"
+#include "VNL_MIDI_Drivers/core/driver/transport/CSocketDevice.h"
 
 #include <algorithm>
 #include <random>

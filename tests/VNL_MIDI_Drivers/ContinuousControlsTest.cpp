@@ -11,11 +11,11 @@
 
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
-#include "VNL_MIDI_Drivers/actions/VNL_DriverSpecialAction.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverEncoderControl.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverFaderControl.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverJogControl.h"
-#include "VNL_MIDI_Drivers/model/VNL_Driver_JoystickControl.h"
+#include "VNL_MIDI_Drivers/actions/special/VNL_DriverSpecialAction.h"
+#include "VNL_MIDI_Drivers/model/controls/VNL_DriverEncoderControl.h"
+#include "VNL_MIDI_Drivers/model/controls/VNL_DriverFaderControl.h"
+#include "VNL_MIDI_Drivers/model/controls/VNL_DriverJogControl.h"
+#include "VNL_MIDI_Drivers/model/controls/VNL_Driver_JoystickControl.h"
 #include "tests/VNL_MIDI_Drivers/ModelTestBench.h"
 
 namespace continuous_controls_test {

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/transport/MIDIServerGlue.h"
-#include "VNL_MIDI_Drivers/core/runtime/TesselEtherMIDIDriver.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/core/driver/processor/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/core/driver/runtime/TesselEtherMIDIDriver.h"
+#include "VNL_MIDI_Drivers/core/driver/transport/MIDIServerGlue.h"
 #include "platform/midi/Client.h"
 #include "platform/midi/DriverHost.h"
 #include "platform/midi/LocalSystem.h"

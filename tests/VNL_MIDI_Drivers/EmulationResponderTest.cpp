@@ -7,8 +7,8 @@
 #include <string>
 
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/host/VNL_DriverEmulationConstants.h"
-#include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/core/base/protocol/VNL_DriverEmulationConstants.h"
+#include "VNL_MIDI_Drivers/model/keysets/Tessel_DriverKeyset.h"
 #include "tests/VNL_MIDI_Drivers/ModelTestBench.h"
 
 namespace vnl::driver_tests {

@@ -16,8 +16,8 @@
 
 #include "VNLCommon/MessageCodes.h"
 #include "VNLCommon/VNL_RemoteMessaging.h"
-#include "VNL_MIDI_Drivers/core/messaging/VNL_Driver_FrontAppObserver.h"
-#include "VNL_MIDI_Drivers/core/messaging/VNL_Messenger.h"
+#include "VNL_MIDI_Drivers/core/driver/messaging/VNL_Messenger.h"
+#include "VNL_MIDI_Drivers/core/driver/runtime/VNL_Driver_FrontAppObserver.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 #include "platform/ports/LocalPort.h"
 #include "platform/runloop/SteadyClock.h"

@@ -1,8 +1,8 @@
-#include "VNL_MIDI_Drivers/core/messaging/IncomingPayload.h"
+#include "VNL_MIDI_Drivers/core/driver/messaging/IncomingPayload.h"
 
 #include <gtest/gtest.h>
 
-#include "VNL_MIDI_Drivers/core/messaging/VNL_Messenger.h"
+#include "VNL_MIDI_Drivers/core/driver/messaging/VNL_Messenger.h"
 #include "platform/plist/Xml.h"
 #include "tests/support/ByteStrings.h"
 

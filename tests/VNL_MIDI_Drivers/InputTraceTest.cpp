@@ -2,7 +2,7 @@
 // per decoded control (named, with its unit) and per message it could not
 // place, the keyset, layer and kind of action that ran, bounded a second.
 
-#include "VNL_MIDI_Drivers/core/input/InputTrace.h"
+#include "VNL_MIDI_Drivers/core/driver/input/InputTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverStandardActions.h"
-#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+#include "VNL_MIDI_Drivers/core/driver/processor/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
+#include "VNL_MIDI_Drivers/model/controls/VNL_DriverControl.h"
 #include "platform/log/Log.h"
 #include "platform/plist/Value.h"
 

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/actions/VNL_Driver4WayKeySequenceAction.h"
-#include "VNL_MIDI_Drivers/actions/VNL_DriverButtonKeySequenceAction.h"
-#include "VNL_MIDI_Drivers/actions/VNL_DriverEncoderKeySequenceAction.h"
-#include "VNL_MIDI_Drivers/actions/VNL_DriverJogKeySequenceAction.h"
-#include "VNL_MIDI_Drivers/actions/VNL_DriverKeystrokeElement.h"
-#include "VNL_MIDI_Drivers/actions/VNL_DriverShuttleKeySequenceAction.h"
-#include "VNL_MIDI_Drivers/core/output/VNL_EventPoster.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverButtonControl.h"
+#include "VNL_MIDI_Drivers/actions/keys/VNL_Driver4WayKeySequenceAction.h"
+#include "VNL_MIDI_Drivers/actions/keys/VNL_DriverButtonKeySequenceAction.h"
+#include "VNL_MIDI_Drivers/actions/keys/VNL_DriverEncoderKeySequenceAction.h"
+#include "VNL_MIDI_Drivers/actions/keys/VNL_DriverJogKeySequenceAction.h"
+#include "VNL_MIDI_Drivers/actions/keys/VNL_DriverKeystrokeElement.h"
+#include "VNL_MIDI_Drivers/actions/keys/VNL_DriverShuttleKeySequenceAction.h"
+#include "VNL_MIDI_Drivers/core/driver/output/VNL_EventPoster.h"
+#include "VNL_MIDI_Drivers/model/controls/VNL_DriverButtonControl.h"
 #include "platform/events/RecordingEventSink.h"
 #include "tests/VNL_MIDI_Drivers/ModelTestBench.h"
 

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "VNLCommon/VNL_Driver_Constants.h"
-#include "VNL_MIDI_Drivers/core/protocol/KDSA_MIDI_Messages.h"
-#include "VNL_MIDI_Drivers/core/protocol/KDW2_MIDI_Messages.h"
-#include "VNL_MIDI_Drivers/core/protocol/KDW_MIDI_Messages.h"
-#include "VNL_MIDI_Drivers/core/protocol/KTRFerrule_MIDI_Messages.h"
-#include "VNL_MIDI_Drivers/core/protocol/KTR_Tundra_MIDI_Messages.h"
-#include "VNL_MIDI_Drivers/core/protocol/Kestrel_MIDI_Messages.h"
-#include "VNL_MIDI_Drivers/core/protocol/TesselKy_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/base/units/KDSA_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/base/units/KDW2_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/base/units/KDW_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/base/units/KTRFerrule_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/base/units/KTR_Tundra_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/base/units/Kestrel_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/base/units/TesselKy_MIDI_Messages.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The unit's replies about itself, kept by type: which messages are replies,
 // the 7-bit values they carry, and a walk that goes on past what is none.
 
-#include "VNL_MIDI_Drivers/core/protocol/MIDIReplyTable.h"
+#include "VNL_MIDI_Drivers/core/base/protocol/MIDIReplyTable.h"
 
 #include <gtest/gtest.h>
 

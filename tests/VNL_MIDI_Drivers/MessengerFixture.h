@@ -6,7 +6,7 @@
 
 #include <utility>
 
-#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/base/context/DriverContext.h"
 #include "platform/runloop/ManualClock.h"
 #include "tests/fixtures/RunOn.h"
 #include "tests/platform/ports/PortFixture.h"

@@ -2,7 +2,7 @@
 // bounded by their time-outs, application clients, forwarded data that never
 // waits for a client.
 
-#include "VNL_MIDI_Drivers/core/messaging/MessengerPorts.h"
+#include "VNL_MIDI_Drivers/core/driver/messaging/MessengerPorts.h"
 
 #include <gtest/gtest.h>
 

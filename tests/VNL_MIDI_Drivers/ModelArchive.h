@@ -7,7 +7,7 @@
 #include <string>
 
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/model/Tessel_DriverLayer.h"
+#include "VNL_MIDI_Drivers/model/keysets/Tessel_DriverLayer.h"
 #include "platform/plist/Value.h"
 
 namespace vnl::driver_tests::archive {

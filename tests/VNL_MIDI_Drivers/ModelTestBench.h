@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "VNL_MIDI_Drivers/actions/Tessel_DriverStandardActions.h"
-#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/protocol/Tessel_Driver_Constants.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNLMasterTimer.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/core/base/context/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/base/context/VNLMasterTimer.h"
+#include "VNL_MIDI_Drivers/core/base/protocol/Tessel_Driver_Constants.h"
+#include "VNL_MIDI_Drivers/core/driver/processor/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverModelData.h"
-#include "VNL_MIDI_Drivers/model/Tessel_DriverStandardControls.h"
+#include "VNL_MIDI_Drivers/model/controls/Tessel_DriverStandardControls.h"
 #include "platform/plist/Xml.h"
 #include "platform/runloop/ManualClock.h"
 

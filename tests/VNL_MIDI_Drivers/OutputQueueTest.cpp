@@ -8,8 +8,8 @@
 #include <mutex>
 #include <vector>
 
-#include "VNL_MIDI_Drivers/core/output/OutputQueue.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/core/driver/output/OutputQueue.h"
+#include "VNL_MIDI_Drivers/core/driver/processor/VNL_IOProcessor.h"
 #include "platform/log/Log.h"
 #include "platform/runloop/ManualClock.h"
 #include "tests/VNL_MIDI_Drivers/DriverTestBench.h"

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "VNLCommon/VNL_Driver_Constants.h"
-#include "VNL_MIDI_Drivers/core/protocol/KDSA_MIDI_Messages.h"
-#include "VNL_MIDI_Drivers/core/protocol/KDW2_MIDI_Messages.h"
-#include "VNL_MIDI_Drivers/core/protocol/KTRFerrule_MIDI_Messages.h"
-#include "VNL_MIDI_Drivers/core/protocol/Kestrel_MIDI_Messages.h"
-#include "VNL_MIDI_Drivers/core/protocol/StandaloneMode.h"
-#include "VNL_MIDI_Drivers/core/protocol/TesselKy_MIDI_Messages.h"
-#include "VNL_MIDI_Drivers/core/protocol/Tessel_Driver_Constants.h"
-#include "VNL_MIDI_Drivers/core/protocol/TranslationInfo.h"
+#include "VNL_MIDI_Drivers/core/base/protocol/StandaloneMode.h"
+#include "VNL_MIDI_Drivers/core/base/protocol/Tessel_Driver_Constants.h"
+#include "VNL_MIDI_Drivers/core/base/protocol/TranslationInfo.h"
+#include "VNL_MIDI_Drivers/core/base/units/KDSA_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/base/units/KDW2_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/base/units/KTRFerrule_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/base/units/Kestrel_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/base/units/TesselKy_MIDI_Messages.h"
 #include "tests/VNL_MIDI_Drivers/GuardedBuild.h"
 
 namespace {

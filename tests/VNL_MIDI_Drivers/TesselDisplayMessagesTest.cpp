@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "VNLCommon/VNL_Driver_Constants.h"
-#include "VNL_MIDI_Drivers/core/protocol/StandaloneMode.h"
-#include "VNL_MIDI_Drivers/core/protocol/Tessel_Driver_Constants.h"
-#include "VNL_MIDI_Drivers/core/protocol/ToSevenBitASCII.h"
+#include "VNL_MIDI_Drivers/core/base/protocol/StandaloneMode.h"
+#include "VNL_MIDI_Drivers/core/base/protocol/Tessel_Driver_Constants.h"
+#include "VNL_MIDI_Drivers/core/base/protocol/ToSevenBitASCII.h"
 #include "tests/VNL_MIDI_Drivers/GuardedBuild.h"
 #include "tests/support/ByteStrings.h"
 

@@ -1,9 +1,9 @@
 // The product driver against the unit simulator: its MIDI device, start and
 // stop, on line and off line, the identity request and what Output lets through.
 
-#include "VNL_MIDI_Drivers/core/runtime/TesselEtherMIDIDriver.h"
+#include "VNL_MIDI_Drivers/core/driver/runtime/TesselEtherMIDIDriver.h"
 
-#include "VNL_MIDI_Drivers/core/runtime/VNLMasterTimer.h"
+#include "VNL_MIDI_Drivers/core/base/context/VNLMasterTimer.h"
 #include "platform/midi/Client.h"
 #include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
 

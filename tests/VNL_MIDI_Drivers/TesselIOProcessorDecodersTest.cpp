@@ -12,9 +12,9 @@
 
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/protocol/KDW_MIDI_Messages.h"
-#include "VNL_MIDI_Drivers/core/protocol/KTRFerrule_MIDI_Messages.h"
-#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
+#include "VNL_MIDI_Drivers/core/base/units/KDW_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/base/units/KTRFerrule_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/driver/processor/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverModelData.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/MemoryDomain.h"

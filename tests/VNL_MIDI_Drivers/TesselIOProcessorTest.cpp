@@ -2,7 +2,7 @@
 // the message lengths and filters of the output side, relayed display texts
 // and the configuration application's messages.
 
-#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
+#include "VNL_MIDI_Drivers/core/driver/processor/TesselIOProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,12 @@
 
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/actions/BuiltInEditorDisplayAction.h"
-#include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
-#include "VNL_MIDI_Drivers/model/Tessel_DriverLayer.h"
+#include "VNL_MIDI_Drivers/actions/displays/BuiltInEditorDisplayAction.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverModelData.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverDisplayControl.h"
-#include "VNL_MIDI_Drivers/model/VNL_Driver_MultiColorButtonControl.h"
+#include "VNL_MIDI_Drivers/model/controls/VNL_Driver_MultiColorButtonControl.h"
+#include "VNL_MIDI_Drivers/model/displays/VNL_DriverDisplayControl.h"
+#include "VNL_MIDI_Drivers/model/keysets/Tessel_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/model/keysets/Tessel_DriverLayer.h"
 #include "platform/log/Log.h"
 #include "platform/midi/PacketList.h"
 #include "platform/plist/Xml.h"

@@ -1,11 +1,11 @@
-#include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/model/keysets/Tessel_DriverKeyset.h"
 
 #include <string>
 
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
-#include "VNL_MIDI_Drivers/model/VNL_Driver4WayControl.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverLCDDisplayControl.h"
+#include "VNL_MIDI_Drivers/model/controls/VNL_Driver4WayControl.h"
+#include "VNL_MIDI_Drivers/model/displays/VNL_DriverLCDDisplayControl.h"
 #include "platform/log/Log.h"
 #include "tests/VNL_MIDI_Drivers/ModelArchive.h"
 #include "tests/VNL_MIDI_Drivers/ModelTestBench.h"

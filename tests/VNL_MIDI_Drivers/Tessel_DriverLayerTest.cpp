@@ -1,14 +1,14 @@
-#include "VNL_MIDI_Drivers/model/Tessel_DriverLayer.h"
+#include "VNL_MIDI_Drivers/model/keysets/Tessel_DriverLayer.h"
 
 #include <set>
 #include <string>
 #include <utility>
 
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
-#include "VNL_MIDI_Drivers/model/Tessel_Driver_LCDButtonDisplayControl.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverButtonControl.h"
-#include "VNL_MIDI_Drivers/model/VNL_Driver_MultiColorButtonControl.h"
+#include "VNL_MIDI_Drivers/model/controls/VNL_DriverButtonControl.h"
+#include "VNL_MIDI_Drivers/model/controls/VNL_Driver_MultiColorButtonControl.h"
+#include "VNL_MIDI_Drivers/model/displays/Tessel_Driver_LCDButtonDisplayControl.h"
+#include "VNL_MIDI_Drivers/model/keysets/Tessel_DriverKeyset.h"
 #include "platform/log/Log.h"
 #include "tests/VNL_MIDI_Drivers/ModelArchive.h"
 #include "tests/VNL_MIDI_Drivers/ModelTestBench.h"

@@ -6,10 +6,10 @@
 
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
-#include "VNL_MIDI_Drivers/actions/VNL_DriverDisplayAction.h"
-#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverButtonControl.h"
-#include "VNL_MIDI_Drivers/model/VNL_Driver_MultiColorButtonControl.h"
+#include "VNL_MIDI_Drivers/actions/displays/VNL_DriverDisplayAction.h"
+#include "VNL_MIDI_Drivers/core/driver/processor/TesselIOProcessor.h"
+#include "VNL_MIDI_Drivers/model/controls/VNL_DriverButtonControl.h"
+#include "VNL_MIDI_Drivers/model/controls/VNL_Driver_MultiColorButtonControl.h"
 #include "platform/plist/Value.h"
 
 namespace standard_actions_test {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "VNL_MIDI_Drivers/core/host/UMIDI.h"
+#include "VNL_MIDI_Drivers/core/driver/host/UMIDI.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // applications (at once and deferred), application MIDI before start, and the
 // I/O processor hearing that the connection went down.
 
-#include "VNL_MIDI_Drivers/core/runtime/VNLMIDIDriverBase.h"
+#include "VNL_MIDI_Drivers/core/driver/runtime/VNLMIDIDriverBase.h"
 
 #include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
 

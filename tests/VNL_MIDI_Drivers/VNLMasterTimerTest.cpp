@@ -1,4 +1,4 @@
-#include "VNL_MIDI_Drivers/core/runtime/VNLMasterTimer.h"
+#include "VNL_MIDI_Drivers/core/base/context/VNLMasterTimer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "VNL_MIDI_Drivers/core/runtime/VNLMasterTimerAutoClient.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNLMasterTimerTriggeredClient.h"
+#include "VNL_MIDI_Drivers/core/base/context/VNLMasterTimerAutoClient.h"
+#include "VNL_MIDI_Drivers/core/base/context/VNLMasterTimerTriggeredClient.h"
 #include "platform/runloop/Executor.h"
 #include "platform/runloop/ManualClock.h"
 #include "platform/runloop/SteadyClock.h"

@@ -1,18 +1,18 @@
-#include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+#include "VNL_MIDI_Drivers/model/controls/VNL_DriverControl.h"
 
 #include <string>
 
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
-#include "VNL_MIDI_Drivers/core/output/VNL_MIDIMessage.h"
-#include "VNL_MIDI_Drivers/model/VNL_Driver4WayControl.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverButtonControl.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverEncoderControl.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverJogControl.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverLCDDisplayControl.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverTimecodeDisplayControl.h"
-#include "VNL_MIDI_Drivers/model/VNL_Driver_JoystickControl.h"
-#include "VNL_MIDI_Drivers/model/VNL_Driver_MultiColorButtonControl.h"
+#include "VNL_MIDI_Drivers/core/base/messages/VNL_MIDIMessage.h"
+#include "VNL_MIDI_Drivers/model/controls/VNL_Driver4WayControl.h"
+#include "VNL_MIDI_Drivers/model/controls/VNL_DriverButtonControl.h"
+#include "VNL_MIDI_Drivers/model/controls/VNL_DriverEncoderControl.h"
+#include "VNL_MIDI_Drivers/model/controls/VNL_DriverJogControl.h"
+#include "VNL_MIDI_Drivers/model/controls/VNL_Driver_JoystickControl.h"
+#include "VNL_MIDI_Drivers/model/controls/VNL_Driver_MultiColorButtonControl.h"
+#include "VNL_MIDI_Drivers/model/displays/VNL_DriverLCDDisplayControl.h"
+#include "VNL_MIDI_Drivers/model/displays/VNL_DriverTimecodeDisplayControl.h"
 #include "tests/VNL_MIDI_Drivers/ModelTestBench.h"
 
 namespace {

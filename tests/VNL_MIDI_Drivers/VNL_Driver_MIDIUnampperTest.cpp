@@ -2,18 +2,18 @@
 // I/O processor's default model: responders in registration order, room
 // running out, layer gating, the placeholders, and leaving the lists.
 
-#include "VNL_MIDI_Drivers/model/VNL_Driver_MIDIUnampper.h"
+#include "VNL_MIDI_Drivers/model/responders/VNL_Driver_MIDIUnampper.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/core/driver/processor/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
-#include "VNL_MIDI_Drivers/model/VNL_Driver_MIDIResponder.h"
+#include "VNL_MIDI_Drivers/model/controls/VNL_DriverControl.h"
+#include "VNL_MIDI_Drivers/model/keysets/VNL_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/model/responders/VNL_Driver_MIDIResponder.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Where the Ethernet driver takes the unit's address and port from.
 
-#include "VNL_MIDI_Drivers/core/runtime/VNL_EtherMidiDriverBase.h"
+#include "VNL_MIDI_Drivers/core/driver/runtime/VNL_EtherMidiDriverBase.h"
 
 #include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
 

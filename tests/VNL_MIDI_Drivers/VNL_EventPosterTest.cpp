@@ -1,4 +1,4 @@
-#include "VNL_MIDI_Drivers/core/output/VNL_EventPoster.h"
+#include "VNL_MIDI_Drivers/core/driver/output/VNL_EventPoster.h"
 
 #include <gtest/gtest.h>
 

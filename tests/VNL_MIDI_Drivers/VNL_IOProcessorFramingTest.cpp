@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "VNLCommon/CCircularBuffer.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNL_IOProcessor.h"
+#include "VNL_MIDI_Drivers/core/driver/processor/VNL_IOProcessor.h"
 #include "platform/log/Log.h"
 
 namespace {

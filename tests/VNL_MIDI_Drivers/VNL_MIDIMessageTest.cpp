@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "VNL_MIDI_Drivers/core/host/UMIDI.h"
-#include "VNL_MIDI_Drivers/core/output/VNL_MIDIMessage.h"
+#include "VNL_MIDI_Drivers/core/base/messages/VNL_MIDIMessage.h"
+#include "VNL_MIDI_Drivers/core/driver/host/UMIDI.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "VNL_MIDI_Drivers/core/output/VNL_MIDIMessageZone.h"
+#include "VNL_MIDI_Drivers/core/base/messages/VNL_MIDIMessageZone.h"
 
 namespace {
 

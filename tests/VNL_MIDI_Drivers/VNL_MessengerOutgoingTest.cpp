@@ -7,7 +7,7 @@
 
 #include "VNLCommon/MessageCodes.h"
 #include "VNLCommon/VNL_RemoteMessaging.h"
-#include "VNL_MIDI_Drivers/core/messaging/VNL_Messenger.h"
+#include "VNL_MIDI_Drivers/core/driver/messaging/VNL_Messenger.h"
 #include "platform/plist/Value.h"
 #include "tests/VNL_MIDI_Drivers/MessengerFixture.h"
 #include "tests/fixtures/fake_agent/FakeAgent.h"

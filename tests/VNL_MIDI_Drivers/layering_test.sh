@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The driver's model and actions reach the driver only through the service
 # interfaces, and the interfaces depend on nothing of the driver: a new
-# include of the I/O processor there would tie them to all of core again.
+# include of the I/O processor there would tie them to all of the driver floor again.
 set -euo pipefail
 driver="$1/VNL_MIDI_Drivers"
 status=0
 
-found=$(grep -rlE '#include "VNL_MIDI_Drivers/core/runtime/(VNL_|Tessel)IOProcessor\.h"' \
+found=$(grep -rlE '#include "VNL_MIDI_Drivers/core/driver/processor/(VNL_|Tessel)IOProcessor\.h"' \
           "$driver/model" "$driver/actions" "$driver/services" || true)
 if [[ -n "$found" ]]; then
   echo "these include the I/O processor instead of the services it implements:"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "VNLCommon/ControlGroups.h"
-#include "VNL_MIDI_Drivers/model/Tessel_DriverLayer.h"
+#include "VNL_MIDI_Drivers/model/keysets/Tessel_DriverLayer.h"
 #include "app/model/Tessel_Constant_Server.h"
 #include "tests/VNL_MIDI_Drivers/ModelTestBench.h"
 

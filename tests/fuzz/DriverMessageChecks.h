@@ -12,9 +12,9 @@
 
 #include "VNLCommon/MessageCodes.h"
 #include "VNLCommon/MessageTable.h"
-#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/core/base/context/DriverContext.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
+#include "VNL_MIDI_Drivers/model/keysets/VNL_DriverKeyset.h"
 #include "platform/ports/Status.h"
 #include "tests/fuzz/FuzzInput.h"
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
+#include "VNL_MIDI_Drivers/core/driver/processor/TesselIOProcessor.h"
 #include "tests/fuzz/DriverMessageChecks.h"
 #include "tests/fuzz/DriverPortFixture.h"
 

@@ -4,7 +4,7 @@
 // processor's default model, made afresh per input, and must leave it as
 // DriverMessageChecks.h says.
 
-#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
+#include "VNL_MIDI_Drivers/core/driver/processor/TesselIOProcessor.h"
 #include "tests/fuzz/DriverMessageChecks.h"
 #include "tests/fuzz/DriverPortFixture.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "VNLCommon/MessageCodes.h"
-#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/messaging/TesselMessenger.h"
+#include "VNL_MIDI_Drivers/core/base/context/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/driver/messaging/TesselMessenger.h"
 #include "platform/runloop/Executor.h"
 #include "platform/runloop/ManualClock.h"
 #include "tests/fuzz/FuzzInput.h"

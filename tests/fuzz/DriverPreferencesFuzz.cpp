@@ -2,9 +2,9 @@
 // the unit's address and port, the stand-alone flags and the stored model of
 // keysets, layers, controls and actions; the address as the reader meets it.
 
-#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
-#include "VNL_MIDI_Drivers/core/transport/UnitAddressWatch.h"
-#include "VNL_MIDI_Drivers/core/runtime/VNL_EtherMidiDriverBase.h"
+#include "VNL_MIDI_Drivers/core/driver/processor/TesselIOProcessor.h"
+#include "VNL_MIDI_Drivers/core/driver/runtime/VNL_EtherMidiDriverBase.h"
+#include "VNL_MIDI_Drivers/core/driver/transport/UnitAddressWatch.h"
 #include "platform/plist/Xml.h"
 #include "platform/prefs/MemoryDomain.h"
 #include "tests/fuzz/FuzzInput.h"

@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "VNL_MIDI_Drivers/core/host/UMIDI.h"
-#include "VNL_MIDI_Drivers/core/output/VNL_MIDIMessage.h"
+#include "VNL_MIDI_Drivers/core/base/messages/VNL_MIDIMessage.h"
+#include "VNL_MIDI_Drivers/core/driver/host/UMIDI.h"
 #include "tests/fuzz/FuzzInput.h"
 
 namespace {

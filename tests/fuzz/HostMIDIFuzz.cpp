@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
+#include "VNL_MIDI_Drivers/core/base/context/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/driver/processor/TesselIOProcessor.h"
 #include "platform/midi/PacketList.h"
 #include "tests/fuzz/FuzzInput.h"
 

@@ -12,9 +12,9 @@
 #include "TesselBackgrounder/CTesselMessageFilter.h"
 #include "VNLCommon/MessageCodes.h"
 #include "VNLCommon/SServerSpec.h"
-#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/messaging/ExternalUpdates.h"
-#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
+#include "VNL_MIDI_Drivers/core/base/context/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/driver/messaging/ExternalUpdates.h"
+#include "VNL_MIDI_Drivers/core/driver/processor/TesselIOProcessor.h"
 #include "tests/fuzz/FuzzInput.h"
 
 namespace {

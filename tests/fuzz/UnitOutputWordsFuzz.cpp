@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "VNL_MIDI_Drivers/core/input/MIDIInputFramer.h"
+#include "VNL_MIDI_Drivers/core/driver/input/MIDIInputFramer.h"
 #include "tests/fuzz/FuzzInput.h"
 #include "tools/unit_simulator/UnitOutputWords.h"
 

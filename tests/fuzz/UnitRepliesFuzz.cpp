@@ -3,7 +3,7 @@
 // 7-bit groups) in slots of the reply types, and a walk that took everything
 // took only replies.
 
-#include "VNL_MIDI_Drivers/core/protocol/MIDIReplyTable.h"
+#include "VNL_MIDI_Drivers/core/base/protocol/MIDIReplyTable.h"
 #include "platform/midi/PacketList.h"
 #include "tests/fuzz/FuzzInput.h"
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
-#include "VNL_MIDI_Drivers/core/output/VNL_EventPoster.h"
+#include "VNL_MIDI_Drivers/core/driver/output/VNL_EventPoster.h"
+#include "VNL_MIDI_Drivers/core/driver/processor/TesselIOProcessor.h"
 #include "platform/events/RecordingEventSink.h"
 #include "tests/fuzz/FuzzInput.h"
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <utility>
 
-#include "VNL_MIDI_Drivers/core/input/UnitInputDecoding.h"
+#include "VNL_MIDI_Drivers/core/driver/input/UnitInputDecoding.h"
 #include "app/model/TesselLayoutTables.h"
 #include "app/model/VNLControl.h"
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <string_view>
 
-#include "VNL_MIDI_Drivers/core/protocol/Kestrel_MIDI_Messages.h"
-#include "VNL_MIDI_Drivers/core/protocol/UnitMessageTables.h"
+#include "VNL_MIDI_Drivers/core/base/protocol/UnitMessageTables.h"
+#include "VNL_MIDI_Drivers/core/base/units/Kestrel_MIDI_Messages.h"
 #include "app/model/TesselLayoutTables.h"
 
 namespace vnl::tools {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "VNL_MIDI_Drivers/core/protocol/Tessel_Driver_Constants.h"
+#include "VNL_MIDI_Drivers/core/base/protocol/Tessel_Driver_Constants.h"
 
 namespace vnl::tools {
 

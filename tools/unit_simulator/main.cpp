@@ -20,7 +20,7 @@
 #include <string>
 #include <thread>
 
-#include "VNL_MIDI_Drivers/core/input/MIDIInputFramer.h"
+#include "VNL_MIDI_Drivers/core/driver/input/MIDIInputFramer.h"
 #include "tests/fixtures/unit_simulator/UnitSimulator.h"
 #include "tools/unit_simulator/HexBytes.h"
 #include "tools/unit_simulator/InputPipe.h"

@@ -9,16 +9,16 @@
 #include <array>
 
 #include "VNLCommon/ControlGroups.h"
-#include "VNL_MIDI_Drivers/actions/Tessel_HiResButtonDisplayMIDIorEmulationAction.h"
-#include "VNL_MIDI_Drivers/actions/VNL_DriverMIDIAction.h"
-#include "VNL_MIDI_Drivers/actions/VNL_DriverSpecialAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverStandardActions.h"
-#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
-#include "VNL_MIDI_Drivers/core/protocol/Tessel_Driver_Constants.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverDisplayControl.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/actions/displays/Tessel_HiResButtonDisplayMIDIorEmulationAction.h"
+#include "VNL_MIDI_Drivers/actions/midi/VNL_DriverMIDIAction.h"
+#include "VNL_MIDI_Drivers/actions/special/VNL_DriverSpecialAction.h"
+#include "VNL_MIDI_Drivers/core/base/protocol/Tessel_Driver_Constants.h"
+#include "VNL_MIDI_Drivers/core/driver/processor/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
+#include "VNL_MIDI_Drivers/model/controls/VNL_DriverControl.h"
+#include "VNL_MIDI_Drivers/model/displays/VNL_DriverDisplayControl.h"
+#include "VNL_MIDI_Drivers/model/keysets/VNL_DriverKeyset.h"
 #include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
 
 namespace vnl::driver_tests {

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "VNLCommon/MessageCodes.h"
-#include "VNL_MIDI_Drivers/core/messaging/VNL_Messenger.h"
+#include "VNL_MIDI_Drivers/core/driver/messaging/VNL_Messenger.h"
 #include "tests/VNL_MIDI_Drivers/MessengerFixture.h"
 #include "tests/VNL_MIDI_Drivers/actions/ActionBench.h"
 #include "tests/fixtures/fake_agent/FakeAgent.h"

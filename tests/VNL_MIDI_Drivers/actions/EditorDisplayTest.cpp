@@ -7,10 +7,10 @@
 #include <string>
 
 #include "VNLCommon/ControlGroups.h"
-#include "VNL_MIDI_Drivers/actions/EditorDisplayRegistry.h"
-#include "VNL_MIDI_Drivers/actions/VNL_DriverBuiltInLCDDisplayAction.h"
-#include "VNL_MIDI_Drivers/actions/VNL_DriverBuiltInTimecodeDisplayAction.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverDisplayControl.h"
+#include "VNL_MIDI_Drivers/actions/displays/EditorDisplayRegistry.h"
+#include "VNL_MIDI_Drivers/actions/displays/VNL_DriverBuiltInLCDDisplayAction.h"
+#include "VNL_MIDI_Drivers/actions/displays/VNL_DriverBuiltInTimecodeDisplayAction.h"
+#include "VNL_MIDI_Drivers/model/displays/VNL_DriverDisplayControl.h"
 #include "tests/VNL_MIDI_Drivers/ModelArchive.h"
 #include "tests/VNL_MIDI_Drivers/actions/ActionBench.h"
 

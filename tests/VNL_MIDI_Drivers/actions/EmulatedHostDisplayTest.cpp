@@ -8,11 +8,11 @@
 #include <string>
 
 #include "VNLCommon/ControlGroups.h"
-#include "VNL_MIDI_Drivers/actions/VNL_DriverLCDEmulationDisplayAction.h"
-#include "VNL_MIDI_Drivers/actions/VNL_DriverTimecodeEmulationDisplayAction.h"
-#include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverDisplayControl.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/actions/displays/VNL_DriverLCDEmulationDisplayAction.h"
+#include "VNL_MIDI_Drivers/actions/displays/VNL_DriverTimecodeEmulationDisplayAction.h"
+#include "VNL_MIDI_Drivers/model/displays/VNL_DriverDisplayControl.h"
+#include "VNL_MIDI_Drivers/model/keysets/Tessel_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/model/keysets/VNL_DriverKeyset.h"
 #include "tests/VNL_MIDI_Drivers/actions/ActionBench.h"
 #include "tests/VNL_MIDI_Drivers/actions/HostDisplayMessages.h"
 

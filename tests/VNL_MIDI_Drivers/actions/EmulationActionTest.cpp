@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "VNLCommon/ControlGroups.h"
-#include "VNL_MIDI_Drivers/actions/VNL_DriverEmulationAction.h"
-#include "VNL_MIDI_Drivers/actions/VNL_DriverEncoderEmulationAction.h"
-#include "VNL_MIDI_Drivers/actions/VNL_DriverFaderEmulationAction.h"
-#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
-#include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/actions/emulation/VNL_DriverEmulationAction.h"
+#include "VNL_MIDI_Drivers/actions/emulation/VNL_DriverEncoderEmulationAction.h"
+#include "VNL_MIDI_Drivers/actions/emulation/VNL_DriverFaderEmulationAction.h"
+#include "VNL_MIDI_Drivers/core/driver/processor/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
+#include "VNL_MIDI_Drivers/model/keysets/Tessel_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/model/keysets/VNL_DriverKeyset.h"
 #include "platform/log/Log.h"
 #include "tests/VNL_MIDI_Drivers/actions/ActionBench.h"
 

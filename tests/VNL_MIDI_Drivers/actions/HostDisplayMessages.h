@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "VNL_MIDI_Drivers/actions/VNL_DriverDisplayAction.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/actions/displays/VNL_DriverDisplayAction.h"
+#include "VNL_MIDI_Drivers/model/keysets/VNL_DriverKeyset.h"
 
 namespace vnl::action_tests {
 

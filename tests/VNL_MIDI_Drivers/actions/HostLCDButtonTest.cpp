@@ -8,14 +8,14 @@
 #include <string>
 
 #include "VNLCommon/ControlGroups.h"
-#include "VNL_MIDI_Drivers/actions/SVNLRange.h"
-#include "VNL_MIDI_Drivers/actions/Tessel_HiResButtonDisplayMIDIorEmulationAction.h"
-#include "VNL_MIDI_Drivers/core/runtime/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/runtime/TesselIOProcessor.h"
-#include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverDisplayControl.h"
+#include "VNL_MIDI_Drivers/actions/displays/SVNLRange.h"
+#include "VNL_MIDI_Drivers/actions/displays/Tessel_HiResButtonDisplayMIDIorEmulationAction.h"
+#include "VNL_MIDI_Drivers/core/base/context/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/driver/processor/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
-#include "VNL_MIDI_Drivers/model/VNL_Driver_MultiColorButtonControl.h"
+#include "VNL_MIDI_Drivers/model/controls/VNL_Driver_MultiColorButtonControl.h"
+#include "VNL_MIDI_Drivers/model/displays/VNL_DriverDisplayControl.h"
+#include "VNL_MIDI_Drivers/model/keysets/Tessel_DriverKeyset.h"
 #include "tests/VNL_MIDI_Drivers/actions/ActionBench.h"
 #include "tests/VNL_MIDI_Drivers/actions/HostDisplayMessages.h"
 

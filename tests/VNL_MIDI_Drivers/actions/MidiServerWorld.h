@@ -14,8 +14,8 @@
 
 #include "VNLCommon/ControlGroups.h"
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/protocol/Tessel_Driver_Constants.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverControl.h"
+#include "VNL_MIDI_Drivers/core/base/protocol/Tessel_Driver_Constants.h"
+#include "VNL_MIDI_Drivers/model/controls/VNL_DriverControl.h"
 #include "platform/midi/ServerControl.h"
 #include "platform/plist/Value.h"
 #include "platform/prefs/FileDomain.h"

@@ -9,10 +9,10 @@
 
 #include "VNLCommon/ControlGroups.h"
 #include "VNLCommon/MessageCodes.h"
-#include "VNL_MIDI_Drivers/actions/VNL_Driver4WayMouseAction.h"
-#include "VNL_MIDI_Drivers/actions/VNL_DriverMouseAction.h"
-#include "VNL_MIDI_Drivers/core/messaging/VNL_Messenger.h"
-#include "VNL_MIDI_Drivers/model/VNL_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/actions/mouse/VNL_Driver4WayMouseAction.h"
+#include "VNL_MIDI_Drivers/actions/mouse/VNL_DriverMouseAction.h"
+#include "VNL_MIDI_Drivers/core/driver/messaging/VNL_Messenger.h"
+#include "VNL_MIDI_Drivers/model/keysets/VNL_DriverKeyset.h"
 #include "tests/VNL_MIDI_Drivers/actions/AgentActionFixture.h"
 
 namespace vnl::action_tests {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "VNLCommon/ControlGroups.h"
-#include "VNL_MIDI_Drivers/actions/VNL_DriverMouseAction.h"
+#include "VNL_MIDI_Drivers/actions/mouse/VNL_DriverMouseAction.h"
 #include "tests/VNL_MIDI_Drivers/actions/ActionBench.h"
 
 // X headers last: they define macros (None, DisplayWidth) that clash with

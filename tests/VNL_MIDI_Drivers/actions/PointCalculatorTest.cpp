@@ -5,10 +5,10 @@
 
 #include <optional>
 
-#include "VNL_MIDI_Drivers/actions/VNL_Driver_Color_SecondariesPointCalculator.h"
-#include "VNL_MIDI_Drivers/actions/VNL_Driver_FCP_ColorCorrectAdjustedPointCalculator.h"
-#include "VNL_MIDI_Drivers/actions/VNL_Driver_FCP_ColorCorrectionWLimitsPointCalculator.h"
-#include "VNL_MIDI_Drivers/actions/VNL_Driver_FCP_JogShuttle_PointCalculator.h"
+#include "VNL_MIDI_Drivers/actions/points/VNL_Driver_Color_SecondariesPointCalculator.h"
+#include "VNL_MIDI_Drivers/actions/points/VNL_Driver_FCP_ColorCorrectAdjustedPointCalculator.h"
+#include "VNL_MIDI_Drivers/actions/points/VNL_Driver_FCP_ColorCorrectionWLimitsPointCalculator.h"
+#include "VNL_MIDI_Drivers/actions/points/VNL_Driver_FCP_JogShuttle_PointCalculator.h"
 
 namespace {
 

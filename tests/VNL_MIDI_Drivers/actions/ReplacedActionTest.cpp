@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "VNLCommon/ControlGroups.h"
-#include "VNL_MIDI_Drivers/model/Tessel_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/model/keysets/Tessel_DriverKeyset.h"
 #include "tests/VNL_MIDI_Drivers/ModelArchive.h"
 #include "tests/VNL_MIDI_Drivers/actions/AgentActionFixture.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "VNL_MIDI_Drivers/core/output/VNL_EventPoster.h"
+#include "VNL_MIDI_Drivers/core/driver/output/VNL_EventPoster.h"
 #include "platform/events/XTestEventSink.h"
 #include "tests/VNL_MIDI_Drivers/actions/ActionBench.h"
 #include "tests/fixtures/servers/XvfbServer.h"

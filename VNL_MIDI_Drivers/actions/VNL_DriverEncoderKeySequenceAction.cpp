@@ -1,6 +1,0 @@
-#include "VNL_MIDI_Drivers/actions/VNL_DriverEncoderKeySequenceAction.h"
-
-std::uint32_t VNL_DriverEncoderKeySequenceAction::AxisAndValueToDirectionIndex(std::uint32_t,
-                                                                               std::int32_t value) {
-    return value < 0 ? 0 : 1;
-}

@@ -1,0 +1,11 @@
+#pragma once
+// The jog wheel's MIDI action: each tick count is one message.
+
+#include "VNL_MIDI_Drivers/actions/midi/VNL_DriverMIDIAction.h"
+
+class VNL_DriverJogMIDIAction final : public VNL_DriverMIDIAction {
+  public:
+    using VNL_DriverMIDIAction::VNL_DriverMIDIAction;
+
+    std::uint32_t ActionType() const override { return 0x504; }
+};

@@ -1,0 +1,11 @@
+#pragma once
+// An encoder's mouse action: each turn's delta is one step of the gesture.
+
+#include "VNL_MIDI_Drivers/actions/mouse/VNL_DriverContinuousMouseAction.h"
+
+class VNL_DriverEncoderMouseAction final : public VNL_DriverContinuousMouseAction {
+  public:
+    using VNL_DriverContinuousMouseAction::VNL_DriverContinuousMouseAction;
+
+    std::uint32_t ActionType() const override { return 0x203; }
+};

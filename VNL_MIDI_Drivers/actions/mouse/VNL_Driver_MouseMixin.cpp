@@ -1,0 +1,91 @@
+#include "VNL_MIDI_Drivers/actions/mouse/VNL_Driver_MouseMixin.h"
+
+#include "VNL_MIDI_Drivers/core/base/context/DriverContext.h"
+#include "VNL_MIDI_Drivers/services/EventOutput.h"
+#include "VNL_MIDI_Drivers/services/MouseTurn.h"
+
+VNL_Driver_MouseMixin::VNL_Driver_MouseMixin(DriverContext* context, std::uint16_t modifiers,
+                                             bool click)
+    : VNL_NeedsTermination(context), context_(context), modifiers_(modifiers), click_(click) {}
+
+VNL_Driver_MouseMixin::~VNL_Driver_MouseMixin() {
+    EndGestureInProgress();
+}
+
+EventOutput* VNL_Driver_MouseMixin::Events() const {
+    return context_ ? context_->Events() : nullptr;
+}
+
+AgentRequests* VNL_Driver_MouseMixin::Agent() const {
+    return context_ ? context_->Agent() : nullptr;
+}
+
+bool VNL_Driver_MouseMixin::OkayToStart() const {
+    return CurrentlyActiveMouseAction() == nullptr;
+}
+
+VNL_Driver_MouseMixin* VNL_Driver_MouseMixin::CurrentlyActiveMouseAction() const {
+    MouseTurn* turn = context_ ? context_->Mouse() : nullptr;
+    return turn ? turn->CurrentlyActiveMouseAction() : nullptr;
+}
+
+void VNL_Driver_MouseMixin::SetCurrentlyActiveMouseAction(VNL_Driver_MouseMixin* mixin) {
+    if (MouseTurn* turn = context_ ? context_->Mouse() : nullptr) {
+        turn->SetCurrentlyActiveMouseAction(mixin);
+    }
+}
+
+// A press while this gesture is already in progress leaves it in progress,
+// so that its release still ends it.
+void VNL_Driver_MouseMixin::ExecuteSub(std::uint32_t axis, std::int32_t value) {
+    if (value != 0) {
+        if (OkayToStart()) {
+            StartAction(axis, value);
+        }
+    } else if (started_) {
+        EndAction(axis, value);
+    }
+}
+
+bool VNL_Driver_MouseMixin::StartAction(std::uint32_t, std::int32_t) {
+    if (!context_ || !context_->Mouse()) {
+        return false;
+    }
+    SetCurrentlyActiveMouseAction(this);
+    Point point;
+    if (!SetupCursorLocation(point)) {
+        SetCurrentlyActiveMouseAction(nullptr);
+        return false;
+    }
+    if (EventOutput* events = Events()) {
+        events->PostMouseStartEvent(point, modifiers_, click_);
+    }
+    current_ = point;
+    started_ = true;
+    SetNeedsTermination(true);
+    return true;
+}
+
+void VNL_Driver_MouseMixin::EndAction(std::uint32_t, std::int32_t) {
+    EndGestureInProgress();
+    started_ = false;
+    SetNeedsTermination(false);
+}
+
+void VNL_Driver_MouseMixin::PerformTermination() {
+    if (started_) {
+        EndAction(0, 0);
+    }
+    VNL_NeedsTermination::PerformTermination();
+}
+
+// Only the gesture that holds the slot has anything down to let go of.
+void VNL_Driver_MouseMixin::EndGestureInProgress() {
+    if (!HoldsGestureSlot()) {
+        return;
+    }
+    if (EventOutput* events = Events()) {
+        events->PostMouseEndEvent(current_, modifiers_, click_);
+    }
+    SetCurrentlyActiveMouseAction(nullptr);
+}

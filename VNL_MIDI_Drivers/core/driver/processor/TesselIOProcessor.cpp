@@ -1,0 +1,393 @@
+#include "VNL_MIDI_Drivers/core/driver/processor/TesselIOProcessor.h"
+
+#include "platform/log/Log.h"
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "VNLCommon/MessageCodes.h"
+#include "VNLCommon/VNL_KeyStrings.h"
+#include "VNL_MIDI_Drivers/actions/Tessel_DriverStandardActions.h"
+#include "VNL_MIDI_Drivers/core/base/context/VNLMasterTimer.h"
+#include "VNL_MIDI_Drivers/core/base/messages/VNL_MIDIMessageZone.h"
+#include "VNL_MIDI_Drivers/core/base/protocol/Tessel_Driver_Constants.h"
+#include "VNL_MIDI_Drivers/core/base/units/Kestrel_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/driver/input/UnitInputDecoding.h"
+#include "VNL_MIDI_Drivers/core/driver/messaging/TesselMessenger.h"
+#include "VNL_MIDI_Drivers/core/driver/output/VNL_EventPoster.h"
+#include "VNL_MIDI_Drivers/core/driver/runtime/VNLMIDIDriverBase.h"
+#include "VNL_MIDI_Drivers/core/driver/runtime/VNL_EtherMidiDriverBase.h"
+#include "VNL_MIDI_Drivers/model/Tessel_DriverModelData.h"
+#include "VNL_MIDI_Drivers/model/controls/Tessel_DriverStandardControls.h"
+#include "VNL_MIDI_Drivers/model/keysets/Tessel_DriverKeyset.h"
+#include "platform/events/XTestEventSink.h"
+#include "platform/log/Log.h"
+#include "platform/plist/Value.h"
+#include "platform/prefs/Domain.h"
+#include "platform/runloop/Executor.h"
+
+namespace {
+
+using vnl::common::ControlGroup;
+
+constexpr std::uint8_t kAcknowledgement = 0xF8;
+
+}  // namespace
+
+TesselIOProcessor::TesselIOProcessor(DriverContext& context, const vnl::prefs::Domain* preferences)
+    : TesselIOProcessor(context, preferences ? preferences->dictionary() : vnl::plist::Dict{}) {}
+
+// One reading of the domain serves the flags and the stored model; the
+// model's tree is moved out of it, never copied (it can be very large).
+TesselIOProcessor::TesselIOProcessor(DriverContext& context, vnl::plist::Dict all,
+                                     ModelBuilding building)
+    : VNL_IOProcessor(context) {
+    // Before the model is built: its parts ask for the unit as they are made.
+    context.SetBanks(this);
+    context.SetUnit(this);
+    // The builder asks for the mode at every message, so a change of mode
+    // takes effect with the next one.
+    SetDriverConstants(std::make_unique<Tessel_Driver_Constants>([this] { return Mode(); }));
+    MakeControlCreator();
+    MakeActionCreator();
+    // Synthetic events go to the X display of the session the driver runs
+    // in; a processor outside a driver (tests) posts nothing of its own.
+    if (Context().Driver()) {
+        SetEventPoster(
+            std::make_unique<VNL_EventPoster>(std::make_unique<vnl::events::XTestEventSink>()));
+    }
+    SetMessageZone(std::make_unique<VNL_MIDIMessageZone>());
+    unit_.ReadFlags(all);
+    if (vnl::plist::Value* value = all.find(vnl::common::VNL_Key_ModelData)) {
+        pendingModel_ = std::move(*value);
+    }
+    modelPending_ = true;
+    if (building == ModelBuilding::Now) {
+        InstallBuiltModel(BuildPendingModel());
+    }
+    MakeMessenger();
+}
+
+// Only a processor that runs in a driver has a loop to serve its port on.
+void TesselIOProcessor::MakeMessenger() {
+    VNLMIDIDriverBase* driver = Context().Driver();
+    if (driver == nullptr || Context().MasterTimer() == nullptr) {
+        return;
+    }
+    SetMessenger(std::make_unique<TesselMessenger>(
+        Context(), driver->IOExecutor(), Context().MasterTimer()->Clock(),
+        vnl::common::VNL_TesselCFMessagePortName, vnl::common::VNL_TesselServerCFMessagePortName));
+    Messenger()->SendOnlineMessage();
+}
+
+std::unique_ptr<VNL_DriverModelData> TesselIOProcessor::BuildPendingModel() {
+    std::unique_ptr<VNL_DriverModelData> model =
+        Tessel_DriverModelData::MakeModelData(Context(), pendingModel_);
+    pendingModel_.reset();
+    return model;
+}
+
+void TesselIOProcessor::InstallBuiltModel(std::unique_ptr<VNL_DriverModelData> model) {
+    modelPending_ = false;
+    vnl::log::info("the stored model is ready: %u keysets", model ? model->NumKeysets() : 0);
+    VNL_IOProcessor::InstallBuiltModel(std::move(model));
+}
+
+// The base's parts go after this; they find no product unit any more, as they
+// found none before it came.
+TesselIOProcessor::~TesselIOProcessor() {
+    if (Context().Unit() == this) {
+        Context().SetBanks(nullptr);
+        Context().SetUnit(nullptr);
+    }
+}
+
+void TesselIOProcessor::MakeActionCreator() {
+    SetActionCreator(std::make_unique<Tessel_DriverStandardActions>());
+}
+
+void TesselIOProcessor::MakeControlCreator() {
+    SetControlCreator(std::make_unique<Tessel_DriverStandardControls>());
+}
+
+std::uint32_t TesselIOProcessor::EditorSignature() {
+    return kEditorSignature;
+}
+
+// ---------------------------------------------------------------------------
+// Hardware input
+
+std::optional<ControlEvent> TesselIOProcessor::ParseMessage(const std::uint8_t* bytes,
+                                                            std::uint32_t length) {
+    if (!bytes || length == 0) {
+        return std::nullopt;
+    }
+    const Tessel_DriverModelData* model = ProductModel();
+    const TesselKyBanks banks =
+        model ? TesselKyBanks{model->TesselKyBank(), model->TesselKyParamBank(),
+                              model->TesselKyActionBank()}
+              : TesselKyBanks{};
+    if (auto event = DecodeUnitInput(Mode(), bytes, length, banks)) {
+        return event;
+    }
+    if (const auto version = IdentityReplyVersion(Mode(), bytes, length)) {
+        HandleIdentityReply(*version);
+    }
+    return std::nullopt;
+}
+
+// Defined here, beside the decoder, so that the decoder's call is made in it.
+void TesselIOProcessor::DispatchFramedMessages() {
+    DispatchFramedMessagesAs(*this);
+}
+
+// The 24-channel unit's bank, F and parameter buttons pick its banks.
+void TesselIOProcessor::HandleSpecialButtonFunction(const ControlEvent& event) {
+    Tessel_DriverModelData* model = ProductModel();
+    if (!model) {
+        return;
+    }
+    switch (event.group) {
+        case ControlGroup::KyBankButtons:
+            model->SetTesselKyBank(event.control);
+            break;
+        case ControlGroup::KyFButtons:
+            model->SetTesselKyParamBank(event.control %
+                                        Tessel_DriverKeyset::kTesselKyParameterBanks);
+            break;
+        case ControlGroup::KyParameterButtons:
+            model->SetTesselKyActionBank(event.control % Tessel_DriverKeyset::kTesselKyActionBanks);
+            break;
+        default:
+            break;
+    }
+}
+
+void TesselIOProcessor::HandleUnknownInputMessage(const std::uint8_t* bytes, std::uint32_t length) {
+    if (length == 1 && bytes[0] == kAcknowledgement) {
+        HandleKDWAck();
+        return;
+    }
+    VNL_IOProcessor::HandleUnknownInputMessage(bytes, length);
+}
+
+bool TesselIOProcessor::MessageIsIDReply(const std::uint8_t* bytes, std::uint32_t length) {
+    float version = 0;
+    std::array<std::uint8_t, 4> further{};
+    return MessageIsKestrelIDReply(bytes, length, version, further);
+}
+
+// ---------------------------------------------------------------------------
+// Identity and host mode
+
+void TesselIOProcessor::HandleIdentityReply(float version) {
+    identity_.ReplyArrived();
+    if (VNL_EtherMidiDriverBase* driver = EthernetDriver()) {
+        driver->UnitIdentified();
+    }
+    if (IdentityConfirmed()) {
+        return;
+    }
+    vnl::log::info("unit identified: %s, firmware %.2f", UnitName(Mode()),
+                   static_cast<double>(version));
+    SetIdentityConfirmed(true);
+    output_.SetAcknowledgementMode(identity_.StartFlowControl(version));
+    SendConnectStateMessage();
+}
+
+void TesselIOProcessor::TimerWorkTask(void* information) {
+    VNL_EtherMidiDriverBase* driver = EthernetDriver();
+    if (!driver || driver->IsHostSleeping()) {
+        return;
+    }
+    if (IdentityConfirmed()) {
+        output_.ReleaseIfOverdue();
+    }
+    if (!IdentityConfirmed() && identity_.IsAwaitingIdentity() && !driver->IsConnected()) {
+        return;
+    }
+    // Until the connection has come up once there is nobody to identify.
+    if (!driver->OkayToWrite()) {
+        return;
+    }
+    if (!IdentityConfirmed()) {
+        SendIDRequest();
+        return;
+    }
+    if (!HostModeSent()) {
+        SetHostModeSent(true);
+        SendHostModeCommand();
+        if (identity_.TakeRefresh()) {
+            RefreshUnitAfterReconnection();
+        }
+        return;
+    }
+    VNL_IOProcessor::TimerWorkTask(information);
+}
+
+// The unit may have restarted while the connection was down: put the
+// selected keyset's displays and lights back.
+void TesselIOProcessor::RefreshUnitAfterReconnection() {
+    if (VNL_DriverModelData* model = Model()) {
+        model->ActivateSelectedKeyset();
+    }
+}
+
+void TesselIOProcessor::HandleConnectionUp() {
+    identity_.ConnectionUp();
+    SetIdentityConfirmed(false);
+    SetHostModeSent(false);
+}
+
+void TesselIOProcessor::SendIDRequest() {
+    identity_.SendIDRequest();
+}
+
+void TesselIOProcessor::SendHostModeCommand() {
+    identity_.SendHostModeCommand();
+}
+
+void TesselIOProcessor::SendConnectionCheck() {
+    identity_.SendConnectionCheck();
+}
+
+// ---------------------------------------------------------------------------
+// Output to the unit
+
+bool TesselIOProcessor::Settled() const {
+    return VNL_IOProcessor::Settled() && output_.HeldCount() == 0;
+}
+
+void TesselIOProcessor::CustomQueueOutputMessage(const std::uint8_t* bytes, std::size_t length) {
+    const bool wasHolding = output_.HeldCount() != 0;
+    output_.Queue(bytes, length);
+    if (!wasHolding && output_.HeldCount() != 0) {
+        Unsettled();
+    }
+}
+
+std::uint32_t TesselIOProcessor::LengthOfMessage(const std::uint8_t* bytes,
+                                                 std::size_t remaining) const {
+    return MIDIMessageLength(bytes, remaining);
+}
+
+void TesselIOProcessor::HandleKDWAck() {
+    output_.Acknowledged();
+}
+
+// ---------------------------------------------------------------------------
+// Messages hosts and relays write to the unit
+
+bool TesselIOProcessor::PassThisMessage(const std::uint8_t* bytes, std::uint32_t length) {
+    return hostMessages_.Passes(bytes, length) || VNL_IOProcessor::PassThisMessage(bytes, length);
+}
+
+std::uint32_t TesselIOProcessor::FilterDisplayMessages(const std::uint8_t* bytes,
+                                                       std::uint32_t length, std::uint8_t* out,
+                                                       std::uint32_t capacity) {
+    return hostMessages_.Filter(bytes, length, out, capacity);
+}
+
+void TesselIOProcessor::BlankLCDDisplay(std::uint32_t display) {
+    hostMessages_.BlankLCDDisplay(display);
+}
+
+void TesselIOProcessor::CheckForExternalStateUpdates(const std::uint8_t* bytes,
+                                                     std::uint32_t length) {
+    hostMessages_.TakeStateUpdate(bytes, length);
+}
+
+void TesselIOProcessor::CheckForExternalSwitchStateUpdates(const std::uint8_t* bytes,
+                                                           std::uint32_t length) {
+    if (Model()) {
+        Model()->CheckForExternalSwitchStateUpdates(bytes, length);
+    }
+}
+
+bool TesselIOProcessor::CheckForExternalIDRequest(const std::uint8_t* bytes, std::uint32_t length) {
+    const bool request = bytes && MessageIsKestrelIDRequest(bytes, length);
+    SetForwardNextIDReply(request);
+    return request;
+}
+
+// ---------------------------------------------------------------------------
+// Messages of the configuration application
+
+// Only the KD keeps a wait for an acknowledgement across the change.
+void TesselIOProcessor::HandleChangeStandaloneKDState(bool on) {
+    ChangeUnit(StandaloneMode::KD, on, false);
+}
+
+void TesselIOProcessor::HandleChangeStandaloneKDWState(bool on) {
+    ChangeUnit(StandaloneMode::KDW, on, true);
+}
+
+void TesselIOProcessor::HandleChangeStandaloneKDW2State(bool on) {
+    ChangeUnit(StandaloneMode::KDW2, on, true);
+}
+
+void TesselIOProcessor::HandleChangeStandaloneKyState(bool on) {
+    ChangeUnit(StandaloneMode::Ky, on, true);
+}
+
+void TesselIOProcessor::ChangeUnit(StandaloneMode unit, bool on, bool forgetWait) {
+    unit_.Set(unit, on);
+    output_.UnitChanged(forgetWait);
+}
+
+void TesselIOProcessor::HandleResetSocketMessage(std::string_view address, std::uint32_t port) {
+    VNL_EtherMidiDriverBase* driver = EthernetDriver();
+    if (!driver) {
+        return;
+    }
+    SetIdentityConfirmed(false);
+    driver->ResetSocket(address, port);
+}
+
+void TesselIOProcessor::HandleTesselKyMessage(std::uint32_t code, std::uint32_t value) {
+    applicationMessages_.HandleTesselKyMessage(code, value);
+}
+
+void TesselIOProcessor::HandleUpdateTesselKyGroups(std::span<const std::uint8_t> data) {
+    applicationMessages_.HandleUpdateTesselKyGroups(data);
+}
+
+void TesselIOProcessor::HandleUpdateTesselLCDButtonsAndDisplays(
+    std::span<const std::uint8_t> data) {
+    applicationMessages_.HandleUpdateTesselLCDButtonsAndDisplays(data);
+}
+
+void TesselIOProcessor::HandleReverseRBButtons(std::uint32_t keysetIndex, bool reversed) {
+    applicationMessages_.HandleReverseRBButtons(keysetIndex, reversed);
+}
+
+void TesselIOProcessor::HandleChangeAppEthernetPort(std::uint32_t keysetIndex, std::int32_t port) {
+    applicationMessages_.HandleChangeAppEthernetPort(keysetIndex, port);
+}
+
+void TesselIOProcessor::UpdateControlColor(std::uint32_t colour, std::uint32_t keyset,
+                                           std::uint32_t layer, std::uint32_t group,
+                                           std::uint32_t control) {
+    applicationMessages_.UpdateControlColor(colour, keyset, layer, group, control);
+}
+
+void TesselIOProcessor::UpdateControlOffColor(std::uint32_t colour, std::uint32_t keyset,
+                                              std::uint32_t layer, std::uint32_t group,
+                                              std::uint32_t control) {
+    applicationMessages_.UpdateControlOffColor(colour, keyset, layer, group, control);
+}
+
+void TesselIOProcessor::UpdateJoystickSensitivity(std::int32_t sensitivity, std::uint32_t keyset,
+                                                  std::uint32_t layer, std::uint32_t group,
+                                                  std::uint32_t control) {
+    applicationMessages_.UpdateJoystickSensitivity(sensitivity, keyset, layer, group, control);
+}
+
+Tessel_DriverModelData* TesselIOProcessor::ProductModel() const {
+    return dynamic_cast<Tessel_DriverModelData*>(Model());
+}
+
+VNL_EtherMidiDriverBase* TesselIOProcessor::EthernetDriver() const {
+    return dynamic_cast<VNL_EtherMidiDriverBase*>(Context().Driver());
+}

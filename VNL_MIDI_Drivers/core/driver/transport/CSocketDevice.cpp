@@ -1,0 +1,230 @@
+#include "VNL_MIDI_Drivers/core/driver/transport/CSocketDevice.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "VNL_MIDI_Drivers/core/driver/runtime/VNL_EtherMidiDriverBase.h"
+#include "platform/log/DropReport.h"
+#include "platform/log/Log.h"
+#include "platform/midi/Types.h"
+#include "platform/runloop/TcpConnection.h"
+
+namespace {
+
+bool IsIPv4Address(const std::string& address) {
+    in_addr parsed{};
+    return inet_pton(AF_INET, address.c_str(), &parsed) == 1;
+}
+
+// A system message as a clause of a log line: "connection refused".
+std::string Clause(std::string text) {
+    if (!text.empty()) {
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    }
+    return text;
+}
+
+double secondsNow() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+CSocketDevice::CSocketDevice(VNL_EtherMidiDriverBase* driver) : driver_(driver) {
+    writeRing_.SetDebugID(kWriteRingDebugID);
+    if (driver_) {
+        MakeSocket();
+    }
+}
+
+CSocketDevice::~CSocketDevice() {
+    DestroySocket();
+}
+
+void CSocketDevice::MakeSocket() {
+    ConnectTimerCallback();
+}
+
+void CSocketDevice::ConnectTimerCallback() {
+    if (!driver_ || connected_) {
+        return;
+    }
+    std::string address;
+    std::uint32_t port = 0;
+    driver_->GetAddressAndPort(address, port);
+
+    vnl::runloop::TcpConnection::Handlers handlers;
+    handlers.onConnect = [this](std::error_code error) { HandleConnect(error); };
+    handlers.onData = [this](const std::uint8_t* bytes, std::size_t n) { ReadData(bytes, n); };
+    handlers.onClosed = [this](std::error_code error) { HandleClosed(error); };
+    handlers.onWritable = [this] { PrivateWriteData(); };
+
+    // A port that does not fit 16 bits would reach some other port.
+    socket_.reset();
+    if (port >= 1 && port <= 65535) {
+        socket_ = vnl::runloop::TcpConnection::connect(
+            driver_->IOExecutor(), address, static_cast<std::uint16_t>(port), std::move(handlers));
+    }
+    if (!socket_) {
+        vnl::log::error("  cfaddress == NULL!!!");
+        if (!IsIPv4Address(address)) {
+            vnl::log::error("'%s' in VNLIPAdr is not an IPv4 address: the driver will not connect",
+                            address.c_str());
+        } else {
+            vnl::log::error("VNLEnetPrt %u is not a port (1\u201365535): the driver will not connect",
+                            port);
+        }
+        return;
+    }
+    peer_ = address + ":" + std::to_string(port);
+    identified_ = false;
+    vnl::log::info("CFSocketConnectToAddress %s port %u succeeded!", address.c_str(), port);
+}
+
+void CSocketDevice::HandleConnect(std::error_code error) {
+    if (error) {
+        vnl::log::error("HandleConnect-  error %.8x", static_cast<unsigned>(error.value()));
+        connected_ = false;
+        socket_.reset();
+        ScheduleRetry("cannot connect to " + peer_ + ": " + Clause(error.message()));
+        return;
+    }
+    vnl::log::info("connected to the unit at %s", peer_.c_str());
+    socket_->setSendBufferSize(kSendBufferSize);
+    socket_->limitReading(kReceiveBufferSize, kInputSliceSize);
+    connected_ = true;
+    driver_->Connected(true);
+    PrivateWriteData();
+}
+
+void CSocketDevice::UnitIdentified() {
+    identified_ = true;
+    retryDelay_ = kFirstRetryDelay;
+}
+
+void CSocketDevice::ScheduleRetry(const std::string& why) {
+    const auto delay = retryDelay_;
+    retryDelay_ = std::min(retryDelay_ * 2, kLongestRetryDelay);
+    vnl::log::info("%s, retrying in %.0f s", why.c_str(),
+                   std::chrono::duration<double>(delay).count());
+    connectTimer_ = driver_->IOExecutor().startOneShot(delay, [this] { ConnectTimerCallback(); });
+}
+
+void CSocketDevice::ReadData(const std::uint8_t* bytes, std::size_t n) {
+    driver_->DoHandleInput(vnl::midi::now(), bytes, n);
+}
+
+void CSocketDevice::HandleClosed(std::error_code error) {
+    vnl::log::info("%.3f - ReadData err = %.8x", secondsNow(),
+                   static_cast<unsigned>(error.value()));
+    const std::string how = error ? Clause(error.message()) : std::string("closed");
+    if (identified_) {
+        vnl::log::info("the connection to the unit at %s ended (%s); connecting again",
+                       peer_.c_str(), how.c_str());
+        Reset();
+        return;
+    }
+    // A unit that accepts and closes before it is identified is restarting
+    // or is not a unit: it is not hammered with connections.
+    const std::string peer = peer_;
+    DestroySocket();
+    ScheduleRetry("the connection to " + peer + " ended before the unit was identified (" + how +
+                  ")");
+}
+
+std::int64_t CSocketDevice::Write(const std::uint8_t* bytes, std::size_t n,
+                                  vnl::log::DropReport& drops) {
+    if (n == 0) {
+        return -1;
+    }
+    if (!connected_) {
+        drops.add(n, "the unit is not connected");
+        return -1;
+    }
+    if (n > writeRing_.Room() || !writeRing_.AddBytes(bytes, n)) {
+        drops.add(n, "the unit reads slower than the driver writes: its write ring is full");
+        // What is queued still goes.
+        PrivateWriteData();
+        return -1;
+    }
+    if (!queued_.empty() && queued_.back().drops == &drops) {
+        queued_.back().bytes += n;
+    } else {
+        queued_.push_back({&drops, n});
+    }
+    PrivateWriteData();
+    return 0;
+}
+
+void CSocketDevice::Sent(std::size_t w) {
+    while (w > 0 && !queued_.empty()) {
+        const std::size_t taken = std::min(w, queued_.front().bytes);
+        queued_.front().bytes -= taken;
+        w -= taken;
+        if (queued_.front().bytes == 0) {
+            queued_.pop_front();
+        }
+    }
+    driver_->OutputRoom();
+}
+
+std::int64_t CSocketDevice::PrivateWriteData() {
+    if (!socket_ || writeRing_.IsBusy() || writeRing_.IsEmpty() || !connected_) {
+        return -1;
+    }
+    const auto savedIn = writeRing_.GetBufferIn();
+    const auto savedOut = writeRing_.GetBufferOut();
+    std::uint8_t buffer[vnl::common::CCircularBuffer::kCapacity];
+    const std::size_t held = writeRing_.BytesRemaining();
+    const std::size_t count = writeRing_.GetBytes(buffer, held);
+    if (count < held) {
+        return 0;
+    }
+    const auto result = socket_->writeSome(buffer, count);
+    if (result.error) {
+        vnl::log::error("PrivateWriteData- Disconnected???");
+        Reset();
+        return -1;
+    }
+    if (result.wouldBlock) {
+        // Every byte waits for the socket's write event.
+        writeRing_.Reset(savedIn, savedOut);
+        return -1;
+    }
+    if (result.written < count) {
+        // The rest goes first when the socket takes data again.
+        writeRing_.Reset(savedIn, savedOut + result.written);
+    }
+    if (result.written > 0) {
+        Sent(result.written);
+    }
+    return 0;
+}
+
+void CSocketDevice::Reset() {
+    vnl::log::info("CSocketDevice::Reset ()");
+    retryDelay_ = kFirstRetryDelay;
+    DestroySocket();
+    MakeSocket();
+}
+
+void CSocketDevice::DestroySocket() {
+    connectTimer_.cancel();
+    socket_.reset();
+    connected_ = false;
+    // Bytes queued for a connection go with it: the rest of a message cut
+    // short must not open the next connection's stream.
+    writeRing_.Reset(writeRing_.GetBufferIn(), writeRing_.GetBufferIn());
+    for (const Queued& lost : queued_) {
+        lost.drops->add(lost.bytes, "the connection to the unit ended before they were sent");
+    }
+    queued_.clear();
+    vnl::log::info("DestroySocket- disconnected");
+    if (driver_) {
+        driver_->Connected(false);
+    }
+}

@@ -1,6 +1,0 @@
-#include "VNL_MIDI_Drivers/model/VNL_Driver_EmulationModeBResponder.h"
-
-VNL_Driver_EmulationModeBResponder::VNL_Driver_EmulationModeBResponder(VNL_DriverKeyset* keyset)
-    : EmulationSysExResponder(keyset, VNL_DriverEmulationConstants::kModeBTables) {
-    SetRespondsToMIDI(true);
-}

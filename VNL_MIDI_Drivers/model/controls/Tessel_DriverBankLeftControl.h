@@ -1,0 +1,16 @@
+#pragma once
+// The main unit's bank-left button (control group 18, index 7).
+
+#include <cstdint>
+
+#include "VNL_MIDI_Drivers/model/controls/Tessel_DriverBankButtonControl.h"
+
+class Tessel_DriverBankLeftControl : public Tessel_DriverBankButtonControl {
+  public:
+    static constexpr std::uint8_t kBankNote = 0x2E;
+
+    using Tessel_DriverBankButtonControl::Tessel_DriverBankButtonControl;
+
+  protected:
+    std::uint8_t BankNoteNumber() const override { return kBankNote; }
+};
