@@ -97,7 +97,7 @@ void TesselIOProcessor::InstallBuiltModel(std::unique_ptr<VNL_DriverModelData> m
 // The base's parts go after this; they find no product unit any more, as they
 // found none before it came.
 TesselIOProcessor::~TesselIOProcessor() {
-    if (Context().Unit() == this) {
+    if (&Context().Unit() == this) {
         Context().SetBanks(nullptr);
         Context().SetUnit(nullptr);
     }

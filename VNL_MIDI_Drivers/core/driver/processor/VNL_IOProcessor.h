@@ -157,6 +157,10 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient,
     void SetCurrentlyActiveMouseAction(VNL_Driver_MouseMixin* mixin) override {
         activeMouseAction_ = mixin;
     }
+    bool TakeTurn(VNL_Driver_MouseMixin* mixin) override {
+        activeMouseAction_ = mixin;
+        return true;
+    }
     // Whether a built-in procedure had the agent look up the editor's colour
     // board since the last deactivation of one.
     bool BuiltInProceduresActivated() const override { return builtInProceduresActivated_; }
