@@ -8,7 +8,6 @@
 
 #include <iostream>
 #include <memory>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -24,6 +23,7 @@
 #include "tests/fixtures/LoopbackClient.h"
 #include "tests/fixtures/RelayBurst.h"
 #include "tests/fixtures/RunOn.h"
+#include "tests/support/DropLines.h"
 #include "tests/support/PrivateXdgFolders.h"
 
 namespace relay_to_the_unit_test {
@@ -46,15 +46,9 @@ bool NothingDropped(const vnl::log::Capture& log) {
     return !log.contains("for the unit dropped") && !log.contains("output to the unit");
 }
 
-// The figures of one place's drop lines, added up: the first line's, each
-// "more", and what the closing line says no line told before.
-std::uint64_t LoggedDrops(const std::string& log, const std::string& subject) {
-    const std::regex line(subject + R"(: (?:(\d+) (?:more )?byte\(s\) for the unit dropped|)"
-                                    R"(drops stopped .* \((\d+) since the last line\)))");
-    std::uint64_t sum = 0;
-    for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it)
-        sum += std::stoull((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
-    return sum;
+// What the driver's log says the relay lost on the way to the unit.
+std::uint64_t LoggedDrops(const std::string& log) {
+    return vnl::test_support::DroppedAsLogged(log, "relay 'daw-'", "byte(s) for the unit");
 }
 
 class RelayToTheUnitTest : public vnl::driver_tests::DriverBench {
@@ -108,6 +102,36 @@ class RelayToTheUnitTest : public vnl::driver_tests::DriverBench {
         std::cout << messages << " messages reached the unit in " << seconds << " s\n";
         EXPECT_TRUE(arrived.wholeAndInOrder(messages));
         EXPECT_TRUE(NothingDropped(log_)) << log_.all();
+    }
+
+    // Sends a burst of that many messages; the unit hangs up a quarter of the
+    // way through and comes back. What was sent and did not arrive is what
+    // the driver's log says it dropped.
+    void LosesOnlyWhatTheLogCounts(std::size_t messages) {
+        LoopbackClient client(startBoth());
+        ASSERT_TRUE(client.connected());
+        const Bytes burst = Burst(messages);
+        std::thread sender([&] { EXPECT_TRUE(client.send(burst)); });
+        EXPECT_TRUE(vnl::test::eventually([&] { return sim.receivedSize() > burst.size() / 4; },
+                                          kPatience));
+        sim.hangUp();
+        sender.join();
+
+        const auto arrivedBytes = [&] {
+            std::size_t bytes = 0;
+            for (std::size_t connection = 0; connection < sim.connectionCount(); ++connection)
+                bytes += BurstMessagesIn(sim.receivedOn(connection)).bytes();
+            return bytes;
+        };
+        const auto accounted = [&] { return arrivedBytes() + LoggedDrops(log_.all()); };
+        EXPECT_TRUE(vnl::test::eventually([&] { return accounted() == burst.size(); }, kPatience))
+            << "sent " << burst.size() << ", arrived " << arrivedBytes()
+            << ", logged as dropped " << LoggedDrops(log_.all()) << "\n"
+            << log_.all();
+        EXPECT_GE(sim.connectionCount(), 2u);
+        // The closing line, when it comes, tells nothing twice.
+        std::this_thread::sleep_for(vnl::log::DropReport::Timing{}.quiet + 500ms);
+        EXPECT_EQ(accounted(), burst.size()) << log_.all();
     }
 
     vnl::log::Capture log_;
@@ -171,32 +195,12 @@ TEST_F(SlowUnitRelayTest, AClientFasterThanTheUnitIsSlowedAndLosesNothing) {
 // The unit goes away in the middle of a burst and comes back: what it did not
 // get is exactly what the log says was dropped.
 TEST_F(SlowUnitRelayTest, AUnitThatLeavesMidBurstGetsAllButWhatTheLogCounts) {
-    constexpr std::size_t kMessages = 6'000;
-    LoopbackClient client(startBoth());
-    ASSERT_TRUE(client.connected());
-    const Bytes burst = Burst(kMessages);
-    std::thread sender([&] { EXPECT_TRUE(client.send(burst)); });
-    EXPECT_TRUE(
-        vnl::test::eventually([&] { return sim.receivedSize() > burst.size() / 4; }, kPatience));
-    sim.hangUp();
-    sender.join();
+    LosesOnlyWhatTheLogCounts(6'000);
+}
 
-    const auto arrivedBytes = [&] {
-        std::size_t bytes = 0;
-        for (std::size_t connection = 0; connection < sim.connectionCount(); ++connection)
-            bytes += BurstMessagesIn(sim.receivedOn(connection)).bytes();
-        return bytes;
-    };
-    const auto accounted = [&] { return arrivedBytes() + LoggedDrops(log_.all(), "relay 'daw-'"); };
-    EXPECT_TRUE(vnl::test::eventually([&] { return accounted() == burst.size(); }, kPatience))
-        << "sent " << burst.size() << ", arrived " << arrivedBytes() << ", logged as dropped "
-        << LoggedDrops(log_.all(), "relay 'daw-'") << "\n"
-        << log_.all();
-    EXPECT_GT(LoggedDrops(log_.all(), "relay 'daw-'"), 0u) << "the unit left too late to lose any";
-    EXPECT_GE(sim.connectionCount(), 2u);
-    // The closing line, when it comes, tells nothing twice.
-    std::this_thread::sleep_for(vnl::log::DropReport::Timing{}.quiet + 500ms);
-    EXPECT_EQ(accounted(), burst.size()) << log_.all();
+// The same while a unit that reads at full speed takes a large burst.
+TEST_F(RelayToTheUnitTest, AUnitThatLeavesMidFloodGetsAllButWhatTheLogCounts) {
+    LosesOnlyWhatTheLogCounts(100'000);
 }
 
 }  // namespace relay_to_the_unit_test

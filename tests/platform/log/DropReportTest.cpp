@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "platform/log/Log.h"
 #include "tests/fixtures/Eventually.h"
+#include "tests/support/DropLines.h"
 
 namespace vnl::log {
 namespace {
@@ -18,15 +18,8 @@ using namespace std::chrono_literals;
 
 constexpr DropReport::Timing kQuick{.interval = 1h, .quiet = 50ms};
 
-// Every figure the lines of that subject give: the first line's, each
-// "more", and what the closing line says no line told before.
 std::uint64_t FiguresOf(const std::string& lines, const std::string& subject) {
-    const std::regex figure(subject + R"(: (?:(\d+) (?:more )?things dropped|)"
-                                      R"(drops stopped .* \((\d+) since the last line\)))");
-    std::uint64_t sum = 0;
-    for (std::sregex_iterator it(lines.begin(), lines.end(), figure), end; it != end; ++it)
-        sum += std::stoull((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
-    return sum;
+    return test_support::DroppedAsLogged(lines, subject, "things");
 }
 
 std::size_t LinesOf(const std::string& lines, const std::string& subject) {

@@ -318,7 +318,7 @@ bool VNL_Messenger::TakesNow(std::uint32_t code, std::span<const std::uint8_t> p
     if (code != message::kServerData) {
         return true;
     }
-    if (IOProcessor() != nullptr && IOProcessor()->ModelPending()) {
+    if (HoldsForTheModel(code)) {
         return false;
     }
     SServerSpec record;
@@ -330,19 +330,22 @@ void VNL_Messenger::RetryHeldMessages() {
 }
 
 void VNL_Messenger::ModelInstalled() {
-    RetryHeldMessages();
-    if (held_.Count() == 0 || applyingHeld_) {
+    if (applyingHeld_) {
         return;
     }
-    vnl::log::info(
-        "applying %zu messages from the configuration application that came while the "
-        "stored model was built",
-        held_.Count());
-    applyingHeld_ = true;
-    while (std::optional<HeldAppMessages::Message> message = held_.TakeOldest()) {
-        MessageCallback(message->code, message->payload);
+    if (held_.Count() > 0) {
+        vnl::log::info(
+            "applying %zu messages from the configuration application that came while the "
+            "stored model was built",
+            held_.Count());
+        applyingHeld_ = true;
+        while (std::optional<HeldAppMessages::Message> message = held_.TakeOldest()) {
+            MessageCallback(message->code, message->payload);
+        }
+        applyingHeld_ = false;
     }
-    applyingHeld_ = false;
+    // Relay data waited in the port meanwhile.
+    RetryHeldMessages();
 }
 
 namespace {

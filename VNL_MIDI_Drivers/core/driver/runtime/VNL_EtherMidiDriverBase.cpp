@@ -1,6 +1,7 @@
 #include "VNL_MIDI_Drivers/core/driver/runtime/VNL_EtherMidiDriverBase.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNLCommon/VNL_KeyStrings.h"
@@ -202,10 +203,19 @@ vnl::log::DropReport& VNL_EtherMidiDriverBase::RelayDrops(std::uint32_t relay) {
                 .first->second;
 }
 
+// On a turn of its own: bytes leave the ring in the middle of whatever wrote
+// them (a display refresh going through the controls), which relay data must
+// not interrupt.
 void VNL_EtherMidiDriverBase::OutputRoom() {
-    if (VNL_Messenger* messenger = Context().Messenger()) {
-        messenger->RetryHeldMessages();
+    if (std::exchange(roomAnnounced_, true)) {
+        return;
     }
+    PostToDriver([this] {
+        roomAnnounced_ = false;
+        if (VNL_Messenger* messenger = Context().Messenger()) {
+            messenger->RetryHeldMessages();
+        }
+    });
 }
 
 vnl::midi::DeviceRef VNL_EtherMidiDriverBase::CreateDevice() {

@@ -72,7 +72,8 @@ class VNL_EtherMidiDriverBase : public VNLMIDIDriverBase {
     bool TakesRelayed(std::size_t length) override;
     void RelayToHardware(std::uint32_t relay, const std::uint8_t* bytes,
                          std::size_t length) override;
-    // Bytes left the write ring: relay data held back for room is offered again.
+    // Bytes left the write ring, or the unit went: relay data held back for
+    // room is offered again, on a turn of the executor of its own.
     void OutputRoom();
     // What the driver's own messages lost, in bytes (tests).
     std::uint64_t OutputDropped() const { return ownDrops_.total(); }
@@ -115,4 +116,6 @@ class VNL_EtherMidiDriverBase : public VNLMIDIDriverBase {
     std::uint32_t port_ = 0;
     // Between Start and Stop.
     bool running_ = false;
+    // An offer of room is posted and has not run yet.
+    bool roomAnnounced_ = false;
 };
