@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "VNL_MIDI_Drivers/core/base/events/DriverModifierKeys.h"
 #include "platform/events/RecordingEventSink.h"
 
 namespace {
@@ -60,7 +61,9 @@ TEST_F(VNL_EventPosterTest, KeystrokesAndModifierKeysForEveryCombination) {
             }
         }
         SCOPED_TRACE(testing::Message() << "modifier bits 0x" << std::hex << bits);
-        EXPECT_EQ(VNL_EventPoster::MakeEventFlags(bits), flags);
+        EXPECT_EQ(EventFlagsForModifiers(bits), flags);
+        // Stored actions carry the flags; reading them back gives the four bits alone.
+        EXPECT_EQ(ModifiersForEventFlags(flags), bits & ~(kCapsLock | 0x0001));
 
         sink_->clear();
         poster_->PostKeystroke(0x25, bits, true);

@@ -4,11 +4,11 @@
 
 #include "VNL_MIDI_Drivers/actions/points/VNL_Driver_FCP_JogShuttle_PointCalculator.h"
 #include "VNL_MIDI_Drivers/core/base/context/DriverContext.h"
-#include "VNL_MIDI_Drivers/core/driver/runtime/VNL_Driver_FrontAppObserver.h"
 #include "VNL_MIDI_Drivers/model/controls/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/keysets/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/services/AgentRequests.h"
 #include "VNL_MIDI_Drivers/services/EventOutput.h"
+#include "platform/workspace/AppIdentity.h"
 
 using Action = VNL_DriverShuttleBuiltInProceduralAction;
 using Target = vnl::common::VNL_Driver_TargetWindowInfo;
@@ -103,7 +103,7 @@ Action::VNL_DriverShuttleBuiltInProceduralAction(const vnl::plist::Dict& diction
     SetCalculator(&VNL_Driver_FCP_JogShuttle_PointCalculator::DefaultPointCalculator());
     if (const VNL_DriverKeyset* keyset = OwningKeyset()) {
         const std::uint32_t signature = keyset->Signature();
-        fcpxOrAvid_ = (signature == VNL_Driver_FrontAppObserver::kNoSignature &&
+        fcpxOrAvid_ = (signature == vnl::workspace::kNoSignature &&
                        keyset->BundleID() == VNL_DriverKeyset::kFinalCutProXBundleID) ||
                       signature == kAvidSignature;
         proTools_ = !fcpxOrAvid_ &&

@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "VNL_MIDI_Drivers/core/driver/output/VNL_EventPoster.h"
+#include "VNL_MIDI_Drivers/core/base/events/DriverModifierKeys.h"
 #include "VNL_MIDI_Drivers/model/ArchiveText.h"
 #include "VNL_MIDI_Drivers/model/controls/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/services/AgentRequests.h"
@@ -20,8 +20,7 @@ std::uint32_t ReadOperation(const vnl::plist::Dict& dictionary) {
 
 std::uint16_t ReadModifiers(const vnl::plist::Dict& dictionary) {
     const auto flags = dictionary.int64(keys::VNL_Key_Modifiers);
-    return flags ? VNL_EventPoster::ModifierBitsFromEventFlags(static_cast<std::uint32_t>(*flags))
-                 : 0;
+    return flags ? ModifiersForEventFlags(static_cast<std::uint32_t>(*flags)) : 0;
 }
 
 DriverContext* ContextOf(const VNL_DriverControl* control) {

@@ -2,10 +2,9 @@
 // Turns the driver's keyboard, mouse and scroll requests into synthetic events,
 // so that a control of the surface acts like a key or like the mouse.
 //
-// Modifier bits are the driver's 16-bit set: 0x0100 command, 0x0200 shift,
-// 0x0800 option, 0x1000 control; every other bit is ignored (0x0400, caps
-// lock, is never posted). The poster keeps no state of its own: a caller that
-// starts a drag with modifiers ends it with the same bits.
+// Modifier bits are the driver's set (core/base/events/DriverModifierKeys.h).
+// The poster keeps no state of its own: a caller that starts a drag with
+// modifiers ends it with the same bits.
 
 #include <cstdint>
 #include <memory>
@@ -22,12 +21,6 @@ class VNL_EventPoster : public EventOutput {
     ~VNL_EventPoster() override;
     VNL_EventPoster(const VNL_EventPoster&) = delete;
     VNL_EventPoster& operator=(const VNL_EventPoster&) = delete;
-
-    // The events layer's modifier flags for the driver's modifier bits.
-    static vnl::events::ModifierFlags MakeEventFlags(std::uint16_t modifiers);
-    // The driver's modifier bits for the flags stored actions carry (the same
-    // flag word as the events layer's); every other flag is dropped.
-    static std::uint16_t ModifierBitsFromEventFlags(std::uint32_t flags);
 
     // Key-down or key-up events of the modifier keys themselves, in the order
     // command, shift, option, control; a key-down carries only its own flag.
