@@ -1,7 +1,8 @@
 #pragma once
 // What the driver model needs around it in a test: a driver context with the
 // device message tables, the two factories, an I/O processor that records what
-// would go to the unit, and a master timer stepped by hand. Keysets, layers
+// would go to the unit, services that record what the model asks of them, and
+// a master timer stepped by hand. Keysets, layers
 // and controls built on their own take owner() as their model, through which
 // they reach the context.
 
@@ -25,6 +26,7 @@
 #include "VNL_MIDI_Drivers/model/controls/Tessel_DriverStandardControls.h"
 #include "platform/plist/Xml.h"
 #include "platform/runloop/ManualClock.h"
+#include "tests/VNL_MIDI_Drivers/fakes/RecordingServices.h"
 
 namespace vnl::driver_tests {
 
@@ -46,8 +48,6 @@ class OutputRecordingIOProcessor : public VNL_IOProcessor {
         VNL_IOProcessor::SetHUIMode(on);
         events.push_back(on ? "HUI on" : "HUI off");
     }
-    void RequestActivateFCPX(bool, bool, bool) override { events.push_back("observe FCPX"); }
-    void RequestStopObserving() override { events.push_back("stop observing"); }
     void RunTerminator() override { events.push_back("release keys"); }
     bool IsAplicationRunning(const char* bundleIdentifier, std::uint32_t) override {
         return runningApplication == bundleIdentifier;
@@ -78,6 +78,7 @@ class ModelBench : public ::testing::Test {
         context.SetDriverConstants(&constants);
         context.SetControlCreator(&controlFactory);
         context.SetActionCreator(&actionFactory);
+        context.SetAgent(&services);
     }
 
     // A model on the bench's context, from a stored model value (none: the
@@ -143,6 +144,8 @@ class ModelBench : public ::testing::Test {
     Tessel_DriverStandardControls controlFactory;
     Tessel_DriverStandardActions actionFactory;
     OutputRecordingIOProcessor io{context};
+    // The agent's requests go to the processor's list of events.
+    driver_fakes::RecordingServices services{io.events};
 
   private:
     std::unique_ptr<Tessel_DriverModelData> owner_;

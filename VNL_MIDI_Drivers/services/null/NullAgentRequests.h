@@ -1,6 +1,6 @@
 #pragma once
 // No agent to ask: every question goes unanswered (false, out values as they
-// were) and every command goes nowhere.
+// were) and every command goes nowhere (false: not sent).
 
 #include "VNL_MIDI_Drivers/services/AgentRequests.h"
 
@@ -27,7 +27,7 @@ class NullAgentRequests final : public AgentRequests {
         return false;
     }
     bool RequestPressAXButtonWithID(std::uint32_t) override { return false; }
-    void BuildPathToElementWithID(std::uint32_t) override {}
-    void RequestActivateFCPX(bool, bool, bool) override {}
-    void RequestStopObserving() override {}
+    bool BuildPathToElementWithID(std::uint32_t) override { return false; }
+    bool RequestActivateFCPX(bool, bool, bool) override { return false; }
+    bool RequestStopObserving() override { return false; }
 };

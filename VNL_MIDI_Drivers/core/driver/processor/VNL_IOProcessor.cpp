@@ -66,7 +66,6 @@ VNL_IOProcessor::~VNL_IOProcessor() {
 // services out again.
 void VNL_IOProcessor::PublishServices(VNL_IOProcessor* processor) {
     context_.SetUnitOutput(processor);
-    context_.SetAgent(processor);
     context_.SetHostMIDI(processor);
     context_.SetEditor(processor ? &editor_ : nullptr);
     context_.SetActivation(processor);
@@ -487,19 +486,6 @@ void VNL_IOProcessor::SendRawDataMessage(std::uint32_t signature, const std::uin
     }
 }
 
-void VNL_IOProcessor::RequestActivateFCPX(bool reset, bool observeTimecode,
-                                          bool observeClipSelection) {
-    if (VNL_Messenger* messenger = Messenger()) {
-        messenger->RequestActivateFCPX(reset, observeTimecode, observeClipSelection);
-    }
-}
-
-void VNL_IOProcessor::RequestStopObserving() {
-    if (VNL_Messenger* messenger = Messenger()) {
-        messenger->RequestStopObserving();
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Front application, keyset choice, termination queue
 
@@ -652,113 +638,9 @@ void VNL_IOProcessor::SetEventPoster(std::unique_ptr<VNL_EventPoster> poster) {
     }
 }
 
-// ---- Requests to the background agent: the messenger carries them ---------
-
-bool VNL_IOProcessor::RequestGlobalMouse(vnl::events::Point& point) {
-    VNL_Messenger* messenger = context_.Messenger();
-    return messenger && messenger->RequestGlobalMouse(point);
-}
-
-bool VNL_IOProcessor::RequestPositionAndSizeForWindowName(std::string_view windowName, bool partial,
-                                                          vnl::events::Point& point,
-                                                          WindowSize& size) {
-    VNL_Messenger* messenger = context_.Messenger();
-    return messenger &&
-           messenger->RequestPositionAndSizeForWindowName(windowName, partial, point, size);
-}
-
-bool VNL_IOProcessor::RequestPositionAndSizeForTargetWindow(
-    std::span<const vnl::common::VNL_Driver_TargetWindowInfo> targets, std::uint32_t& index,
-    vnl::events::Point& point, WindowSize& size) {
-    VNL_Messenger* messenger = context_.Messenger();
-    return messenger &&
-           messenger->RequestPositionAndSizeForTargetWindow(targets, index, point, size);
-}
-
-bool VNL_IOProcessor::RequestValueOfElementWithID(std::uint32_t element, std::int32_t& value) {
-    VNL_Messenger* messenger = context_.Messenger();
-    return messenger && messenger->RequestValueOfElementWithID(element, value);
-}
-
-bool VNL_IOProcessor::RequestStringValueAsIntOfElementWithID(std::uint32_t element,
-                                                             std::int32_t& value) {
-    VNL_Messenger* messenger = context_.Messenger();
-    return messenger && messenger->RequestStringValueAsIntOfElementWithID(element, value);
-}
-
-bool VNL_IOProcessor::SetValueOfElementWithID(std::uint32_t element, std::int32_t value) {
-    VNL_Messenger* messenger = context_.Messenger();
-    return messenger && messenger->SetValueOfElementWithID(element, value);
-}
-
-bool VNL_IOProcessor::SetIntValueAsStringOfElementWithID(std::uint32_t element,
-                                                         std::int32_t value) {
-    VNL_Messenger* messenger = context_.Messenger();
-    return messenger && messenger->SetIntValueAsStringOfElementWithID(element, value);
-}
-
-bool VNL_IOProcessor::RequestValueOfRadioGroupWithID(std::uint32_t element, std::uint32_t& index) {
-    VNL_Messenger* messenger = context_.Messenger();
-    return messenger && messenger->RequestValueOfRadioGroupWithID(element, index);
-}
-
-bool VNL_IOProcessor::RequestSetValueOfRadioGroupWithID(std::uint32_t element,
-                                                        std::uint32_t index) {
-    VNL_Messenger* messenger = context_.Messenger();
-    return messenger && messenger->RequestSetValueOfRadioGroupWithID(element, index);
-}
-
-bool VNL_IOProcessor::RequestPositionOfElementWithID(std::uint32_t element,
-                                                     vnl::events::Point& point) {
-    VNL_Messenger* messenger = context_.Messenger();
-    return messenger && messenger->RequestPositionOfElementWithID(element, point);
-}
-
-bool VNL_IOProcessor::RequestParentPositionOfElementWithID(std::uint32_t element,
-                                                           vnl::events::Point& point) {
-    VNL_Messenger* messenger = context_.Messenger();
-    return messenger && messenger->RequestParentPositionOfElementWithID(element, point);
-}
-
-bool VNL_IOProcessor::RequestPressAXButtonWithID(std::uint32_t element) {
-    VNL_Messenger* messenger = context_.Messenger();
-    return messenger && messenger->RequestPressAXButtonWithID(element);
-}
-
-bool VNL_IOProcessor::RequestStringValueOfElementAtPath(std::uint32_t element, std::uint32_t depth,
-                                                        std::span<const std::string> path,
-                                                        std::string& text) {
-    VNL_Messenger* messenger = context_.Messenger();
-    return messenger && messenger->RequestStringValueOfElementAtPath(element, depth, path, text);
-}
-
-void VNL_IOProcessor::RequestResetFCPXPaths() {
-    if (VNL_Messenger* messenger = context_.Messenger()) {
-        messenger->RequestResetFCPXPaths();
-    }
-}
-
-void VNL_IOProcessor::BuildPathToElementWithID(std::uint32_t element) {
-    if (VNL_Messenger* messenger = context_.Messenger()) {
-        messenger->BuildPathToElementWithID(element);
-    }
-}
-
-void VNL_IOProcessor::RequestObserveFCPXClipSelection() {
-    if (VNL_Messenger* messenger = context_.Messenger()) {
-        messenger->RequestObserveFCPXClipSelection();
-    }
-}
-
-void VNL_IOProcessor::RequestObserveFCPXTimelineTimecode() {
-    if (VNL_Messenger* messenger = context_.Messenger()) {
-        messenger->RequestObserveFCPXTimelineTimecode();
-    }
-}
-
 VNL_Driver_FCPX_ColorBoardPointCalculator& VNL_IOProcessor::ColorBoardCalculator() {
     if (!colorBoard_) {
-        colorBoard_ = std::make_unique<VNL_Driver_FCPX_ColorBoardPointCalculator>(*this, *this);
+        colorBoard_ = std::make_unique<VNL_Driver_FCPX_ColorBoardPointCalculator>(context_, *this);
     }
     return *colorBoard_;
 }
