@@ -25,6 +25,7 @@
 #include "VNL_MIDI_Drivers/model/controls/Tessel_DriverStandardControls.h"
 #include "platform/plist/Xml.h"
 #include "platform/runloop/ManualClock.h"
+#include "tests/VNL_MIDI_Drivers/fakes/RecordingServices.h"
 
 namespace vnl::driver_tests {
 
@@ -34,9 +35,6 @@ using Bytes = std::vector<std::uint8_t>;
 // `events` keeps the calls in order, shared with the test's own records.
 class OutputRecordingIOProcessor : public VNL_IOProcessor {
   public:
-    using VNL_IOProcessor::SetEventPoster;
-    using VNL_IOProcessor::SetHostModeSent;
-    using VNL_IOProcessor::SetIdentityConfirmed;
     using VNL_IOProcessor::VNL_IOProcessor;
 
     void CustomQueueOutputMessage(const std::uint8_t* bytes, std::size_t length) override {
@@ -48,28 +46,16 @@ class OutputRecordingIOProcessor : public VNL_IOProcessor {
     }
     void RequestActivateFCPX(bool, bool, bool) override { events.push_back("observe FCPX"); }
     void RequestStopObserving() override { events.push_back("stop observing"); }
-    void RunTerminator() override { events.push_back("release keys"); }
-    bool IsAplicationRunning(const char* bundleIdentifier, std::uint32_t) override {
-        return runningApplication == bundleIdentifier;
-    }
-    void MIDIToHost(const std::uint8_t* flagged, std::size_t length) override {
-        toHost.emplace_back(flagged, flagged + length);
-    }
-    // As the driver does: queued bytes leave together at the next fire.
-    void DeferResponse(const std::uint8_t* flagged, std::size_t length, bool fireNow) override {
-        deferred.insert(deferred.end(), flagged, flagged + length);
-        if (fireNow) {
-            toHost.push_back(std::move(deferred));
-            deferred.clear();
-        }
-    }
 
     std::vector<Bytes> sent;
+    // What the model asked of the driver's services, in place of the
+    // processor's own.
+    driver_fakes::RecordingServices recorder{Context(), *this};
+    std::vector<std::string>& events = recorder.events;
     // Flagged MIDI for applications, one entry per send (or fired deferral).
-    std::vector<Bytes> toHost;
-    Bytes deferred;
-    std::vector<std::string> events;
-    std::string runningApplication;
+    std::vector<Bytes>& toHost = recorder.toHost;
+    Bytes& deferred = recorder.deferred;
+    std::string& runningApplication = recorder.runningApplication;
 };
 
 class ModelBench : public ::testing::Test {

@@ -53,7 +53,7 @@ class HeldEventsX11Test : public AgentActionFixture {
         }
         ActionBench::context.SetModelData(nullptr);
         AgentActionFixture::TearDown();
-        io.SetEventPoster(nullptr);
+        io.Parts().SetEventPoster(nullptr);
     }
 
     VNL_DriverAction* on(ControlGroup group, std::uint32_t index, const plist::Dict& action) {

@@ -87,7 +87,7 @@ void ExternalUpdates::HandleControlChange(std::span<const std::uint8_t> payload)
                         control.control, control.group);
         return;
     }
-    processor_.SetCurrentControl(control.group, control.control);
+    processor_.CurrentControl().Select(control.group, control.control);
     Model()->SetControlValueAndDisplay(control.group, control.control, control.axis, control.value);
 }
 
@@ -166,7 +166,8 @@ void ExternalUpdates::UpdateDisplayAction(const vnl::plist::Dict& action, std::u
         found->SetAction(std::move(made));
         // A new display may follow the editor: its observation starts afresh
         // at the next activation.
-        VNL_DriverBuiltInProceduralAction::ClassDeactivate(processor_, processor_);
+        VNL_DriverBuiltInProceduralAction::ClassDeactivate(processor_.Services().Procedures(),
+                                                           processor_);
     } else {
         VNL_LOG_LIMITED(LOG_INFO,
                         "A display of keyset %u, layer %u was sent an action for controls; ignored",
