@@ -37,12 +37,13 @@ class AgentRequests {
     virtual bool RequestParentPositionOfElementWithID(std::uint32_t element,
                                                       vnl::events::Point& point) = 0;
     virtual bool RequestPressAXButtonWithID(std::uint32_t element) = 0;
-    // Has the agent find the element again the next time it is asked for.
-    virtual void BuildPathToElementWithID(std::uint32_t element) = 0;
+    // Has the agent find the element again the next time it is asked for;
+    // whether it was sent.
+    virtual bool BuildPathToElementWithID(std::uint32_t element) = 0;
 
     // Watching the editor's clip selection and playhead timecode, for the
-    // displays that follow them.
-    virtual void RequestActivateFCPX(bool reset, bool observeTimecode,
+    // displays that follow them; whether it was sent.
+    virtual bool RequestActivateFCPX(bool reset, bool observeTimecode,
                                      bool observeClipSelection) = 0;
-    virtual void RequestStopObserving() = 0;
+    virtual bool RequestStopObserving() = 0;
 };

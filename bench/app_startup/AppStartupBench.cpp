@@ -1,8 +1,8 @@
 // app_startup_bench: how soon TesselQV shows its window with a stored model of
 // many full keysets, beside Python's plistlib loading the same preference file.
 //
-// Every round runs both, one after the other, so that they see the same load
-// on a shared machine:
+// Every round runs both, one after the other, so that both see the same load
+// from whatever else runs on the CPUs:
 // - python3 loads the preference file with plistlib.load in a fresh process;
 //   the load is timed inside Python (file opening and reading included), and
 //   the process's whole life from here;

@@ -12,7 +12,7 @@
 // the first key of its sequence. The simulator then releases the key and the next press
 // waits for the key-up. Just before each press, three bytes go to an echoing
 // peer over loopback TCP and back (both ends without Nagle's delay), so that
-// the round trip and the press see the same load on a shared machine.
+// the round trip and the press see the same load from whatever else runs.
 // Figures are p50 and p99 in microseconds, with the share spent inside the
 // sink's backend (the driver's own cost; for XTest: writing the requests) and,
 // for XTest, the wait for the X server's answer after it.

@@ -4,9 +4,9 @@
 // a model as users store it (every control and display of every layer with
 // the action of its kind, as the configuration application writes it).
 //
-// The machine is shared, so the contenders run interleaved: every round runs
-// each of them once, in an order that rotates from round to round, and each
-// run is timed by the CPU time of this thread. The first rounds warm caches
+// Other work may load the CPUs, so the contenders run interleaved: every round
+// runs each of them once, in an order that rotates from round to round, and
+// each run is timed by the CPU time of this thread. The first rounds warm caches
 // and the allocator and are not counted; the figures are medians over the
 // rest (steady state). Usage: plist_bench [rounds [keysets [full]]]
 

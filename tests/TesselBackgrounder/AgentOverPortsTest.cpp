@@ -47,11 +47,6 @@ class RecordingProcessor : public TesselIOProcessor {
         std::lock_guard lock(mutex_);
         return clipNames_;
     }
-    // The relay bytes of every 'VDat' for one keyset, joined.
-    std::vector<std::uint8_t> relayed(std::uint32_t targetID) {
-        std::lock_guard lock(mutex_);
-        return relayed_[targetID];
-    }
     // Fader channels of the selected layer: what the driver reports as its channels.
     std::uint32_t channels() const {
         const VNL_DriverModelData* model = Model();
@@ -64,6 +59,24 @@ class RecordingProcessor : public TesselIOProcessor {
         std::lock_guard lock(mutex_);
         clipNames_.emplace_back(clipName);
     }
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::string> clipNames_;
+};
+
+// The product's messenger, with the relay data it would apply recorded instead.
+class RecordingMessenger : public TesselMessenger {
+  public:
+    using TesselMessenger::TesselMessenger;
+
+    // The relay bytes of every 'VDat' for one keyset, joined.
+    std::vector<std::uint8_t> relayed(std::uint32_t targetID) {
+        std::lock_guard lock(mutex_);
+        return relayed_[targetID];
+    }
+
+  protected:
     void HandleExternalMessage(std::uint32_t code, std::span<const std::uint8_t> payload) override {
         vnl::common::SServerSpec record;
         if (code == message::kServerData && record.Deserialize(payload)) {
@@ -75,7 +88,6 @@ class RecordingProcessor : public TesselIOProcessor {
 
   private:
     std::mutex mutex_;
-    std::vector<std::string> clipNames_;
     std::map<std::uint32_t, std::vector<std::uint8_t>> relayed_;
 };
 
@@ -134,7 +146,7 @@ class AgentOverPortsTest : public vnl::driver_tests::MessengerFixture {
         host.addEntity(device, "Private", false, 1, 1);
         onDriver([&] {
             processor_ = std::make_unique<RecordingProcessor>(context, nullptr);
-            driver_ = std::make_unique<TesselMessenger>(
+            driver_ = std::make_unique<RecordingMessenger>(
                 context, executor, clock, vnl::common::VNL_TesselCFMessagePortName,
                 vnl::common::VNL_TesselServerCFMessagePortName);
             context.SetMessenger(driver_.get());
@@ -153,7 +165,7 @@ class AgentOverPortsTest : public vnl::driver_tests::MessengerFixture {
     std::unique_ptr<CVNL_UserSpaceDriver> agent_;
     std::unique_ptr<vnl::ports::LocalPort> port_;
     std::unique_ptr<RecordingProcessor> processor_;
-    std::unique_ptr<TesselMessenger> driver_;
+    std::unique_ptr<RecordingMessenger> driver_;
     std::shared_ptr<MemoryElement> window_, field_, button_;
     vnl::log::Capture log_;
 };
@@ -263,7 +275,7 @@ TEST_F(AgentOverPortsTest, RelaysBytesBetweenATcpClientAndTheDriver) {
     onAgent([&] { workspace_.bringToFront(dawApp); });
     ASSERT_TRUE(client->send({0x90, 0x3C, 0x7F}));
     EXPECT_TRUE(vnl::test::eventually([&] {
-        return processor_->relayed(daw) == Bytes{0x90, 0x3C, 0x7F};
+        return driver_->relayed(daw) == Bytes{0x90, 0x3C, 0x7F};
     }));
     toDriver({0xF8});
     EXPECT_EQ(client->receive(1), Bytes{0xF8});
@@ -273,7 +285,7 @@ TEST_F(AgentOverPortsTest, RelaysBytesBetweenATcpClientAndTheDriver) {
     ASSERT_TRUE(client->send({0x90, 0x3E, 0x7F}));
     toDriver({0xFA});
     EXPECT_TRUE(client->receive(1, 300ms).empty());
-    EXPECT_EQ(processor_->relayed(daw), (Bytes{0x90, 0x3C, 0x7F}));
+    EXPECT_EQ(driver_->relayed(daw), (Bytes{0x90, 0x3C, 0x7F}));
 
     // The driver moves the relay: the client there is served, the old port is shut.
     const std::uint16_t moved = LoopbackClient::freePort();

@@ -20,6 +20,7 @@
 #include "VNL_MIDI_Drivers/actions/displays/VNL_DriverLCDTextDisplayAction.h"
 #include "VNL_MIDI_Drivers/core/base/context/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/base/protocol/Tessel_Driver_Constants.h"
+#include "VNL_MIDI_Drivers/core/driver/messaging/ExternalUpdates.h"
 #include "VNL_MIDI_Drivers/core/driver/processor/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverModelData.h"
 #include "VNL_MIDI_Drivers/model/displays/Tessel_Driver_LCDButtonDisplayControl.h"
@@ -169,6 +170,8 @@ class DisplaysTest : public ::testing::Test {
 
     DriverContext context;
     RecordingProcessor io{context};
+    // What the configuration application's messages change.
+    ExternalUpdates updates{context};
 };
 
 // --- Main LCD lines and the timecode display ---------------------------------
@@ -551,8 +554,7 @@ TEST_F(NameLinesTest, AKnobThatScrollsTheEmulatedDisplayIsNamedForIt) {
     Dict& knob =
         *layer.find(keys::VNL_Key_Groups)->array()->at(kLeftEncoders).array()->at(0).dict();
     knob.set(keys::VNL_Key_Action, scroll);
-    io.HandleUpdateKeysetMessage(
-        0, vnl::driver_tests::archive::FullKeyset("Default", "----", "", layer));
+    updates.UpdateKeyset(0, vnl::driver_tests::archive::FullKeyset("Default", "----", "", layer));
 
     EXPECT_EQ(
         setAction(display(0, kMainLCD, 2), NameAction(kEncoderNames, kLeftEncoders, 0, 2, 16)),

@@ -18,6 +18,7 @@
 #include "VNL_MIDI_Drivers/actions/midi/VNL_DriverMIDIAction.h"
 #include "VNL_MIDI_Drivers/core/base/protocol/Tessel_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/core/driver/host/HostMIDIBacklog.h"
+#include "VNL_MIDI_Drivers/core/driver/messaging/ExternalUpdates.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 #include "VNL_MIDI_Drivers/model/controls/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/keysets/VNL_DriverKeyset.h"
@@ -172,8 +173,8 @@ TEST_F(HostMIDIToTheUnitTest, RelayedBytesReachTheUnitAsWholeMessagesOnly) {
                         0xF0,        MFR,    0x25, 0x43,        0x00};
     onLoop([&] {
         common::SServerSpec data(0, relayed);
-        driver->IOProcessor()->HandleExternalMessage(common::message::kServerData,
-                                                     data.Serialize());
+        ExternalUpdates(driver->Context())
+            .HandleExternalMessage(common::message::kServerData, data.Serialize());
     });
     EXPECT_EQ(receivedUpToMarker(), (Bytes{kLampStatus, kLampA, 0x7F, kLampStatus, kLampB, 0x00}));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // What the driver model needs around it in a test: a driver context with the
 // device message tables, the two factories, an I/O processor that records what
-// would go to the unit, and a master timer stepped by hand. Keysets, layers
+// would go to the unit, services that record what the model asks of them, and
+// a master timer stepped by hand. Keysets, layers
 // and controls built on their own take owner() as their model, through which
 // they reach the context.
 
@@ -44,14 +45,12 @@ class OutputRecordingIOProcessor : public VNL_IOProcessor {
         VNL_IOProcessor::SetHUIMode(on);
         events.push_back(on ? "HUI on" : "HUI off");
     }
-    void RequestActivateFCPX(bool, bool, bool) override { events.push_back("observe FCPX"); }
-    void RequestStopObserving() override { events.push_back("stop observing"); }
 
     std::vector<Bytes> sent;
-    // What the model asked of the driver's services, in place of the
-    // processor's own.
-    driver_fakes::RecordingServices recorder{Context(), *this};
-    std::vector<std::string>& events = recorder.events;
+    std::vector<std::string> events;
+    // What the model asks of the driver's services, in place of the
+    // processor's own: the agent's requests too (the bench puts it in).
+    driver_fakes::RecordingServices recorder{events};
     // Flagged MIDI for applications, one entry per send (or fired deferral).
     std::vector<Bytes>& toHost = recorder.toHost;
     Bytes& deferred = recorder.deferred;
@@ -64,6 +63,8 @@ class ModelBench : public ::testing::Test {
         context.SetDriverConstants(&constants);
         context.SetControlCreator(&controlFactory);
         context.SetActionCreator(&actionFactory);
+        context.SetAgent(&services);
+        services.StandInFor(io);
     }
 
     // A model on the bench's context, from a stored model value (none: the
@@ -129,6 +130,8 @@ class ModelBench : public ::testing::Test {
     Tessel_DriverStandardControls controlFactory;
     Tessel_DriverStandardActions actionFactory;
     OutputRecordingIOProcessor io{context};
+    // The agent's requests go to the processor's list of events.
+    driver_fakes::RecordingServices& services = io.recorder;
 
   private:
     std::unique_ptr<Tessel_DriverModelData> owner_;

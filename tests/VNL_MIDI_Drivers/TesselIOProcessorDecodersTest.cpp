@@ -14,6 +14,7 @@
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/core/base/units/KDW_MIDI_Messages.h"
 #include "VNL_MIDI_Drivers/core/base/units/KTRFerrule_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/driver/messaging/ApplicationMessageHandler.h"
 #include "VNL_MIDI_Drivers/core/driver/processor/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverModelData.h"
 #include "platform/log/Log.h"
@@ -188,6 +189,7 @@ TEST(TesselIOProcessorDecoders, TheTesselKyBanksOfTheSelectedKeysetOffsetItsButt
 TEST(TesselIOProcessorDecoders, BankButtonsAndBankMessagesSelectTheBanks) {
     DriverContext context;
     TesselIOProcessor processor(context, nullptr);
+    ApplicationMessageHandler applicationMessages(context);
     auto* model = dynamic_cast<Tessel_DriverModelData*>(processor.Model());
     ASSERT_NE(model, nullptr);
 
@@ -205,10 +207,10 @@ TEST(TesselIOProcessorDecoders, BankButtonsAndBankMessagesSelectTheBanks) {
     processor.HandleSpecialButtonFunction(Press(24, 9, 1));
     EXPECT_EQ(model->TesselKyBank(), 3u);
 
-    processor.HandleTesselKyMessage(0x4B79426B, 7);   // 'KyBk'
-    processor.HandleTesselKyMessage(0x4B795042, 10);  // 'KyPB': 10 mod 8
-    processor.HandleTesselKyMessage(0x4B794142, 4);   // 'KyAB'
-    processor.HandleTesselKyMessage(0x4B795858, 1);
+    applicationMessages.HandleTesselKyMessage(0x4B79426B, 7);   // 'KyBk'
+    applicationMessages.HandleTesselKyMessage(0x4B795042, 10);  // 'KyPB': 10 mod 8
+    applicationMessages.HandleTesselKyMessage(0x4B794142, 4);   // 'KyAB'
+    applicationMessages.HandleTesselKyMessage(0x4B795858, 1);
     EXPECT_EQ(model->TesselKyBank(), 7u);
     EXPECT_EQ(model->TesselKyParamBank(), 2u);
     EXPECT_EQ(model->TesselKyActionBank(), 4u);

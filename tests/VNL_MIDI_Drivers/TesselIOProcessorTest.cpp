@@ -14,6 +14,8 @@
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/actions/displays/BuiltInEditorDisplayAction.h"
+#include "VNL_MIDI_Drivers/core/driver/messaging/ApplicationMessageHandler.h"
+#include "VNL_MIDI_Drivers/core/driver/messaging/ExternalUpdates.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverModelData.h"
 #include "VNL_MIDI_Drivers/model/controls/VNL_Driver_MultiColorButtonControl.h"
 #include "VNL_MIDI_Drivers/model/displays/VNL_DriverDisplayControl.h"
@@ -64,6 +66,9 @@ class TesselIOProcessorTest : public ::testing::Test {
 
     DriverContext context;
     TesselIOProcessor processor{context, nullptr};
+    // What the configuration application's messages change.
+    ApplicationMessageHandler applicationMessages{context};
+    ExternalUpdates updates{context};
 };
 
 // --- Identity ---------------------------------------------------------------
@@ -322,7 +327,7 @@ TEST_F(TesselIOProcessorTest, LCDButtonUpdatesReachTheLayersButtonsAndDisplays) 
     payload.set(vnl::common::NL_Key_TesselKyLCDButtonDisplayList, displays);
 
     vnl::log::Capture log;
-    processor.HandleUpdateTesselLCDButtonsAndDisplays(AsPayload(payload));
+    applicationMessages.HandleUpdateTesselLCDButtonsAndDisplays(AsPayload(payload));
     EXPECT_TRUE(
         log.contains("HandleUpdateTesselLCDButtonsAndDisplays CFDictionaryGetValueIfPresent "
                      "(NL_Key_TesselKyLCDButtonDisplayList)"));
@@ -344,14 +349,14 @@ TEST_F(TesselIOProcessorTest, LCDButtonUpdatesReachTheLayersButtonsAndDisplays) 
 TEST_F(TesselIOProcessorTest, PayloadsWithoutTheirKeysOrNotADictionaryAreIgnored) {
     vnl::log::Capture log;
     const std::string garbage = "<plist><dict><key>x</dict>";
-    processor.HandleUpdateTesselLCDButtonsAndDisplays(
+    applicationMessages.HandleUpdateTesselLCDButtonsAndDisplays(
         std::span(reinterpret_cast<const std::uint8_t*>(garbage.data()), garbage.size()));
-    processor.HandleUpdateTesselKyGroups(AsPayload(vnl::plist::Dict{}));
+    applicationMessages.HandleUpdateTesselKyGroups(AsPayload(vnl::plist::Dict{}));
     vnl::plist::Dict noSuchKeyset;
     noSuchKeyset.set(vnl::common::VNL_Key_KeysetIndex, std::int32_t{9});
     noSuchKeyset.set(vnl::common::VNL_Key_TesselKyButtonGroups,
                      vnl::plist::Array{vnl::plist::Value(std::int32_t{1})});
-    processor.HandleUpdateTesselKyGroups(AsPayload(noSuchKeyset));
+    applicationMessages.HandleUpdateTesselKyGroups(AsPayload(noSuchKeyset));
     EXPECT_TRUE(
         log.contains("HandleUpdateTesselLCDButtonsAndDisplays: the payload is no property list"));
     EXPECT_TRUE(
@@ -370,7 +375,7 @@ TEST_F(TesselIOProcessorTest, AnEmptyGroupListTakesTheLastGroupAway) {
     payload.set(vnl::common::VNL_Key_KeysetIndex, std::int32_t{0});
     payload.set(vnl::common::VNL_Key_TesselKyButtonGroups,
                 vnl::plist::Array{vnl::plist::Value(group)});
-    processor.HandleUpdateTesselKyGroups(AsPayload(payload));
+    applicationMessages.HandleUpdateTesselKyGroups(AsPayload(payload));
     VNL_DriverKeyset* keyset = Model().KeysetAt(0);
     auto* layer = dynamic_cast<Tessel_DriverLayer*>(keyset->LayerAt(keyset->SelectedLayerIndex()));
     ASSERT_NE(layer, nullptr);
@@ -379,7 +384,7 @@ TEST_F(TesselIOProcessorTest, AnEmptyGroupListTakesTheLastGroupAway) {
     EXPECT_EQ(member->GetButtonGroup(), 0);
 
     payload.set(vnl::common::VNL_Key_TesselKyButtonGroups, vnl::plist::Array{});
-    processor.HandleUpdateTesselKyGroups(AsPayload(payload));
+    applicationMessages.HandleUpdateTesselKyGroups(AsPayload(payload));
     EXPECT_TRUE(layer->ButtonGroups().empty());
     EXPECT_EQ(member->GetButtonGroup(), VNL_Driver_MultiColorButtonControl::kNoButtonGroup);
 }
@@ -388,18 +393,18 @@ TEST_F(TesselIOProcessorTest, ControlUpdatesReachOnlyTheControlsOfTheirKind) {
     auto* button =
         dynamic_cast<VNL_Driver_MultiColorButtonControl*>(Model().ControlAt(0, 1, 24, 3));
     ASSERT_NE(button, nullptr);
-    processor.UpdateControlColor(21, 0, 1, 24, 3);
-    processor.UpdateControlOffColor(5, 0, 1, 24, 3);
+    updates.UpdateControlColor(21, 0, 1, 24, 3);
+    updates.UpdateControlOffColor(5, 0, 1, 24, 3);
     EXPECT_EQ(button->GetOnColor(), 21u);
     EXPECT_EQ(button->GetOffColor(), 5u);
     // No control there, or a control of another kind: nothing happens.
-    processor.UpdateControlColor(21, 7, 1, 24, 3);
-    processor.UpdateJoystickSensitivity(4, 0, 1, 24, 3);
+    updates.UpdateControlColor(21, 7, 1, 24, 3);
+    updates.UpdateJoystickSensitivity(4, 0, 1, 24, 3);
     EXPECT_EQ(button->GetOnColor(), 21u);
 
-    processor.HandleReverseRBButtons(0, true);
+    applicationMessages.HandleReverseRBButtons(0, true);
     EXPECT_TRUE(dynamic_cast<Tessel_DriverKeyset*>(Model().KeysetAt(0))->RandBButtonsAreReversed());
-    processor.HandleChangeAppEthernetPort(0, 5100);
+    applicationMessages.HandleChangeAppEthernetPort(0, 5100);
     EXPECT_EQ(Model().KeysetAt(0)->EthernetPort(), 5100);
 }
 
@@ -422,7 +427,7 @@ TEST_F(TesselIOProcessorTest, TheObservedTimecodeReachesTheDisplaysThatFollowIt)
     vnl::plist::Dict follows;
     follows.set(vnl::common::VNL_Key_ActionType, std::int64_t{0x100208});
     follows.set(vnl::common::VNL_Key_BuiltInCommandProc, std::int64_t{0x301});
-    processor.UpdateDisplayAction(follows, 0, 0, kTimecodeGroup, 0);
+    updates.UpdateDisplayAction(follows, 0, 0, kTimecodeGroup, 0);
     auto* display = dynamic_cast<BuiltInEditorDisplayAction*>(
         Model().DisplayAt(0, 0, kTimecodeGroup, 0)->DisplayAction());
     ASSERT_NE(display, nullptr);
@@ -431,7 +436,7 @@ TEST_F(TesselIOProcessorTest, TheObservedTimecodeReachesTheDisplaysThatFollowIt)
 
     vnl::plist::Dict other = follows;
     other.set(vnl::common::VNL_Key_BuiltInCommandProc, std::int64_t{0x300});
-    processor.UpdateDisplayAction(other, 0, 0, kTimecodeGroup, 0);
+    updates.UpdateDisplayAction(other, 0, 0, kTimecodeGroup, 0);
     display = dynamic_cast<BuiltInEditorDisplayAction*>(
         Model().DisplayAt(0, 0, kTimecodeGroup, 0)->DisplayAction());
     ASSERT_NE(display, nullptr);

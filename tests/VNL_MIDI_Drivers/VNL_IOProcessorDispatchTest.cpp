@@ -18,6 +18,7 @@
 #include "VNL_MIDI_Drivers/core/base/messages/VNL_MIDIMessage.h"
 #include "VNL_MIDI_Drivers/core/base/messages/VNL_MIDIMessageZone.h"
 #include "VNL_MIDI_Drivers/core/base/protocol/Tessel_Driver_Constants.h"
+#include "VNL_MIDI_Drivers/core/driver/messaging/ExternalUpdates.h"
 #include "VNL_MIDI_Drivers/core/driver/processor/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverModelData.h"
 #include "VNL_MIDI_Drivers/model/controls/Tessel_DriverStandardControls.h"
@@ -195,6 +196,8 @@ class VNL_IOProcessorDispatchTest : public ::testing::Test {
     // Keysets: 0 the default, 1 the owner keyset, 2 another.
     Tessel_DriverModelData& model =
         processor.adopt(std::make_unique<Tessel_DriverModelData>(context));
+    // What the editor's messages change.
+    ExternalUpdates updates{context};
 };
 
 TEST_F(VNL_IOProcessorDispatchTest, TheSelectedKeysetAndLayerExecuteWithThePooledMessage) {
@@ -380,7 +383,7 @@ TEST_F(VNL_IOProcessorDispatchTest, NothingReachesTheUnitWhileTheOwnerKeysetsLoc
 TEST_F(VNL_IOProcessorDispatchTest, TheEditorsSelectionBecomesTheCurrentControlWithinRange) {
     const auto select = [&](std::uint32_t group, std::uint32_t control) {
         vnl::common::SControlSpec spec(group, control, 1, 0);
-        processor.HandleExternalMessage(vnl::common::message::kControlState, spec.Serialize());
+        updates.HandleExternalMessage(vnl::common::message::kControlState, spec.Serialize());
         return processor.currentControl();
     };
     EXPECT_EQ(select(kWKeys, 4), (std::vector<std::uint32_t>{0, 0, kWKeys, 4}));
@@ -393,10 +396,10 @@ TEST_F(VNL_IOProcessorDispatchTest, TheEditorPicksKeysetAndLayerWithinRangeAndKe
     const auto edit = [&](std::uint32_t code, std::uint32_t index) {
         if (code == vnl::common::message::kEditKeyset) {
             vnl::common::SKeysetIndexSpec spec(index);
-            processor.HandleExternalMessage(code, spec.Serialize());
+            updates.HandleExternalMessage(code, spec.Serialize());
         } else {
             vnl::common::SLayerIndexSpec spec(index);
-            processor.HandleExternalMessage(code, spec.Serialize());
+            updates.HandleExternalMessage(code, spec.Serialize());
         }
         return std::pair{model.SelectedKeysetIndex(), model.SelectedLayerIndex()};
     };
@@ -407,7 +410,7 @@ TEST_F(VNL_IOProcessorDispatchTest, TheEditorPicksKeysetAndLayerWithinRangeAndKe
     EXPECT_EQ(edit(kEditKeyset, 3), std::pair(2u, 3u)) << "no keyset 3";
     EXPECT_EQ(edit(kEditLayer, 4), std::pair(2u, 3u)) << "no layer 4";
     const std::uint8_t shortPayload[] = {0, 0};
-    processor.HandleExternalMessage(kEditKeyset, shortPayload);
+    updates.HandleExternalMessage(kEditKeyset, shortPayload);
     EXPECT_EQ(model.SelectedKeysetIndex(), 2u);
     EXPECT_TRUE(processor.Services().Editor().EditorInFront());
 }

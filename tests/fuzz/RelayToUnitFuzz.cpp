@@ -49,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     whole.Filter(stream, passed);
 
     TesselIOProcessor processor(context, nullptr);
+    ExternalUpdates updates(context);
     CTesselMessageFilter cut;
     std::vector<std::uint8_t> carried;
     const auto toDriver = [&](std::span<const std::uint8_t> run) {
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         vnl::fuzz::require(ReadsWhole(run));
         carried.insert(carried.end(), run.begin(), run.end());
         vnl::common::SServerSpec record(kRelay, run);
-        processor.HandleExternalMessage(vnl::common::message::kServerData, record.Serialize());
+        updates.HandleExternalMessage(vnl::common::message::kServerData, record.Serialize());
     };
     for (std::size_t at = 0; at < stream.size(); at += readLength) {
         cut.Filter(stream.subspan(at, std::min(readLength, stream.size() - at)),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "VNL_MIDI_Drivers/core/base/context/DriverContext.h"
 #include "VNL_MIDI_Drivers/services/AgentRequests.h"
 #include "VNL_MIDI_Drivers/services/BuiltInProcedureState.h"
 
@@ -53,9 +54,13 @@ const std::array<std::uint32_t, Calculator::kVersionCount> Calculator::kFCPX_Tim
 const std::array<double, Calculator::kPuckCount> Calculator::kDefaultPuckCoords{
     180, 214.32, 249.15, 109.85, 90.4, 179.44, 268.79, 9};
 
-Calculator::VNL_Driver_FCPX_ColorBoardPointCalculator(AgentRequests& agent,
+Calculator::VNL_Driver_FCPX_ColorBoardPointCalculator(const DriverContext& context,
                                                       const BuiltInProcedureState& procedures)
-    : agent_(agent), procedures_(procedures) {}
+    : context_(context), procedures_(procedures) {}
+
+AgentRequests* Calculator::Agent() const {
+    return context_.Agent();
+}
 
 bool Calculator::GetPointOfInterestForWindowSize(WindowSize, std::uint32_t, Point&) const {
     return false;
@@ -82,15 +87,19 @@ bool Calculator::GetColorBoardMode() {
 // the tab's parent; when the parent cannot be read the board is where it was
 // last found (never again shifted by the offset), and nowhere before that.
 bool Calculator::SearchTabByValue() {
+    AgentRequests* agent = Agent();
+    if (!agent) {
+        return false;
+    }
     for (std::uint32_t tab = 0; tab < kTabCount; ++tab) {
         std::int32_t value = 0;
         const std::uint32_t element = ElementsOf(tab).tab;
-        if (!agent_.RequestValueOfElementWithID(element, value) || value == 0) {
+        if (!agent->RequestValueOfElementWithID(element, value) || value == 0) {
             continue;
         }
         tab_ = tab;
         Point parent;
-        if (agent_.RequestParentPositionOfElementWithID(element, parent)) {
+        if (agent->RequestParentPositionOfElementWithID(element, parent)) {
             PlaceBoard(parent, kOriginFromTabParent, kCentreFromTabParent);
         }
         return placed_;
@@ -100,7 +109,8 @@ bool Calculator::SearchTabByValue() {
 
 bool Calculator::SearchTabByRadioGroup() {
     std::uint32_t tab = kNoTab;
-    if (!agent_.RequestValueOfRadioGroupWithID(kTabRadioGroup, tab)) {
+    AgentRequests* agent = Agent();
+    if (!agent || !agent->RequestValueOfRadioGroupWithID(kTabRadioGroup, tab)) {
         return false;
     }
     tab_ = std::min(tab, kNoTab);
@@ -132,7 +142,8 @@ std::uint32_t Calculator::CurrentColorBoardMode() {
 }
 
 bool Calculator::GetCoordinatesForElementWithID(std::uint32_t element, Point& point) {
-    return agent_.RequestPositionOfElementWithID(element, point);
+    AgentRequests* agent = Agent();
+    return agent && agent->RequestPositionOfElementWithID(element, point);
 }
 
 bool Calculator::GetCoordinatesForColorPuck(std::uint32_t puck, Point& point) {
@@ -178,15 +189,20 @@ void Calculator::PressAXButton(std::uint32_t which) {
     } else if (which < kTabCount) {
         element = ElementsOf(which).tab;
     }
-    if (element != kNoElement) {
-        agent_.RequestPressAXButtonWithID(element);
+    AgentRequests* agent = Agent();
+    if (element != kNoElement && agent) {
+        agent->RequestPressAXButtonWithID(element);
     }
 }
 
 void Calculator::ResetFCPXPaths() {
+    AgentRequests* agent = Agent();
+    if (!agent) {
+        return;
+    }
     for (std::uint32_t tab = 0; tab < kTabCount; ++tab) {
         if (const std::uint32_t element = ElementsOf(tab).tab; element != kNoElement) {
-            agent_.BuildPathToElementWithID(element);
+            agent->BuildPathToElementWithID(element);
         }
     }
 }

@@ -11,7 +11,8 @@
 // FCPXVersion() at the moment of use, the board's size too.
 //
 // Each operation that needs the board searches it afresh (one to four
-// requests to the agent). The built-in procedures' shared state holds the one
+// requests to the context's agent of the moment; none while there is no
+// agent). The built-in procedures' shared state holds the one
 // calculator; it runs on the driver I/O executor.
 
 #include <array>
@@ -22,6 +23,7 @@
 
 class AgentRequests;
 class BuiltInProcedureState;
+class DriverContext;
 
 class VNL_Driver_FCPX_ColorBoardPointCalculator : public VNL_Driver_PointCalculator {
   public:
@@ -55,7 +57,7 @@ class VNL_Driver_FCPX_ColorBoardPointCalculator : public VNL_Driver_PointCalcula
     // The main display a dragged puck's value is shown on.
     static constexpr std::uint32_t kPuckValueDisplay = 2;
 
-    VNL_Driver_FCPX_ColorBoardPointCalculator(AgentRequests& agent,
+    VNL_Driver_FCPX_ColorBoardPointCalculator(const DriverContext& context,
                                               const BuiltInProcedureState& procedures);
 
     // The board has no place inside a window: always false.
@@ -91,6 +93,7 @@ class VNL_Driver_FCPX_ColorBoardPointCalculator : public VNL_Driver_PointCalcula
     double CentreLine() const { return centreLine_; }
 
   private:
+    AgentRequests* Agent() const;
     std::uint32_t Version() const;
     const TabElements& ElementsOf(std::uint32_t tab) const;
     bool SearchTabByValue();
@@ -100,7 +103,7 @@ class VNL_Driver_FCPX_ColorBoardPointCalculator : public VNL_Driver_PointCalcula
     // The search failed: no tab is shown as far as the driver knows.
     bool Lost();
 
-    AgentRequests& agent_;
+    const DriverContext& context_;
     const BuiltInProcedureState& procedures_;
     std::uint32_t tab_ = kNoTab;
     Point origin_;

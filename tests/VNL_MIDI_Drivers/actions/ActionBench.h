@@ -2,7 +2,8 @@
 // What an action needs around it in a test: a driver context with the unit's
 // message tables, the product factories, the default model (keyset 0 with all
 // its layers and controls), an I/O processor that records what would leave
-// the driver, and a recording event sink as its event poster's backend.
+// the driver, services that record what the actions ask of the agent, and a
+// recording event sink as its event poster's backend.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "platform/events/RecordingEventSink.h"
 #include "platform/plist/Value.h"
 #include "tests/VNL_MIDI_Drivers/fakes/FakeHostMIDIOutput.h"
+#include "tests/VNL_MIDI_Drivers/fakes/RecordingServices.h"
 #include "tests/VNL_MIDI_Drivers/fakes/ServiceBench.h"
 
 namespace vnl::action_tests {
@@ -31,8 +33,8 @@ using Kind = Event::Kind;
 using events::Point;
 namespace keys = common;
 
-// Records what goes to the unit and to applications, and the editor
-// observations asked of the agent; events go through the real poster.
+// Records what goes to the unit and to applications; events go through the
+// real poster.
 class ActionIOProcessor : public VNL_IOProcessor {
   public:
     explicit ActionIOProcessor(DriverContext& context) : VNL_IOProcessor(context) {
@@ -47,25 +49,15 @@ class ActionIOProcessor : public VNL_IOProcessor {
         toUnit.emplace_back(bytes, bytes + length);
     }
 
-    // The video editor's observation asked of the agent at a keyset's
-    // activation.
-    struct Observation {
-        bool reset, timecode, clipSelection;
-        bool operator==(const Observation&) const = default;
-    };
-    void RequestActivateFCPX(bool reset, bool timecode, bool clipSelection) override {
-        observations.push_back({reset, timecode, clipSelection});
-    }
-
     std::vector<Bytes> toUnit;
     driver_fakes::FakeHostMIDIOutput host;
     std::vector<Bytes>& toHost = host.sent;
-    std::vector<Observation> observations;
 };
 
 class ActionBench : public driver_fakes::ServiceBench {
   public:
     ActionBench() : ServiceBench(Model::Later) {
+        context.SetAgent(&services);
         auto recording = std::make_unique<events::RecordingEventSink>();
         sink = recording.get();
         io.Parts().SetEventPoster(std::make_unique<VNL_EventPoster>(std::move(recording)));
@@ -84,6 +76,9 @@ class ActionBench : public driver_fakes::ServiceBench {
     }
 
     ActionIOProcessor io{context};
+    // The observations the actions ask of the agent, in order.
+    std::vector<std::string> agentEvents;
+    driver_fakes::RecordingServices services{agentEvents};
     events::RecordingEventSink* sink = nullptr;
 };
 

@@ -1,7 +1,9 @@
 #pragma once
 // Actions that ask the background agent: the action bench with the driver's
 // messenger on the fixture's executor and the fake agent answering on real
-// ports. Actions run on that executor, as in the driver.
+// ports. The bench's services keep the editor observations asked and hand
+// every other request to the messenger. Actions run on that executor, as in
+// the driver.
 
 #include <gtest/gtest.h>
 
@@ -25,9 +27,12 @@ class AgentActionFixture : public driver_tests::MessengerFixture, public ActionB
                 common::VNL_TesselCFMessagePortName, common::VNL_TesselServerCFMessagePortName);
         });
         ActionBench::context.SetMessenger(messenger.get());
+        services.HandOnTo(messenger.get());
+        ActionBench::context.SetAgent(&services);
     }
     void TearDown() override {
         ActionBench::context.SetMessenger(nullptr);
+        services.HandOnTo(nullptr);
         onLoop([this] {
             model.reset();
             messenger.reset();

@@ -18,7 +18,7 @@ namespace vnl::action_tests {
 namespace {
 
 using common::DisplayGroup;
-using Observation = ActionIOProcessor::Observation;
+using Observation = driver_fakes::RecordingServices::Observation;
 
 constexpr std::uint32_t kClipName = VNL_DriverBuiltInLCDDisplayAction::kClipNameProcedure;
 constexpr std::uint32_t kTimecode = VNL_DriverBuiltInTimecodeDisplayAction::kTimecodeProcedure;
@@ -123,12 +123,12 @@ TEST_F(EditorDisplayTest, ActivationAsksToObserveWhatTheKeysetsDisplaysShow) {
     const std::uint32_t another = addKeyset("????", "com.apple.FinalCut");
     show(DisplayGroup::MainLCD, 1, ClipNameDisplay(), editor);
     show(DisplayGroup::Timecode, 0, TimecodeDisplay(), another);
-    io.observations.clear();
+    services.observations.clear();
 
     ASSERT_TRUE(model->SetSelectedKeysetIndex(editor));
     ASSERT_TRUE(model->SetSelectedKeysetIndex(another));
     ASSERT_TRUE(model->SetSelectedKeysetIndex(0));
-    EXPECT_EQ(io.observations,
+    EXPECT_EQ(services.observations,
               (std::vector<Observation>{{true, false, true}, {true, true, false}}));
 }
 

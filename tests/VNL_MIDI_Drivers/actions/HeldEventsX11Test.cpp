@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "VNLCommon/ControlGroups.h"
+#include "VNL_MIDI_Drivers/core/driver/messaging/ExternalUpdates.h"
 #include "VNL_MIDI_Drivers/model/keysets/Tessel_DriverKeyset.h"
 #include "tests/VNL_MIDI_Drivers/actions/AgentActionFixture.h"
 
@@ -55,6 +56,9 @@ class HeldEventsX11Test : public AgentActionFixture {
         AgentActionFixture::TearDown();
         io.Parts().SetEventPoster(nullptr);
     }
+
+    // What the configuration application's messages change.
+    ExternalUpdates updates{ActionBench::context};
 
     VNL_DriverAction* on(ControlGroup group, std::uint32_t index, const plist::Dict& action) {
         return onLoop([&] { return assign(control(Index(group), index), action); });
@@ -138,7 +142,7 @@ TEST_F(HeldEventsX11Test, AHeldKeyGoesUpWhenItsControlGetsAnotherAction) {
     EXPECT_EQ(xRig.recorder->keycodesDown().size(), 2u) << "Shift and A held";
 
     onLoop([&] {
-        io.UpdateControlAction(HeldKeystroke(kKeyB, 0), 0, 0, group, 0);
+        updates.UpdateControlAction(HeldKeystroke(kKeyB, 0), 0, 0, group, 0);
         return 0;
     });
     xRig.sink->sync();

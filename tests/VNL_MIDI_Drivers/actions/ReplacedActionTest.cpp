@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "VNLCommon/ControlGroups.h"
+#include "VNL_MIDI_Drivers/core/driver/messaging/ExternalUpdates.h"
 #include "VNL_MIDI_Drivers/model/keysets/Tessel_DriverKeyset.h"
 #include "tests/VNL_MIDI_Drivers/ModelArchive.h"
 #include "tests/VNL_MIDI_Drivers/actions/AgentActionFixture.h"
@@ -112,6 +113,9 @@ class ReplacedActionTest : public AgentActionFixture {
             return model->NumKeysets() - 1;
         });
     }
+
+    // What the configuration application's messages change.
+    ExternalUpdates updates{ActionBench::context};
 };
 
 TEST_F(ReplacedActionTest, WhatAnActionHoldsIsLetGoWhenItIsReplacedOrRemoved) {
@@ -210,7 +214,7 @@ TEST_F(ReplacedActionTest, WhatAnActionHoldsIsLetGoWhenItIsReplacedOrRemoved) {
 
             onLoop([&] {
                 if (replaced) {
-                    io.UpdateControlAction(idle, keyset, 0, group, c.index);
+                    updates.UpdateControlAction(idle, keyset, 0, group, c.index);
                 } else {
                     control(group, c.index, 0, keyset).SetAction(nullptr);
                 }

@@ -11,9 +11,6 @@
 #include "VNL_MIDI_Drivers/core/base/context/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/driver/messaging/VNL_Messenger.h"
 #include "VNL_MIDI_Drivers/model/Tessel_DriverModelData.h"
-#include "VNL_MIDI_Drivers/model/controls/VNL_Driver4WayControl.h"
-#include "VNL_MIDI_Drivers/model/controls/VNL_Driver_JoystickControl.h"
-#include "VNL_MIDI_Drivers/model/controls/VNL_Driver_MultiColorButtonControl.h"
 #include "VNL_MIDI_Drivers/model/displays/VNL_DriverDisplayControl.h"
 #include "VNL_MIDI_Drivers/model/keysets/Tessel_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/model/keysets/VNL_DriverLayer.h"
@@ -86,13 +83,6 @@ ApplicationMessageHandler::ApplicationMessageHandler(DriverContext& context) : c
 
 Tessel_DriverModelData* ApplicationMessageHandler::Model() const {
     return dynamic_cast<Tessel_DriverModelData*>(context_.ModelData());
-}
-
-VNL_DriverControl* ApplicationMessageHandler::ControlAt(std::uint32_t keyset, std::uint32_t layer,
-                                                        std::uint32_t group,
-                                                        std::uint32_t control) const {
-    const VNL_DriverModelData* model = context_.ModelData();
-    return model ? model->ControlAt(keyset, layer, group, control) : nullptr;
 }
 
 void ApplicationMessageHandler::HandleTesselKyMessage(std::uint32_t code, std::uint32_t value) {
@@ -199,35 +189,5 @@ void ApplicationMessageHandler::HandleChangeAppEthernetPort(std::uint32_t keyset
     const VNL_DriverKeyset* keyset = model->KeysetAt(keysetIndex);
     if (keyset && context_.Messenger()) {
         context_.Messenger()->SendAppPortMessageToServer(keyset->TargetID(), port);
-    }
-}
-
-void ApplicationMessageHandler::UpdateControlColor(std::uint32_t colour, std::uint32_t keyset,
-                                                   std::uint32_t layer, std::uint32_t group,
-                                                   std::uint32_t control) {
-    VNL_DriverControl* found = ControlAt(keyset, layer, group, control);
-    if (auto* fourWay = dynamic_cast<VNL_Driver4WayControl*>(found)) {
-        fourWay->SetColor(colour, true);
-    } else if (auto* button = dynamic_cast<VNL_Driver_MultiColorButtonControl*>(found)) {
-        button->SetOnColor(colour);
-    }
-}
-
-void ApplicationMessageHandler::UpdateControlOffColor(std::uint32_t colour, std::uint32_t keyset,
-                                                      std::uint32_t layer, std::uint32_t group,
-                                                      std::uint32_t control) {
-    if (auto* button = dynamic_cast<VNL_Driver_MultiColorButtonControl*>(
-            ControlAt(keyset, layer, group, control))) {
-        button->SetOffColor(colour);
-    }
-}
-
-void ApplicationMessageHandler::UpdateJoystickSensitivity(std::int32_t sensitivity,
-                                                          std::uint32_t keyset, std::uint32_t layer,
-                                                          std::uint32_t group,
-                                                          std::uint32_t control) {
-    if (auto* joystick =
-            dynamic_cast<VNL_Driver_JoystickControl*>(ControlAt(keyset, layer, group, control))) {
-        joystick->SetSensitivity(sensitivity);
     }
 }

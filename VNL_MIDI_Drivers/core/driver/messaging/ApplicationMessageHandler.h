@@ -1,17 +1,17 @@
 #pragma once
 // The configuration application's messages that change the driver's model: the
 // 24-channel unit's banks, button groups, LCD buttons and their displays, the
-// per-keyset R/B order and relay port, and single controls' colours and
-// sensitivity. Payloads are property lists; one that cannot be read is logged
-// and changes nothing. A keyset, layer or control that does not exist is
-// refused (logged where the application named it), never redirected.
+// per-keyset R/B order and relay port. The product's messenger owns it and
+// hands it these codes. Payloads are property lists; one that cannot be read
+// is logged and changes nothing. A keyset, layer or control that does not
+// exist is refused (logged where the application named it), never
+// redirected.
 
 #include <cstdint>
 #include <span>
 
 class DriverContext;
 class Tessel_DriverModelData;
-class VNL_DriverControl;
 
 class ApplicationMessageHandler {
   public:
@@ -26,17 +26,8 @@ class ApplicationMessageHandler {
     // Stores the keyset's relay port and tells the agent ('VStP').
     void HandleChangeAppEthernetPort(std::uint32_t keysetIndex, std::int32_t port);
 
-    void UpdateControlColor(std::uint32_t colour, std::uint32_t keyset, std::uint32_t layer,
-                            std::uint32_t group, std::uint32_t control);
-    void UpdateControlOffColor(std::uint32_t colour, std::uint32_t keyset, std::uint32_t layer,
-                               std::uint32_t group, std::uint32_t control);
-    void UpdateJoystickSensitivity(std::int32_t sensitivity, std::uint32_t keyset,
-                                   std::uint32_t layer, std::uint32_t group, std::uint32_t control);
-
   private:
     Tessel_DriverModelData* Model() const;
-    VNL_DriverControl* ControlAt(std::uint32_t keyset, std::uint32_t layer, std::uint32_t group,
-                                 std::uint32_t control) const;
 
     DriverContext& context_;
 };

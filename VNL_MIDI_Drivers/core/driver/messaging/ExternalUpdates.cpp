@@ -8,14 +8,19 @@
 #include "VNL_MIDI_Drivers/actions/builtins/VNL_DriverBuiltInProceduralAction.h"
 #include "VNL_MIDI_Drivers/actions/displays/VNL_DriverDisplayAction.h"
 #include "VNL_MIDI_Drivers/core/base/context/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/base/protocol/MIDIBytes.h"
 #include "VNL_MIDI_Drivers/core/driver/host/HostMIDIPreprocessor.h"
 #include "VNL_MIDI_Drivers/core/driver/processor/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 #include "VNL_MIDI_Drivers/model/controls/VNL_Driver4WayControl.h"
 #include "VNL_MIDI_Drivers/model/controls/VNL_DriverButtonControl.h"
 #include "VNL_MIDI_Drivers/model/controls/VNL_DriverJogControl.h"
+#include "VNL_MIDI_Drivers/model/controls/VNL_Driver_JoystickControl.h"
+#include "VNL_MIDI_Drivers/model/controls/VNL_Driver_MultiColorButtonControl.h"
 #include "VNL_MIDI_Drivers/model/displays/VNL_DriverDisplayControl.h"
 #include "VNL_MIDI_Drivers/model/keysets/VNL_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/services/AgentRequests.h"
+#include "VNL_MIDI_Drivers/services/BuiltInProcedureState.h"
 #include "platform/log/Log.h"
 #include "platform/plist/Value.h"
 
@@ -23,14 +28,11 @@ namespace message = vnl::common::message;
 
 namespace {
 
-constexpr std::uint8_t kSysExStart = 0xF0;
-constexpr std::uint8_t kSysExEnd = 0xF7;
 constexpr std::uint8_t kFirstStatus = 0x80;
 
 }  // namespace
 
-ExternalUpdates::ExternalUpdates(DriverContext& context, VNL_IOProcessor& processor)
-    : context_(context), processor_(processor) {}
+ExternalUpdates::ExternalUpdates(DriverContext& context) : context_(context) {}
 
 VNL_DriverModelData* ExternalUpdates::Model() const {
     return context_.ModelData();
@@ -45,7 +47,7 @@ VNL_DriverControl* ExternalUpdates::ControlAt(std::uint32_t keyset, std::uint32_
 void ExternalUpdates::HandleExternalMessage(std::uint32_t code,
                                             std::span<const std::uint8_t> payload) {
     VNL_DriverModelData* model = Model();
-    if (model == nullptr) {
+    if (model == nullptr || context_.IOProcessor() == nullptr) {
         return;
     }
     switch (code) {
@@ -87,7 +89,7 @@ void ExternalUpdates::HandleControlChange(std::span<const std::uint8_t> payload)
                         control.control, control.group);
         return;
     }
-    processor_.CurrentControl().Select(control.group, control.control);
+    context_.IOProcessor()->CurrentControl().Select(control.group, control.control);
     Model()->SetControlValueAndDisplay(control.group, control.control, control.axis, control.value);
 }
 
@@ -101,6 +103,7 @@ void ExternalUpdates::HandleServerDataMessage(std::span<const std::uint8_t> payl
     if (!data.Deserialize(payload)) {
         return;
     }
+    VNL_IOProcessor& processor = *context_.IOProcessor();
     std::array<std::uint8_t, kRelayOutputSize> out{};
     std::uint32_t written = 0;
     std::span<const std::uint8_t> rest = data.Bytes();
@@ -113,9 +116,9 @@ void ExternalUpdates::HandleServerDataMessage(std::span<const std::uint8_t> payl
             break;
         }
         const std::uint8_t* bytes = rest.data();
-        processor_.CheckForExternalSwitchStateUpdates(bytes, length);
-        processor_.CheckForExternalIDRequest(bytes, length);
-        written += processor_.FilterDisplayMessages(
+        processor.CheckForExternalSwitchStateUpdates(bytes, length);
+        processor.CheckForExternalIDRequest(bytes, length);
+        written += processor.FilterDisplayMessages(
             bytes, length, out.data() + written, static_cast<std::uint32_t>(out.size()) - written);
         rest = rest.subspan(length);
     }
@@ -166,8 +169,11 @@ void ExternalUpdates::UpdateDisplayAction(const vnl::plist::Dict& action, std::u
         found->SetAction(std::move(made));
         // A new display may follow the editor: its observation starts afresh
         // at the next activation.
-        VNL_DriverBuiltInProceduralAction::ClassDeactivate(processor_.Services().Procedures(),
-                                                           processor_);
+        BuiltInProcedureState* procedures = context_.Procedures();
+        AgentRequests* agent = context_.Agent();
+        if (procedures && agent) {
+            VNL_DriverBuiltInProceduralAction::ClassDeactivate(*procedures, *agent);
+        }
     } else {
         VNL_LOG_LIMITED(LOG_INFO,
                         "A display of keyset %u, layer %u was sent an action for controls; ignored",
@@ -246,5 +252,34 @@ void ExternalUpdates::ChangeEmulationMode(std::uint32_t mode) {
 void ExternalUpdates::ChangeModifierFunction(std::uint32_t value) {
     if (VNL_DriverModelData* model = Model()) {
         model->SetModifierFunction(value);
+    }
+}
+
+void ExternalUpdates::UpdateControlColor(std::uint32_t colour, std::uint32_t keyset,
+                                         std::uint32_t layer, std::uint32_t group,
+                                         std::uint32_t control) {
+    VNL_DriverControl* found = ControlAt(keyset, layer, group, control);
+    if (auto* fourWay = dynamic_cast<VNL_Driver4WayControl*>(found)) {
+        fourWay->SetColor(colour, true);
+    } else if (auto* button = dynamic_cast<VNL_Driver_MultiColorButtonControl*>(found)) {
+        button->SetOnColor(colour);
+    }
+}
+
+void ExternalUpdates::UpdateControlOffColor(std::uint32_t colour, std::uint32_t keyset,
+                                            std::uint32_t layer, std::uint32_t group,
+                                            std::uint32_t control) {
+    if (auto* button = dynamic_cast<VNL_Driver_MultiColorButtonControl*>(
+            ControlAt(keyset, layer, group, control))) {
+        button->SetOffColor(colour);
+    }
+}
+
+void ExternalUpdates::UpdateJoystickSensitivity(std::int32_t sensitivity, std::uint32_t keyset,
+                                                std::uint32_t layer, std::uint32_t group,
+                                                std::uint32_t control) {
+    if (auto* joystick =
+            dynamic_cast<VNL_Driver_JoystickControl*>(ControlAt(keyset, layer, group, control))) {
+        joystick->SetSensitivity(sensitivity);
     }
 }

@@ -1,10 +1,14 @@
 #pragma once
 // What the configuration application and the agent change in the running
-// driver, after the messenger has read the message and checked that the model
-// has what it names: the keyset and layer being edited, the control the
-// editor selects, bytes from a keyset's relay for the unit, single controls'
-// actions and properties, whole keysets, the owner keyset, the emulation mode
-// and the modifier function.
+// driver, after the messenger (which owns it) has read the message and
+// checked that the model has what it names and that the driver has its I/O
+// processor: the keyset and layer being edited, the control the editor
+// selects, bytes from a keyset's relay for the unit, single controls' actions
+// and properties (colours and sensitivities only where the product's controls
+// have them), whole keysets, the owner keyset, the emulation mode and the
+// modifier function. What the processor keeps (the current control) and the
+// steps of its road to the unit it reaches through the context: without a
+// processor or a model, 'ChEK', 'ChEL', 'VCtl' and 'VDat' change nothing.
 
 #include <array>
 #include <cstdint>
@@ -20,14 +24,13 @@ class Dict;
 class DriverContext;
 class VNL_DriverControl;
 class VNL_DriverModelData;
-class VNL_IOProcessor;
 
 class ExternalUpdates {
   public:
     // Room for what one 'VDat' puts on the unit.
     static constexpr std::size_t kRelayOutputSize = vnl::common::SServerSpec::kMaxUnitBytes;
 
-    ExternalUpdates(DriverContext& context, VNL_IOProcessor& processor);
+    explicit ExternalUpdates(DriverContext& context);
 
     // 'ChEK', 'ChEL', 'VCtl', 'VDat'; other codes are ignored.
     void HandleExternalMessage(std::uint32_t code, std::span<const std::uint8_t> payload);
@@ -44,6 +47,12 @@ class ExternalUpdates {
                                  std::uint32_t layer, std::uint32_t group, std::uint32_t control);
     void UpdateJogSensitivity(std::int32_t sensitivity, std::uint32_t keyset, std::uint32_t layer,
                               std::uint32_t group, std::uint32_t control);
+    void UpdateControlColor(std::uint32_t colour, std::uint32_t keyset, std::uint32_t layer,
+                            std::uint32_t group, std::uint32_t control);
+    void UpdateControlOffColor(std::uint32_t colour, std::uint32_t keyset, std::uint32_t layer,
+                               std::uint32_t group, std::uint32_t control);
+    void UpdateJoystickSensitivity(std::int32_t sensitivity, std::uint32_t keyset,
+                                   std::uint32_t layer, std::uint32_t group, std::uint32_t control);
 
     // A keyset built from the dictionary goes in at (or replaces the one at)
     // index and is selected.
@@ -70,5 +79,4 @@ class ExternalUpdates {
                                  std::uint32_t control) const;
 
     DriverContext& context_;
-    VNL_IOProcessor& processor_;
 };

@@ -74,8 +74,8 @@ void TesselMessenger::HandleTesselKyMessage(std::uint32_t code,
         Refuse(code, "shorter than a bank number");
         return;
     }
-    if (TesselIOProcessor* processor = ProductIOProcessor()) {
-        processor->HandleTesselKyMessage(code, bank.value);
+    if (ProductIOProcessor()) {
+        applicationMessages_.HandleTesselKyMessage(code, bank.value);
     }
 }
 
@@ -109,14 +109,13 @@ void TesselMessenger::HandleChangeStandaloneState(std::uint32_t code,
 
 void TesselMessenger::HandleTesselKyDictionary(std::uint32_t code,
                                                std::span<const std::uint8_t> payload) {
-    TesselIOProcessor* processor = ProductIOProcessor();
-    if (processor == nullptr) {
+    if (ProductIOProcessor() == nullptr) {
         return;
     }
     if (code == message::kTesselKyButtonGroups) {
-        processor->HandleUpdateTesselKyGroups(payload);
+        applicationMessages_.HandleUpdateTesselKyGroups(payload);
     } else {
-        processor->HandleUpdateTesselLCDButtonsAndDisplays(payload);
+        applicationMessages_.HandleUpdateTesselLCDButtonsAndDisplays(payload);
     }
 }
 
@@ -155,10 +154,10 @@ void TesselMessenger::HandleKeysetProperty(std::uint32_t code,
         Refuse(code, std::string("no number under ") + VNL_Key_Prop_Value);
         return;
     }
-    TesselIOProcessor* processor = ProductIOProcessor();
+    const bool product = ProductIOProcessor() != nullptr;
     if (code == message::kReverseRBButtons) {
-        if (processor) {
-            processor->HandleReverseRBButtons(*keyset, *value != 0);
+        if (product) {
+            applicationMessages_.HandleReverseRBButtons(*keyset, *value != 0);
         }
         return;
     }
@@ -166,7 +165,8 @@ void TesselMessenger::HandleKeysetProperty(std::uint32_t code,
         Refuse(code, std::to_string(*value) + " is neither a port (1-65535) nor -1");
         return;
     }
-    if (processor) {
-        processor->HandleChangeAppEthernetPort(*keyset, static_cast<std::int32_t>(*value));
+    if (product) {
+        applicationMessages_.HandleChangeAppEthernetPort(*keyset,
+                                                         static_cast<std::int32_t>(*value));
     }
 }

@@ -3,8 +3,11 @@
 // (the 24-channel unit's banks, button groups and LCD buttons, stand-alone
 // use of the expansion units, the unit's address, per-keyset R/B order and
 // relay port) and hands every other code to VNL_Messenger. Its handlers act
-// only when the driver's I/O processor is the product's.
+// only when the driver's I/O processor is the product's: the stand-alone
+// states and the unit's address change that processor, the model changes go
+// to the messenger's ApplicationMessageHandler.
 
+#include "VNL_MIDI_Drivers/core/driver/messaging/ApplicationMessageHandler.h"
 #include "VNL_MIDI_Drivers/core/driver/messaging/VNL_Messenger.h"
 
 class TesselIOProcessor;
@@ -25,4 +28,6 @@ class TesselMessenger : public VNL_Messenger {
     void HandleResetSocketMessage(std::span<const std::uint8_t> payload);
     // 'ApEP' and 'RvRB': "VNLKeysetIndex" and "VNLPropVal".
     void HandleKeysetProperty(std::uint32_t code, std::span<const std::uint8_t> payload);
+
+    ApplicationMessageHandler applicationMessages_{Context()};
 };

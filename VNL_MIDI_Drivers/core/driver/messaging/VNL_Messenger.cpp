@@ -59,9 +59,13 @@ VNL_Messenger::VNL_Messenger(DriverContext& context, vnl::runloop::FdWatcher& lo
     ports_.SetGate([this](std::uint32_t code, std::span<const std::uint8_t> payload) {
         return TakesNow(code, payload);
     });
+    context_.SetAgent(this);
 }
 
 VNL_Messenger::~VNL_Messenger() {
+    if (context_.Agent() == this) {
+        context_.SetAgent(nullptr);
+    }
     if (const std::size_t count = held_.Clear()) {
         vnl::log::info(
             "%zu messages from the configuration application were not applied: the "
@@ -393,7 +397,7 @@ VNL_Messenger::Reply VNL_Messenger::MessageCallback(std::uint32_t code,
         case message::kEditLayer:
         case message::kControlState:
         case message::kServerData:
-            HandleExternalMessage(code, payload);
+            CheckExternalMessage(code, payload);
             break;
         case message::kFCPXClipName:
             HandleFCPXClipChange(IncomingPayload::ReadText(payload, kMaxClipNameSize));
@@ -534,25 +538,24 @@ void VNL_Messenger::HandleControlNumberMessage(std::uint32_t code,
         return;
     }
     const ControlPath& at = change->path;
-    VNL_IOProcessor& processor = *IOProcessor();
     const auto unsignedValue = static_cast<std::uint32_t>(*value);
     switch (code) {
         case message::kControlOffColor:
-            processor.UpdateControlOffColor(unsignedValue, at.keyset, at.layer, at.group,
-                                            at.control);
+            updates_.UpdateControlOffColor(unsignedValue, at.keyset, at.layer, at.group,
+                                           at.control);
             break;
         case message::kControlBrightness:
-            processor.UpdateControlBrightness(unsignedValue, at.keyset, at.layer, at.group,
-                                              at.control);
+            updates_.UpdateControlBrightness(unsignedValue, at.keyset, at.layer, at.group,
+                                             at.control);
             break;
         case message::kControlColor:
-            processor.UpdateControlColor(unsignedValue, at.keyset, at.layer, at.group, at.control);
+            updates_.UpdateControlColor(unsignedValue, at.keyset, at.layer, at.group, at.control);
             break;
         case message::kJogSensitivity:
-            processor.UpdateJogSensitivity(*value, at.keyset, at.layer, at.group, at.control);
+            updates_.UpdateJogSensitivity(*value, at.keyset, at.layer, at.group, at.control);
             break;
         default:
-            processor.UpdateJoystickSensitivity(*value, at.keyset, at.layer, at.group, at.control);
+            updates_.UpdateJoystickSensitivity(*value, at.keyset, at.layer, at.group, at.control);
             break;
     }
 }
@@ -569,7 +572,7 @@ void VNL_Messenger::HandleControlLatchMessage(std::span<const std::uint8_t> payl
         return;
     }
     const ControlPath& at = change->path;
-    IOProcessor()->UpdateControlLatch(*latch != 0, at.keyset, at.layer, at.group, at.control);
+    updates_.UpdateControlLatch(*latch != 0, at.keyset, at.layer, at.group, at.control);
 }
 
 void VNL_Messenger::HandleControlUserNameMessage(std::span<const std::uint8_t> payload) {
@@ -585,7 +588,7 @@ void VNL_Messenger::HandleControlUserNameMessage(std::span<const std::uint8_t> p
         return;
     }
     const ControlPath& at = change->path;
-    IOProcessor()->UpdateControlUserName(*name, at.keyset, at.layer, at.group, at.control);
+    updates_.UpdateControlUserName(*name, at.keyset, at.layer, at.group, at.control);
 }
 
 // 'InAc' for a control, 'IDAc' for a display.
@@ -603,9 +606,9 @@ void VNL_Messenger::HandleInsertActionMessage(std::uint32_t code,
     }
     const ControlPath& at = change->path;
     if (display) {
-        IOProcessor()->UpdateDisplayAction(*action, at.keyset, at.layer, at.group, at.control);
+        updates_.UpdateDisplayAction(*action, at.keyset, at.layer, at.group, at.control);
     } else {
-        IOProcessor()->UpdateControlAction(*action, at.keyset, at.layer, at.group, at.control);
+        updates_.UpdateControlAction(*action, at.keyset, at.layer, at.group, at.control);
     }
 }
 
@@ -614,7 +617,7 @@ void VNL_Messenger::HandleAddKeysetMessage(std::span<const std::uint8_t> payload
     const std::optional<std::uint32_t> index =
         keyset ? ExistingKeyset(message::kAddKeyset, *keyset, true) : std::nullopt;
     if (index && IOProcessor()) {
-        IOProcessor()->HandleAddKeysetMessage(*index, *keyset);
+        updates_.AddKeyset(*index, *keyset);
     }
 }
 
@@ -623,7 +626,7 @@ void VNL_Messenger::HandleUpdateKeysetMessage(std::span<const std::uint8_t> payl
     const std::optional<std::uint32_t> index =
         keyset ? ExistingKeyset(message::kUpdateKeyset, *keyset) : std::nullopt;
     if (index && IOProcessor()) {
-        IOProcessor()->HandleUpdateKeysetMessage(*index, *keyset);
+        updates_.UpdateKeyset(*index, *keyset);
     }
 }
 
@@ -633,14 +636,14 @@ void VNL_Messenger::HandleDeleteKeysetMessage(std::span<const std::uint8_t> payl
     const std::optional<std::uint32_t> index =
         dictionary ? ExistingKeyset(message::kDeleteKeyset, *dictionary) : std::nullopt;
     if (index && IOProcessor()) {
-        IOProcessor()->HandleDeleteKeysetMessage(*index);
+        updates_.DeleteKeyset(*index);
     }
 }
 
 void VNL_Messenger::HandleChangedOwnerKeyset(std::span<const std::uint8_t> payload) {
     const std::optional<vnl::plist::Dict> owner = DictionaryOf(message::kOwnerKeyset, payload);
     if (owner && IOProcessor()) {
-        IOProcessor()->HandleChangedOwnerKeyset(*owner);
+        updates_.ChangeOwnerKeyset(*owner);
     }
 }
 
@@ -651,7 +654,7 @@ void VNL_Messenger::HandleEmulationModeChange(std::span<const std::uint8_t> payl
         return;
     }
     if (IOProcessor()) {
-        IOProcessor()->EmulationModeChanged(mode.value);
+        updates_.ChangeEmulationMode(mode.value);
     }
 }
 
@@ -662,17 +665,22 @@ void VNL_Messenger::HandleModifierFunction(std::span<const std::uint8_t> payload
         return;
     }
     if (IOProcessor()) {
-        IOProcessor()->ModifierFunctionChanged(function.value);
+        updates_.ChangeModifierFunction(function.value);
     }
 }
 
-void VNL_Messenger::HandleExternalMessage(std::uint32_t code,
-                                          std::span<const std::uint8_t> payload) {
+void VNL_Messenger::CheckExternalMessage(std::uint32_t code,
+                                         std::span<const std::uint8_t> payload) {
     if (const std::optional<std::string> problem = ExternalMessageProblem(code, payload)) {
         Refuse(code, *problem);
         return;
     }
-    IOProcessor()->HandleExternalMessage(code, payload);
+    HandleExternalMessage(code, payload);
+}
+
+void VNL_Messenger::HandleExternalMessage(std::uint32_t code,
+                                          std::span<const std::uint8_t> payload) {
+    updates_.HandleExternalMessage(code, payload);
 }
 
 std::optional<std::string> VNL_Messenger::ExternalMessageProblem(

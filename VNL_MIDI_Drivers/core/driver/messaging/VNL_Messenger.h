@@ -1,11 +1,15 @@
 #pragma once
 // The driver's side of every exchange with the configuration application and
-// the background agent. The I/O processor builds it, puts it in the driver's
-// context and forwards its agent requests to it one to one.
+// the background agent. The I/O processor builds it and puts it in the
+// driver's context; it is the context's agent (AgentRequests) from its
+// construction to its destruction, so the model's and the actions' requests
+// come to it straight.
 //
 // Incoming: MessageCallback reads each message the driver's port receives and
-// calls the I/O processor; the product's subclass (TesselMessenger) takes its
-// own codes first. A payload that does not hold what its code needs, or that
+// applies it through its ExternalUpdates, asking the I/O processor only for
+// what the processor keeps (the connection, the current control, the clip and
+// timecode the agent observed); the product's subclass (TesselMessenger)
+// takes its own codes first. A payload that does not hold what its code needs, or that
 // names a keyset, layer, group or control the model does not have, changes
 // nothing and is logged (rate-limited). Only 'Cnct', 'RqCC' and 'Stus' are
 // answered. While the stored model is still being built at start-up, every
@@ -31,9 +35,11 @@
 
 #include "VNLCommon/VNL_Driver_TargetWindowInfo.h"
 #include "VNL_MIDI_Drivers/core/base/protocol/MIDIReplyTable.h"
+#include "VNL_MIDI_Drivers/core/driver/messaging/ExternalUpdates.h"
 #include "VNL_MIDI_Drivers/core/driver/messaging/HeldAppMessages.h"
 #include "VNL_MIDI_Drivers/core/driver/messaging/IncomingPayload.h"
 #include "VNL_MIDI_Drivers/core/driver/messaging/MessengerPorts.h"
+#include "VNL_MIDI_Drivers/services/AgentRequests.h"
 #include "VNL_MIDI_Drivers/services/WindowSize.h"
 #include "platform/events/Point.h"
 #include "platform/log/Log.h"
@@ -49,16 +55,18 @@ class SMessageSpec;
 class DriverContext;
 class VNL_IOProcessor;
 
-class VNL_Messenger {
+class VNL_Messenger : public AgentRequests {
   public:
     using Status = vnl::ports::Status;
     using Point = vnl::events::Point;
 
-    // Construct and destroy it on the loop that serves its port.
+    // Construct and destroy it on the loop that serves its port. It becomes the
+    // context's agent, and leaves that place when it goes (unless another
+    // took it meanwhile).
     VNL_Messenger(DriverContext& context, vnl::runloop::FdWatcher& loop,
                   const vnl::runloop::Clock& clock, std::string_view localPortName,
                   std::string_view agentPortName);
-    virtual ~VNL_Messenger();
+    ~VNL_Messenger() override;
     VNL_Messenger(const VNL_Messenger&) = delete;
     VNL_Messenger& operator=(const VNL_Messenger&) = delete;
 
@@ -79,28 +87,28 @@ class VNL_Messenger {
     Status SendServerMessage(std::uint32_t serverID, std::span<const std::uint8_t> bytes);
     Status SendAppPortMessageToServer(std::uint32_t signature, std::int32_t port);
     virtual bool SetValueOfElementWithID(std::uint32_t element, std::int32_t value);
-    virtual bool SetIntValueAsStringOfElementWithID(std::uint32_t element, std::int32_t value);
-    virtual bool RequestSetValueOfRadioGroupWithID(std::uint32_t element, std::uint32_t index);
-    virtual bool RequestPressAXButtonWithID(std::uint32_t element);
-    virtual bool RequestActivateFCPX(bool reset, bool observeTimecode, bool observeClip);
+    bool SetIntValueAsStringOfElementWithID(std::uint32_t element, std::int32_t value) override;
+    bool RequestSetValueOfRadioGroupWithID(std::uint32_t element, std::uint32_t index) override;
+    bool RequestPressAXButtonWithID(std::uint32_t element) override;
+    bool RequestActivateFCPX(bool reset, bool observeTimecode, bool observeClip) override;
     virtual bool RequestResetFCPXPaths();
-    virtual bool BuildPathToElementWithID(std::uint32_t element);
+    bool BuildPathToElementWithID(std::uint32_t element) override;
     virtual bool RequestObserveFCPXClipSelection();
     virtual bool RequestObserveFCPXTimelineTimecode();
-    virtual bool RequestStopObserving();
+    bool RequestStopObserving() override;
 
     // ---- Requests to the agent -----------------------------------------------
-    virtual bool RequestGlobalMouse(Point& point);
-    virtual bool RequestPositionAndSizeForWindowName(std::string_view windowName, bool partial,
-                                                     Point& point, WindowSize& size);
-    virtual bool RequestPositionAndSizeForTargetWindow(
+    bool RequestGlobalMouse(Point& point) override;
+    bool RequestPositionAndSizeForWindowName(std::string_view windowName, bool partial,
+                                             Point& point, WindowSize& size) override;
+    bool RequestPositionAndSizeForTargetWindow(
         std::span<const vnl::common::VNL_Driver_TargetWindowInfo> targets, std::uint32_t& index,
-        Point& point, WindowSize& size);
-    virtual bool RequestValueOfElementWithID(std::uint32_t element, std::int32_t& value);
+        Point& point, WindowSize& size) override;
+    bool RequestValueOfElementWithID(std::uint32_t element, std::int32_t& value) override;
     virtual bool RequestStringValueAsIntOfElementWithID(std::uint32_t element, std::int32_t& value);
-    virtual bool RequestValueOfRadioGroupWithID(std::uint32_t element, std::uint32_t& index);
-    virtual bool RequestPositionOfElementWithID(std::uint32_t element, Point& point);
-    virtual bool RequestParentPositionOfElementWithID(std::uint32_t element, Point& point);
+    bool RequestValueOfRadioGroupWithID(std::uint32_t element, std::uint32_t& index) override;
+    bool RequestPositionOfElementWithID(std::uint32_t element, Point& point) override;
+    bool RequestParentPositionOfElementWithID(std::uint32_t element, Point& point) override;
     // No message asks the agent for a text by path: false, and the text is
     // left empty, rather than a made-up answer.
     virtual bool RequestStringValueOfElementAtPath(std::uint32_t element, std::uint32_t second,
@@ -139,6 +147,8 @@ class VNL_Messenger {
 
     DriverContext& Context() const { return context_; }
     VNL_IOProcessor* IOProcessor() const;
+    // 'ChEK', 'ChEL', 'VCtl' and 'VDat' once checked against the model.
+    virtual void HandleExternalMessage(std::uint32_t code, std::span<const std::uint8_t> payload);
     // Logs why a message changed nothing (rate-limited); no answer.
     Reply Refuse(std::uint32_t code, const std::string& reason);
     // The payload's dictionary, or none (refused).
@@ -193,7 +203,8 @@ class VNL_Messenger {
     void HandleChangedOwnerKeyset(std::span<const std::uint8_t> payload);
     void HandleEmulationModeChange(std::span<const std::uint8_t> payload);
     void HandleModifierFunction(std::span<const std::uint8_t> payload);
-    void HandleExternalMessage(std::uint32_t code, std::span<const std::uint8_t> payload);
+    // Refuses an external message that names what the model does not have.
+    void CheckExternalMessage(std::uint32_t code, std::span<const std::uint8_t> payload);
     // Whether an external message names what the model has; the reason if not.
     std::optional<std::string> ExternalMessageProblem(std::uint32_t code,
                                                       std::span<const std::uint8_t> payload);
@@ -202,6 +213,7 @@ class VNL_Messenger {
     Reply HandleStatusRequest();
 
     DriverContext& context_;
+    ExternalUpdates updates_{context_};
     vnl::log::SiteLimiter refusals_;
     HeldAppMessages held_;
     bool applyingHeld_ = false;

@@ -2,13 +2,13 @@
 
 #include "VNL_MIDI_Drivers/actions/points/VNL_Driver_FCPX_ColorBoardPointCalculator.h"
 
-BuiltInProcedureRecord::BuiltInProcedureRecord(AgentRequests& agent) : agent_(agent) {}
+BuiltInProcedureRecord::BuiltInProcedureRecord(DriverContext& context) : context_(context) {}
 
 BuiltInProcedureRecord::~BuiltInProcedureRecord() = default;
 
 VNL_Driver_FCPX_ColorBoardPointCalculator& BuiltInProcedureRecord::ColorBoardCalculator() {
     if (!colorBoard_) {
-        colorBoard_ = std::make_unique<VNL_Driver_FCPX_ColorBoardPointCalculator>(agent_, *this);
+        colorBoard_ = std::make_unique<VNL_Driver_FCPX_ColorBoardPointCalculator>(context_, *this);
     }
     return *colorBoard_;
 }

@@ -9,12 +9,12 @@
 
 #include "VNL_MIDI_Drivers/services/BuiltInProcedureState.h"
 
-class AgentRequests;
+class DriverContext;
 
 class BuiltInProcedureRecord final : public BuiltInProcedureState {
   public:
-    // The colour board asks the agent where the board's elements are.
-    explicit BuiltInProcedureRecord(AgentRequests& agent);
+    // The colour board asks the context's agent where the board's elements are.
+    explicit BuiltInProcedureRecord(DriverContext& context);
     ~BuiltInProcedureRecord() override;
 
     std::uint32_t FCPXVersion() const override { return version_; }
@@ -24,7 +24,7 @@ class BuiltInProcedureRecord final : public BuiltInProcedureState {
     VNL_Driver_FCPX_ColorBoardPointCalculator& ColorBoardCalculator() override;
 
   private:
-    AgentRequests& agent_;
+    DriverContext& context_;
     std::uint32_t version_ = kFCPXOtherVersion;
     bool activated_ = false;
     std::unique_ptr<VNL_Driver_FCPX_ColorBoardPointCalculator> colorBoard_;

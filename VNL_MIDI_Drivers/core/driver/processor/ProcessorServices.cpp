@@ -2,14 +2,13 @@
 
 #include "VNL_MIDI_Drivers/core/base/context/DriverContext.h"
 
-ProcessorServices::ProcessorServices(DriverContext& context, VNL_IOProcessor& processor,
-                                     AgentRequests& agent)
+ProcessorServices::ProcessorServices(DriverContext& context, VNL_IOProcessor& processor)
     : context_(context),
       unitFeedback_(processor),
       ownerLock_(context),
       hostMIDI_(context, ownerLock_),
       activation_(context, processor),
-      procedures_(agent) {}
+      procedures_(context) {}
 
 void ProcessorServices::Publish() {
     context_.SetUnitOutput(&unitFeedback_);

@@ -14,13 +14,12 @@
 #include "VNL_MIDI_Drivers/core/driver/processor/TerminationList.h"
 #include "VNL_MIDI_Drivers/core/driver/processor/UnitFeedback.h"
 
-class AgentRequests;
 class DriverContext;
 class VNL_IOProcessor;
 
 class ProcessorServices {
   public:
-    ProcessorServices(DriverContext& context, VNL_IOProcessor& processor, AgentRequests& agent);
+    ProcessorServices(DriverContext& context, VNL_IOProcessor& processor);
     ProcessorServices(const ProcessorServices&) = delete;
     ProcessorServices& operator=(const ProcessorServices&) = delete;
 

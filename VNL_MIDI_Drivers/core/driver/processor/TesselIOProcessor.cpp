@@ -348,45 +348,6 @@ void TesselIOProcessor::HandleResetSocketMessage(std::string_view address, std::
     driver->ResetSocket(address, port);
 }
 
-void TesselIOProcessor::HandleTesselKyMessage(std::uint32_t code, std::uint32_t value) {
-    applicationMessages_.HandleTesselKyMessage(code, value);
-}
-
-void TesselIOProcessor::HandleUpdateTesselKyGroups(std::span<const std::uint8_t> data) {
-    applicationMessages_.HandleUpdateTesselKyGroups(data);
-}
-
-void TesselIOProcessor::HandleUpdateTesselLCDButtonsAndDisplays(
-    std::span<const std::uint8_t> data) {
-    applicationMessages_.HandleUpdateTesselLCDButtonsAndDisplays(data);
-}
-
-void TesselIOProcessor::HandleReverseRBButtons(std::uint32_t keysetIndex, bool reversed) {
-    applicationMessages_.HandleReverseRBButtons(keysetIndex, reversed);
-}
-
-void TesselIOProcessor::HandleChangeAppEthernetPort(std::uint32_t keysetIndex, std::int32_t port) {
-    applicationMessages_.HandleChangeAppEthernetPort(keysetIndex, port);
-}
-
-void TesselIOProcessor::UpdateControlColor(std::uint32_t colour, std::uint32_t keyset,
-                                           std::uint32_t layer, std::uint32_t group,
-                                           std::uint32_t control) {
-    applicationMessages_.UpdateControlColor(colour, keyset, layer, group, control);
-}
-
-void TesselIOProcessor::UpdateControlOffColor(std::uint32_t colour, std::uint32_t keyset,
-                                              std::uint32_t layer, std::uint32_t group,
-                                              std::uint32_t control) {
-    applicationMessages_.UpdateControlOffColor(colour, keyset, layer, group, control);
-}
-
-void TesselIOProcessor::UpdateJoystickSensitivity(std::int32_t sensitivity, std::uint32_t keyset,
-                                                  std::uint32_t layer, std::uint32_t group,
-                                                  std::uint32_t control) {
-    applicationMessages_.UpdateJoystickSensitivity(sensitivity, keyset, layer, group, control);
-}
-
 Tessel_DriverModelData* TesselIOProcessor::ProductModel() const {
     return dynamic_cast<Tessel_DriverModelData*>(Model());
 }

@@ -8,8 +8,7 @@
 //   queue (AcknowledgedOutputQueue), which filters by unit and paces an
 //   LCD-button unit's screen data;
 // - identity and host mode: UnitIdentification;
-// - messages hosts and relays write to the unit: HostMessageFilter;
-// - the configuration application's model changes: ApplicationMessageHandler.
+// - messages hosts and relays write to the unit: HostMessageFilter.
 //
 // The operations below keep the names under which the driver's other parts
 // and the messenger call them; most forward to one of those parts.
@@ -25,13 +24,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string_view>
 
 #include "VNL_MIDI_Drivers/core/base/protocol/StandaloneUnit.h"
 #include "VNL_MIDI_Drivers/core/driver/host/HostMessageFilter.h"
 #include "VNL_MIDI_Drivers/core/driver/input/UnitIdentification.h"
-#include "VNL_MIDI_Drivers/core/driver/messaging/ApplicationMessageHandler.h"
 #include "VNL_MIDI_Drivers/core/driver/output/AcknowledgedOutputQueue.h"
 #include "VNL_MIDI_Drivers/core/driver/processor/BankFlags.h"
 #include "VNL_MIDI_Drivers/core/driver/processor/ConnectedUnitView.h"
@@ -82,13 +79,6 @@ class TesselIOProcessor : public VNL_IOProcessor {
     std::uint32_t EditorSignature() override;
     void MakeActionCreator() override;
     void MakeControlCreator() override;
-    void UpdateControlColor(std::uint32_t colour, std::uint32_t keyset, std::uint32_t layer,
-                            std::uint32_t group, std::uint32_t control) override;
-    void UpdateControlOffColor(std::uint32_t colour, std::uint32_t keyset, std::uint32_t layer,
-                               std::uint32_t group, std::uint32_t control) override;
-    void UpdateJoystickSensitivity(std::int32_t sensitivity, std::uint32_t keyset,
-                                   std::uint32_t layer, std::uint32_t group,
-                                   std::uint32_t control) override;
 
     // Output to the unit.
     void TimerWorkTask(void* information) override;
@@ -123,12 +113,7 @@ class TesselIOProcessor : public VNL_IOProcessor {
     void HandleChangeStandaloneKDWState(bool on);
     void HandleChangeStandaloneKDW2State(bool on);
     void HandleChangeStandaloneKyState(bool on);
-    void HandleTesselKyMessage(std::uint32_t code, std::uint32_t value);
-    void HandleUpdateTesselKyGroups(std::span<const std::uint8_t> data);
-    void HandleUpdateTesselLCDButtonsAndDisplays(std::span<const std::uint8_t> data);
     void HandleResetSocketMessage(std::string_view address, std::uint32_t port);
-    void HandleReverseRBButtons(std::uint32_t keysetIndex, bool reversed);
-    void HandleChangeAppEthernetPort(std::uint32_t keysetIndex, std::int32_t port);
 
     std::uint32_t AcknowledgementMode() const { return output_.Mode(); }
     bool IsWaitingForAcknowledgement() const { return output_.IsWaiting(); }
@@ -154,7 +139,6 @@ class TesselIOProcessor : public VNL_IOProcessor {
     AcknowledgedOutputQueue output_{unit_, Context()};
     UnitIdentification identity_{unit_, Context()};
     HostMessageFilter hostMessages_{Context()};
-    ApplicationMessageHandler applicationMessages_{Context()};
     ConnectedUnitView unitView_{unit_, output_};
     BankFlags banks_;
     // The stored model until BuildPendingModel takes it.

@@ -24,10 +24,9 @@
 VNL_IOProcessor::VNL_IOProcessor(DriverContext& context)
     : VNLMasterTimerAutoClient(context.MasterTimer(), kTimerInterval),
       context_(context),
-      services_(context, *this, *this),
+      services_(context, *this),
       parts_(context, *this, services_.Editor()) {
     context_.SetIOProcessor(this);
-    context_.SetAgent(this);
     services_.Publish();
     CFWorkspace_StartObservingFrontApplication(context_.FrontAppObserver(),
                                                &VNL_IOProcessor::FrontAppChangedCallbackEntry);
@@ -41,7 +40,6 @@ VNL_IOProcessor::~VNL_IOProcessor() {
     parts_.DropMessenger();
     if (context_.IOProcessor() == this) {
         context_.SetIOProcessor(nullptr);
-        context_.SetAgent(nullptr);
         services_.Withdraw();
         context_.SetEvents(nullptr);
     }
@@ -326,19 +324,6 @@ bool VNL_IOProcessor::HandleConnectStatusRequest() {
     return driver != nullptr && driver->IsConnected();
 }
 
-void VNL_IOProcessor::RequestActivateFCPX(bool reset, bool observeTimecode,
-                                          bool observeClipSelection) {
-    if (VNL_Messenger* messenger = context_.Messenger()) {
-        messenger->RequestActivateFCPX(reset, observeTimecode, observeClipSelection);
-    }
-}
-
-void VNL_IOProcessor::RequestStopObserving() {
-    if (VNL_Messenger* messenger = context_.Messenger()) {
-        messenger->RequestStopObserving();
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Front application and keyset choice
 
@@ -413,110 +398,6 @@ void VNL_IOProcessor::SendCurrentControlInfoMessage() {
     vnl::common::SCurrentControlInfoSpec record(current_.keyset, current_.layer, current_.group,
                                                 current_.control);
     messenger->SendCFMessage(vnl::common::message::kCurrentControl, EditorSignature(), record);
-}
-
-// ---- Requests to the background agent: the messenger carries them ---------
-
-bool VNL_IOProcessor::RequestGlobalMouse(vnl::events::Point& point) {
-    VNL_Messenger* messenger = context_.Messenger();
-    return messenger && messenger->RequestGlobalMouse(point);
-}
-
-bool VNL_IOProcessor::RequestPositionAndSizeForWindowName(std::string_view windowName, bool partial,
-                                                          vnl::events::Point& point,
-                                                          WindowSize& size) {
-    VNL_Messenger* messenger = context_.Messenger();
-    return messenger &&
-           messenger->RequestPositionAndSizeForWindowName(windowName, partial, point, size);
-}
-
-bool VNL_IOProcessor::RequestPositionAndSizeForTargetWindow(
-    std::span<const vnl::common::VNL_Driver_TargetWindowInfo> targets, std::uint32_t& index,
-    vnl::events::Point& point, WindowSize& size) {
-    VNL_Messenger* messenger = context_.Messenger();
-    return messenger &&
-           messenger->RequestPositionAndSizeForTargetWindow(targets, index, point, size);
-}
-
-bool VNL_IOProcessor::RequestValueOfElementWithID(std::uint32_t element, std::int32_t& value) {
-    VNL_Messenger* messenger = context_.Messenger();
-    return messenger && messenger->RequestValueOfElementWithID(element, value);
-}
-
-bool VNL_IOProcessor::RequestStringValueAsIntOfElementWithID(std::uint32_t element,
-                                                             std::int32_t& value) {
-    VNL_Messenger* messenger = context_.Messenger();
-    return messenger && messenger->RequestStringValueAsIntOfElementWithID(element, value);
-}
-
-bool VNL_IOProcessor::SetValueOfElementWithID(std::uint32_t element, std::int32_t value) {
-    VNL_Messenger* messenger = context_.Messenger();
-    return messenger && messenger->SetValueOfElementWithID(element, value);
-}
-
-bool VNL_IOProcessor::SetIntValueAsStringOfElementWithID(std::uint32_t element,
-                                                         std::int32_t value) {
-    VNL_Messenger* messenger = context_.Messenger();
-    return messenger && messenger->SetIntValueAsStringOfElementWithID(element, value);
-}
-
-bool VNL_IOProcessor::RequestValueOfRadioGroupWithID(std::uint32_t element, std::uint32_t& index) {
-    VNL_Messenger* messenger = context_.Messenger();
-    return messenger && messenger->RequestValueOfRadioGroupWithID(element, index);
-}
-
-bool VNL_IOProcessor::RequestSetValueOfRadioGroupWithID(std::uint32_t element,
-                                                        std::uint32_t index) {
-    VNL_Messenger* messenger = context_.Messenger();
-    return messenger && messenger->RequestSetValueOfRadioGroupWithID(element, index);
-}
-
-bool VNL_IOProcessor::RequestPositionOfElementWithID(std::uint32_t element,
-                                                     vnl::events::Point& point) {
-    VNL_Messenger* messenger = context_.Messenger();
-    return messenger && messenger->RequestPositionOfElementWithID(element, point);
-}
-
-bool VNL_IOProcessor::RequestParentPositionOfElementWithID(std::uint32_t element,
-                                                           vnl::events::Point& point) {
-    VNL_Messenger* messenger = context_.Messenger();
-    return messenger && messenger->RequestParentPositionOfElementWithID(element, point);
-}
-
-bool VNL_IOProcessor::RequestPressAXButtonWithID(std::uint32_t element) {
-    VNL_Messenger* messenger = context_.Messenger();
-    return messenger && messenger->RequestPressAXButtonWithID(element);
-}
-
-bool VNL_IOProcessor::RequestStringValueOfElementAtPath(std::uint32_t element, std::uint32_t depth,
-                                                        std::span<const std::string> path,
-                                                        std::string& text) {
-    VNL_Messenger* messenger = context_.Messenger();
-    return messenger && messenger->RequestStringValueOfElementAtPath(element, depth, path, text);
-}
-
-void VNL_IOProcessor::RequestResetFCPXPaths() {
-    if (VNL_Messenger* messenger = context_.Messenger()) {
-        messenger->RequestResetFCPXPaths();
-    }
-}
-
-void VNL_IOProcessor::BuildPathToElementWithID(std::uint32_t element) {
-    if (VNL_Messenger* messenger = context_.Messenger()) {
-        messenger->BuildPathToElementWithID(element);
-    }
-}
-
-void VNL_IOProcessor::RequestObserveFCPXClipSelection() {
-    if (VNL_Messenger* messenger = context_.Messenger()) {
-        messenger->RequestObserveFCPXClipSelection();
-    }
-}
-
-void VNL_IOProcessor::RequestObserveFCPXTimelineTimecode() {
-    if (VNL_Messenger* messenger = context_.Messenger()) {
-        messenger->RequestObserveFCPXTimelineTimecode();
-    }
 }
 
 void VNL_IOProcessor::HandleFCPXClipChange(std::string_view clipName) {

@@ -28,7 +28,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -36,38 +35,29 @@
 #include <vector>
 
 #include "VNLCommon/CCircularBuffer.h"
-#include "VNLCommon/VNL_Driver_TargetWindowInfo.h"
 #include "VNL_MIDI_Drivers/core/base/context/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/base/context/VNLMasterTimerAutoClient.h"
 #include "VNL_MIDI_Drivers/core/base/protocol/ControlEvent.h"
 #include "VNL_MIDI_Drivers/core/driver/host/HostMIDIPreprocessor.h"
 #include "VNL_MIDI_Drivers/core/driver/input/InputTrace.h"
 #include "VNL_MIDI_Drivers/core/driver/input/MIDIInputFramer.h"
-#include "VNL_MIDI_Drivers/core/driver/messaging/ExternalUpdates.h"
 #include "VNL_MIDI_Drivers/core/driver/output/OutputQueue.h"
 #include "VNL_MIDI_Drivers/core/driver/processor/CurrentControlRecord.h"
 #include "VNL_MIDI_Drivers/core/driver/processor/FrontApplicationKeysets.h"
 #include "VNL_MIDI_Drivers/core/driver/processor/ProcessorParts.h"
 #include "VNL_MIDI_Drivers/core/driver/processor/ProcessorServices.h"
 #include "VNL_MIDI_Drivers/core/driver/processor/UnitHandshake.h"
-#include "VNL_MIDI_Drivers/services/AgentRequests.h"
-#include "VNL_MIDI_Drivers/services/WindowSize.h"
-#include "platform/events/Point.h"
 #include "platform/log/DropReport.h"
 #include "platform/log/Log.h"
 
 namespace vnl::midi {
 class PacketList;
 }
-namespace vnl::plist {
-class Dict;
-}
 
 class VNL_DriverModelData;
 
-// It puts itself and its services in the context; the agent requests go
-// through it to the context's messenger.
-class VNL_IOProcessor : public VNLMasterTimerAutoClient, public AgentRequests {
+// It puts itself and its services in the context.
+class VNL_IOProcessor : public VNLMasterTimerAutoClient {
   public:
     // The HUI protocol's ping, a note-on of channel 1.
     static constexpr std::array<std::uint8_t, 3> kHUIPing{0x90, 0x00, 0x00};
@@ -121,45 +111,6 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient, public AgentRequests {
     // Tells the application clients that the connection state changed.
     virtual void SendConnectStateMessage();
 
-    // ---- Requests to the background agent, through the context's messenger --
-    // False, with the out values unchanged, when the agent is not there or
-    // does not answer in time.
-    bool RequestGlobalMouse(vnl::events::Point& point) override;
-    bool RequestPositionAndSizeForWindowName(std::string_view windowName, bool partial,
-                                             vnl::events::Point& point, WindowSize& size) override;
-    bool RequestPositionAndSizeForTargetWindow(
-        std::span<const vnl::common::VNL_Driver_TargetWindowInfo> targets, std::uint32_t& index,
-        vnl::events::Point& point, WindowSize& size) override;
-    bool RequestValueOfElementWithID(std::uint32_t element, std::int32_t& value) override;
-    virtual bool RequestStringValueAsIntOfElementWithID(std::uint32_t element, std::int32_t& value);
-    virtual bool SetValueOfElementWithID(std::uint32_t element, std::int32_t value);
-    bool SetIntValueAsStringOfElementWithID(std::uint32_t element, std::int32_t value) override;
-    bool RequestValueOfRadioGroupWithID(std::uint32_t element, std::uint32_t& index) override;
-    bool RequestSetValueOfRadioGroupWithID(std::uint32_t element, std::uint32_t index) override;
-    bool RequestPositionOfElementWithID(std::uint32_t element, vnl::events::Point& point) override;
-    bool RequestParentPositionOfElementWithID(std::uint32_t element,
-                                              vnl::events::Point& point) override;
-    bool RequestPressAXButtonWithID(std::uint32_t element) override;
-    virtual bool RequestStringValueOfElementAtPath(std::uint32_t element, std::uint32_t depth,
-                                                   std::span<const std::string> path,
-                                                   std::string& text);
-    virtual void RequestResetFCPXPaths();
-    void BuildPathToElementWithID(std::uint32_t element) override;
-    virtual void RequestObserveFCPXClipSelection();
-    virtual void RequestObserveFCPXTimelineTimecode();
-
-    // Updates of single controls from the configuration application, by
-    // keyset, layer, group and control (the product's).
-    virtual void UpdateControlColor(std::uint32_t /*colour*/, std::uint32_t /*keyset*/,
-                                    std::uint32_t /*layer*/, std::uint32_t /*group*/,
-                                    std::uint32_t /*control*/) {}
-    virtual void UpdateControlOffColor(std::uint32_t /*colour*/, std::uint32_t /*keyset*/,
-                                       std::uint32_t /*layer*/, std::uint32_t /*group*/,
-                                       std::uint32_t /*control*/) {}
-    virtual void UpdateJoystickSensitivity(std::int32_t /*sensitivity*/, std::uint32_t /*keyset*/,
-                                           std::uint32_t /*layer*/, std::uint32_t /*group*/,
-                                           std::uint32_t /*control*/) {}
-
     // The keyset, layer, group and control of the last hardware message
     // dispatched; all 0 before the first.
     virtual void GetCurrentControlInfo(std::uint32_t& keyset, std::uint32_t& layer,
@@ -171,9 +122,6 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient, public AgentRequests {
     // Leaving HUI mode puts the unit back in host mode.
     virtual void SetHUIMode(bool on);
     virtual bool HUIModeActive() { return huiMode_; }
-    // Final Cut Pro X observation through the agent (keyset activation).
-    void RequestActivateFCPX(bool reset, bool observeTimecode, bool observeClipSelection) override;
-    void RequestStopObserving() override;
 
     // Decodes one framed message; none when it is no control message of the
     // connected unit. The base decodes nothing: every message is handled as
@@ -225,60 +173,7 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient, public AgentRequests {
     virtual void MakeActionCreator() {}
     virtual void MakeControlCreator() {}
 
-    // ---- Changes the configuration application and the agent send ----------
-    // The messenger calls these after it has read the payload and checked that
-    // the model has the keyset, layer, group and control (or display) named.
-    virtual void UpdateControlAction(const vnl::plist::Dict& action, std::uint32_t keyset,
-                                     std::uint32_t layer, std::uint32_t group,
-                                     std::uint32_t control) {
-        externalUpdates_.UpdateControlAction(action, keyset, layer, group, control);
-    }
-    virtual void UpdateDisplayAction(const vnl::plist::Dict& action, std::uint32_t keyset,
-                                     std::uint32_t layer, std::uint32_t group,
-                                     std::uint32_t display) {
-        externalUpdates_.UpdateDisplayAction(action, keyset, layer, group, display);
-    }
-    virtual void UpdateControlLatch(bool latched, std::uint32_t keyset, std::uint32_t layer,
-                                    std::uint32_t group, std::uint32_t control) {
-        externalUpdates_.UpdateControlLatch(latched, keyset, layer, group, control);
-    }
-    virtual void UpdateControlBrightness(std::uint32_t brightness, std::uint32_t keyset,
-                                         std::uint32_t layer, std::uint32_t group,
-                                         std::uint32_t control) {
-        externalUpdates_.UpdateControlBrightness(brightness, keyset, layer, group, control);
-    }
-    virtual void UpdateJogSensitivity(std::int32_t sensitivity, std::uint32_t keyset,
-                                      std::uint32_t layer, std::uint32_t group,
-                                      std::uint32_t control) {
-        externalUpdates_.UpdateJogSensitivity(sensitivity, keyset, layer, group, control);
-    }
-    virtual void UpdateControlUserName(std::string_view name, std::uint32_t keyset,
-                                       std::uint32_t layer, std::uint32_t group,
-                                       std::uint32_t control) {
-        externalUpdates_.UpdateControlUserName(name, keyset, layer, group, control);
-    }
-    virtual void HandleAddKeysetMessage(std::uint32_t index, const vnl::plist::Dict& keyset) {
-        externalUpdates_.AddKeyset(index, keyset);
-    }
-    virtual void HandleUpdateKeysetMessage(std::uint32_t index, const vnl::plist::Dict& keyset) {
-        externalUpdates_.UpdateKeyset(index, keyset);
-    }
-    virtual void HandleDeleteKeysetMessage(std::uint32_t index) {
-        externalUpdates_.DeleteKeyset(index);
-    }
-    virtual void HandleChangedOwnerKeyset(const vnl::plist::Dict& owner) {
-        externalUpdates_.ChangeOwnerKeyset(owner);
-    }
-    virtual void EmulationModeChanged(std::uint32_t mode) {
-        externalUpdates_.ChangeEmulationMode(mode);
-    }
-    virtual void ModifierFunctionChanged(std::uint32_t value) {
-        externalUpdates_.ChangeModifierFunction(value);
-    }
-    // 'ChEK', 'ChEL', 'VCtl' and 'VDat' with their whole payload.
-    virtual void HandleExternalMessage(std::uint32_t code, std::span<const std::uint8_t> payload) {
-        externalUpdates_.HandleExternalMessage(code, payload);
-    }
+    // ---- What the messenger and its external updates ask of it ------------
     // The clip name / playhead timecode the agent observed: shown on every
     // display of the model that follows it.
     virtual void HandleFCPXClipChange(std::string_view clipName);
@@ -361,7 +256,6 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient, public AgentRequests {
     bool huiMode_ = false;
     HostMIDIPreprocessor hostOutput_{*this};
     OutputQueue outputQueue_;
-    ExternalUpdates externalUpdates_{context_, *this};
     // True only while ProcessInput runs and the owner keyset's lock holds.
     bool ownerKeysetLock_ = false;
     CurrentControlRecord current_;
