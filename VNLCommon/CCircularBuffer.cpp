@@ -43,6 +43,11 @@ bool CCircularBuffer::AddByte(std::uint8_t byte) {
     return AddBytes(&byte, 1);
 }
 
+std::size_t CCircularBuffer::AddWhatFits(const std::uint8_t* bytes, std::size_t n) {
+    const std::size_t piece = std::min(n, Room());
+    return piece != 0 && AddBytes(bytes, piece) ? piece : 0;
+}
+
 std::size_t CCircularBuffer::GetBytes(std::uint8_t* out, std::size_t n) {
     if (!acquire()) {
         return 0;

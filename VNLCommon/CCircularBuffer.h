@@ -33,6 +33,9 @@ class CCircularBuffer {
     // free space.
     bool AddBytes(const std::uint8_t* bytes, std::size_t n);
     bool AddByte(std::uint8_t byte);
+    // Appends as many of the n bytes as there is room for; how many that was
+    // (0 while busy or full).
+    std::size_t AddWhatFits(const std::uint8_t* bytes, std::size_t n);
 
     // Reads up to n bytes (as many as held) and advances the out mark; 0 while busy.
     std::size_t GetBytes(std::uint8_t* out, std::size_t n);

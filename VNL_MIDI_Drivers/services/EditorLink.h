@@ -21,4 +21,8 @@ class EditorLink {
     // identifier; whether it was sent.
     virtual bool SendToRelay(std::uint32_t targetID, const std::uint8_t* bytes,
                              std::uint32_t length) = 0;
+    // 'VMDO', a unit message nothing decoded, to every application client, the
+    // one with that identifier first.
+    virtual void SendRawData(std::uint32_t clientID, const std::uint8_t* bytes,
+                             std::uint32_t length) = 0;
 };

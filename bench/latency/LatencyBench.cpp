@@ -179,11 +179,6 @@ class TimingSink : public events::EventSink {
     std::uint64_t ups_ = 0;
 };
 
-// The processor's poster is chosen by the processor; the bench replaces it.
-struct PosterAccess : VNL_IOProcessor {
-    using VNL_IOProcessor::SetEventPoster;
-};
-
 plist::Dict TypeA() {
     plist::Dict keystroke;
     keystroke.set(keys::VNL_Key_KeyCode, std::int64_t{0x00});
@@ -234,8 +229,8 @@ class Rig {
         glue_->start(host_.driverDevices());
         const bool ready = eventually([&] {
             return onLoop([&] {
-                const VNL_IOProcessor* io = driver_->IOProcessor();
-                return io && !io->ModelPending() && io->HostModeSent();
+                VNL_IOProcessor* io = driver_->IOProcessor();
+                return io && !io->Parts().ModelPending() && io->Handshake().HostModeSent();
             });
         });
         if (!ready) {
@@ -251,9 +246,11 @@ class Rig {
             if (!control) {
                 return false;
             }
-            control->SetAction(io->ActionCreator()->CreateActionFromArchive(TypeA(), control));
-            (io->*&PosterAccess::SetEventPoster)(
-                std::make_unique<VNL_EventPoster>(std::move(timing)));
+            control->SetAction(
+                io->Parts().ActionCreator()->CreateActionFromArchive(TypeA(), control));
+            // The processor's poster is chosen by the processor; the bench
+            // replaces it.
+            io->Parts().SetEventPoster(std::make_unique<VNL_EventPoster>(std::move(timing)));
             return true;
         });
         if (!given) {

@@ -160,8 +160,8 @@ class Rig {
         const bool ready = eventually(
             [&] {
                 return runOn(driver->IOExecutor(), [&] {
-                    const VNL_IOProcessor* io = driver->IOProcessor();
-                    return io && !io->ModelPending() && io->HostModeSent();
+                    VNL_IOProcessor* io = driver->IOProcessor();
+                    return io && !io->Parts().ModelPending() && io->Handshake().HostModeSent();
                 });
             },
             kSetUpTimeout);

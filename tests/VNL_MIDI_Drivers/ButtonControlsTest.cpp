@@ -28,6 +28,7 @@
 #include "VNL_MIDI_Drivers/model/keysets/VNL_DriverKeyset.h"
 #include "platform/plist/Value.h"
 #include "platform/runloop/ManualClock.h"
+#include "tests/VNL_MIDI_Drivers/fakes/FakeHostMIDIOutput.h"
 
 namespace {
 
@@ -92,17 +93,21 @@ class RecordingProcessor : public TesselIOProcessor {
   public:
     RecordingProcessor(DriverContext& context, std::vector<ColourCall>& colours)
         : TesselIOProcessor(context, vnl::plist::Dict{}) {
-        SetDriverConstants(std::make_unique<RecordingConstants>([this] { return Mode(); }, colours));
+        Parts().SetDriverConstants(
+            std::make_unique<RecordingConstants>([this] { return Unit().Mode(); }, colours));
+        context.SetHostMIDI(&host);
     }
+    // Its own services go back in before it goes.
+    ~RecordingProcessor() override { Services().Publish(); }
+    RecordingProcessor(const RecordingProcessor&) = delete;
+    RecordingProcessor& operator=(const RecordingProcessor&) = delete;
     void CustomQueueOutputMessage(const std::uint8_t* bytes, std::size_t length) override {
         toUnit.emplace_back(bytes, bytes + length);
     }
-    void MIDIToHost(const std::uint8_t* bytes, std::size_t length) override {
-        toHost.emplace_back(bytes, bytes + length);
-    }
 
     std::vector<Bytes> toUnit;
-    std::vector<Bytes> toHost;
+    vnl::driver_fakes::FakeHostMIDIOutput host;
+    std::vector<Bytes>& toHost = host.sent;
 };
 
 class ButtonControlsTest : public ::testing::Test {
@@ -342,11 +347,11 @@ TEST_F(BankButtonsTest, BankButtonsSendBankNotesWhileBankEnableIsHeldInEmulation
     calls.clear();
     keyset().SetEmulationMode(kEmulationA);
     press(enable, 1);
-    EXPECT_TRUE(io.IsBankChangeEnabled());
+    EXPECT_TRUE(io.Banks().IsBankChangeEnabled());
     press(right, 1);
     press(right, 0);
     press(left, 1);
-    EXPECT_TRUE(io.WasBankChangePerformed());
+    EXPECT_TRUE(io.Banks().WasBankChangePerformed());
     press(left, 0);
     press(enable, 0);
     EXPECT_TRUE(calls.empty());
@@ -354,8 +359,8 @@ TEST_F(BankButtonsTest, BankButtonsSendBankNotesWhileBankEnableIsHeldInEmulation
                                              {0x09, 0x90, 0x2F, 0x00},
                                              {0x09, 0x90, 0x2E, 0x7F},
                                              {0x09, 0x90, 0x2E, 0x00}}));
-    EXPECT_FALSE(io.IsBankChangeEnabled());
-    EXPECT_FALSE(io.WasBankChangePerformed());
+    EXPECT_FALSE(io.Banks().IsBankChangeEnabled());
+    EXPECT_FALSE(io.Banks().WasBankChangePerformed());
 
     // Bank enable up again: plain buttons.
     press(left, 1);

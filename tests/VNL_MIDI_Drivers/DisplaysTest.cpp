@@ -26,6 +26,7 @@
 #include "VNL_MIDI_Drivers/model/displays/Tessel_Driver_LCDButtonDisplayControl.h"
 #include "VNL_MIDI_Drivers/model/displays/VNL_DriverLCDDisplayControl.h"
 #include "VNL_MIDI_Drivers/model/keysets/Tessel_DriverKeyset.h"
+#include "VNL_MIDI_Drivers/services/ConnectedUnit.h"
 #include "platform/plist/Value.h"
 #include "tests/VNL_MIDI_Drivers/ModelArchive.h"
 
@@ -42,19 +43,39 @@ constexpr std::uint32_t kMainLCD = Index(DisplayGroup::MainLCD);
 constexpr std::uint32_t kKDWButtons = Index(DisplayGroup::KDWLCDButtons);
 constexpr std::uint32_t kKyButtons = Index(DisplayGroup::KyLCDButtons);
 
+// The product's connected unit, with the KDW's firmware answer as the test
+// sets it.
+struct KDWFirmware : ConnectedUnit {
+    explicit KDWFirmware(const ConnectedUnit& unit) : unit(unit) {}
+    StandaloneMode Mode() const override { return unit.Mode(); }
+    bool StandaloneKD() const override { return unit.StandaloneKD(); }
+    bool StandaloneKDW() const override { return unit.StandaloneKDW(); }
+    bool StandaloneKDW2() const override { return unit.StandaloneKDW2(); }
+    bool StandaloneKy() const override { return unit.StandaloneKy(); }
+    bool KDWVersionAtLeast122() const override { return kdw122; }
+
+    const ConnectedUnit& unit;
+    bool kdw122 = false;
+};
+
 // What the product I/O processor would queue for the unit; the KDW's
 // firmware answer is set by the test.
 class RecordingProcessor : public TesselIOProcessor {
   public:
     explicit RecordingProcessor(DriverContext& context)
-        : TesselIOProcessor(context, vnl::plist::Dict{}) {}
+        : TesselIOProcessor(context, vnl::plist::Dict{}) {
+        context.SetUnit(&firmware);
+    }
+    ~RecordingProcessor() override { Context().SetUnit(nullptr); }
+    RecordingProcessor(const RecordingProcessor&) = delete;
+    RecordingProcessor& operator=(const RecordingProcessor&) = delete;
     void CustomQueueOutputMessage(const std::uint8_t* bytes, std::size_t length) override {
         toUnit.emplace_back(bytes, bytes + length);
     }
-    bool KDWVersionAtLeast122() const override { return kdw122; }
 
     std::vector<Bytes> toUnit;
-    bool kdw122 = false;
+    KDWFirmware firmware{Unit()};
+    bool& kdw122 = firmware.kdw122;
 };
 
 Dict TextAction(const std::string& text) {

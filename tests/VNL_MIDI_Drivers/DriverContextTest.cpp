@@ -19,6 +19,7 @@
 #include "VNL_MIDI_Drivers/actions/mouse/VNL_DriverMouseAction.h"
 #include "VNL_MIDI_Drivers/core/base/protocol/StandaloneMode.h"
 #include "VNL_MIDI_Drivers/core/driver/output/VNL_EventPoster.h"
+#include "VNL_MIDI_Drivers/core/driver/processor/ProcessorParts.h"
 #include "VNL_MIDI_Drivers/core/driver/processor/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 #include "VNL_MIDI_Drivers/model/controls/VNL_DriverControl.h"
@@ -123,7 +124,7 @@ TEST(DriverContextTest, EachServiceAnswersNothingUntilPutInAndAgainOnceTakenOut)
 class ProductProcessor : public TesselIOProcessor {
   public:
     explicit ProductProcessor(DriverContext& context) : TesselIOProcessor(context, nullptr) {
-        SetEventPoster(
+        Parts().SetEventPoster(
             std::make_unique<VNL_EventPoster>(std::make_unique<vnl::events::RecordingEventSink>()));
     }
 };

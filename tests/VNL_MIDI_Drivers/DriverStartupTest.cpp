@@ -199,7 +199,7 @@ TEST_F(DriverStartupTest, TheUnitIsAskedWhoItIsBeforeThePreferencesAreWhole) {
     // The answer came before there was anyone to take it: it is asked again.
     gate.open();
     EXPECT_TRUE(eventually([&] {
-        return onProcessor([](VNL_IOProcessor& io) { return io.HostModeSent(); });
+        return onProcessor([](VNL_IOProcessor& io) { return io.Handshake().HostModeSent(); });
     })) << "the unit was not identified once the preferences were whole";
     waitForModel();
 }
@@ -280,9 +280,9 @@ TEST_F(DriverStartupTest, TheUnitIsIdentifiedWhileTheModelIsBuilt) {
         host, std::make_unique<prefs::MemoryDomain>("com.varnel.TesselQV", preferences()), gate));
     start();
     ASSERT_TRUE(eventually([&] {
-        return onProcessor([](VNL_IOProcessor& io) { return io.HostModeSent(); });
+        return onProcessor([](VNL_IOProcessor& io) { return io.Handshake().HostModeSent(); });
     })) << "the unit was not identified before the model was there";
-    EXPECT_TRUE(onProcessor([](VNL_IOProcessor& io) { return io.ModelPending(); }));
+    EXPECT_TRUE(onProcessor([](VNL_IOProcessor& io) { return io.Parts().ModelPending(); }));
     EXPECT_EQ(onProcessor([](VNL_IOProcessor& io) { return io.Model(); }), nullptr);
 
     gate.open();

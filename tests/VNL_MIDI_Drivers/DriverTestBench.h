@@ -197,8 +197,8 @@ class DriverBench : public ::testing::Test {
     void waitForModel() {
         ASSERT_TRUE(eventually([&] {
             return onLoop([&] {
-                const VNL_IOProcessor* processor = driver->IOProcessor();
-                return processor && !processor->ModelPending();
+                VNL_IOProcessor* processor = driver->IOProcessor();
+                return processor && !processor->Parts().ModelPending();
             });
         })) << "the stored model was never built";
     }
@@ -215,7 +215,7 @@ class DriverBench : public ::testing::Test {
     void startIdentified() {
         startConnected();
         ASSERT_TRUE(eventually([&] {
-            return onLoop([this] { return driver->IOProcessor()->HostModeSent(); });
+            return onLoop([this] { return driver->IOProcessor()->Handshake().HostModeSent(); });
         })) << "the unit was never identified";
     }
 

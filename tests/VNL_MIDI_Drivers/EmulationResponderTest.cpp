@@ -185,12 +185,12 @@ TEST_F(EmulationResponderTest, TheOwnerKeysetsLockSilencesModesAAndBButNotTheHUI
     // The answer is the one of the last front-application check.
     io.runningApplication = "org.example.owner";
     EXPECT_EQ(hostHears(a, deviceQuery).size(), 2u);
-    io.RefreshOwnerApplicationRunning(model.get());
+    io.Services().OwnerLock().Refresh(model.get());
     EXPECT_TRUE(hostHears(a, deviceQuery).empty());
     EXPECT_EQ(hostHears(c, {0x90, 0x00, 0x00}), (Messages{{0x90, 0x00, 0x7F}}));
 
     io.runningApplication.clear();
-    io.RefreshOwnerApplicationRunning(model.get());
+    io.Services().OwnerLock().Refresh(model.get());
     EXPECT_EQ(hostHears(a, deviceQuery).size(), 2u);
 }
 

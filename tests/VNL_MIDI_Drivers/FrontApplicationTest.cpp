@@ -93,7 +93,6 @@ class HeldKey : public VNL_NeedsTermination {
 // to the configuration application are recorded.
 class FrontAppIOProcessor : public VNL_IOProcessor {
   public:
-    using VNL_IOProcessor::SetModel;
     using VNL_IOProcessor::VNL_IOProcessor;
 
     std::optional<ControlEvent> ParseMessage(const std::uint8_t* message,
@@ -134,7 +133,7 @@ class FrontApplicationTest : public ::testing::Test {
             desktop->bringToFront(*inFront);
         }
         io = std::make_unique<FrontAppIOProcessor>(context);
-        io->SetModel(std::make_unique<Tessel_DriverModelData>(context, StoredModel()));
+        io->Parts().SetModel(std::make_unique<Tessel_DriverModelData>(context, StoredModel()));
     }
     // An activation, then the periodic check.
     void bringToFront(const AppIdentity& application) {
@@ -258,18 +257,18 @@ TEST_F(FrontApplicationTest, NothingToMatchSelectsNothingAndTheFirstRealCheckSti
 TEST_F(FrontApplicationTest, FinalCutProXVersionComesFromItsShortVersion) {
     start();
     const std::pair<const char*, std::uint32_t> cases[] = {
-        {"10.4.1", VNL_IOProcessor::kFCPXOtherVersion},
-        {"10.2.3", VNL_IOProcessor::kFCPXVersion10_2},
-        {"10.3", VNL_IOProcessor::kFCPXVersion10_3},
+        {"10.4.1", BuiltInProcedureState::kFCPXOtherVersion},
+        {"10.2.3", BuiltInProcedureState::kFCPXVersion10_2},
+        {"10.3", BuiltInProcedureState::kFCPXVersion10_3},
     };
     pid_t pid = 300;
     for (const auto& [version, expected] : cases) {
         bringToFront(App("org.example.Editor", "EdIt"));
         bringToFront(App("com.apple.FinalCut", "????", version, ++pid));
-        EXPECT_EQ(io->FCPXVersion(), expected) << version;
+        EXPECT_EQ(io->Services().Procedures().FCPXVersion(), expected) << version;
     }
     bringToFront(App("com.apple.FinalCut", "????", "", ++pid));
-    EXPECT_EQ(io->FCPXVersion(), VNL_IOProcessor::kFCPXVersion10_3)
+    EXPECT_EQ(io->Services().Procedures().FCPXVersion(), BuiltInProcedureState::kFCPXVersion10_3)
         << "an unreadable version leaves the last one";
 }
 
@@ -285,20 +284,20 @@ TEST_F(FrontApplicationTest, TheConfigurationApplicationShowsTheLastControlsKeys
     key.press();
 
     bringToFront(App("TesselQV", "Tesl"));
-    EXPECT_TRUE(io->EditModeActive());
+    EXPECT_TRUE(io->Services().Editor().EditorInFront());
     EXPECT_EQ(selected(), 3u);
     ASSERT_EQ(io->currentControlReports.size(), 1u);
     EXPECT_EQ(io->currentControlReports[0], (std::array<std::uint32_t, 4>{3, 0, 2, 7}));
     EXPECT_EQ(keyEvents().back(), Event::key(false, 12, 0)) << "released on entering edit mode";
 
     bringToFront(App("TesselQV", "Tesl", "", 999));  // another window of the application
-    EXPECT_TRUE(io->EditModeActive());
+    EXPECT_TRUE(io->Services().Editor().EditorInFront());
     EXPECT_EQ(io->currentControlReports.size(), 1u);
 
     io->Model()->SetSelectedKeysetIndex(2);  // what the application selects while editing
     key.press();
     bringToFront(App("org.example.Editor", "EdIt"));
-    EXPECT_FALSE(io->EditModeActive());
+    EXPECT_FALSE(io->Services().Editor().EditorInFront());
     EXPECT_EQ(selected(), 1u);
     EXPECT_EQ(keyEvents().back(), Event::key(false, 12, 0));
 }
@@ -312,14 +311,14 @@ TEST_F(FrontApplicationTest, AKeyHeldOnOneKeysetIsReleasedWhenTheFrontApplicatio
     HeldKey letter(&context, *poster, 0);
     shift.press();
     letter.press();
-    EXPECT_EQ(io->TerminationQueueSize(), 2u);
+    EXPECT_EQ(io->Services().Terminations().Size(), 2u);
 
     bringToFront(App("org.example.Viewer"));
     EXPECT_EQ(selected(), 2u);
     EXPECT_EQ(keyEvents(), (std::vector<Event>{Event::key(true, 56, 0), Event::key(true, 0, 0),
                                                Event::key(false, 56, 0), Event::key(false, 0, 0)}))
         << "released in the order they were held";
-    EXPECT_EQ(io->TerminationQueueSize(), 0u);
+    EXPECT_EQ(io->Services().Terminations().Size(), 0u);
     EXPECT_FALSE(shift.NeedsTermination());
 }
 
@@ -360,15 +359,15 @@ TEST_F(FrontApplicationTest, AnObjectGoneBeforeTheRunIsNeverReached) {
     early->press();
     late.press();
     early->press();  // already queued: once only
-    EXPECT_EQ(io->TerminationQueueSize(), 2u);
+    EXPECT_EQ(io->Services().Terminations().Size(), 2u);
     early.reset();
-    io->RunTerminator();
+    io->Services().Terminations().RunTerminator();
     EXPECT_EQ(keyEvents().back(), Event::key(false, 2, 0));
     EXPECT_EQ(keyEvents().size(), 4u);
 
     late.press();
     late.SetNeedsTermination(false);  // let go by itself
-    io->RunTerminator();
+    io->Services().Terminations().RunTerminator();
     EXPECT_EQ(keyEvents().back(), Event::key(true, 2, 0));
 }
 
@@ -393,10 +392,10 @@ TEST_F(FrontApplicationTest, AnObjectEndedDuringTheRunIsSkipped) {
     EndsAnother ender(&context, victim);
     ender.SetNeedsTermination(true);
     victim->press();
-    io->RunTerminator();
+    io->Services().Terminations().RunTerminator();
     EXPECT_EQ(victim, nullptr);
     EXPECT_EQ(keyEvents().size(), 1u) << "the ended object was not called";
-    EXPECT_EQ(io->TerminationQueueSize(), 1u);
+    EXPECT_EQ(io->Services().Terminations().Size(), 1u);
     EXPECT_TRUE(ender.NeedsTermination());
 }
 
@@ -405,7 +404,6 @@ TEST_F(FrontApplicationTest, AnObjectEndedDuringTheRunIsSkipped) {
 // Counts what the periodic work asks for instead of doing it.
 class PacingIOProcessor : public VNL_IOProcessor {
   public:
-    using VNL_IOProcessor::SetIdentityConfirmed;
     using VNL_IOProcessor::VNL_IOProcessor;
     void SendIDRequest() override { ++idRequests; }
     void SendHostModeCommand() override { ++hostModeCommands; }
@@ -466,7 +464,7 @@ class PeriodicWorkTest : public vnl::driver_tests::DriverBench {
     }
     void confirmIdentity(bool confirmed) {
         onLoop([this, confirmed] {
-            pacingDriver->pacing->SetIdentityConfirmed(confirmed);
+            pacingDriver->pacing->Handshake().SetIdentityConfirmed(confirmed);
             return 0;
         });
     }

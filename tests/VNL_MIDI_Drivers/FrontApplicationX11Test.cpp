@@ -143,7 +143,8 @@ class FrontApplicationX11Test : public DriverBench {
         return onLoop([this] { return driver->IOProcessor()->Model()->SelectedKeysetIndex(); });
     }
     bool editMode() {
-        return onLoop([this] { return driver->IOProcessor()->EditModeActive(); });
+        return onLoop(
+            [this] { return driver->IOProcessor()->Services().Editor().EditorInFront(); });
     }
     std::optional<common::SCurrentControlInfoSpec> currentControlReport() {
         std::lock_guard lock(mutex_);

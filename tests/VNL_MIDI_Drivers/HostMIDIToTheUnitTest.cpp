@@ -95,7 +95,7 @@ class HostMIDIToTheUnitTest : public DriverBench {
             VNL_IOProcessor* io = driver->IOProcessor();
             VNL_DriverControl* button = io->Model()->ControlAt(0, 0, kMKeys, index);
             ASSERT_NE(button, nullptr);
-            button->SetAction(io->ActionCreator()->CreateActionFromArchive(action, button));
+            button->SetAction(io->Parts().ActionCreator()->CreateActionFromArchive(action, button));
         });
     }
     Bytes lampOf(std::uint32_t index, std::int32_t value) {

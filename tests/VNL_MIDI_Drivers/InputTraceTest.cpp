@@ -73,7 +73,7 @@ TEST(InputTraceTest, NamesTheControlTheKeysetAndLayerAndTheKindOfActionThatRan) 
             ASSERT_NE(m5, nullptr);
             plist::Dict action;
             action.set(common::VNL_Key_ActionType, kKeySequenceAction);
-            m5->SetAction(processor.ActionCreator()->CreateActionFromArchive(action, m5));
+            m5->SetAction(processor.Parts().ActionCreator()->CreateActionFromArchive(action, m5));
         });
     for (const char* line : {
              "input: Tessel main unit: M5 (group 0 control 4) value 1",

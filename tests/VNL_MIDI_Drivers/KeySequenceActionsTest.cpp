@@ -85,7 +85,7 @@ class KeySequenceActions : public vnl::driver_tests::ModelBench {
     KeySequenceActions() {
         auto recording = std::make_unique<RecordingEventSink>();
         sink = recording.get();
-        io.SetEventPoster(std::make_unique<VNL_EventPoster>(std::move(recording)));
+        io.Parts().SetEventPoster(std::make_unique<VNL_EventPoster>(std::move(recording)));
     }
 
     // The action on a button of its own; the button runs it as the unit's
@@ -248,8 +248,8 @@ TEST_F(KeySequenceActions, StepsFallOnMasterTimerTicks) {
 // With the processor settled, the timer ticks for the steps of a playing
 // sequence and sleeps through a held key, which has none.
 TEST_F(KeySequenceActions, TheTimerTicksForASequencesStepsButNotForAHeldKey) {
-    io.SetIdentityConfirmed(true);
-    io.SetHostModeSent(true);
+    io.Handshake().SetIdentityConfirmed(true);
+    io.Handshake().SetHostModeSent(true);
     runFor(1.0);
     auto untilNextTick = [&] {
         return std::chrono::duration<double>(*timer.NextTick() - clock.now()).count();
@@ -299,18 +299,18 @@ TEST_F(KeySequenceActions, AnyHeldKeyOrRunningSequenceEndsAtTheTerminationQueues
         auto& action =
             attach<VNL_DriverButtonKeySequenceAction>(ButtonAction(c.sequence, 4, c.repeat));
         press();
-        EXPECT_EQ(io.TerminationQueueSize(), 1u);
+        EXPECT_EQ(io.Services().Terminations().Size(), 1u);
         posted();
-        io.VNL_IOProcessor::RunTerminator();
+        io.Services().Terminations().RunTerminator();
         EXPECT_EQ(posted(), c.atTermination);
-        EXPECT_EQ(io.TerminationQueueSize(), 0u);
+        EXPECT_EQ(io.Services().Terminations().Size(), 0u);
         EXPECT_EQ(action.ContextCount(), 0u);
         runFor(2.0);
         release();
         EXPECT_EQ(posted(), std::vector<Event>{});
     }
     control.SetAction(nullptr);
-    EXPECT_EQ(io.TerminationQueueSize(), 0u);
+    EXPECT_EQ(io.Services().Terminations().Size(), 0u);
 }
 
 // Ends as at the termination queue's run, since no release reaches it later.
@@ -320,7 +320,7 @@ TEST_F(KeySequenceActions, AnActionDestroyedWhilePlayingEndsAndPostsNothingMore)
     posted();
     control.SetAction(nullptr);
     EXPECT_EQ(posted(), std::vector<Event>{Up(kA)});
-    EXPECT_EQ(io.TerminationQueueSize(), 0u);
+    EXPECT_EQ(io.Services().Terminations().Size(), 0u);
     runFor(1.0);
     EXPECT_EQ(posted(), std::vector<Event>{});
 }

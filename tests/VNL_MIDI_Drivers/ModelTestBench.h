@@ -36,9 +36,6 @@ using Bytes = std::vector<std::uint8_t>;
 // `events` keeps the calls in order, shared with the test's own records.
 class OutputRecordingIOProcessor : public VNL_IOProcessor {
   public:
-    using VNL_IOProcessor::SetEventPoster;
-    using VNL_IOProcessor::SetHostModeSent;
-    using VNL_IOProcessor::SetIdentityConfirmed;
     using VNL_IOProcessor::VNL_IOProcessor;
 
     void CustomQueueOutputMessage(const std::uint8_t* bytes, std::size_t length) override {
@@ -48,28 +45,16 @@ class OutputRecordingIOProcessor : public VNL_IOProcessor {
         VNL_IOProcessor::SetHUIMode(on);
         events.push_back(on ? "HUI on" : "HUI off");
     }
-    void RunTerminator() override { events.push_back("release keys"); }
-    bool IsAplicationRunning(const char* bundleIdentifier, std::uint32_t) override {
-        return runningApplication == bundleIdentifier;
-    }
-    void MIDIToHost(const std::uint8_t* flagged, std::size_t length) override {
-        toHost.emplace_back(flagged, flagged + length);
-    }
-    // As the driver does: queued bytes leave together at the next fire.
-    void DeferResponse(const std::uint8_t* flagged, std::size_t length, bool fireNow) override {
-        deferred.insert(deferred.end(), flagged, flagged + length);
-        if (fireNow) {
-            toHost.push_back(std::move(deferred));
-            deferred.clear();
-        }
-    }
 
     std::vector<Bytes> sent;
-    // Flagged MIDI for applications, one entry per send (or fired deferral).
-    std::vector<Bytes> toHost;
-    Bytes deferred;
     std::vector<std::string> events;
-    std::string runningApplication;
+    // What the model asks of the driver's services, in place of the
+    // processor's own: the agent's requests too (the bench puts it in).
+    driver_fakes::RecordingServices recorder{events};
+    // Flagged MIDI for applications, one entry per send (or fired deferral).
+    std::vector<Bytes>& toHost = recorder.toHost;
+    Bytes& deferred = recorder.deferred;
+    std::string& runningApplication = recorder.runningApplication;
 };
 
 class ModelBench : public ::testing::Test {
@@ -79,6 +64,7 @@ class ModelBench : public ::testing::Test {
         context.SetControlCreator(&controlFactory);
         context.SetActionCreator(&actionFactory);
         context.SetAgent(&services);
+        services.StandInFor(io);
     }
 
     // A model on the bench's context, from a stored model value (none: the
@@ -145,7 +131,7 @@ class ModelBench : public ::testing::Test {
     Tessel_DriverStandardActions actionFactory;
     OutputRecordingIOProcessor io{context};
     // The agent's requests go to the processor's list of events.
-    driver_fakes::RecordingServices services{io.events};
+    driver_fakes::RecordingServices& services = io.recorder;
 
   private:
     std::unique_ptr<Tessel_DriverModelData> owner_;

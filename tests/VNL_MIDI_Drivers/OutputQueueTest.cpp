@@ -21,8 +21,6 @@ using vnl::fixtures::Bytes;
 // Records what leaves for the unit; the unit counts as identified.
 class QueueingIOProcessor : public VNL_IOProcessor {
   public:
-    using VNL_IOProcessor::SetHostModeSent;
-    using VNL_IOProcessor::SetIdentityConfirmed;
     using VNL_IOProcessor::VNL_IOProcessor;
     void CheckForProcessChange() override {}
     void DispatchOutputMessage(const std::uint8_t* bytes, std::size_t length) override {
@@ -54,8 +52,8 @@ class OutputQueueTest : public vnl::driver_tests::DriverBench {
         adopt(std::move(made));
         startConnected();
         onLoop([this] {
-            io().SetIdentityConfirmed(true);
-            io().SetHostModeSent(true);
+            io().Handshake().SetIdentityConfirmed(true);
+            io().Handshake().SetHostModeSent(true);
             return 0;
         });
     }
@@ -70,9 +68,7 @@ class OutputQueueTest : public vnl::driver_tests::DriverBench {
         });
     }
     bool add(const Bytes& message) {
-        return onLoop([&] {
-            return io().AddOutputQElem(message.data(), static_cast<std::uint32_t>(message.size()));
-        });
+        return onLoop([&] { return io().Queue().Append(message); });
     }
 
     vnl::runloop::ManualClock clock;
@@ -95,10 +91,10 @@ TEST_F(OutputQueueTest, TwoLeaveWhenSentThenTwoPerRunInOrderUntilEmpty) {
         return 0;
     });
     EXPECT_EQ(afterRuns(0), std::vector<Bytes>(messages.begin(), messages.begin() + 2));
-    EXPECT_TRUE(onLoop([this] { return io().OutputQueueBusy(); }));
+    EXPECT_TRUE(onLoop([this] { return io().Queue().Busy(); }));
     EXPECT_EQ(afterRuns(1), std::vector<Bytes>(messages.begin(), messages.begin() + 4));
     EXPECT_EQ(afterRuns(1), messages);
-    EXPECT_FALSE(onLoop([this] { return io().OutputQueueBusy(); }));
+    EXPECT_FALSE(onLoop([this] { return io().Queue().Busy(); }));
     EXPECT_EQ(afterRuns(3), messages) << "an empty queue sends nothing more";
 
     // A message added while the queue drains goes behind the rest, and what
@@ -108,7 +104,7 @@ TEST_F(OutputQueueTest, TwoLeaveWhenSentThenTwoPerRunInOrderUntilEmpty) {
     ASSERT_TRUE(add({0xB0, 0x01, 0x03}));
     onLoop([this] {
         io().SendNextQElem();
-        io().AddOutputQElem(Bytes{0xB0, 0x01, 0x04}.data(), 3);
+        io().Queue().Append(Bytes{0xB0, 0x01, 0x04});
         return 0;
     });
     const std::vector<Bytes> sent = afterRuns(2);
@@ -137,7 +133,7 @@ TEST_F(OutputQueueTest, PastItsBoundsAMessageIsDroppedCountedAndReported) {
         log.contains("output queue: 1 message(s) for the unit dropped (the queue is full: "
                      "256 messages"))
         << log.all();
-    EXPECT_EQ(onLoop([this] { return io().OutputQueueCount(); }), OutputQueue::kMaxElements);
+    EXPECT_EQ(onLoop([this] { return io().Queue().Count(); }), OutputQueue::kMaxElements);
 
     // The byte bound holds for few large messages too.
     OutputQueue bytes;

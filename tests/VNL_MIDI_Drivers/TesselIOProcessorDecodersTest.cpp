@@ -148,13 +148,13 @@ TEST(TesselIOProcessorDecoders, TheFirstFlagInTheOrderKDKDWKDW2KyWins) {
     DriverContext context;
     TesselIOProcessor processor(context, preferences.get());
     // The top-level KDW and the KD inside the stored model are both read...
-    EXPECT_TRUE(processor.StandaloneKD());
-    EXPECT_TRUE(processor.StandaloneKDW());
-    EXPECT_FALSE(processor.StandaloneKDW2());
+    EXPECT_TRUE(processor.Unit().StandaloneKD());
+    EXPECT_TRUE(processor.Unit().StandaloneKDW());
+    EXPECT_FALSE(processor.Unit().StandaloneKDW2());
     EXPECT_TRUE(log.contains("  (VNL_Key_StandaloneKD) num keys = 1"));
     EXPECT_FALSE(log.contains("(VNL_Key_StandaloneKDW) num keys"));
     // ... and KD decides: controller 49 is its select switch, not a KDW's LCD button.
-    EXPECT_EQ(processor.Mode(), StandaloneMode::KD);
+    EXPECT_EQ(processor.Unit().Mode(), StandaloneMode::KD);
     EXPECT_EQ(Parse(processor, {0xB2, 0x49, 0x7F}), (Decoded{true, 19, 2, 1, 0}));
 }
 
@@ -164,7 +164,7 @@ TEST(TesselIOProcessorDecoders, MissingOrNonNumericFlagsLeaveTheMainUnit) {
     preferences->setValue(vnl::common::VNL_Key_StandaloneKy, std::int32_t{0});
     DriverContext context;
     TesselIOProcessor processor(context, preferences.get());
-    EXPECT_EQ(processor.Mode(), StandaloneMode::None);
+    EXPECT_EQ(processor.Unit().Mode(), StandaloneMode::None);
 }
 
 TEST(TesselIOProcessorDecoders, TheTesselKyBanksOfTheSelectedKeysetOffsetItsButtons) {

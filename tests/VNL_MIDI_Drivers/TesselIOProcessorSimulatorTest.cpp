@@ -94,8 +94,9 @@ class TesselIOProcessorSimulatorTest : public ::testing::Test {
             processor = onLoop([&] { return dynamic_cast<TesselIOProcessor*>(driver->IOProcessor()); });
             return processor != nullptr;
         })) << "the driver never made its I/O processor";
-        ASSERT_TRUE(eventually([&] { return onLoop([&] { return !processor->ModelPending(); }); }))
-            << "the stored model was never built";
+        ASSERT_TRUE(eventually([&] {
+            return onLoop([&] { return !processor->Parts().ModelPending(); });
+        })) << "the stored model was never built";
     }
 
     // The unit answers the stand-alone identity request with this version.
@@ -118,7 +119,8 @@ class TesselIOProcessorSimulatorTest : public ::testing::Test {
     }
 
     bool identified() {
-        return processor != nullptr && onLoop([&] { return processor->IdentityConfirmed(); });
+        return processor != nullptr &&
+               onLoop([&] { return processor->Handshake().IdentityConfirmed(); });
     }
     void identify() {
         tick();
@@ -236,7 +238,7 @@ TEST_F(TesselIOProcessorSimulatorTest, AnAddressResetMovesToTheNewUnitAndRestore
     UnitSimulator other;
     EXPECT_FALSE(onLoop([&] {
         processor->HandleResetSocketMessage("127.0.0.1", other.port());
-        return processor->IdentityConfirmed();
+        return processor->Handshake().IdentityConfirmed();
     }));
     ASSERT_TRUE(other.waitForConnections(1, 3s));
     ASSERT_TRUE(other.waitForSequence(kMainIDRequest, 2s));

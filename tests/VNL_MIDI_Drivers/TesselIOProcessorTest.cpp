@@ -105,9 +105,10 @@ TEST_F(TesselIOProcessorTest, TheFirstReplyOfAKDWChoosesTheAcknowledgementModeBy
         // An identity reply is no control: it goes on to the base's handling.
         EXPECT_FALSE(Parse(fresh, c.reply));
         EXPECT_FALSE(fresh.IsAwaitingIdentity());
-        EXPECT_TRUE(fresh.IdentityConfirmed());
+        EXPECT_TRUE(fresh.Handshake().IdentityConfirmed());
         EXPECT_EQ(fresh.AcknowledgementMode(), c.mode);
-        EXPECT_EQ(fresh.KDWVersionAtLeast122(), c.mode == TesselIOProcessor::kUnitAcknowledges);
+        EXPECT_EQ(fresh.Unit().KDWVersionAtLeast122(),
+                  c.mode == TesselIOProcessor::kUnitAcknowledges);
     }
 }
 
@@ -120,7 +121,7 @@ TEST_F(TesselIOProcessorTest, ASecondReplyChangesNothingButTheAwaitingFlag) {
     ASSERT_EQ(processor.AcknowledgementMode(), TesselIOProcessor::kTimedRelease);
     Parse(processor, StandaloneReply(1, 22));
     EXPECT_EQ(processor.AcknowledgementMode(), TesselIOProcessor::kTimedRelease);
-    EXPECT_TRUE(processor.IdentityConfirmed());
+    EXPECT_TRUE(processor.Handshake().IdentityConfirmed());
 }
 
 TEST_F(TesselIOProcessorTest, OnlyTheRepliesOfTheConnectedUnitIdentifyIt) {
@@ -130,14 +131,14 @@ TEST_F(TesselIOProcessorTest, OnlyTheRepliesOfTheConnectedUnitIdentifyIt) {
     Bytes shortReply = KestrelReply(1, 22);
     shortReply.erase(shortReply.begin() + 9);
     Parse(processor, shortReply);
-    EXPECT_FALSE(processor.IdentityConfirmed());
+    EXPECT_FALSE(processor.Handshake().IdentityConfirmed());
     EXPECT_TRUE(processor.IsAwaitingIdentity());
 
     processor.HandleChangeStandaloneKyState(true);
     Parse(processor, StandaloneReply(1, 22));
-    EXPECT_FALSE(processor.IdentityConfirmed());
+    EXPECT_FALSE(processor.Handshake().IdentityConfirmed());
     Parse(processor, KyReply());
-    EXPECT_TRUE(processor.IdentityConfirmed());
+    EXPECT_TRUE(processor.Handshake().IdentityConfirmed());
 
     // Only the main unit's reply counts as the one applications may ask for.
     EXPECT_TRUE(processor.MessageIsIDReply(KestrelReply(1, 22).data(), 11));
@@ -147,9 +148,9 @@ TEST_F(TesselIOProcessorTest, OnlyTheRepliesOfTheConnectedUnitIdentifyIt) {
 TEST_F(TesselIOProcessorTest, AnIdentityRequestOnItsWayToTheUnitIsRemembered) {
     const Bytes request{0xF0, MFR, 0x25, 0x03, 0xF7};
     EXPECT_TRUE(processor.CheckForExternalIDRequest(request.data(), 5));
-    EXPECT_TRUE(processor.ForwardNextIDReply());
+    EXPECT_TRUE(processor.Handshake().ForwardNextIDReply());
     EXPECT_FALSE(processor.CheckForExternalIDRequest(request.data(), 4));
-    EXPECT_FALSE(processor.ForwardNextIDReply());
+    EXPECT_FALSE(processor.Handshake().ForwardNextIDReply());
 }
 
 // --- Output side: lengths and filters ------------------------------------------
@@ -408,12 +409,12 @@ TEST_F(TesselIOProcessorTest, ControlUpdatesReachOnlyTheControlsOfTheirKind) {
 }
 
 TEST_F(TesselIOProcessorTest, TheBankChangeFlagsAreKept) {
-    EXPECT_FALSE(processor.IsBankChangeEnabled());
-    EXPECT_FALSE(processor.WasBankChangePerformed());
-    processor.SetBankChangeEnabled(true);
-    processor.SetBankChangePerformed(true);
-    EXPECT_TRUE(processor.IsBankChangeEnabled());
-    EXPECT_TRUE(processor.WasBankChangePerformed());
+    EXPECT_FALSE(processor.Banks().IsBankChangeEnabled());
+    EXPECT_FALSE(processor.Banks().WasBankChangePerformed());
+    processor.Banks().SetBankChangeEnabled(true);
+    processor.Banks().SetBankChangePerformed(true);
+    EXPECT_TRUE(processor.Banks().IsBankChangeEnabled());
+    EXPECT_TRUE(processor.Banks().WasBankChangePerformed());
     EXPECT_EQ(processor.EditorSignature(), 0x5465736Cu);
 }
 

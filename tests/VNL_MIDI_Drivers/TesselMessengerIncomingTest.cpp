@@ -142,9 +142,7 @@ TEST_F(TesselMessengerIncomingTest, EachMessageChangesWhatItNamesAndRefusedOnesN
     auto reversed = [this]() -> std::int64_t {
         return Keyset(0).RandBButtonsAreReversed();
     };
-    auto standaloneKD = [this]() -> std::int64_t {
-        return processor->StandaloneKD();
-    };
+    auto standaloneKD = [this]() -> std::int64_t { return processor->Unit().StandaloneKD(); };
     auto kyBank = [this]() -> std::int64_t {
         return Model().TesselKyBank();
     };
@@ -358,7 +356,7 @@ TEST_F(WhileTheModelIsBuiltTest, MessagesWaitForTheModelAndAreAppliedInOrder) {
     EXPECT_EQ(onLoop([this] { return messenger->HeldMessageCount(); }), 3u);
 
     onLoop([this] {
-        processor->InstallBuiltModel(processor->BuildPendingModel());
+        processor->Parts().InstallBuiltModel(processor->BuildPendingModel());
         return 0;
     });
     EXPECT_EQ(OnColor(), 9u);
@@ -381,7 +379,7 @@ TEST_F(WhileTheModelIsBuiltTest, PastItsBoundsAMessageIsDroppedCountedAndReporte
         EXPECT_TRUE(log.contains("message(s) for the driver dropped ('ChCo': 256 messages"))
             << log.all();
         onLoop([this] {
-            processor->InstallBuiltModel(processor->BuildPendingModel());
+            processor->Parts().InstallBuiltModel(processor->BuildPendingModel());
             return 0;
         });
         // The last one kept wins; the one past the bound is gone.

@@ -121,7 +121,7 @@ TEST(Tessel_DriverStandardActionsTest,
     {
         TesselIOProcessor processor(context, nullptr);
         EXPECT_NE(dynamic_cast<Tessel_DriverStandardActions*>(context.ActionCreator()), nullptr);
-        EXPECT_EQ(context.ActionCreator(), processor.ActionCreator());
+        EXPECT_EQ(context.ActionCreator(), processor.Parts().ActionCreator());
     }
     EXPECT_EQ(context.ActionCreator(), nullptr);
 }

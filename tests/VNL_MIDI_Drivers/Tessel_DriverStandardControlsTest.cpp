@@ -139,7 +139,7 @@ TEST(Tessel_DriverStandardControlsContext,
     {
         TesselIOProcessor processor(context, nullptr);
         EXPECT_NE(dynamic_cast<Tessel_DriverStandardControls*>(context.ControlCreator()), nullptr);
-        EXPECT_EQ(context.ControlCreator(), processor.ControlCreator());
+        EXPECT_EQ(context.ControlCreator(), processor.Parts().ControlCreator());
     }
     EXPECT_EQ(context.ControlCreator(), nullptr);
 }

@@ -62,20 +62,68 @@ class RecordingAction : public VNL_DriverAction {
     std::vector<Execution>& log_;
 };
 
+// What the processor sends the configuration application, the agent's relays
+// and applications, and the application taken to be running.
+struct Sent : EditorLink, HostMIDIOutput, KeysetActivation {
+    Sent(VNL_IOProcessor& processor, EditorReports& editor)
+        : processor(processor), editor(editor) {}
+
+    bool EditorInFront() const override { return editor.EditorInFront(); }
+    void ReportControl(std::uint32_t code, std::uint32_t client, std::uint32_t group,
+                       std::uint32_t control, std::uint32_t axis, std::int32_t value) override {
+        controlStates.push_back(
+            {code, client, group, control, axis, static_cast<std::uint32_t>(value)});
+    }
+    bool SendToRelay(std::uint32_t target, const std::uint8_t* bytes,
+                     std::uint32_t length) override {
+        relayed.push_back({target, Bytes(bytes, bytes + length)});
+        return true;
+    }
+    void SendRawData(std::uint32_t signature, const std::uint8_t* bytes,
+                     std::uint32_t length) override {
+        toClients.push_back({signature, Bytes(bytes, bytes + length)});
+    }
+    void MIDIToHost(const std::uint8_t* flagged, std::size_t length) override {
+        toApplications.emplace_back(flagged, flagged + length);
+    }
+    // Deferred responses are not looked at here.
+    void DeferResponse(const std::uint8_t*, std::size_t, bool) override {}
+    bool OwnerLockHoldsForHost(VNL_DriverModelData& model) const override {
+        return processor.Services().OwnerLock().HoldsForHost(model);
+    }
+    void SetHUIMode(bool on) override { processor.SetHUIMode(on); }
+    bool IsAplicationRunning(const char* bundleIdentifier, std::uint32_t) override {
+        return runningApplication == bundleIdentifier;
+    }
+
+    VNL_IOProcessor& processor;
+    EditorReports& editor;
+    std::vector<std::vector<std::uint32_t>> controlStates;
+    std::vector<std::pair<std::uint32_t, Bytes>> relayed;
+    std::vector<std::pair<std::uint32_t, Bytes>> toClients;
+    std::vector<Bytes> toApplications;
+    std::string runningApplication;
+};
+
 // A processor with a small decoder: 9n cc vv is W key cc with value vv on axis
 // n; En is decoded with nothing to dispatch; anything else is unknown.
 // F0 7D 25 01 .. F7 counts as the unit's identity reply.
 class DispatchRecorder : public VNL_IOProcessor {
   public:
-    // Makes the product's factories and message builder, as the product does.
+    // Makes the product's factories and message builder, as the product does,
+    // and records what it sends in place of its own services.
     explicit DispatchRecorder(DriverContext& context) : VNL_IOProcessor(context) {
-        SetDriverConstants(std::make_unique<Tessel_Driver_Constants>());
-        SetControlCreator(std::make_unique<Tessel_DriverStandardControls>());
-        SetActionCreator(std::make_unique<Tessel_DriverStandardActions>());
+        Parts().SetDriverConstants(std::make_unique<Tessel_Driver_Constants>());
+        Parts().SetControlCreator(std::make_unique<Tessel_DriverStandardControls>());
+        Parts().SetActionCreator(std::make_unique<Tessel_DriverStandardActions>());
+        context.SetEditor(&sent);
+        context.SetHostMIDI(&sent);
+        context.SetActivation(&sent);
     }
-    using VNL_IOProcessor::SetEditMode;
-    using VNL_IOProcessor::SetForwardNextIDReply;
-    using VNL_IOProcessor::SetMessageZone;
+    // Its own services go back in before it goes.
+    ~DispatchRecorder() override { Services().Publish(); }
+    DispatchRecorder(const DispatchRecorder&) = delete;
+    DispatchRecorder& operator=(const DispatchRecorder&) = delete;
 
     std::optional<ControlEvent> ParseMessage(const std::uint8_t* message,
                                              std::uint32_t length) override {
@@ -96,34 +144,13 @@ class DispatchRecorder : public VNL_IOProcessor {
         special.push_back({vnl::common::Index(event.group), event.control,
                            static_cast<std::uint32_t>(event.value)});
     }
-    void SendControlStateMessage(std::uint32_t code, std::uint32_t client, std::uint32_t group,
-                                 std::uint32_t control, std::uint32_t axis,
-                                 std::int32_t value) override {
-        controlStates.push_back(
-            {code, client, group, control, axis, static_cast<std::uint32_t>(value)});
-    }
-    bool SendServerMessage(std::uint32_t target, const std::uint8_t* bytes,
-                           std::uint32_t length) override {
-        relayed.push_back({target, Bytes(bytes, bytes + length)});
-        return true;
-    }
-    void SendRawDataMessage(std::uint32_t signature, const std::uint8_t* bytes,
-                            std::uint32_t length) override {
-        toClients.push_back({signature, Bytes(bytes, bytes + length)});
-    }
-    void MIDIToHost(const std::uint8_t* flagged, std::size_t length) override {
-        toApplications.emplace_back(flagged, flagged + length);
-    }
-    bool IsAplicationRunning(const char* bundleIdentifier, std::uint32_t) override {
-        return runningApplication == bundleIdentifier;
-    }
     // Feedback to the unit is not looked at here.
     void CustomQueueOutputMessage(const std::uint8_t*, std::size_t) override {}
 
     // Hands the model over, as the product does; the processor owns it.
     Tessel_DriverModelData& adopt(std::unique_ptr<Tessel_DriverModelData> model) {
         Tessel_DriverModelData& adopted = *model;
-        SetModel(std::move(model));
+        Parts().SetModel(std::move(model));
         return adopted;
     }
     void feed(const Bytes& bytes) { ProcessInput(bytes.data(), bytes.size()); }
@@ -134,17 +161,18 @@ class DispatchRecorder : public VNL_IOProcessor {
     }
 
     std::vector<std::vector<std::uint32_t>> special;
-    std::vector<std::vector<std::uint32_t>> controlStates;
-    std::vector<std::pair<std::uint32_t, Bytes>> relayed;
-    std::vector<std::pair<std::uint32_t, Bytes>> toClients;
-    std::vector<Bytes> toApplications;
-    std::string runningApplication;
+    Sent sent{*this, Services().Editor()};
+    std::vector<std::vector<std::uint32_t>>& controlStates = sent.controlStates;
+    std::vector<std::pair<std::uint32_t, Bytes>>& relayed = sent.relayed;
+    std::vector<std::pair<std::uint32_t, Bytes>>& toClients = sent.toClients;
+    std::vector<Bytes>& toApplications = sent.toApplications;
+    std::string& runningApplication = sent.runningApplication;
 };
 
 class VNL_IOProcessorDispatchTest : public ::testing::Test {
   protected:
     VNL_IOProcessorDispatchTest() {
-        processor.SetMessageZone(std::make_unique<VNL_MIDIMessageZone>());
+        processor.Parts().SetMessageZone(std::make_unique<VNL_MIDIMessageZone>());
         vnl::plist::Dict owner;
         owner.set(vnl::common::VNL_Key_HasOwnerKeyset, std::int32_t{1});
         owner.set(vnl::common::VNL_Key_OwnerKeysetBundleID, std::string(kOwnerBundleID));
@@ -209,7 +237,7 @@ TEST_F(VNL_IOProcessorDispatchTest, DecodedWithNothingToDispatchDoesNothing) {
 TEST_F(VNL_IOProcessorDispatchTest, WithoutAFreePooledMessageTheControlIsNotExecuted) {
     std::vector<Execution> log;
     record(0, 0, 1, log);
-    VNL_MIDIMessageZone* zone = processor.MessageZone();
+    VNL_MIDIMessageZone* zone = processor.Parts().MessageZone();
     std::vector<VNL_MIDIMessage*> taken;
     while (VNL_MIDIMessage* message = zone->UseNextFree()) {
         taken.push_back(message);
@@ -229,7 +257,7 @@ TEST_F(VNL_IOProcessorDispatchTest, WithoutAFreePooledMessageTheControlIsNotExec
 TEST_F(VNL_IOProcessorDispatchTest, EditModeReportsTheControlToTheEditorInsteadOfExecutingIt) {
     std::vector<Execution> log;
     record(0, 0, 4, log);
-    processor.SetEditMode(true);
+    processor.Services().Editor().SetEditorInFront(true);
     processor.feed({0x91, 0x04, 0x01});
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(processor.controlStates, (std::vector<std::vector<std::uint32_t>>{
@@ -238,7 +266,7 @@ TEST_F(VNL_IOProcessorDispatchTest, EditModeReportsTheControlToTheEditorInsteadO
     EXPECT_EQ(processor.special.size(), 1u);
     EXPECT_EQ(processor.currentControl(), (std::vector<std::uint32_t>{0, 0, kWKeys, 4}));
 
-    processor.SetEditMode(false);
+    processor.Services().Editor().SetEditorInFront(false);
     processor.feed({0x91, 0x04, 0x00});
     EXPECT_EQ(log.size(), 1u);
     EXPECT_EQ(processor.controlStates.size(), 1u);
@@ -298,10 +326,10 @@ TEST_F(VNL_IOProcessorDispatchTest, AnIdentityReplyReachesApplicationsOnlyWhenOn
     EXPECT_TRUE(processor.toApplications.empty());
     EXPECT_TRUE(processor.toClients.empty());
 
-    processor.SetForwardNextIDReply(true);
+    processor.Handshake().SetForwardNextIDReply(true);
     processor.feed(reply);
     EXPECT_EQ(processor.toApplications.size(), 1u);
-    EXPECT_FALSE(processor.ForwardNextIDReply());
+    EXPECT_FALSE(processor.Handshake().ForwardNextIDReply());
 
     processor.feed(reply);
     EXPECT_EQ(processor.toApplications.size(), 1u);
@@ -348,7 +376,7 @@ TEST_F(VNL_IOProcessorDispatchTest, NothingReachesTheUnitWhileTheOwnerKeysetsLoc
     // Host MIDI reads the answer of the last front-application check.
     processor.runningApplication = kOwnerBundleID;
     EXPECT_EQ(processor.PreprocessOutput(packets, out, sizeof out), kHUIPing.size());
-    processor.RefreshOwnerApplicationRunning(&model);
+    processor.Services().OwnerLock().Refresh(&model);
     EXPECT_EQ(processor.PreprocessOutput(packets, out, sizeof out), 0u);
 }
 
@@ -364,7 +392,7 @@ TEST_F(VNL_IOProcessorDispatchTest, TheEditorsSelectionBecomesTheCurrentControlW
 }
 
 TEST_F(VNL_IOProcessorDispatchTest, TheEditorPicksKeysetAndLayerWithinRangeAndKeepsEditMode) {
-    processor.SetEditMode(true);
+    processor.Services().Editor().SetEditorInFront(true);
     const auto edit = [&](std::uint32_t code, std::uint32_t index) {
         if (code == vnl::common::message::kEditKeyset) {
             vnl::common::SKeysetIndexSpec spec(index);
@@ -384,7 +412,7 @@ TEST_F(VNL_IOProcessorDispatchTest, TheEditorPicksKeysetAndLayerWithinRangeAndKe
     const std::uint8_t shortPayload[] = {0, 0};
     updates.HandleExternalMessage(kEditKeyset, shortPayload);
     EXPECT_EQ(model.SelectedKeysetIndex(), 2u);
-    EXPECT_TRUE(processor.EditModeActive());
+    EXPECT_TRUE(processor.Services().Editor().EditorInFront());
 }
 
 }  // namespace

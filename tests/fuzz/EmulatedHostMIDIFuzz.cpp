@@ -50,7 +50,7 @@ constexpr std::array kEmulated{
 
 void Give(TesselIOProcessor& processor, VNL_DriverControl* control,
           const vnl::plist::Dict& action) {
-    control->SetAction(processor.ActionCreator()->CreateActionFromArchive(action, control));
+    control->SetAction(processor.Parts().ActionCreator()->CreateActionFromArchive(action, control));
 }
 
 vnl::plist::Dict HostDisplay(std::int64_t type, std::int32_t source) {

@@ -56,37 +56,18 @@ class RecordingProcessor : public TesselIOProcessor {
         : TesselIOProcessor(context, nullptr), direct_(direct) {
         auto sink = std::make_unique<vnl::events::RecordingEventSink>();
         events_ = sink.get();
-        SetEventPoster(std::make_unique<VNL_EventPoster>(std::move(sink)));
+        Parts().SetEventPoster(std::make_unique<VNL_EventPoster>(std::move(sink)));
+        context.SetEditor(&roads_);
+        context.SetHostMIDI(&roads_);
     }
+    // Its own services go back in before it goes.
+    ~RecordingProcessor() override { Services().Publish(); }
+    RecordingProcessor(const RecordingProcessor&) = delete;
+    RecordingProcessor& operator=(const RecordingProcessor&) = delete;
 
     void CustomQueueOutputMessage(const std::uint8_t* bytes, std::size_t length) override {
         record("unit", bytes, length);
         TesselIOProcessor::CustomQueueOutputMessage(bytes, length);
-    }
-    void MIDIToHost(const std::uint8_t* flagged, std::size_t length) override {
-        record("host", flagged, length);
-        TesselIOProcessor::MIDIToHost(flagged, length);
-    }
-    void DeferResponse(const std::uint8_t* flagged, std::size_t length, bool fireNow) override {
-        record(fireNow ? "deferred, fired" : "deferred", flagged, length);
-        TesselIOProcessor::DeferResponse(flagged, length, fireNow);
-    }
-    void SendControlStateMessage(std::uint32_t code, std::uint32_t client, std::uint32_t group,
-                                 std::uint32_t control, std::uint32_t axis,
-                                 std::int32_t value) override {
-        const std::array<std::uint32_t, 6> fields{
-            code, client, group, control, axis, static_cast<std::uint32_t>(value)};
-        record("control state", reinterpret_cast<const std::uint8_t*>(fields.data()),
-               sizeof fields);
-    }
-    bool SendServerMessage(std::uint32_t targetID, const std::uint8_t* bytes,
-                           std::uint32_t length) override {
-        record("relay " + std::to_string(targetID), bytes, length);
-        return false;
-    }
-    void SendRawDataMessage(std::uint32_t signature, const std::uint8_t* bytes,
-                            std::uint32_t length) override {
-        record("raw " + std::to_string(signature), bytes, length);
     }
 
     void DispatchFramedMessages() override {
@@ -103,6 +84,45 @@ class RecordingProcessor : public TesselIOProcessor {
     }
 
   private:
+    // The roads to applications and to the configuration application and the
+    // agent: recorded in the processor's one list, host MIDI then taken as
+    // the processor's own service takes it.
+    struct Roads : EditorLink, HostMIDIOutput {
+        explicit Roads(RecordingProcessor& processor) : processor(processor) {}
+        bool EditorInFront() const override {
+            return processor.Services().Editor().EditorInFront();
+        }
+        void ReportControl(std::uint32_t code, std::uint32_t client, std::uint32_t group,
+                           std::uint32_t control, std::uint32_t axis, std::int32_t value) override {
+            const std::array<std::uint32_t, 6> fields{
+                code, client, group, control, axis, static_cast<std::uint32_t>(value)};
+            processor.record("control state", reinterpret_cast<const std::uint8_t*>(fields.data()),
+                             sizeof fields);
+        }
+        bool SendToRelay(std::uint32_t targetID, const std::uint8_t* bytes,
+                         std::uint32_t length) override {
+            processor.record("relay " + std::to_string(targetID), bytes, length);
+            return false;
+        }
+        void SendRawData(std::uint32_t signature, const std::uint8_t* bytes,
+                         std::uint32_t length) override {
+            processor.record("raw " + std::to_string(signature), bytes, length);
+        }
+        void MIDIToHost(const std::uint8_t* flagged, std::size_t length) override {
+            processor.record("host", flagged, length);
+            processor.Services().HostMIDI().MIDIToHost(flagged, length);
+        }
+        void DeferResponse(const std::uint8_t* flagged, std::size_t length, bool fireNow) override {
+            processor.record(fireNow ? "deferred, fired" : "deferred", flagged, length);
+            processor.Services().HostMIDI().DeferResponse(flagged, length, fireNow);
+        }
+        bool OwnerLockHoldsForHost(VNL_DriverModelData& model) const override {
+            return processor.Services().HostMIDI().OwnerLockHoldsForHost(model);
+        }
+
+        RecordingProcessor& processor;
+    };
+
     void record(std::string kind, const std::uint8_t* bytes, std::size_t length) {
         outputs_.push_back({std::move(kind), Bytes(bytes, bytes + length)});
     }
@@ -110,6 +130,7 @@ class RecordingProcessor : public TesselIOProcessor {
     bool direct_;
     vnl::events::RecordingEventSink* events_ = nullptr;
     std::vector<Output> outputs_;
+    Roads roads_{*this};
 };
 
 // A processor of its own context, in the unit mode asked for.

@@ -10,4 +10,5 @@ class NullEditorLink final : public EditorLink {
     void ReportControl(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
                        std::int32_t) override {}
     bool SendToRelay(std::uint32_t, const std::uint8_t*, std::uint32_t) override { return false; }
+    void SendRawData(std::uint32_t, const std::uint8_t*, std::uint32_t) override {}
 };

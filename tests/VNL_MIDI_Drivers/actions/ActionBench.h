@@ -21,6 +21,7 @@
 #include "VNL_MIDI_Drivers/model/controls/VNL_DriverControl.h"
 #include "platform/events/RecordingEventSink.h"
 #include "platform/plist/Value.h"
+#include "tests/VNL_MIDI_Drivers/fakes/FakeHostMIDIOutput.h"
 #include "tests/VNL_MIDI_Drivers/fakes/RecordingServices.h"
 #include "tests/VNL_MIDI_Drivers/fakes/ServiceBench.h"
 
@@ -36,21 +37,21 @@ namespace keys = common;
 // real poster.
 class ActionIOProcessor : public VNL_IOProcessor {
   public:
-    using VNL_IOProcessor::SetEditMode;
-    using VNL_IOProcessor::SetEventPoster;
-    using VNL_IOProcessor::SetFCPXVersion;
-    using VNL_IOProcessor::VNL_IOProcessor;
+    explicit ActionIOProcessor(DriverContext& context) : VNL_IOProcessor(context) {
+        context.SetHostMIDI(&host);
+    }
+    // Its own services go back in before it goes.
+    ~ActionIOProcessor() override { Services().Publish(); }
+    ActionIOProcessor(const ActionIOProcessor&) = delete;
+    ActionIOProcessor& operator=(const ActionIOProcessor&) = delete;
 
     void CustomQueueOutputMessage(const std::uint8_t* bytes, std::size_t length) override {
         toUnit.emplace_back(bytes, bytes + length);
     }
 
-    void MIDIToHost(const std::uint8_t* flagged, std::size_t length) override {
-        toHost.emplace_back(flagged, flagged + length);
-    }
-
     std::vector<Bytes> toUnit;
-    std::vector<Bytes> toHost;
+    driver_fakes::FakeHostMIDIOutput host;
+    std::vector<Bytes>& toHost = host.sent;
 };
 
 class ActionBench : public driver_fakes::ServiceBench {
@@ -59,7 +60,7 @@ class ActionBench : public driver_fakes::ServiceBench {
         context.SetAgent(&services);
         auto recording = std::make_unique<events::RecordingEventSink>();
         sink = recording.get();
-        io.SetEventPoster(std::make_unique<VNL_EventPoster>(std::move(recording)));
+        io.Parts().SetEventPoster(std::make_unique<VNL_EventPoster>(std::move(recording)));
         MakeModel();
     }
     // The model's actions let go of what they hold through the processor's

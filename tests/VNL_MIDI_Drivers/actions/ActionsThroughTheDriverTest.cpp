@@ -43,7 +43,8 @@ class ActionsThroughTheDriverTest : public DriverBench {
             VNL_IOProcessor* io = driver->IOProcessor();
             VNL_DriverControl* control = io->Model()->ControlAt(0, layer, group, index);
             ASSERT_NE(control, nullptr);
-            control->SetAction(io->ActionCreator()->CreateActionFromArchive(action, control));
+            control->SetAction(
+                io->Parts().ActionCreator()->CreateActionFromArchive(action, control));
         });
     }
 
@@ -108,7 +109,8 @@ class ActionsThroughTheDriverTest : public DriverBench {
             VNL_IOProcessor* io = driver->IOProcessor();
             VNL_DriverControl* display = io->Model()->KeysetAt(0)->DisplayAt(0, group, index);
             ASSERT_NE(display, nullptr);
-            display->SetAction(io->ActionCreator()->CreateActionFromArchive(action, display));
+            display->SetAction(
+                io->Parts().ActionCreator()->CreateActionFromArchive(action, display));
         });
     }
     void emulationMode(std::uint32_t mode) {

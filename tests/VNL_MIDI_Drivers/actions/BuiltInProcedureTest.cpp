@@ -243,7 +243,7 @@ TEST_F(BuiltInProcedureTest, AButtonClicksWhereItsProcedureSays) {
     };
     for (const PressCase& c : cases) {
         SCOPED_TRACE(c.what);
-        io.SetFCPXVersion(c.version);
+        io.Services().Procedures().SetFCPXVersion(c.version);
         setPage(c.page);
         if (c.scene) {
             c.scene(agent);
@@ -253,7 +253,7 @@ TEST_F(BuiltInProcedureTest, AButtonClicksWhereItsProcedureSays) {
         EXPECT_EQ(takeEvents(), c.press);
         execute(button, 0);
         EXPECT_EQ(takeEvents(), c.release);
-        EXPECT_EQ(io.CurrentlyActiveMouseAction(), nullptr);
+        EXPECT_EQ(io.Services().Mouse().CurrentlyActiveMouseAction(), nullptr);
     }
 }
 
@@ -289,7 +289,7 @@ TEST_F(BuiltInProcedureTest, ButtonsThatWorkThroughTheAgentPostNothing) {
     for (const AgentCase& c : cases) {
         SCOPED_TRACE(c.what);
         agent.clearReceived();
-        io.SetFCPXVersion(c.version);
+        io.Services().Procedures().SetFCPXVersion(c.version);
         if (c.scene) {
             c.scene(agent);
         }
@@ -327,7 +327,7 @@ TEST_F(BuiltInProcedureTest, AButtonProcedureJoinsTheMasterTimerOnlyWhenPressed)
 
 TEST_F(BuiltInProcedureTest, WithoutTheAgentNoFamilyPostsAnything) {
     agent.quit();
-    io.SetFCPXVersion(2);
+    io.Services().Procedures().SetFCPXVersion(2);
     const std::pair<ControlGroup, plist::Dict> actions[] = {
         {ControlGroup::MKeys, BuiltIn(0x101, 4)},
         {ControlGroup::MKeys, BuiltIn(0x101, 531)},
@@ -348,7 +348,7 @@ TEST_F(BuiltInProcedureTest, WithoutTheAgentNoFamilyPostsAnything) {
     tick(0.1);
     execute(ring, 0);
     EXPECT_EQ(takeEvents(), Events{});
-    EXPECT_EQ(io.CurrentlyActiveMouseAction(), nullptr);
+    EXPECT_EQ(io.Services().Mouse().CurrentlyActiveMouseAction(), nullptr);
 }
 
 // (seconds since the last step, turn) -> events.
@@ -436,7 +436,7 @@ TEST_F(BuiltInProcedureTest, AKnobScrollsOrDragsByItsTurns) {
             execute(knob, turn.value);
             EXPECT_EQ(takeEvents(), turn.events) << "turn " << turn.value;
         }
-        EXPECT_EQ(io.CurrentlyActiveMouseAction(), nullptr);
+        EXPECT_EQ(io.Services().Mouse().CurrentlyActiveMouseAction(), nullptr);
     }
     EXPECT_TRUE(unitReceivedText("Highlights: 39"));
 }
@@ -511,7 +511,7 @@ TEST_F(BuiltInProcedureTest, HeldKeypadKeysAreLetGoWhenTheApplicationChanges) {
     execute(ring, -20);
     EXPECT_EQ(takeEvents(), Events{KeyDown(0x59)});
     onLoop([this] {
-        io.RunTerminator();
+        io.Services().Terminations().RunTerminator();
         return 0;
     });
     EXPECT_EQ(takeEvents(), Events{KeyUp(0x59)});
@@ -544,7 +544,7 @@ TEST_F(BuiltInProcedureTest, TheRingDragsTheShuttleSliderOfTheFirstEditorWindow)
     // Back at the centre before the first move: the drag still ends.
     execute(ring, 0);
     EXPECT_EQ(takeEvents(), LetGoAndReturn({std::round(500 + 600 - fromRight), 457}));
-    EXPECT_EQ(io.CurrentlyActiveMouseAction(), nullptr);
+    EXPECT_EQ(io.Services().Mouse().CurrentlyActiveMouseAction(), nullptr);
 }
 
 TEST_F(BuiltInProcedureTest, ATrackballDragsAColourBoardPuckAndShowsItsValues) {
@@ -585,7 +585,7 @@ TEST_F(BuiltInProcedureTest, OnlyOneGestureRunsAtATime) {
     EXPECT_EQ(takeEvents(), Events{});
     // A change of application ends the press.
     onLoop([this] {
-        io.RunTerminator();
+        io.Services().Terminations().RunTerminator();
         return 0;
     });
     EXPECT_EQ(takeEvents(), Events{Up({100, 200})});
@@ -620,14 +620,14 @@ TEST_F(BuiltInProcedureTest, ColourBoardPathsAreResetOncePerActivation) {
 }
 
 TEST_F(BuiltInProcedureTest, TheColourBoardIsFoundThroughTheAgent) {
-    auto& board = *onLoop([this] { return &io.ColorBoardCalculator(); });
+    auto& board = *onLoop([this] { return &io.Services().Procedures().ColorBoardCalculator(); });
     auto onBoard = [&](auto work) { return onLoop(work); };
     Point point;
 
     // Never found: no place to click.
     EXPECT_FALSE(onBoard([&] { return board.GetCoordinatesForPanelResetButton(point); }));
 
-    io.SetFCPXVersion(1);
+    io.Services().Procedures().SetFCPXVersion(1);
     BoardVersion1(agent, 1);
     agent.setElement(607, At(10, 20));
     EXPECT_TRUE(onBoard([&] { return board.GetCoordinatesForColorPuck(5, point); }));
@@ -649,7 +649,7 @@ TEST_F(BuiltInProcedureTest, TheColourBoardIsFoundThroughTheAgent) {
     Point far{5000, 5000};
     EXPECT_TRUE(board.PinColorPuckToBounds(far));
     EXPECT_EQ(far, (Point{kBoardOrigin.x + 362, kBoardOrigin.y + 203}));
-    io.SetFCPXVersion(2);
+    io.Services().Procedures().SetFCPXVersion(2);
     far = {5000, 5000};
     board.PinColorPuckToBounds(far);
     EXPECT_EQ(far, (Point{kBoardOrigin.x + 359, kBoardOrigin.y + 200.5}));

@@ -259,7 +259,8 @@ class ProductFaderTest : public ::testing::Test {
         VNL_DriverControl* control = processor.Model()->ControlAt(0, 0, kFaders, 0);
         EXPECT_NE(control, nullptr);
         const plist::Dict stored = Emulation(0x606, 1, 0);
-        control->SetAction(processor.ActionCreator()->CreateActionFromArchive(stored, control));
+        control->SetAction(
+            processor.Parts().ActionCreator()->CreateActionFromArchive(stored, control));
         return *dynamic_cast<VNL_DriverFaderEmulationAction*>(control->Action());
     }
     Bytes message(VNL_DriverFaderEmulationAction& action, std::int32_t value) {

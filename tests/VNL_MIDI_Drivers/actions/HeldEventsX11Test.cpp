@@ -54,7 +54,7 @@ class HeldEventsX11Test : public AgentActionFixture {
         }
         ActionBench::context.SetModelData(nullptr);
         AgentActionFixture::TearDown();
-        io.SetEventPoster(nullptr);
+        io.Parts().SetEventPoster(nullptr);
     }
 
     // What the configuration application's messages change.

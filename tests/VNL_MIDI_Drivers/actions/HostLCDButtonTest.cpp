@@ -64,7 +64,8 @@ class HostLCDButtonTest : public ::testing::Test {
         plist::Dict stored;
         stored.set(keys::VNL_Key_ActionType, std::int64_t{0x10070A});
         stored.set(keys::VNL_Key_Mode, mode);
-        display->SetAction(processor.ActionCreator()->CreateActionFromArchive(stored, display));
+        display->SetAction(
+            processor.Parts().ActionCreator()->CreateActionFromArchive(stored, display));
         auto* action = dynamic_cast<Action*>(display->Action());
         EXPECT_NE(action, nullptr);
         return *action;

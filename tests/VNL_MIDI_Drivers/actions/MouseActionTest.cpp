@@ -100,7 +100,7 @@ TEST_F(MouseActionTest, AClickPressesAndReleasesAtTheLocationOfEachType) {
                   (std::vector<Event>{ShiftDown(), Move(c.expected), Down(c.expected)}));
         execute(click, 0);
         EXPECT_EQ(takeEvents(), (std::vector<Event>{Up(c.expected), ShiftUp()}));
-        EXPECT_EQ(io.CurrentlyActiveMouseAction(), nullptr);
+        EXPECT_EQ(io.Services().Mouse().CurrentlyActiveMouseAction(), nullptr);
     }
 }
 
@@ -127,13 +127,13 @@ TEST_F(MouseActionTest, WithoutTheAgentsAnswerNothingIsPostedAndTheActionStaysId
             control(Index(ControlGroup::LeftEncoders), 0),
             MouseDict(0x203, VNL_DriverMouseAction::kHorizontalDrag, c.type, "{1, 2}", c.window));
         execute(click, 1);
-        EXPECT_EQ(io.CurrentlyActiveMouseAction(), nullptr);
+        EXPECT_EQ(io.Services().Mouse().CurrentlyActiveMouseAction(), nullptr);
         execute(click, 0);
         execute(drag, 3);
         execute(drag, 4);
         execute(drag, 0);
         EXPECT_TRUE(takeEvents().empty());
-        EXPECT_EQ(io.CurrentlyActiveMouseAction(), nullptr);
+        EXPECT_EQ(io.Services().Mouse().CurrentlyActiveMouseAction(), nullptr);
         if (c.agentGone) {
             agent.restart();
         }
@@ -150,7 +150,7 @@ TEST_F(MouseActionTest, OnlyOneGestureAtATime) {
     execute(second, 1);
     execute(second, 0);
     EXPECT_TRUE(takeEvents().empty());
-    EXPECT_NE(io.CurrentlyActiveMouseAction(), nullptr);
+    EXPECT_NE(io.Services().Mouse().CurrentlyActiveMouseAction(), nullptr);
     execute(first, 1);  // a repeated press keeps the gesture it started
     execute(first, 0);
     EXPECT_EQ(takeEvents(), (std::vector<Event>{Up({10, 20}), ShiftUp()}));
@@ -223,7 +223,7 @@ TEST_F(MouseActionTest, AGestureInProgressEndsWhenItsActionGoes) {
         return 0;
     });
     EXPECT_EQ(takeEvents(), (std::vector<Event>{Up({5, 6}), ShiftUp()}));
-    EXPECT_EQ(io.CurrentlyActiveMouseAction(), nullptr);
+    EXPECT_EQ(io.Services().Mouse().CurrentlyActiveMouseAction(), nullptr);
 }
 
 TEST_F(MouseActionTest, ALayerSwitchEndsTheGestureInProgress) {
@@ -242,7 +242,7 @@ TEST_F(MouseActionTest, ALayerSwitchEndsTheGestureInProgress) {
         return 0;
     });
     EXPECT_EQ(takeEvents(), (std::vector<Event>{Up({13, 10}), ShiftUp()}));
-    EXPECT_EQ(io.CurrentlyActiveMouseAction(), nullptr);
+    EXPECT_EQ(io.Services().Mouse().CurrentlyActiveMouseAction(), nullptr);
     execute(drag, 4);  // the old layer's control: a new gesture, not a step of the old one
     execute(drag, 0);
     EXPECT_EQ(takeEvents(), (std::vector<Event>{ShiftDown(), Move({10, 10}), Down({10, 10}),

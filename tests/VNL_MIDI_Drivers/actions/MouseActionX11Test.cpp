@@ -42,7 +42,7 @@ class MouseActionX11Test : public ::testing::Test, public ActionBench {
     }
     void TearDown() override {
         model.reset();
-        io.SetEventPoster(nullptr);
+        io.Parts().SetEventPoster(nullptr);
     }
 
     XTestRig xRig;

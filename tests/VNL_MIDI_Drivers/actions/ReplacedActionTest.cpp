@@ -221,8 +221,8 @@ TEST_F(ReplacedActionTest, WhatAnActionHoldsIsLetGoWhenItIsReplacedOrRemoved) {
                 return 0;
             });
             EXPECT_EQ(takeEvents(), c.letGo);
-            EXPECT_EQ(io.CurrentlyActiveMouseAction(), nullptr);
-            EXPECT_EQ(io.TerminationQueueSize(), 0u);
+            EXPECT_EQ(io.Services().Mouse().CurrentlyActiveMouseAction(), nullptr);
+            EXPECT_EQ(io.Services().Terminations().Size(), 0u);
             tick(1.0);
             EXPECT_EQ(takeEvents(), Events{}) << "posted after it was gone";
         }

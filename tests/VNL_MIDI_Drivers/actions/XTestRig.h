@@ -32,7 +32,7 @@ class XTestRig {
         ASSERT_TRUE(recorder->ok());
         auto made = std::make_unique<events::XTestEventSink>(server->display());
         sink = made.get();
-        io.SetEventPoster(std::make_unique<VNL_EventPoster>(std::move(made)));
+        io.Parts().SetEventPoster(std::make_unique<VNL_EventPoster>(std::move(made)));
     }
 
     // What the server sent since the last call. The sink does not wait for

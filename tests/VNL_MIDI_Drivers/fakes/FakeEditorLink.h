@@ -1,6 +1,6 @@
 #pragma once
-// An EditorLink that keeps the control reports and relay sends of special
-// actions, with edit mode as the test sets it.
+// An EditorLink that keeps the control reports, relay sends and raw unit
+// data, with edit mode as the test sets it.
 
 #include <cstdint>
 #include <ostream>
@@ -40,9 +40,16 @@ class FakeEditorLink : public EditorLink {
         return true;
     }
 
+    void SendRawData(std::uint32_t clientID, const std::uint8_t* bytes,
+                     std::uint32_t length) override {
+        raw.push_back({clientID, {bytes, bytes + length}});
+    }
+
     bool editMode = false;
     std::vector<Report> reports;
     std::vector<RelaySend> relay;
+    // Raw unit data, by the client named first.
+    std::vector<RelaySend> raw;
 };
 
 }  // namespace vnl::driver_fakes

@@ -11,8 +11,9 @@
 //
 // The model and the actions reach the driver only through the narrow
 // services (VNL_MIDI_Drivers/services/), each holding what one kind of caller
-// needs; the I/O processor puts in those it implements, the event poster
-// itself. The whole I/O processor is for the driver floor (core/driver/).
+// needs; the I/O processor puts in its services, the messenger itself as the
+// agent, the event poster itself. The whole I/O processor is for the driver
+// floor (core/driver/).
 // Where doing nothing is the answer while a service's owner is not there
 // (events, terminations, keyset activation, editor link, connected unit,
 // agent, mouse turn), the context holds a null object of its own in its place

@@ -70,10 +70,12 @@ const char* InputTrace::ActionKind(std::uint32_t actionType) {
 }
 
 void InputTrace::Decoded(const char* unit, const ControlEvent& event,
-                         const VNL_DriverControl* control) {
+                         const VNL_DriverModelData* model) {
     if (!on_) {
         return;
     }
+    const VNL_DriverControl* control =
+        model ? model->ControlAt(vnl::common::Index(event.group), event.control) : nullptr;
     const std::string name = control ? std::string(control->Name()) : std::string();
     char axis[32] = "";
     if (event.group == vnl::common::ControlGroup::Trackballs) {

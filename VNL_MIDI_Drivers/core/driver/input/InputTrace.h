@@ -26,9 +26,9 @@ class InputTrace {
     explicit InputTrace(bool on) : on_(on) {}
 
     bool On() const { return on_; }
-    // control: the one at the event's address in the selected layer, when
-    // there is one (it gives the name).
-    void Decoded(const char* unit, const ControlEvent& event, const VNL_DriverControl* control);
+    // Names the control at the event's address in the model's selected
+    // layer, when there is one.
+    void Decoded(const char* unit, const ControlEvent& event, const VNL_DriverModelData* model);
     void IdentityReply(const std::uint8_t* bytes, std::uint32_t length);
     void Unrecognised(const std::uint8_t* bytes, std::uint32_t length);
     void ToEditor();

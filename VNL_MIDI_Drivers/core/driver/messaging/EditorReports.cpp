@@ -1,5 +1,6 @@
 #include "VNL_MIDI_Drivers/core/driver/messaging/EditorReports.h"
 
+#include "VNLCommon/MessageCodes.h"
 #include "VNLCommon/VNL_RemoteMessaging.h"
 #include "VNL_MIDI_Drivers/core/driver/messaging/MessengerPorts.h"
 #include "VNL_MIDI_Drivers/core/driver/messaging/RelayData.h"
@@ -16,4 +17,11 @@ bool EditorReports::SendToRelay(std::uint32_t targetID, const std::uint8_t* byte
                                 std::uint32_t length) {
     return ports_ != nullptr &&
            SendRelayData(*ports_, targetID, {bytes, length}) == vnl::ports::Status::Ok;
+}
+
+void EditorReports::SendRawData(std::uint32_t clientID, const std::uint8_t* bytes,
+                                std::uint32_t length) {
+    if (ports_ != nullptr) {
+        ports_->ForwardToEveryClient(clientID, vnl::common::message::kRawData, {bytes, length});
+    }
 }

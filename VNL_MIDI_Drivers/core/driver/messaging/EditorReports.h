@@ -22,6 +22,8 @@ class EditorReports final : public EditorLink {
                        std::uint32_t control, std::uint32_t axis, std::int32_t value) override;
     bool SendToRelay(std::uint32_t targetID, const std::uint8_t* bytes,
                      std::uint32_t length) override;
+    void SendRawData(std::uint32_t clientID, const std::uint8_t* bytes,
+                     std::uint32_t length) override;
 
   private:
     MessengerPorts* ports_ = nullptr;

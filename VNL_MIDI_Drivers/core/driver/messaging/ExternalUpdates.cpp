@@ -89,7 +89,7 @@ void ExternalUpdates::HandleControlChange(std::span<const std::uint8_t> payload)
                         control.control, control.group);
         return;
     }
-    context_.IOProcessor()->SetCurrentControl(control.group, control.control);
+    context_.IOProcessor()->CurrentControl().Select(control.group, control.control);
     Model()->SetControlValueAndDisplay(control.group, control.control, control.axis, control.value);
 }
 

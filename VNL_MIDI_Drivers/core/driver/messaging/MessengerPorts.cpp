@@ -1,5 +1,7 @@
 #include "VNL_MIDI_Drivers/core/driver/messaging/MessengerPorts.h"
 
+#include <algorithm>
+
 #include "VNLCommon/MessageCodes.h"
 #include "VNLCommon/MessageTable.h"
 #include "platform/log/Log.h"
@@ -162,6 +164,26 @@ Status MessengerPorts::ForwardToClient(std::uint32_t clientID, std::uint32_t cod
         missed->add(1, "it does not read them as fast as they come");
     }
     return status;
+}
+
+Status MessengerPorts::ForwardToEveryClient(std::uint32_t firstClientID, std::uint32_t code,
+                                            std::span<const std::uint8_t> payload) {
+    std::vector<std::uint32_t> order = ClientIDs();
+    if (order.empty()) {
+        return Status::NoPort;
+    }
+    if (const auto first = std::find(order.begin(), order.end(), firstClientID);
+        first != order.end()) {
+        std::rotate(order.begin(), first, first + 1);
+    }
+    Status result = Status::Ok;
+    for (const std::uint32_t id : order) {
+        const Status status = ForwardToClient(id, code, payload);
+        if (result == Status::Ok) {
+            result = status;
+        }
+    }
+    return result;
 }
 
 Status MessengerPorts::ForwardToAgent(std::uint32_t code, std::span<const std::uint8_t> payload) {

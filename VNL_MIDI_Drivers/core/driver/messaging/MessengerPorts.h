@@ -79,6 +79,10 @@ class MessengerPorts {
     // misses is counted and logged at a limited rate, naming it.
     vnl::ports::Status ForwardToClient(std::uint32_t clientID, std::uint32_t code,
                                        std::span<const std::uint8_t> payload);
+    // The same to every registered client, the one with firstClientID first;
+    // the first failure, or Ok (NoPort without clients).
+    vnl::ports::Status ForwardToEveryClient(std::uint32_t firstClientID, std::uint32_t code,
+                                            std::span<const std::uint8_t> payload);
     // The same for the unit's data bound for the agent's relays.
     vnl::ports::Status ForwardToAgent(std::uint32_t code, std::span<const std::uint8_t> payload);
     // A request to the agent with the table's send and reply time-outs.

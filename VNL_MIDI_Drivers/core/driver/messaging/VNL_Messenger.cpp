@@ -93,21 +93,7 @@ VNL_Messenger::Status VNL_Messenger::SendConnectStateMessage(std::uint32_t clien
 
 VNL_Messenger::Status VNL_Messenger::SendRawDataMessage(std::uint32_t clientID,
                                                         std::span<const std::uint8_t> bytes) {
-    std::vector<std::uint32_t> order = ports_.ClientIDs();
-    if (order.empty()) {
-        return Status::NoPort;
-    }
-    if (const auto named = std::find(order.begin(), order.end(), clientID); named != order.end()) {
-        std::rotate(order.begin(), named, named + 1);
-    }
-    Status result = Status::Ok;
-    for (const std::uint32_t id : order) {
-        const Status status = ports_.ForwardToClient(id, message::kRawData, bytes);
-        if (result == Status::Ok) {
-            result = status;
-        }
-    }
-    return result;
+    return ports_.ForwardToEveryClient(clientID, message::kRawData, bytes);
 }
 
 // ---- One-way to the agent -------------------------------------------------------
@@ -306,7 +292,7 @@ bool VNL_Messenger::HoldsForTheModel(std::uint32_t code) const {
             break;
     }
     // Later messages stay behind the held ones while those are applied.
-    return applyingHeld_ || (IOProcessor() != nullptr && IOProcessor()->ModelPending());
+    return applyingHeld_ || (IOProcessor() != nullptr && IOProcessor()->Parts().ModelPending());
 }
 
 VNL_Messenger::Reply VNL_Messenger::Receive(std::uint32_t code,

@@ -44,27 +44,28 @@ TesselIOProcessor::TesselIOProcessor(DriverContext& context, vnl::plist::Dict al
                                      ModelBuilding building)
     : VNL_IOProcessor(context) {
     // Before the model is built: its parts ask for the unit as they are made.
-    context.SetBanks(this);
-    context.SetUnit(this);
+    context.SetBanks(&banks_);
+    context.SetUnit(&unitView_);
     // The builder asks for the mode at every message, so a change of mode
     // takes effect with the next one.
-    SetDriverConstants(std::make_unique<Tessel_Driver_Constants>([this] { return Mode(); }));
+    Parts().SetDriverConstants(
+        std::make_unique<Tessel_Driver_Constants>([this] { return unit_.Mode(); }));
     MakeControlCreator();
     MakeActionCreator();
     // Synthetic events go to the X display of the session the driver runs
     // in; a processor outside a driver (tests) posts nothing of its own.
     if (Context().Driver()) {
-        SetEventPoster(
+        Parts().SetEventPoster(
             std::make_unique<VNL_EventPoster>(std::make_unique<vnl::events::XTestEventSink>()));
     }
-    SetMessageZone(std::make_unique<VNL_MIDIMessageZone>());
+    Parts().SetMessageZone(std::make_unique<VNL_MIDIMessageZone>());
     unit_.ReadFlags(all);
     if (vnl::plist::Value* value = all.find(vnl::common::VNL_Key_ModelData)) {
         pendingModel_ = std::move(*value);
     }
-    modelPending_ = true;
+    Parts().ExpectModel();
     if (building == ModelBuilding::Now) {
-        InstallBuiltModel(BuildPendingModel());
+        Parts().InstallBuiltModel(BuildPendingModel());
     }
     MakeMessenger();
 }
@@ -75,10 +76,12 @@ void TesselIOProcessor::MakeMessenger() {
     if (driver == nullptr || Context().MasterTimer() == nullptr) {
         return;
     }
-    SetMessenger(std::make_unique<TesselMessenger>(
+    auto messenger = std::make_unique<TesselMessenger>(
         Context(), driver->IOExecutor(), Context().MasterTimer()->Clock(),
-        vnl::common::VNL_TesselCFMessagePortName, vnl::common::VNL_TesselServerCFMessagePortName));
-    Messenger()->SendOnlineMessage();
+        vnl::common::VNL_TesselCFMessagePortName, vnl::common::VNL_TesselServerCFMessagePortName);
+    TesselMessenger& made = *messenger;
+    Parts().SetMessenger(std::move(messenger));
+    made.SendOnlineMessage();
 }
 
 std::unique_ptr<VNL_DriverModelData> TesselIOProcessor::BuildPendingModel() {
@@ -88,27 +91,23 @@ std::unique_ptr<VNL_DriverModelData> TesselIOProcessor::BuildPendingModel() {
     return model;
 }
 
-void TesselIOProcessor::InstallBuiltModel(std::unique_ptr<VNL_DriverModelData> model) {
-    modelPending_ = false;
-    vnl::log::info("the stored model is ready: %u keysets", model ? model->NumKeysets() : 0);
-    VNL_IOProcessor::InstallBuiltModel(std::move(model));
-}
-
 // The base's parts go after this; they find no product unit any more, as they
 // found none before it came.
 TesselIOProcessor::~TesselIOProcessor() {
-    if (&Context().Unit() == this) {
+    if (Context().Banks() == &banks_) {
         Context().SetBanks(nullptr);
+    }
+    if (&Context().Unit() == &unitView_) {
         Context().SetUnit(nullptr);
     }
 }
 
 void TesselIOProcessor::MakeActionCreator() {
-    SetActionCreator(std::make_unique<Tessel_DriverStandardActions>());
+    Parts().SetActionCreator(std::make_unique<Tessel_DriverStandardActions>());
 }
 
 void TesselIOProcessor::MakeControlCreator() {
-    SetControlCreator(std::make_unique<Tessel_DriverStandardControls>());
+    Parts().SetControlCreator(std::make_unique<Tessel_DriverStandardControls>());
 }
 
 std::uint32_t TesselIOProcessor::EditorSignature() {
@@ -128,10 +127,10 @@ std::optional<ControlEvent> TesselIOProcessor::ParseMessage(const std::uint8_t* 
         model ? TesselKyBanks{model->TesselKyBank(), model->TesselKyParamBank(),
                               model->TesselKyActionBank()}
               : TesselKyBanks{};
-    if (auto event = DecodeUnitInput(Mode(), bytes, length, banks)) {
+    if (auto event = DecodeUnitInput(unit_.Mode(), bytes, length, banks)) {
         return event;
     }
-    if (const auto version = IdentityReplyVersion(Mode(), bytes, length)) {
+    if (const auto version = IdentityReplyVersion(unit_.Mode(), bytes, length)) {
         HandleIdentityReply(*version);
     }
     return std::nullopt;
@@ -186,12 +185,12 @@ void TesselIOProcessor::HandleIdentityReply(float version) {
     if (VNL_EtherMidiDriverBase* driver = EthernetDriver()) {
         driver->UnitIdentified();
     }
-    if (IdentityConfirmed()) {
+    if (Handshake().IdentityConfirmed()) {
         return;
     }
-    vnl::log::info("unit identified: %s, firmware %.2f", UnitName(Mode()),
+    vnl::log::info("unit identified: %s, firmware %.2f", UnitName(unit_.Mode()),
                    static_cast<double>(version));
-    SetIdentityConfirmed(true);
+    Handshake().SetIdentityConfirmed(true);
     output_.SetAcknowledgementMode(identity_.StartFlowControl(version));
     SendConnectStateMessage();
 }
@@ -201,22 +200,24 @@ void TesselIOProcessor::TimerWorkTask(void* information) {
     if (!driver || driver->IsHostSleeping()) {
         return;
     }
-    if (IdentityConfirmed()) {
+    UnitHandshake& handshake = Handshake();
+    if (handshake.IdentityConfirmed()) {
         output_.ReleaseIfOverdue();
     }
-    if (!IdentityConfirmed() && identity_.IsAwaitingIdentity() && !driver->IsConnected()) {
+    if (!handshake.IdentityConfirmed() && identity_.IsAwaitingIdentity() &&
+        !driver->IsConnected()) {
         return;
     }
     // Until the connection has come up once there is nobody to identify.
     if (!driver->OkayToWrite()) {
         return;
     }
-    if (!IdentityConfirmed()) {
+    if (!handshake.IdentityConfirmed()) {
         SendIDRequest();
         return;
     }
-    if (!HostModeSent()) {
-        SetHostModeSent(true);
+    if (!handshake.HostModeSent()) {
+        handshake.SetHostModeSent(true);
         SendHostModeCommand();
         if (identity_.TakeRefresh()) {
             RefreshUnitAfterReconnection();
@@ -236,8 +237,8 @@ void TesselIOProcessor::RefreshUnitAfterReconnection() {
 
 void TesselIOProcessor::HandleConnectionUp() {
     identity_.ConnectionUp();
-    SetIdentityConfirmed(false);
-    SetHostModeSent(false);
+    Handshake().SetIdentityConfirmed(false);
+    Handshake().SetHostModeSent(false);
 }
 
 void TesselIOProcessor::SendIDRequest() {
@@ -262,8 +263,10 @@ bool TesselIOProcessor::Settled() const {
 void TesselIOProcessor::CustomQueueOutputMessage(const std::uint8_t* bytes, std::size_t length) {
     const bool wasHolding = output_.HeldCount() != 0;
     output_.Queue(bytes, length);
+    // Releasing what is held when no acknowledgement comes needs the short
+    // interval.
     if (!wasHolding && output_.HeldCount() != 0) {
-        Unsettled();
+        WakeMasterTimer();
     }
 }
 
@@ -307,7 +310,7 @@ void TesselIOProcessor::CheckForExternalSwitchStateUpdates(const std::uint8_t* b
 
 bool TesselIOProcessor::CheckForExternalIDRequest(const std::uint8_t* bytes, std::uint32_t length) {
     const bool request = bytes && MessageIsKestrelIDRequest(bytes, length);
-    SetForwardNextIDReply(request);
+    Handshake().SetForwardNextIDReply(request);
     return request;
 }
 
@@ -341,7 +344,7 @@ void TesselIOProcessor::HandleResetSocketMessage(std::string_view address, std::
     if (!driver) {
         return;
     }
-    SetIdentityConfirmed(false);
+    Handshake().SetIdentityConfirmed(false);
     driver->ResetSocket(address, port);
 }
 

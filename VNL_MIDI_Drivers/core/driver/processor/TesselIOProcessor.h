@@ -30,9 +30,9 @@
 #include "VNL_MIDI_Drivers/core/driver/host/HostMessageFilter.h"
 #include "VNL_MIDI_Drivers/core/driver/input/UnitIdentification.h"
 #include "VNL_MIDI_Drivers/core/driver/output/AcknowledgedOutputQueue.h"
+#include "VNL_MIDI_Drivers/core/driver/processor/BankFlags.h"
+#include "VNL_MIDI_Drivers/core/driver/processor/ConnectedUnitView.h"
 #include "VNL_MIDI_Drivers/core/driver/processor/VNL_IOProcessor.h"
-#include "VNL_MIDI_Drivers/services/BankState.h"
-#include "VNL_MIDI_Drivers/services/ConnectedUnit.h"
 #include "platform/plist/Value.h"
 
 namespace vnl::prefs {
@@ -42,9 +42,9 @@ class Domain;
 class Tessel_DriverModelData;
 class VNL_EtherMidiDriverBase;
 
-// Its unit and bank flags are services of their own for the model and the
-// actions, present only with the product's processor.
-class TesselIOProcessor : public VNL_IOProcessor, public BankState, public ConnectedUnit {
+// Its connected unit and bank flags are services of their own for the model
+// and the actions, present only with the product's processor.
+class TesselIOProcessor : public VNL_IOProcessor {
   public:
     static constexpr double kForcedAcknowledgementDelay =
         AcknowledgedOutputQueue::kForcedAcknowledgementDelay;
@@ -72,7 +72,7 @@ class TesselIOProcessor : public VNL_IOProcessor, public BankState, public Conne
     void HandleSpecialButtonFunction(const ControlEvent& event) override;
     void HandleUnknownInputMessage(const std::uint8_t* bytes, std::uint32_t length) override;
     bool MessageIsIDReply(const std::uint8_t* bytes, std::uint32_t length) override;
-    const char* UnitNameForTrace() const override { return UnitName(Mode()); }
+    const char* UnitNameForTrace() const override { return UnitName(unit_.Mode()); }
     void CheckForExternalStateUpdates(const std::uint8_t* bytes, std::uint32_t length) override;
     void CheckForExternalSwitchStateUpdates(const std::uint8_t* bytes,
                                             std::uint32_t length) override;
@@ -85,9 +85,7 @@ class TesselIOProcessor : public VNL_IOProcessor, public BankState, public Conne
     // Also nothing held for the unit's acknowledgement: releasing it when
     // the acknowledgement does not come needs the short interval.
     bool Settled() const override;
-    bool ModelPending() const override { return modelPending_; }
     std::unique_ptr<VNL_DriverModelData> BuildPendingModel() override;
-    void InstallBuiltModel(std::unique_ptr<VNL_DriverModelData> model) override;
     void CustomQueueOutputMessage(const std::uint8_t* bytes, std::size_t length) override;
     void SendHostModeCommand() override;
     void SendIDRequest() override;
@@ -96,20 +94,9 @@ class TesselIOProcessor : public VNL_IOProcessor, public BankState, public Conne
                                         std::uint8_t* out, std::uint32_t capacity) override;
     bool CheckForExternalIDRequest(const std::uint8_t* bytes, std::uint32_t length) override;
 
-    bool StandaloneKD() const override { return unit_.KD(); }
-    bool StandaloneKDW() const override { return unit_.KDW(); }
-    bool StandaloneKDW2() const override { return unit_.KDW2(); }
-    bool StandaloneKy() const override { return unit_.Ky(); }
     // The connected unit, by the flags' precedence.
-    StandaloneMode Mode() const override { return unit_.Mode(); }
-    bool KDWVersionAtLeast122() const override {
-        return output_.Mode() == AcknowledgedOutputQueue::kUnitAcknowledges;
-    }
-    // Two flags the main unit's bank buttons share.
-    void SetBankChangeEnabled(bool enabled) override { bankChangeEnabled_ = enabled; }
-    bool IsBankChangeEnabled() const override { return bankChangeEnabled_; }
-    void SetBankChangePerformed(bool performed) override { bankChangePerformed_ = performed; }
-    bool WasBankChangePerformed() const override { return bankChangePerformed_; }
+    const ConnectedUnitView& Unit() const { return unitView_; }
+    BankFlags& Banks() { return banks_; }
     virtual void SendConnectionCheck();
     // The length of the message at the start of the bytes; 0 when none starts there.
     virtual std::uint32_t LengthOfMessage(const std::uint8_t* bytes, std::size_t remaining) const;
@@ -152,9 +139,8 @@ class TesselIOProcessor : public VNL_IOProcessor, public BankState, public Conne
     AcknowledgedOutputQueue output_{unit_, Context()};
     UnitIdentification identity_{unit_, Context()};
     HostMessageFilter hostMessages_{Context()};
-    bool bankChangeEnabled_ = false;
-    bool bankChangePerformed_ = false;
+    ConnectedUnitView unitView_{unit_, output_};
+    BankFlags banks_;
     // The stored model until BuildPendingModel takes it.
     std::optional<vnl::plist::Value> pendingModel_;
-    bool modelPending_ = false;
 };

@@ -17,10 +17,11 @@
 // message are made directly, and runs of whole messages are framed with the
 // framer's state held in registers.
 //
-// The I/O processor owns the model, the message pool and the two factories;
-// the product's constructor makes them and hands them over, and the I/O
-// processor puts them in the context for the model's parts. Everything here
-// runs on the driver I/O executor.
+// The I/O processor's parts (ProcessorParts) own the model, the message pool
+// and the two factories; the product's constructor makes them and hands them
+// over, and they go into the context for the model's parts. The services the
+// model and the actions reach the driver through are small objects of their
+// own (ProcessorServices). Everything here runs on the driver I/O executor.
 
 #include <array>
 #include <cstddef>
@@ -40,14 +41,12 @@
 #include "VNL_MIDI_Drivers/core/driver/host/HostMIDIPreprocessor.h"
 #include "VNL_MIDI_Drivers/core/driver/input/InputTrace.h"
 #include "VNL_MIDI_Drivers/core/driver/input/MIDIInputFramer.h"
-#include "VNL_MIDI_Drivers/core/driver/messaging/EditorReports.h"
 #include "VNL_MIDI_Drivers/core/driver/output/OutputQueue.h"
-#include "VNL_MIDI_Drivers/services/BuiltInProcedureState.h"
-#include "VNL_MIDI_Drivers/services/HostMIDIOutput.h"
-#include "VNL_MIDI_Drivers/services/KeysetActivation.h"
-#include "VNL_MIDI_Drivers/services/MouseTurn.h"
-#include "VNL_MIDI_Drivers/services/TerminationQueue.h"
-#include "VNL_MIDI_Drivers/services/UnitOutput.h"
+#include "VNL_MIDI_Drivers/core/driver/processor/CurrentControlRecord.h"
+#include "VNL_MIDI_Drivers/core/driver/processor/FrontApplicationKeysets.h"
+#include "VNL_MIDI_Drivers/core/driver/processor/ProcessorParts.h"
+#include "VNL_MIDI_Drivers/core/driver/processor/ProcessorServices.h"
+#include "VNL_MIDI_Drivers/core/driver/processor/UnitHandshake.h"
 #include "platform/log/DropReport.h"
 #include "platform/log/Log.h"
 
@@ -56,26 +55,9 @@ class PacketList;
 }
 
 class VNL_DriverModelData;
-class VNL_Driver_Constants;
-class VNL_Driver_FCPX_ColorBoardPointCalculator;
-class VNL_DriverStandardActions;
-class VNL_DriverStandardControls;
-class VNL_Driver_MouseMixin;
-class VNL_EventPoster;
-class VNL_MIDIMessageZone;
-class VNL_Messenger;
-class VNL_NeedsTermination;
 
-// It implements the services the model and the actions reach it through
-// (VNL_MIDI_Drivers/services/), the editor link through a part of its own,
-// and puts them in the context with itself.
-class VNL_IOProcessor : public VNLMasterTimerAutoClient,
-                        public UnitOutput,
-                        public HostMIDIOutput,
-                        public KeysetActivation,
-                        public TerminationQueue,
-                        public MouseTurn,
-                        public BuiltInProcedureState {
+// It puts itself and its services in the context.
+class VNL_IOProcessor : public VNLMasterTimerAutoClient {
   public:
     // The HUI protocol's ping, a note-on of channel 1.
     static constexpr std::array<std::uint8_t, 3> kHUIPing{0x90, 0x00, 0x00};
@@ -97,7 +79,7 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient,
     // The unit identified and in host mode, with nothing else for the timer
     // to do before the next front-application check (no queued output).
     virtual bool Settled() const {
-        return identityConfirmed_ && hostModeSent_ && !outputQueue_.Busy();
+        return handshake_.IdentityConfirmed() && handshake_.HostModeSent() && !outputQueue_.Busy();
     }
 
     // Bytes read from the unit: every whole message is dispatched. With
@@ -117,65 +99,29 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient,
     // unit's output flow.
     virtual void QueueOutputMessage(const std::uint8_t* bytes, std::uint32_t length);
     virtual void CustomQueueOutputMessage(const std::uint8_t* bytes, std::size_t length);
-    // The model's feedback takes the product's road.
-    void QueueToUnit(const std::uint8_t* bytes, std::size_t length) override {
-        CustomQueueOutputMessage(bytes, length);
-    }
     // The output queue: messages kept to leave two per run of the periodic
-    // work, in order. AddOutputQElem is false when the queue is full (the
-    // message is dropped, counted and reported); SendOutputQueue sends the
-    // first two at once.
-    bool AddOutputQElem(const std::uint8_t* bytes, std::uint32_t length);
+    // work, in order (a full queue drops, counts and reports a message);
+    // SendOutputQueue sends the first two at once.
     virtual void SendNextQElem();
     void SendOutputQueue();
-    bool OutputQueueBusy() const { return outputQueue_.Busy(); }
-    std::size_t OutputQueueCount() const { return outputQueue_.Count(); }
+    OutputQueue& Queue() { return outputQueue_; }
     // Writes the unit's identity request / host-mode command (the product's).
     virtual void SendIDRequest() {}
     virtual void SendHostModeCommand() {}
     // Tells the application clients that the connection state changed.
     virtual void SendConnectStateMessage();
 
-    // The poster synthetic events go through (none: they are dropped); it is
-    // the context's event output.
-    VNL_EventPoster* EventPoster() const { return eventPoster_.get(); }
-    // The one mouse movement in progress in the driver (none when idle): mouse
-    // actions and built-in procedures take turns through it.
-    VNL_Driver_MouseMixin* CurrentlyActiveMouseAction() const override {
-        return activeMouseAction_;
-    }
-    void SetCurrentlyActiveMouseAction(VNL_Driver_MouseMixin* mixin) override {
-        activeMouseAction_ = mixin;
-    }
-    bool TakeTurn(VNL_Driver_MouseMixin* mixin) override {
-        activeMouseAction_ = mixin;
-        return true;
-    }
-    // Whether a built-in procedure had the agent look up the editor's colour
-    // board since the last deactivation of one.
-    bool BuiltInProceduresActivated() const override { return builtInProceduresActivated_; }
-    void SetBuiltInProceduresActivated(bool activated) override {
-        builtInProceduresActivated_ = activated;
-    }
-    // The Final Cut Pro X colour board as the agent finds it; made at the
-    // first use and kept for the life of the processor.
-    VNL_Driver_FCPX_ColorBoardPointCalculator& ColorBoardCalculator() override;
-
     // The keyset, layer, group and control of the last hardware message
     // dispatched; all 0 before the first.
     virtual void GetCurrentControlInfo(std::uint32_t& keyset, std::uint32_t& layer,
                                        std::uint32_t& group, std::uint32_t& control);
+    CurrentControlRecord& CurrentControl() { return current_; }
 
     // Keyset activation: HUI mode is on for emulation mode C or a Pro Tools
     // keyset, off otherwise.
     // Leaving HUI mode puts the unit back in host mode.
-    void SetHUIMode(bool on) override;
+    virtual void SetHUIMode(bool on);
     virtual bool HUIModeActive() { return huiMode_; }
-    // Releases the keys held by button key sequences (the termination queue)
-    // before a keyset switch.
-    void RunTerminator() override;
-    // Whether the owner keyset's application runs (front-application observer).
-    bool IsAplicationRunning(const char* bundleIdentifier, std::uint32_t signature) override;
 
     // Decodes one framed message; none when it is no control message of the
     // connected unit. The base decodes nothing: every message is handled as
@@ -223,29 +169,11 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient,
     }
     // The connected unit as the input trace names it (the product's).
     virtual const char* UnitNameForTrace() const { return "unit"; }
-    // Make the product's factories and hand them to SetActionCreator /
-    // SetControlCreator.
+    // Make the product's factories and hand them to the parts.
     virtual void MakeActionCreator() {}
     virtual void MakeControlCreator() {}
 
-    // Roads to the other programs, through the messenger (none: nothing is
-    // sent). 'VCtl' and the like to the application client with that
-    // identifier.
-    virtual void SendControlStateMessage(std::uint32_t code, std::uint32_t client,
-                                         std::uint32_t group, std::uint32_t control,
-                                         std::uint32_t axis, std::int32_t value);
-    // 'VDat' to the background agent, for the relay of the keyset with that
-    // target identifier; whether it was sent.
-    virtual bool SendServerMessage(std::uint32_t targetID, const std::uint8_t* bytes,
-                                   std::uint32_t length);
-    // 'VMDO', an unparsed unit message, to the application clients, the one
-    // with that identifier first.
-    virtual void SendRawDataMessage(std::uint32_t signature, const std::uint8_t* bytes,
-                                    std::uint32_t length);
-
     // ---- What the messenger and its external updates ask of it ------------
-    // The editor selected a control: the current control's group and index.
-    void SetCurrentControl(std::uint32_t group, std::uint32_t control);
     // The clip name / playhead timecode the agent observed: shown on every
     // display of the model that follows it.
     virtual void HandleFCPXClipChange(std::string_view clipName);
@@ -253,27 +181,7 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient,
     // 'Cnct': whether the unit is connected.
     virtual bool HandleConnectStatusRequest();
 
-    // Flagged MIDI for applications (the driver's public source).
-    void MIDIToHost(const std::uint8_t* flagged, std::size_t length) override;
-    // Flagged MIDI for applications that must not leave from within the call
-    // that delivered a host message: it leaves at the next turn of the driver
-    // executor, after everything queued before it, once a call fires (the
-    // driver's deferred responses). Without a driver there is nowhere to send.
-    void DeferResponse(const std::uint8_t* flagged, std::size_t length, bool fireNow) override;
-
-    // Whether the owner keyset's application ran when the front application
-    // was last checked: host messages read this answer rather than asking the
-    // workspace each time.
-    bool OwnerApplicationRunning() const { return ownerApplicationRunning_; }
-    // Asks the workspace again for the model's owner keyset (not running
-    // without one); every front-application check does.
-    void RefreshOwnerApplicationRunning(VNL_DriverModelData* model);
-    // The owner keyset's lock for host messages: the model has an owner
-    // keyset, its application ran at the last check and another keyset is
-    // selected.
-    bool OwnerLockHoldsForHost(VNL_DriverModelData& model) const override;
-
-    // ---- Front application, keyset choice, termination queue ---------------
+    // ---- Front application and keyset choice ---------------------------------
     // Runs between the periodic steps of the identity request and host mode
     // and this many runs apart.
     static constexpr int kFrontAppCheckRuns = 6;
@@ -294,68 +202,24 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient,
                                          std::string_view bundleIdentifier);
     static void FrontAppChangedCallbackEntry(std::uint32_t signature,
                                              std::string_view bundleIdentifier);
-    std::uint32_t FCPXVersion() const override { return fcpxVersion_; }
     // 'CurC' with the current-control record to the configuration application.
     virtual void SendCurrentControlInfoMessage();
-    // Each object at most once, in the order added; not owned.
-    void AddToTerminationQueue(VNL_NeedsTermination* object) override;
-    void RemoveFromTerminationQueue(VNL_NeedsTermination* object) override;
-    std::size_t TerminationQueueSize() const;
 
-    // True while the configuration application is the front application.
-    bool EditModeActive() const { return editor_.EditorInFront(); }
-    // Set by the product when the unit's identity reply arrives; cleared when
-    // the unit's address changes.
-    bool IdentityConfirmed() const { return identityConfirmed_; }
-    // Whether the host-mode command went to the unit.
-    bool HostModeSent() const { return hostModeSent_; }
-    // Whether the unit's next identity reply goes on to applications: an
-    // application asked for it.
-    bool ForwardNextIDReply() const { return forwardNextIDReply_; }
-
+    // Identified, in host mode, and whether the next identity reply goes on
+    // to applications.
+    UnitHandshake& Handshake() { return handshake_; }
     DriverContext& Context() const { return context_; }
-    // A stored model can be built away from the executor while the unit is
-    // dialled and identified: the processor then starts without its model,
-    // BuildPendingModel makes it on another thread (touching only the
-    // model's dictionary and the context's factories) and InstallBuiltModel
-    // hands it over on the executor.
-    virtual bool ModelPending() const { return false; }
+    // The stored model, built away from the executor when the parts expect
+    // it (the product's); none from the base.
     virtual std::unique_ptr<VNL_DriverModelData> BuildPendingModel();
-    virtual void InstallBuiltModel(std::unique_ptr<VNL_DriverModelData> model);
-    // Owned parts; none until the product made them.
-    VNL_DriverModelData* Model() const { return model_.get(); }
-    VNL_MIDIMessageZone* MessageZone() const { return messageZone_.get(); }
-    VNL_DriverStandardActions* ActionCreator() const { return actionCreator_.get(); }
-    VNL_DriverStandardControls* ControlCreator() const { return controlCreator_.get(); }
-    // The context's messenger (the one this processor made, or a test's).
-    VNL_Messenger* Messenger() const;
+    VNL_DriverModelData* Model() const { return parts_.Model(); }
+    ProcessorParts& Parts() { return parts_; }
+    ProcessorServices& Services() { return services_; }
 
   protected:
     // Where every write to the unit ends: the runtime's MIDIToHardware
     // (nowhere without a driver).
     virtual void DispatchOutputMessage(const std::uint8_t* bytes, std::size_t length);
-    // The model hardware input goes to: the driver's one model, which the
-    // product builds and hands over here. Without one, decoded controls are
-    // recorded and reported but nothing executes.
-    void SetModel(std::unique_ptr<VNL_DriverModelData> model);
-    // The device-message builder the model's parts build their feedback with.
-    void SetDriverConstants(std::unique_ptr<VNL_Driver_Constants> constants);
-    void SetMessageZone(std::unique_ptr<VNL_MIDIMessageZone> zone);
-    void SetActionCreator(std::unique_ptr<VNL_DriverStandardActions> creator);
-    void SetControlCreator(std::unique_ptr<VNL_DriverStandardControls> creator);
-    // The product's messenger; the I/O processor puts it in the context.
-    void SetMessenger(std::unique_ptr<VNL_Messenger> messenger);
-    void SetEditMode(bool on) { editor_.SetEditorInFront(on); }
-    void SetIdentityConfirmed(bool confirmed);
-    void SetHostModeSent(bool sent);
-    // Something made Settled() false between runs: the next run comes one
-    // kTimerInterval after the last, not kSettledInterval.
-    void Unsettled() { WakeMasterTimer(); }
-    void SetForwardNextIDReply(bool forward) { forwardNextIDReply_ = forward; }
-    void SetFCPXVersion(std::uint32_t version) { fcpxVersion_ = version; }
-    // The poster synthetic events go through; the product makes one on the X
-    // display, tests one that records.
-    void SetEventPoster(std::unique_ptr<VNL_EventPoster> poster);
 
     // Frames what is in hand, message by message, and dispatches each:
     // through NextMessageInBuffer and DispatchInputMessage as the object's
@@ -369,79 +233,35 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient,
     void DispatchFramedMessagesAs(Processor& self);
 
   private:
-    struct CurrentControl {
-        std::uint32_t keyset = 0;
-        std::uint32_t layer = 0;
-        std::uint32_t group = 0;
-        std::uint32_t control = 0;
-    };
-
-    void PublishServices(VNL_IOProcessor* processor);
-    // The owner keyset's application runs while another keyset is selected:
-    // hardware input then executes nothing.
-    bool OwnerKeysetLockHolds();
-    // Appends as much of the input as the ring takes; how much that was.
-    std::size_t AppendToInputRing(const std::uint8_t* bytes, std::size_t length);
     // The part of a message's dispatch after its decoding; whether the
     // control also goes to HandleSpecialButtonFunction.
     bool DispatchDecoded(const std::optional<ControlEvent>& event, const std::uint8_t* message,
                          std::uint32_t length);
     void DispatchUnrecognised(const std::uint8_t* message, std::uint32_t length);
-    void TraceDecoded(const ControlEvent& event);
     void ReportToEditor(const ControlEvent& event);
     // Takes the next piece out of the ring when the one in hand is framed.
     std::uint32_t FrameFromRing(std::uint8_t* frame);
-    // Runs for every control message: kept inline, and without a model
-    // (being built) it asks nothing.
-    void RecordCurrentControl(const ControlEvent& event) {
-        if (model_) {
-            RecordSelection();
-        } else {
-            currentControl_.keyset = 0;
-            currentControl_.layer = 0;
-        }
-        currentControl_.group = vnl::common::Index(event.group);
-        currentControl_.control = event.control;
-    }
-    void RecordSelection();
-    bool NothingLeftToFrame() const;
     std::size_t FrameInPlace(const std::uint8_t* bytes, std::size_t length);
     void FrameThroughRing(const std::uint8_t* bytes, std::size_t length);
     void EnterEditMode();
-    // The keyset of the application in front; none for one that gives
-    // nothing to match it by.
-    std::optional<std::uint32_t> KeysetOfFrontApplication(std::uint32_t signature,
-                                                          const std::string& bundleIdentifier);
-    void LearnFCPXVersion();
     void ExecuteControl(const VNL_DriverModelData& model, const ControlEvent& event,
                         const std::uint8_t* message, std::uint32_t length);
-    void SendToApplications(const std::uint8_t* message, std::uint32_t length);
 
     DriverContext& context_;
-    bool identityConfirmed_ = false;
-    bool hostModeSent_ = false;
-    // Made before the model, so that it outlives the movements the model's
-    // actions end when they go.
-    std::unique_ptr<VNL_EventPoster> eventPoster_;
-    VNL_Driver_MouseMixin* activeMouseAction_ = nullptr;
-    bool builtInProceduresActivated_ = false;
-    std::unique_ptr<VNL_Driver_FCPX_ColorBoardPointCalculator> colorBoard_;
-    // Edit mode and the reports of the special actions, through the ports.
-    EditorReports editor_;
-    bool forwardNextIDReply_ = false;
+    // Made before the parts, so that the services outlive the model.
+    ProcessorServices services_;
+    // A cleared flag means periodic work again: the next run comes one
+    // kTimerInterval after the last, not kSettledInterval.
+    UnitHandshake handshake_{[this] { WakeMasterTimer(); }};
     bool huiMode_ = false;
     HostMIDIPreprocessor hostOutput_{*this};
     OutputQueue outputQueue_;
+    // True only while ProcessInput runs and the owner keyset's lock holds.
     bool ownerKeysetLock_ = false;
-    bool ownerApplicationRunning_ = false;
-    CurrentControl currentControl_;
-    std::uint32_t fcpxVersion_ = kFCPXOtherVersion;
+    CurrentControlRecord current_;
+    FrontApplicationKeysets frontKeysets_{context_, services_.Procedures()};
     bool keysetCheckForced_ = true;
     int frontAppCountdown_ = kFrontAppCheckRuns;
-    // Removed members leave a gap while the queue runs, so that the run never
-    // reaches an object that is gone.
-    std::vector<VNL_NeedsTermination*> terminationQueue_;
-    bool terminating_ = false;
 
     vnl::common::CCircularBuffer inputRing_;
     vnl::log::DropReport droppedInput_{LOG_ERR, "input from the unit", "byte(s)"};
@@ -451,16 +271,10 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient,
     const std::uint8_t* pendingCursor_ = pending_.data();
     const std::uint8_t* pendingEnd_ = pending_.data();
     MIDIInputFramer framer_;
-
-    // Destroyed in the order messenger (no message arrives after it),
-    // model, pool, action creator, control creator, device-message builder.
-    std::unique_ptr<VNL_Driver_Constants> constants_;
-    std::unique_ptr<VNL_DriverStandardControls> controlCreator_;
-    std::unique_ptr<VNL_DriverStandardActions> actionCreator_;
-    std::unique_ptr<VNL_MIDIMessageZone> messageZone_;
     InputTrace trace_;
-    std::unique_ptr<VNL_DriverModelData> model_;
-    std::unique_ptr<VNL_Messenger> messenger_;
+
+    // Goes first (messenger, model, pool, factories, builder, poster).
+    ProcessorParts parts_;
 };
 
 // Runs once per message: inline, with what is rare (trace, edit mode, a
@@ -474,14 +288,15 @@ inline bool VNL_IOProcessor::DispatchDecoded(const std::optional<ControlEvent>& 
     if (!event->CarriesControl()) {
         return false;
     }
+    VNL_DriverModelData* model = parts_.Model();
     if (trace_.On()) {
-        TraceDecoded(*event);
+        trace_.Decoded(UnitNameForTrace(), *event, model);
     }
-    RecordCurrentControl(*event);
-    if (editor_.EditorInFront()) {
+    current_.Record(*event, model);
+    if (services_.Editor().EditorInFront()) {
         ReportToEditor(*event);
-    } else if (!ownerKeysetLock_ && model_) {
-        ExecuteControl(*model_, *event, message, length);
+    } else if (!ownerKeysetLock_ && model) {
+        ExecuteControl(*model, *event, message, length);
     }
     return !ownerKeysetLock_;
 }

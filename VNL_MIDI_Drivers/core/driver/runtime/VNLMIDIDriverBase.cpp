@@ -249,7 +249,7 @@ void VNLMIDIDriverBase::PostToDriver(std::function<void()> work) {
 }
 
 void VNLMIDIDriverBase::BuildModelInBackground() {
-    if (!ioProcessor_ || !ioProcessor_->ModelPending() || modelBuilder_.joinable()) {
+    if (!ioProcessor_ || !ioProcessor_->Parts().ModelPending() || modelBuilder_.joinable()) {
         return;
     }
     VNL_IOProcessor* processor = ioProcessor_.get();
@@ -266,7 +266,7 @@ void VNLMIDIDriverBase::BuildModelInBackground() {
                 built = std::move(builtModel_);
             }
             if (ioProcessor_) {
-                ioProcessor_->InstallBuiltModel(std::move(built));
+                ioProcessor_->Parts().InstallBuiltModel(std::move(built));
             }
         });
     });
