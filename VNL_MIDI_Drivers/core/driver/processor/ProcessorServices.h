@@ -29,7 +29,6 @@ class ProcessorServices {
 
     // Edit mode and the reports to the configuration application.
     EditorReports& Editor() { return editor_; }
-    const EditorReports& Editor() const { return editor_; }
     OwnerKeysetLock& OwnerLock() { return ownerLock_; }
     HostMIDIRoad& HostMIDI() { return hostMIDI_; }
     TerminationList& Terminations() { return terminations_; }
