@@ -79,9 +79,7 @@ std::uint32_t VNL_DriverModelData::IndexOfKeyset(const VNL_DriverKeyset* keyset)
 }
 
 void VNL_DriverModelData::ReleaseHeldKeys() {
-    if (TerminationQueue* terminations = context_.Terminations()) {
-        terminations->RunTerminator();
-    }
+    context_.Terminations().RunTerminator();
 }
 
 void VNL_DriverModelData::InsertKeyset(std::uint32_t index,
@@ -187,8 +185,7 @@ bool VNL_DriverModelData::OwnerLockHolds(std::uint32_t index) const {
     if (!hasOwnerKeyset_) {
         return false;
     }
-    KeysetActivation* activation = context_.Activation();
-    return activation && activation->IsAplicationRunning(ownerBundleID_.c_str(), ownerSignature_) &&
+    return context_.Activation().IsAplicationRunning(ownerBundleID_.c_str(), ownerSignature_) &&
            index != KeysetIndexForBundleID(ownerBundleID_);
 }
 

@@ -10,4 +10,7 @@ class MouseTurn {
     virtual ~MouseTurn() = default;
     virtual VNL_Driver_MouseMixin* CurrentlyActiveMouseAction() const = 0;
     virtual void SetCurrentlyActiveMouseAction(VNL_Driver_MouseMixin* mixin) = 0;
+    // Records mixin as the movement in progress; false where no movement may
+    // start (nothing keeps the record).
+    virtual bool TakeTurn(VNL_Driver_MouseMixin* mixin) = 0;
 };

@@ -49,6 +49,5 @@ bool EmulatedDisplayResponder::OnSelectedLayer() const {
 
 StandaloneMode EmulatedDisplayResponder::UnitMode() const {
     const DriverContext* context = Control() ? Control()->Context() : nullptr;
-    const ConnectedUnit* unit = context ? context->Unit() : nullptr;
-    return unit ? unit->Mode() : StandaloneMode::None;
+    return context ? context->Unit().Mode() : StandaloneMode::None;
 }

@@ -56,7 +56,7 @@ HostMIDIOutput* VNL_DriverEmulationAction::HostMIDI() const {
 
 const ConnectedUnit* VNL_DriverEmulationAction::Unit() const {
     const DriverContext* context = owningControl_ ? owningControl_->Context() : nullptr;
-    return context ? context->Unit() : nullptr;
+    return context ? &context->Unit() : nullptr;
 }
 
 void VNL_DriverEmulationAction::Execute(std::uint32_t axis, std::int32_t value,

@@ -203,8 +203,8 @@ double VNL_DriverKeySequenceAction::Now() const {
 
 void VNL_DriverKeySequenceAction::PostKey(const VNL_DriverKeystrokeElement& keystroke, bool down) {
     DriverContext* context = ContextOf(owningControl_);
-    if (EventOutput* events = context ? context->Events() : nullptr) {
-        events->PostKeystroke(keystroke.KeyCode(), keystroke.ModifierFlags(), down);
+    if (context) {
+        context->Events().PostKeystroke(keystroke.KeyCode(), keystroke.ModifierFlags(), down);
     }
 }
 

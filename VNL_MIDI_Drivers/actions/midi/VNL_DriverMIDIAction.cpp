@@ -117,7 +117,7 @@ HostMIDIOutput* VNL_DriverMIDIAction::HostMIDI() const {
 
 const ConnectedUnit* VNL_DriverMIDIAction::Unit() const {
     const DriverContext* context = owningControl_ ? owningControl_->Context() : nullptr;
-    return context ? context->Unit() : nullptr;
+    return context ? &context->Unit() : nullptr;
 }
 
 bool VNL_DriverMIDIAction::SendHardwareMessageFor(std::int32_t value) {

@@ -13,11 +13,11 @@ VNL_Driver_MouseMixin::~VNL_Driver_MouseMixin() {
 }
 
 EventOutput* VNL_Driver_MouseMixin::Events() const {
-    return context_ ? context_->Events() : nullptr;
+    return context_ ? &context_->Events() : nullptr;
 }
 
 AgentRequests* VNL_Driver_MouseMixin::Agent() const {
-    return context_ ? context_->Agent() : nullptr;
+    return context_ ? &context_->Agent() : nullptr;
 }
 
 bool VNL_Driver_MouseMixin::OkayToStart() const {
@@ -25,13 +25,12 @@ bool VNL_Driver_MouseMixin::OkayToStart() const {
 }
 
 VNL_Driver_MouseMixin* VNL_Driver_MouseMixin::CurrentlyActiveMouseAction() const {
-    MouseTurn* turn = context_ ? context_->Mouse() : nullptr;
-    return turn ? turn->CurrentlyActiveMouseAction() : nullptr;
+    return context_ ? context_->Mouse().CurrentlyActiveMouseAction() : nullptr;
 }
 
 void VNL_Driver_MouseMixin::SetCurrentlyActiveMouseAction(VNL_Driver_MouseMixin* mixin) {
-    if (MouseTurn* turn = context_ ? context_->Mouse() : nullptr) {
-        turn->SetCurrentlyActiveMouseAction(mixin);
+    if (context_) {
+        context_->Mouse().SetCurrentlyActiveMouseAction(mixin);
     }
 }
 
@@ -48,18 +47,15 @@ void VNL_Driver_MouseMixin::ExecuteSub(std::uint32_t axis, std::int32_t value) {
 }
 
 bool VNL_Driver_MouseMixin::StartAction(std::uint32_t, std::int32_t) {
-    if (!context_ || !context_->Mouse()) {
+    if (!context_ || !context_->Mouse().TakeTurn(this)) {
         return false;
     }
-    SetCurrentlyActiveMouseAction(this);
     Point point;
     if (!SetupCursorLocation(point)) {
         SetCurrentlyActiveMouseAction(nullptr);
         return false;
     }
-    if (EventOutput* events = Events()) {
-        events->PostMouseStartEvent(point, modifiers_, click_);
-    }
+    context_->Events().PostMouseStartEvent(point, modifiers_, click_);
     current_ = point;
     started_ = true;
     SetNeedsTermination(true);

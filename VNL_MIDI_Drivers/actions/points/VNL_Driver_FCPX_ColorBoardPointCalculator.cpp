@@ -58,7 +58,7 @@ Calculator::VNL_Driver_FCPX_ColorBoardPointCalculator(const DriverContext& conte
                                                       const BuiltInProcedureState& procedures)
     : context_(context), procedures_(procedures) {}
 
-AgentRequests* Calculator::Agent() const {
+AgentRequests& Calculator::Agent() const {
     return context_.Agent();
 }
 
@@ -87,19 +87,16 @@ bool Calculator::GetColorBoardMode() {
 // the tab's parent; when the parent cannot be read the board is where it was
 // last found (never again shifted by the offset), and nowhere before that.
 bool Calculator::SearchTabByValue() {
-    AgentRequests* agent = Agent();
-    if (!agent) {
-        return false;
-    }
+    AgentRequests& agent = Agent();
     for (std::uint32_t tab = 0; tab < kTabCount; ++tab) {
         std::int32_t value = 0;
         const std::uint32_t element = ElementsOf(tab).tab;
-        if (!agent->RequestValueOfElementWithID(element, value) || value == 0) {
+        if (!agent.RequestValueOfElementWithID(element, value) || value == 0) {
             continue;
         }
         tab_ = tab;
         Point parent;
-        if (agent->RequestParentPositionOfElementWithID(element, parent)) {
+        if (agent.RequestParentPositionOfElementWithID(element, parent)) {
             PlaceBoard(parent, kOriginFromTabParent, kCentreFromTabParent);
         }
         return placed_;
@@ -109,8 +106,7 @@ bool Calculator::SearchTabByValue() {
 
 bool Calculator::SearchTabByRadioGroup() {
     std::uint32_t tab = kNoTab;
-    AgentRequests* agent = Agent();
-    if (!agent || !agent->RequestValueOfRadioGroupWithID(kTabRadioGroup, tab)) {
+    if (!Agent().RequestValueOfRadioGroupWithID(kTabRadioGroup, tab)) {
         return false;
     }
     tab_ = std::min(tab, kNoTab);
@@ -142,8 +138,7 @@ std::uint32_t Calculator::CurrentColorBoardMode() {
 }
 
 bool Calculator::GetCoordinatesForElementWithID(std::uint32_t element, Point& point) {
-    AgentRequests* agent = Agent();
-    return agent && agent->RequestPositionOfElementWithID(element, point);
+    return Agent().RequestPositionOfElementWithID(element, point);
 }
 
 bool Calculator::GetCoordinatesForColorPuck(std::uint32_t puck, Point& point) {
@@ -189,20 +184,16 @@ void Calculator::PressAXButton(std::uint32_t which) {
     } else if (which < kTabCount) {
         element = ElementsOf(which).tab;
     }
-    AgentRequests* agent = Agent();
-    if (element != kNoElement && agent) {
-        agent->RequestPressAXButtonWithID(element);
+    if (element != kNoElement) {
+        Agent().RequestPressAXButtonWithID(element);
     }
 }
 
 void Calculator::ResetFCPXPaths() {
-    AgentRequests* agent = Agent();
-    if (!agent) {
-        return;
-    }
+    AgentRequests& agent = Agent();
     for (std::uint32_t tab = 0; tab < kTabCount; ++tab) {
         if (const std::uint32_t element = ElementsOf(tab).tab; element != kNoElement) {
-            agent->BuildPathToElementWithID(element);
+            agent.BuildPathToElementWithID(element);
         }
     }
 }

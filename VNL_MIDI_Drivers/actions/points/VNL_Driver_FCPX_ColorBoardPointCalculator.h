@@ -11,9 +11,9 @@
 // FCPXVersion() at the moment of use, the board's size too.
 //
 // Each operation that needs the board searches it afresh (one to four
-// requests to the context's agent of the moment; none while there is no
-// agent). The built-in procedures' shared state holds the one
-// calculator; it runs on the driver I/O executor.
+// requests to the context's agent of the moment, unanswered while there is
+// none). The built-in procedures' shared state holds the one calculator; it
+// runs on the driver I/O executor.
 
 #include <array>
 #include <cstdint>
@@ -93,7 +93,7 @@ class VNL_Driver_FCPX_ColorBoardPointCalculator : public VNL_Driver_PointCalcula
     double CentreLine() const { return centreLine_; }
 
   private:
-    AgentRequests* Agent() const;
+    AgentRequests& Agent() const;
     std::uint32_t Version() const;
     const TabElements& ElementsOf(std::uint32_t tab) const;
     bool SearchTabByValue();

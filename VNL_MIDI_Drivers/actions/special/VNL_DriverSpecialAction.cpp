@@ -84,7 +84,7 @@ std::uint32_t VNL_DriverSpecialAction::ReadRawMessage(const VNL_MIDIMessage* mes
 
 EditorLink* VNL_DriverSpecialAction::Editor() const {
     const DriverContext* context = owningControl_ ? owningControl_->Context() : nullptr;
-    return context ? context->Editor() : nullptr;
+    return context ? &context->Editor() : nullptr;
 }
 
 VNL_DriverKeyset* VNL_DriverSpecialAction::Keyset() const {

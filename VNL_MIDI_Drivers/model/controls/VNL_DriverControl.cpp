@@ -136,7 +136,7 @@ UnitOutput* VNL_DriverControl::UnitOut() const {
 
 ConnectedUnit* VNL_DriverControl::Unit() const {
     const DriverContext* context = Context();
-    return context ? context->Unit() : nullptr;
+    return context ? &context->Unit() : nullptr;
 }
 
 VNL_DriverKeyset* VNL_DriverControl::Keyset() {

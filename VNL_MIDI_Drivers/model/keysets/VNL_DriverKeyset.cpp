@@ -79,7 +79,7 @@ DriverContext* VNL_DriverKeyset::Context() const {
 
 AgentRequests* VNL_DriverKeyset::Agent() const {
     const DriverContext* context = Context();
-    return context ? context->Agent() : nullptr;
+    return context ? &context->Agent() : nullptr;
 }
 
 std::uint32_t VNL_DriverKeyset::MainDisplayGroup() const {
@@ -164,9 +164,9 @@ bool VNL_DriverKeyset::SetSelectedLayerIndex(std::uint32_t layer) {
         return false;
     }
     // What the old layer's controls hold is let go before others take over.
-    TerminationQueue* terminations = Context() ? Context()->Terminations() : nullptr;
-    if (active_ && layer != selectedLayer_ && terminations) {
-        terminations->RunTerminator();
+    DriverContext* context = Context();
+    if (active_ && layer != selectedLayer_ && context) {
+        context->Terminations().RunTerminator();
     }
     selectedLayer_ = layer;
     Activate();
@@ -213,9 +213,9 @@ void VNL_DriverKeyset::CheckForExternalDisplayUpdate(const std::uint8_t* bytes,
 }
 
 void VNL_DriverKeyset::UpdateHUIMode() {
-    if (KeysetActivation* activation = Context() ? Context()->Activation() : nullptr) {
-        activation->SetHUIMode(emulationMode_ == kHUIEmulationMode ||
-                               signature_ == kProToolsSignature);
+    if (DriverContext* context = Context()) {
+        context->Activation().SetHUIMode(emulationMode_ == kHUIEmulationMode ||
+                                         signature_ == kProToolsSignature);
     }
 }
 

@@ -80,8 +80,7 @@ void VNL_Driver_MIDIResponder::SetControl(VNL_DriverControl* control) {
 
 bool VNL_Driver_MIDIResponder::UnitIsStandalone() const {
     VNL_DriverModelData* model = control_ ? control_->Owner() : nullptr;
-    const ConnectedUnit* unit = model ? model->Context().Unit() : nullptr;
-    return unit != nullptr && IsChannelStripMode(unit->Mode());
+    return model != nullptr && IsChannelStripMode(model->Context().Unit().Mode());
 }
 
 // Only a whole message of the pattern's length can match: a shorter one

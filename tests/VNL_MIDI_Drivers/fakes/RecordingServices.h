@@ -41,7 +41,7 @@ class RecordingServices : public AgentRequests,
     explicit RecordingServices(std::vector<std::string>& events) : events_(events) {}
     // Gone before the processor it stands in for: its own services go back in.
     ~RecordingServices() override {
-        if (processor_ && processor_->Context().Terminations() == this) {
+        if (processor_ && &processor_->Context().Terminations() == this) {
             processor_->Services().Publish();
         }
     }

@@ -2,8 +2,8 @@
 // The model and its actions with no I/O processor: a driver context with the
 // unit's message tables, the product factories and the default model, and
 // fakes of the services the actions under test use. A test puts in only the
-// services it looks at; every other service is absent, as in a model built
-// before the driver starts.
+// services it looks at; every other service is absent (or the context's null
+// object), as in a model built before the driver starts.
 
 #include <gtest/gtest.h>
 

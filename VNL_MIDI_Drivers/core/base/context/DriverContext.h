@@ -3,19 +3,34 @@
 // driver, given to every part at construction. The model holds it; keysets,
 // layers, controls and actions reach it through their model.
 //
-// The context owns nothing. Each service is put in by its owner when it is
+// The context owns none of the parts. Each is put in by its owner when it is
 // made and taken out when it goes: the driver puts in itself and its master
 // timer, the I/O processor itself and what it owns (model, factories, device
-// message builder). An accessor gives none while its service does not exist,
-// so a part built on its own in a test simply finds nothing there.
+// message builder). An accessor gives none while its part does not exist, so a
+// part built on its own in a test simply finds nothing there.
 //
 // The model and the actions reach the driver only through the narrow
 // services (VNL_MIDI_Drivers/services/), each holding what one kind of caller
-// needs; the I/O processor puts in those it implements, the event poster
-// itself. The whole I/O processor is for the driver floor (core/driver/).
+// needs; the I/O processor puts in its services, the messenger itself as the
+// agent, the event poster itself. The whole I/O processor is for the driver
+// floor (core/driver/).
+// Where doing nothing is the answer while a service's owner is not there
+// (events, terminations, keyset activation, editor link, connected unit,
+// agent, mouse turn), the context holds a null object of its own in its place
+// for its whole life: the accessor always gives a service, and putting in null
+// puts the null object back. The other services are absent until put in,
+// because their callers answer differently without them.
 
 #include <cstddef>
 #include <cstdint>
+
+#include "VNL_MIDI_Drivers/services/null/NullAgentRequests.h"
+#include "VNL_MIDI_Drivers/services/null/NullConnectedUnit.h"
+#include "VNL_MIDI_Drivers/services/null/NullEditorLink.h"
+#include "VNL_MIDI_Drivers/services/null/NullEventOutput.h"
+#include "VNL_MIDI_Drivers/services/null/NullKeysetActivation.h"
+#include "VNL_MIDI_Drivers/services/null/NullMouseTurn.h"
+#include "VNL_MIDI_Drivers/services/null/NullTerminationQueue.h"
 
 class VNLMIDIDriverBase;
 class HardwareOutput;
@@ -29,15 +44,8 @@ class VNL_DriverStandardActions;
 class VNL_Messenger;
 class VNL_MIDIMessageZone;
 class UnitOutput;
-class EventOutput;
-class AgentRequests;
 class HostMIDIOutput;
 class BankState;
-class ConnectedUnit;
-class EditorLink;
-class KeysetActivation;
-class TerminationQueue;
-class MouseTurn;
 class BuiltInProcedureState;
 
 class DriverContext {
@@ -66,16 +74,17 @@ class DriverContext {
 
     // ---- Services for the model and the actions -----------------------------
     UnitOutput* UnitOut() const { return unitOutput_; }
-    EventOutput* Events() const { return events_; }
-    AgentRequests* Agent() const { return agent_; }
+    EventOutput& Events() const { return *events_; }
+    AgentRequests& Agent() const { return *agent_; }
     HostMIDIOutput* HostMIDI() const { return hostMIDI_; }
     // The product's unit only: none while the base processor runs alone.
     BankState* Banks() const { return banks_; }
-    ConnectedUnit* Unit() const { return unit_; }
-    EditorLink* Editor() const { return editor_; }
-    KeysetActivation* Activation() const { return activation_; }
-    TerminationQueue* Terminations() const { return terminations_; }
-    MouseTurn* Mouse() const { return mouse_; }
+    // The main unit while the base processor runs alone.
+    ConnectedUnit& Unit() const { return *unit_; }
+    EditorLink& Editor() const { return *editor_; }
+    KeysetActivation& Activation() const { return *activation_; }
+    TerminationQueue& Terminations() const { return *terminations_; }
+    MouseTurn& Mouse() const { return *mouse_; }
     BuiltInProcedureState* Procedures() const { return procedures_; }
 
     // Bytes for the unit, through the driver; dropped without a driver (-1).
@@ -103,18 +112,31 @@ class DriverContext {
     void SetMessenger(VNL_Messenger* messenger) { messenger_ = messenger; }
     void SetMessageZone(VNL_MIDIMessageZone* zone) { messageZone_ = zone; }
     void SetUnitOutput(UnitOutput* output) { unitOutput_ = output; }
-    void SetEvents(EventOutput* events) { events_ = events; }
-    void SetAgent(AgentRequests* agent) { agent_ = agent; }
+    void SetEvents(EventOutput* events) { events_ = events ? events : &noEvents_; }
+    void SetAgent(AgentRequests* agent) { agent_ = agent ? agent : &noAgent_; }
     void SetHostMIDI(HostMIDIOutput* host) { hostMIDI_ = host; }
     void SetBanks(BankState* banks) { banks_ = banks; }
-    void SetUnit(ConnectedUnit* unit) { unit_ = unit; }
-    void SetEditor(EditorLink* editor) { editor_ = editor; }
-    void SetActivation(KeysetActivation* activation) { activation_ = activation; }
-    void SetTerminations(TerminationQueue* terminations) { terminations_ = terminations; }
-    void SetMouse(MouseTurn* mouse) { mouse_ = mouse; }
+    void SetUnit(ConnectedUnit* unit) { unit_ = unit ? unit : &mainUnit_; }
+    void SetEditor(EditorLink* editor) { editor_ = editor ? editor : &noEditor_; }
+    void SetActivation(KeysetActivation* activation) {
+        activation_ = activation ? activation : &noActivation_;
+    }
+    void SetTerminations(TerminationQueue* terminations) {
+        terminations_ = terminations ? terminations : &noTerminations_;
+    }
+    void SetMouse(MouseTurn* mouse) { mouse_ = mouse ? mouse : &noMouse_; }
     void SetProcedures(BuiltInProcedureState* procedures) { procedures_ = procedures; }
 
   private:
+    // Stateless: one of each serves every caller.
+    NullEventOutput noEvents_;
+    NullAgentRequests noAgent_;
+    NullConnectedUnit mainUnit_;
+    NullEditorLink noEditor_;
+    NullKeysetActivation noActivation_;
+    NullTerminationQueue noTerminations_;
+    NullMouseTurn noMouse_;
+
     VNLMasterTimer* const masterTimer_;
     VNLMIDIDriverBase* driver_ = nullptr;
     HardwareOutput* hardware_ = nullptr;
@@ -127,14 +149,14 @@ class DriverContext {
     VNL_Messenger* messenger_ = nullptr;
     VNL_MIDIMessageZone* messageZone_ = nullptr;
     UnitOutput* unitOutput_ = nullptr;
-    EventOutput* events_ = nullptr;
-    AgentRequests* agent_ = nullptr;
+    EventOutput* events_ = &noEvents_;
+    AgentRequests* agent_ = &noAgent_;
     HostMIDIOutput* hostMIDI_ = nullptr;
     BankState* banks_ = nullptr;
-    ConnectedUnit* unit_ = nullptr;
-    EditorLink* editor_ = nullptr;
-    KeysetActivation* activation_ = nullptr;
-    TerminationQueue* terminations_ = nullptr;
-    MouseTurn* mouse_ = nullptr;
+    ConnectedUnit* unit_ = &mainUnit_;
+    EditorLink* editor_ = &noEditor_;
+    KeysetActivation* activation_ = &noActivation_;
+    TerminationQueue* terminations_ = &noTerminations_;
+    MouseTurn* mouse_ = &noMouse_;
     BuiltInProcedureState* procedures_ = nullptr;
 };

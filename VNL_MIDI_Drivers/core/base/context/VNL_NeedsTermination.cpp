@@ -8,8 +8,8 @@ VNL_NeedsTermination::VNL_NeedsTermination(DriverContext* context) : context_(co
 // Also when the mark is clear: a run of the queue may be under way, and an
 // object it has not reached yet must not be reached after it is gone.
 VNL_NeedsTermination::~VNL_NeedsTermination() {
-    if (TerminationQueue* queue = context_ ? context_->Terminations() : nullptr) {
-        queue->RemoveFromTerminationQueue(this);
+    if (context_) {
+        context_->Terminations().RemoveFromTerminationQueue(this);
     }
 }
 
@@ -22,13 +22,13 @@ void VNL_NeedsTermination::SetNeedsTermination(bool needs) {
         return;
     }
     needsTermination_ = needs;
-    TerminationQueue* queue = context_ ? context_->Terminations() : nullptr;
-    if (!queue) {
+    if (!context_) {
         return;
     }
+    TerminationQueue& queue = context_->Terminations();
     if (needs) {
-        queue->AddToTerminationQueue(this);
+        queue.AddToTerminationQueue(this);
     } else {
-        queue->RemoveFromTerminationQueue(this);
+        queue.RemoveFromTerminationQueue(this);
     }
 }

@@ -169,10 +169,8 @@ void ExternalUpdates::UpdateDisplayAction(const vnl::plist::Dict& action, std::u
         found->SetAction(std::move(made));
         // A new display may follow the editor: its observation starts afresh
         // at the next activation.
-        BuiltInProcedureState* procedures = context_.Procedures();
-        AgentRequests* agent = context_.Agent();
-        if (procedures && agent) {
-            VNL_DriverBuiltInProceduralAction::ClassDeactivate(*procedures, *agent);
+        if (BuiltInProcedureState* procedures = context_.Procedures()) {
+            VNL_DriverBuiltInProceduralAction::ClassDeactivate(*procedures, context_.Agent());
         }
     } else {
         VNL_LOG_LIMITED(LOG_INFO,

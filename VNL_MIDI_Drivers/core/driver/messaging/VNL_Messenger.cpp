@@ -63,7 +63,7 @@ VNL_Messenger::VNL_Messenger(DriverContext& context, vnl::runloop::FdWatcher& lo
 }
 
 VNL_Messenger::~VNL_Messenger() {
-    if (context_.Agent() == this) {
+    if (&context_.Agent() == this) {
         context_.SetAgent(nullptr);
     }
     if (const std::size_t count = held_.Clear()) {

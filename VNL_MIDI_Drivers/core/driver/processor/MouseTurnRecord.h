@@ -8,6 +8,10 @@ class MouseTurnRecord final : public MouseTurn {
   public:
     VNL_Driver_MouseMixin* CurrentlyActiveMouseAction() const override { return active_; }
     void SetCurrentlyActiveMouseAction(VNL_Driver_MouseMixin* mixin) override { active_ = mixin; }
+    bool TakeTurn(VNL_Driver_MouseMixin* mixin) override {
+        active_ = mixin;
+        return true;
+    }
 
   private:
     VNL_Driver_MouseMixin* active_ = nullptr;

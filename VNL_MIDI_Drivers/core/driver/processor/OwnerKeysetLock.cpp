@@ -17,9 +17,8 @@ bool OwnerKeysetLock::HoldsForHost(VNL_DriverModelData& model) const {
 }
 
 bool OwnerKeysetLock::OwnerRuns(VNL_DriverModelData& model) const {
-    KeysetActivation* activation = context_.Activation();
-    return activation &&
-           activation->IsAplicationRunning(model.OwnerBundleID().c_str(), model.OwnerSignature());
+    return context_.Activation().IsAplicationRunning(model.OwnerBundleID().c_str(),
+                                                     model.OwnerSignature());
 }
 
 bool OwnerKeysetLock::OtherKeysetSelected(VNL_DriverModelData& model) {

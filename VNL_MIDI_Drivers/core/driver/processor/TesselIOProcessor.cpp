@@ -97,7 +97,7 @@ TesselIOProcessor::~TesselIOProcessor() {
     if (Context().Banks() == &banks_) {
         Context().SetBanks(nullptr);
     }
-    if (Context().Unit() == &unitView_) {
+    if (&Context().Unit() == &unitView_) {
         Context().SetUnit(nullptr);
     }
 }

@@ -176,11 +176,9 @@ void VNL_IOProcessor::ReportToEditor(const ControlEvent& event) {
     if (trace_.On()) {
         trace_.ToEditor();
     }
-    if (EditorLink* editor = context_.Editor()) {
-        editor->ReportControl(EditorLink::kControlStateMessage, EditorSignature(),
-                              vnl::common::Index(event.group), event.control, event.axis,
-                              event.value);
-    }
+    context_.Editor().ReportControl(EditorLink::kControlStateMessage, EditorSignature(),
+                                    vnl::common::Index(event.group), event.control, event.axis,
+                                    event.value);
 }
 
 void VNL_IOProcessor::ExecuteControl(const VNL_DriverModelData& model, const ControlEvent& event,
@@ -217,12 +215,11 @@ void VNL_IOProcessor::HandleUnknownInputMessage(const std::uint8_t* message, std
     }
     const VNL_DriverModelData* model = parts_.Model();
     const VNL_DriverKeyset* keyset = model ? model->SelectedKeyset() : nullptr;
-    if (EditorLink* editor = context_.Editor()) {
-        if (keyset && keyset->ConnectViaEthernet()) {
-            editor->SendToRelay(keyset->TargetID(), message, length);
-        }
-        editor->SendRawData(keyset ? keyset->Signature() : 0, message, length);
+    EditorLink& editor = context_.Editor();
+    if (keyset && keyset->ConnectViaEthernet()) {
+        editor.SendToRelay(keyset->TargetID(), message, length);
     }
+    editor.SendRawData(keyset ? keyset->Signature() : 0, message, length);
     // A message of its own rather than a pooled one: this one is only
     // converted, and the conversion must not fail for an exhausted pool.
     VNL_MIDIMessage converted;
@@ -355,9 +352,7 @@ void VNL_IOProcessor::CheckForProcessChange() {
     }
     // What the surface holds (keys, a drag) was meant for the application
     // that went to the back, even when the new one shares its keyset.
-    if (TerminationQueue* terminations = context_.Terminations()) {
-        terminations->RunTerminator();
-    }
+    context_.Terminations().RunTerminator();
     const std::optional<std::uint32_t> next =
         frontKeysets_.KeysetOf(*model, signature, bundleIdentifier);
     if (!next) {
@@ -379,9 +374,7 @@ void VNL_IOProcessor::CheckForProcessChange() {
 void VNL_IOProcessor::EnterEditMode() {
     services_.Editor().SetEditorInFront(true);
     vnl::log::info("edit mode: the configuration application is in front");
-    if (TerminationQueue* terminations = context_.Terminations()) {
-        terminations->RunTerminator();
-    }
+    context_.Terminations().RunTerminator();
     SendCurrentControlInfoMessage();
     parts_.Model()->SetSelectedKeysetIndex(current_.keyset);
 }
