@@ -17,6 +17,10 @@ namespace vnl::inspector {
 
 namespace {
 
+// How to capture and, for a keyboard user, how to leave the field again.
+constexpr char kCaptureHint[] =
+    "Click the field and type the keystroke. <Ctrl+K> or a click elsewhere ends the capture.";
+
 std::size_t directionsOf(std::int64_t type) {
     if (type == app::ActionType::ButtonKeySequence) {
         return 0;
@@ -54,6 +58,9 @@ VNLKeySequenceActionEditorView::VNLKeySequenceActionEditorView(InspectorControll
         layout->addLayout(axes);
     }
     layout->addWidget(keystrokeField_);
+    auto* hint = new QLabel(tr(kCaptureHint), this);
+    hint->setWordWrap(true);
+    layout->addWidget(hint);
 
     auto* modifiers = new QHBoxLayout();
     modifierChecks_ = new ModifierChecks(*this, *modifiers);

@@ -1,6 +1,8 @@
 #include "app/inspector/VNLKeystrokeEntryView.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "app/inspector/KeystrokeCapture.h"
@@ -39,9 +41,26 @@ void VNLKeystrokeEntryView::setString(std::string text) {
     update();
 }
 
+bool VNLKeystrokeEntryView::endsCapture(const QKeyEvent& key) {
+    return key.key() == Qt::Key_K &&
+           (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+}
+
+void VNLKeystrokeEntryView::endCapture() {
+    QWidget::focusNextPrevChild(true);
+    if (hasFocus()) {
+        clearFocus();
+    }
+}
+
 void VNLKeystrokeEntryView::keyPressEvent(QKeyEvent* event) {
     if (locked_) {
         event->ignore();
+        return;
+    }
+    if (endsCapture(*event)) {
+        event->accept();
+        endCapture();
         return;
     }
     const auto captured = KeystrokeCapture::fromEvent(*event);
@@ -56,10 +75,12 @@ void VNLKeystrokeEntryView::keyPressEvent(QKeyEvent* event) {
 }
 
 // A key that is also a menu shortcut (Ctrl+Z, Ctrl+N) is a keystroke here
-// too: taking the override keeps the menus from running it.
+// too, and Ctrl+K ends this capture, not the mouse pane's: taking the
+// override keeps the menus from running them.
 bool VNLKeystrokeEntryView::event(QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride && !locked_ &&
-        KeystrokeCapture::fromEvent(*static_cast<QKeyEvent*>(event))) {
+        (endsCapture(*static_cast<QKeyEvent*>(event)) ||
+         KeystrokeCapture::fromEvent(*static_cast<QKeyEvent*>(event)))) {
         event->accept();
         return true;
     }
@@ -73,12 +94,39 @@ bool VNLKeystrokeEntryView::focusNextPrevChild(bool) {
 
 void VNLKeystrokeEntryView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        application->installEventFilter(this);
+    }
     update();
 }
 
 void VNLKeystrokeEntryView::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        application->removeEventFilter(this);
+    }
+    // Another window came to the front: the field stops being the one its
+    // window gives the keys to when it comes back. A menu opened over it
+    // (a popup) leaves the capture as it was.
+    if (event->reason() == Qt::ActiveWindowFocusReason) {
+        clearFocus();
+    }
     update();
+}
+
+// A press on a widget that takes the focus has moved it before the press
+// gets here; one on a label or an empty place would leave it in the field.
+// A press on the field itself reaches its parents too (the field does not
+// take presses): where it was, not who gets it, tells.
+bool VNLKeystrokeEntryView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && hasFocus() && watched->isWidgetType()) {
+        const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        if (static_cast<QWidget*>(watched)->window() != window() ||
+            !rect().contains(mapFromGlobal(at))) {
+            clearFocus();
+        }
+    }
+    return false;
 }
 
 void VNLKeystrokeEntryView::paintEvent(QPaintEvent*) {

@@ -1,8 +1,15 @@
 #pragma once
 // The capture field of the key-sequence panes: while it has the keyboard
-// focus it takes every key press (Tab and Return too), shows the key's name
-// and hands name, stored key code and modifier flags to its pane. While the
-// keyset is locked it neither takes the focus nor captures.
+// focus it takes every key press (Tab, Return and Esc too), shows the key's
+// name and hands name, stored key code and modifier flags to its pane. While
+// the keyset is locked it neither takes the focus nor captures.
+//
+// The capture ends, the focus leaving the field, with Ctrl+K (the key that
+// ends the mouse pane's capture too, so a keyboard user can always leave),
+// with a click anywhere else in the application, and when another window
+// comes to the front: coming back to the inspector does not capture again
+// until the field is clicked or reached with Tab. Ctrl+K itself is stored by
+// typing K with the Ctrl box ticked.
 
 #include <QColor>
 #include <QFont>
@@ -38,9 +45,14 @@ class VNLKeystrokeEntryView : public QWidget {
     bool focusNextPrevChild(bool next) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // While capturing: a press anywhere else ends the capture.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void setLocked(bool locked);
+    static bool endsCapture(const QKeyEvent& key);
+    // The focus goes on to the next widget, as Tab takes it from any other field.
+    void endCapture();
 
     VNLKeySequenceActionEditorView& editor_;
     QColor bgColor_ = kBackground;

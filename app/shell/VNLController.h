@@ -268,8 +268,9 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     // The dialogs keyset management asks (Qt's by default).
     void setKeysetPanels(std::unique_ptr<KeysetPanels> panels);
     KeysetPanels& keysetPanels();
-    // The keysets menu: item 0 is fixed, item k + 1 selects keyset k.
-    void setKeysetsMenu(QMenu* menu) { keysetsMenu_ = menu; }
+    // The keysets menu: item 0 is fixed, item k + 1 selects keyset k. It is
+    // filled as it is set: the menus are made after the model is loaded.
+    void setKeysetsMenu(QMenu* menu);
     QMenu* keysetsMenu() const { return keysetsMenu_; }
 
     void handleNewKeyset();
@@ -291,16 +292,21 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     // Whether the clipboard holds a keyset.
     bool clipboardHasKeyset() const;
 
+    // Every change to the keyset list is undoable (deleting, and adding a
+    // keyset made new or imported), so undo and redo only ever step back
+    // and forth through lists that held one keyset per application.
     void undoableSwapKeyset(std::unique_ptr<app::VNLKeyset> keyset, std::int64_t index,
                             const std::string& undoName);
-    void undoableDeleteKeyset(std::int64_t index);
-    // The keyset back at its index; an owner keyset is the owner again.
+    // Deletes the keyset at the index; its undo puts it back under the same name.
+    void undoableDeleteKeyset(std::int64_t index, const std::string& undoName);
+    // The keyset at its index, selected; an owner keyset is the owner again.
+    // Its undo deletes it under the same name.
     struct OwnerRecord {
         std::optional<std::string> bundleID;
         std::uint32_t signature = 0;
     };
     void undoableRestoreKeyset(std::unique_ptr<app::VNLKeyset> keyset, std::int64_t index,
-                               std::optional<OwnerRecord> owner);
+                               std::optional<OwnerRecord> owner, const std::string& undoName);
 
     // ---- Stored settings ------------------------------------------------
     // Writes the model and the product's top-level keys now.
@@ -425,7 +431,8 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
                             bool copyToAllLayers, app::ControlProperty property);
 
     // ---- Keysets ----
-    void addKeysetAndSelect(std::unique_ptr<app::VNLKeyset> keyset);
+    // A keyset new to the list, at its end and selected, as an undoable edit.
+    void addKeysetAndSelect(std::unique_ptr<app::VNLKeyset> keyset, const std::string& undoName);
     std::unique_ptr<app::VNLKeyset> keysetFromArchive(const plist::Dict& archive,
                                                       const char* source);
     std::int64_t indexOfMatchingKeyset(std::uint32_t signature,

@@ -2,6 +2,11 @@
 // delete, lock, owner, one-touch record, set-all and emulation; the driver
 // gets every change to the keyset list at once ('VAdK', 'VUpK', 'VDlK') so
 // that its indexes stay those of the model.
+//
+// An application has one keyset. New and import refuse or replace a second
+// one, and every change to the list is undoable, new and import included:
+// were one left out, undoing the edits around it would bring back a keyset
+// it had added again (a deleted keyset restored beside its re-import).
 
 #include <QApplication>
 #include <QBuffer>
@@ -27,6 +32,8 @@ namespace {
 constexpr char kKeysetPasteboardType[] = "VNLKeysetPbType";
 constexpr int kNewKeysetIconSize = 32;
 
+constexpr char kNewKeyset[] = "New Keyset";
+constexpr char kImportKeyset[] = "Import Keyset";
 constexpr char kDeleteKeyset[] = "Delete Keyset";
 constexpr char kClearKeyset[] = "Clear Keyset";
 constexpr char kPasteKeyset[] = "Paste Keyset";
@@ -97,16 +104,10 @@ std::unique_ptr<app::VNLKeyset> VNLController::keysetFromArchive(const plist::Di
     return modelData_->createKeysetFromArchive(app::VNLArchiveReader(archive, source));
 }
 
-void VNLController::addKeysetAndSelect(std::unique_ptr<app::VNLKeyset> keyset) {
-    modelData_->addKeyset(std::move(keyset));
-    const std::int64_t index = modelData_->numberOfKeysets() - 1;
-    if (messenger_) {
-        messenger_->sendAddKeysetMessage(index, *modelData_->keysetAtIndex(index));
-    }
-    setSelectedKeyset(index);
-    updateKeysetsMenu();
-    notifyWithMessage(notification::VNLKeysetCountChange{});
-    modelDidChange();
+void VNLController::addKeysetAndSelect(std::unique_ptr<app::VNLKeyset> keyset,
+                                       const std::string& undoName) {
+    undoableRestoreKeyset(std::move(keyset), modelData_->numberOfKeysets(), std::nullopt,
+                          undoName);
 }
 
 bool VNLController::clipboardHasKeyset() const {
@@ -141,7 +142,7 @@ void VNLController::handleNewKeyset() {
     }
     keyset->setIcon(pngOf(VNLIconUtils::defaultIconUtils().iconForBundle(
         *application, kNewKeysetIconSize, kNewKeysetIconSize)));
-    addKeysetAndSelect(std::move(keyset));
+    addKeysetAndSelect(std::move(keyset), kNewKeyset);
 }
 
 void VNLController::handleExportKeyset() {
@@ -196,7 +197,7 @@ void VNLController::handleImportKeyset() {
     const std::int64_t existing = indexOfMatchingKeyset(keyset->signature(), keyset->bundleID());
     if (existing < 0) {
         log::info("imported keyset \"%s\" from %s", name.c_str(), file->c_str());
-        addKeysetAndSelect(std::move(keyset));
+        addKeysetAndSelect(std::move(keyset), kImportKeyset);
         return;
     }
     if (!keysetPanels().askReplaceExisting(mainWindow_, name)) {
@@ -204,13 +205,7 @@ void VNLController::handleImportKeyset() {
     }
     log::info("imported keyset \"%s\" from %s in place of keyset %lld", name.c_str(),
               file->c_str(), static_cast<long long>(existing));
-    modelData_->replaceKeysetAtIndex(existing, std::move(keyset));
-    setSelectedKeyset(existing);
-    updateKeysetsMenu();
-    if (messenger_) {
-        messenger_->sendUpdateKeysetMessage(existing, *modelData_->keysetAtIndex(existing));
-    }
-    modelDidChange();
+    undoableSwapKeyset(std::move(keyset), existing, kImportKeyset);
 }
 
 // ---- Clipboard ------------------------------------------------------------------
@@ -324,11 +319,11 @@ void VNLController::undoableSwapKeyset(std::unique_ptr<app::VNLKeyset> keyset, s
 void VNLController::handleDeleteKeyset() {
     const app::VNLKeyset* keyset = modelData_ ? modelData_->keysetAtIndex(selectedKeyset_) : nullptr;
     if (keyset && keysetPanels().askDelete(mainWindow_, nameOf(*keyset))) {
-        undoableDeleteKeyset(selectedKeyset_);
+        undoableDeleteKeyset(selectedKeyset_, kDeleteKeyset);
     }
 }
 
-void VNLController::undoableDeleteKeyset(std::int64_t index) {
+void VNLController::undoableDeleteKeyset(std::int64_t index, const std::string& undoName) {
     if (!modelData_ || !modelData_->keysetAtIndex(index)) {
         return;
     }
@@ -358,16 +353,17 @@ void VNLController::undoableDeleteKeyset(std::int64_t index) {
     selection = std::min(selection, modelData_->numberOfKeysets() - 1);
     setSelectedKeyset(std::max<std::int64_t>(selection, 0));
     updateKeysetsMenu();
-    undoManager_.registerUndo([this, kept = box(std::move(removed)), index, owner] {
-        undoableRestoreKeyset(std::move(*kept), index, owner);
+    undoManager_.registerUndo([this, kept = box(std::move(removed)), index, owner, undoName] {
+        undoableRestoreKeyset(std::move(*kept), index, owner, undoName);
     });
-    undoManager_.setActionName(kDeleteKeyset);
+    undoManager_.setActionName(undoName);
     notifyWithMessage(notification::VNLKeysetCountChange{});
     modelDidChange();
 }
 
 void VNLController::undoableRestoreKeyset(std::unique_ptr<app::VNLKeyset> keyset,
-                                          std::int64_t index, std::optional<OwnerRecord> owner) {
+                                          std::int64_t index, std::optional<OwnerRecord> owner,
+                                          const std::string& undoName) {
     if (!keyset || !modelData_) {
         return;
     }
@@ -384,8 +380,8 @@ void VNLController::undoableRestoreKeyset(std::unique_ptr<app::VNLKeyset> keyset
     }
     setSelectedKeyset(index);
     updateKeysetsMenu();
-    undoManager_.registerUndo([this, index] { undoableDeleteKeyset(index); });
-    undoManager_.setActionName(kDeleteKeyset);
+    undoManager_.registerUndo([this, index, undoName] { undoableDeleteKeyset(index, undoName); });
+    undoManager_.setActionName(undoName);
     notifyWithMessage(notification::VNLKeysetCountChange{});
     modelDidChange();
 }
@@ -457,6 +453,11 @@ void VNLController::handleEmulationMenu(std::int64_t mode) {
 }
 
 // ---- The keysets menu ------------------------------------------------------------
+
+void VNLController::setKeysetsMenu(QMenu* menu) {
+    keysetsMenu_ = menu;
+    updateKeysetsMenu();
+}
 
 void VNLController::titleKeysetMenuItem(QAction& item, const app::VNLKeyset& keyset) {
     const std::uint32_t tag = keyset.signature() == 0 ? kUnknownSignature : keyset.signature();

@@ -106,7 +106,7 @@ bool VNLController::validateKeysetItem(MenuItem& item, const app::VNLKeyset& key
             item.checked = keyset.oneTouchRecord();
             return true;
         case MenuAction::showAppPortPanel:
-            item.title = "Set Ethernet Port for " + name + " Keyset";
+            item.title = "Set Ethernet Port for " + name + " Keyset…";
             return true;
         case MenuAction::handleLockUnlockMenu:
             item.title = std::string(locked ? "Unl" : "L") + "ock " + name + " keyset";

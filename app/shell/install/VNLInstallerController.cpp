@@ -31,8 +31,23 @@ constexpr char kQuitMidiWarning[] =
 constexpr char kRestartingMidi[] = "Restarting the MIDI server…";
 constexpr char kMidiNotRestarted[] = "Couldn't restart MIDI Server";
 constexpr char kSeparatorLine[] = "________";
+// The underscores of a separator reach the bottom of their line: the line
+// after it keeps this much more room above it.
+constexpr int kSeparatorGap = 6;
 constexpr int kMessageWidth = 460;
 constexpr int kReapAttempts = 50;
+
+// The progress text as the field shows it: a block per line, spaces kept,
+// room under each separator.
+QString shownMessage(const QString& text) {
+    QString html;
+    for (const QString& line : text.split('\n')) {
+        const int gap = line == kSeparatorLine ? kSeparatorGap : 0;
+        html += QString("<div style=\"white-space:pre-wrap; margin-bottom:%1px\">%2</div>")
+                    .arg(QString::number(gap), line.toHtmlEscaped());
+    }
+    return html;
+}
 
 std::unique_ptr<QLabel> textField(const QString& text = {}) {
     auto label = std::make_unique<QLabel>(text);
@@ -66,6 +81,10 @@ VNLInstallerController::VNLInstallerController(ProductNames names, bool needsSet
 
     auto* window = adoptChild(this, std::make_unique<QVBoxLayout>());
     setLayout(window);
+    // The window follows its content (the log, the setup page) and the user
+    // does not resize it: a window manager then draws no resize handle along
+    // its bottom edge, under the buttons.
+    window->setSizeConstraint(QLayout::SetFixedSize);
     // Nested layouts belong to the layout that holds them.
     auto container = std::make_unique<QVBoxLayout>();
     containerView_ = container.get();
@@ -74,6 +93,7 @@ VNLInstallerController::VNLInstallerController(ProductNames names, bool needsSet
     auto* messages = adoptChild(messageView_, std::make_unique<QVBoxLayout>());
     messageView_->setLayout(messages);
     messageField_ = adoptChild(messageView_, textField());
+    messageField_->setTextFormat(Qt::RichText);
     messageField_->setMinimumWidth(kMessageWidth);
     quitMIDIWarningField_ = adoptChild(messageView_, textField(kQuitMidiWarning));
     messages->addWidget(messageField_);
@@ -232,7 +252,7 @@ bool VNLInstallerController::continueInstall() {
             return true;
         }
         case kSupportStage:
-            setMessage(messageField_->text() + "\n" + kSeparatorLine +
+            setMessage(message_ + "\n" + kSeparatorLine +
                        "\ninstalling application support");
             if (auto failed = installVarnelSupport()) {
                 append(QString::fromStdString(*failed));
@@ -242,14 +262,14 @@ bool VNLInstallerController::continueInstall() {
             }
             return true;
         case kAgentStage:
-            setMessage(messageField_->text() + "\n" + kSeparatorLine +
+            setMessage(message_ + "\n" + kSeparatorLine +
                        "\ninstalling background application");
             startAgent();
             return false;
         case kNoWork:
             return true;
         case kInstalled:
-            setMessage(messageField_->text() + "\n" + kSeparatorLine +
+            setMessage(message_ + "\n" + kSeparatorLine +
                        "\n*** Click Finish to continue ***");
             continueButton_->setText("Finish");
             continueButton_->show();
@@ -387,8 +407,9 @@ void VNLInstallerController::runSetup() {
         return;
     }
     setupViewController_ = page.get();
-    // The window grows downwards: its top edge stays where it is.
-    const int top = geometry().top();
+    // The window grows downwards: its top edge stays where it is (the
+    // frame's: a move places the frame).
+    const int top = pos().y();
     // The layout hands back the message view's item, which is ours to free.
     const std::unique_ptr<QLayoutItem> replaced(
         containerView_->replaceWidget(messageView_, page.release()));
@@ -432,11 +453,12 @@ void VNLInstallerController::midiServerDone(MidiServerRestart::Outcome outcome) 
 // ---- Message field ----------------------------------------------------------------------
 
 void VNLInstallerController::setMessage(const QString& text) {
-    messageField_->setText(text);
+    message_ = text;
+    messageField_->setText(shownMessage(message_));
 }
 
 void VNLInstallerController::append(const QString& text) {
-    setMessage(messageField_->text() + "\n    " + text);
+    setMessage(message_ + "\n    " + text);
 }
 
 }  // namespace vnl::shell

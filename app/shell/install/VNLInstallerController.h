@@ -85,6 +85,9 @@ class VNLInstallerController : public QDialog {
     const InstallationCheck& check() const { return check_; }
 
     QLabel* messageField() const { return messageField_; }
+    // The progress text, line by line; the field shows it with room under
+    // its separator lines.
+    const QString& message() const { return message_; }
     QLabel* quitMIDIWarningField() const { return quitMIDIWarningField_; }
     QLabel* restartMIDILable() const { return restartMIDILable_; }
     QPushButton* cancelButton() const { return cancelButton_; }
@@ -135,6 +138,7 @@ class VNLInstallerController : public QDialog {
     QVBoxLayout* containerView_ = nullptr;  // widgets are owned as Qt children
     QWidget* messageView_ = nullptr;
     QLabel* messageField_ = nullptr;
+    QString message_;
     QLabel* quitMIDIWarningField_ = nullptr;
     QLabel* restartMIDILable_ = nullptr;
     QProgressBar* progress_ = nullptr;

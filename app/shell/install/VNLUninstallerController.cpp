@@ -191,7 +191,7 @@ void VNLUninstallerController::midiServerDone(MidiServerRestart::Outcome outcome
     }
     okayButton_->setText("Finished");
     complete(QString(kComplete) + "\n\n" +
-             QString(kAccountsNote).arg(QString::fromStdString(names_.controllerName)));
+             QString(kAccountsNote).arg(QString::fromStdString(names_.applicationName)));
 }
 
 void VNLUninstallerController::complete(const QString& text) {

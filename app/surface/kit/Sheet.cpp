@@ -1,5 +1,7 @@
 #include "app/surface/kit/Sheet.h"
 
+#include <QLayout>
+
 namespace vnl::surface {
 
 Sheet::Sheet(QWidget* window) : QDialog(window) {
@@ -17,6 +19,11 @@ QPoint Sheet::positionOn(const QRect& window, const QSize& sheet) {
 
 void Sheet::begin(Completion completion) {
     completion_ = std::move(completion);
+    // A sheet takes the size of its content and is not resized by the user,
+    // so a window manager draws no resize handle along its bottom edge.
+    if (layout()) {
+        layout()->setSizeConstraint(QLayout::SetFixedSize);
+    }
     adjustSize();
     if (const QWidget* window = parentWidget()) {
         move(positionOn(window->geometry(), size()));

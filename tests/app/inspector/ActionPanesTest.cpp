@@ -174,6 +174,37 @@ TEST_F(ActionPanesTest, AKeyThatIsAlsoAMenuShortcutIsCapturedNotRun) {
     EXPECT_EQ(storedSequence()[0].character(), "z") << "Undo ran instead";
 }
 
+TEST_F(ActionPanesTest, CtrlKEndsTheCaptureEveryOtherKeyIsCaptured) {
+    selectPlainButton();
+    auto* pane = paneOf<VNLKeySequenceActionEditorView>(*inspector);
+    ASSERT_NE(pane, nullptr);
+    QWidget* panel = controller->inspectorWindow();
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+    VNLKeystrokeEntryView* field = pane->keystrokeField();
+    field->setFocus();
+    for (const auto& [key, name] : {std::pair{Qt::Key_Escape, "Esc"}, {Qt::Key_Tab, "Tab"}}) {
+        QTest::keyClick(field, key);
+        ASSERT_EQ(storedSequence().size(), 1u);
+        EXPECT_EQ(storedSequence()[0].character(), name);
+        EXPECT_TRUE(field->hasFocus()) << name;
+    }
+
+    QTest::keyClick(field, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_TRUE(panel->isAncestorOf(QApplication::focusWidget())) << "the focus moved on";
+    EXPECT_EQ(storedSequence()[0].character(), "Tab");
+    EXPECT_EQ(field->string(), "Tab");
+
+    // Typed K with Ctrl ticked: Ctrl+K as a keystroke.
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_K);
+    pane->modifierChecks()->button(16)->click();
+    EXPECT_EQ(storedSequence()[0].character(), "k");
+    EXPECT_EQ(storedSequence()[0].modifierFlags(), 0x100000u);
+    EXPECT_EQ(field->string(), "Ctrl+K");
+}
+
 TEST_F(ActionPanesTest, ALockedCaptureFieldTakesNoKeys) {
     selectPlainButton();
     auto* pane = paneOf<VNLKeySequenceActionEditorView>(*inspector);

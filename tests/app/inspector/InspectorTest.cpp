@@ -232,7 +232,7 @@ TEST_F(InspectorTest, ADeletedKeysetsControlIsNoLongerEdited) {
     controller->setSelectedKeyset(1);
     controller->handleVNLControl(0, 0);
     ASSERT_NE(inspector->theControl(), nullptr);
-    controller->undoableDeleteKeyset(1);
+    controller->undoableDeleteKeyset(1, "Delete Keyset");
     // The controller selected keyset 0: the inspector follows it.
     EXPECT_EQ(inspector->theControl(), model().controlForKeyset(0, 0, 0, 0));
 }

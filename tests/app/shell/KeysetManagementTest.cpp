@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
+#include <sstream>
 
 #include "app/model/KeysetFile.h"
 #include "app/model/VNLArchiveKeys.h"
@@ -180,7 +182,7 @@ TEST_F(KeysetManagementTest, AnExportedKeysetImportsAsAnEqualKeyset) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the user's");
 
     // Import as new: the keyset is gone from the list first.
-    controller->undoableDeleteKeyset(2);
+    controller->undoableDeleteKeyset(2, "Delete Keyset");
     driver.clear();
     panels->importFile = panels->exportFile;
     controller->handleImportKeyset();
@@ -356,6 +358,246 @@ TEST_F(KeysetManagementTest, TurningEmulationOffIsUndoableTurningItOnIsNot) {
     EXPECT_EQ(model().keysetAtIndex(1)->emulationMode(), 1u);
     EXPECT_EQ(controller->undoManager().redoActionName(), "Disable Emulation");
 }
+
+TEST_F(KeysetManagementTest, NewAndImportAreUndoneAndRedoneUnderTheirNames) {
+    panels->application = workspace::DesktopEntry::parse(
+        "[Desktop Entry]\nType=Application\nName=Sound Editor\n", "org.example.Sound");
+    controller->handleNewKeyset();
+    EXPECT_EQ(controller->undoManager().undoMenuItemTitle(), "Undo New Keyset");
+    controller->undoManager().undo();
+    EXPECT_EQ(keysetIndexIn(kDeleteKeyset, 1), 5);
+    EXPECT_EQ(model().numberOfKeysets(), 5);
+    EXPECT_EQ(controller->undoManager().redoMenuItemTitle(), "Redo New Keyset");
+
+    // A replacing import: its undo puts the replaced keyset back whole.
+    const plist::Dict charlie = archiveOf(*model().keysetAtIndex(3));
+    plist::Dict imported = charlie;
+    imported.set(common::VNL_Key_Name, "Charlie 2");
+    panels->importFile = file("Charlie.TsKs");
+    writeFile(*panels->importFile, app::KeysetFile::serialize(imported));
+    panels->replace = true;
+    controller->handleImportKeyset();
+    EXPECT_EQ(keysetIndexIn(kUpdateKeyset, 1), 3);
+    EXPECT_FALSE(controller->undoManager().canRedo()) << "a new edit ends what could be redone";
+    EXPECT_EQ(controller->undoManager().undoMenuItemTitle(), "Undo Import Keyset");
+    controller->setSelectedKeyset(0);
+    controller->undoManager().undo();
+    EXPECT_EQ(keysetIndexIn(kUpdateKeyset, 2), 3);
+    EXPECT_EQ(archiveOf(*model().keysetAtIndex(3)), charlie);
+    EXPECT_EQ(controller->selectedKeyset(), 3);
+    EXPECT_EQ(controller->undoManager().redoMenuItemTitle(), "Redo Import Keyset");
+}
+
+// Who a keyset is for, as the model, the stored file and the driver hold it.
+struct Identity {
+    std::string name;
+    std::uint32_t signature = 0;
+    std::string bundleID;
+    bool operator==(const Identity&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Identity& identity) {
+    return out << identity.name << " (" << plist::fourCCToString(identity.signature) << ", "
+               << identity.bundleID << ")";
+}
+
+Identity identityOf(const plist::Dict& keyset) {
+    return {textIn(keyset, common::VNL_Key_Name),
+            plist::fourCCFromString(textIn(keyset, common::VNL_Key_Signature)),
+            textIn(keyset, common::VNL_Key_AppBundleID)};
+}
+
+// Two keysets for one application: one of them is found by the other's
+// look-up (signature, or bundle identifier for a keyset without one).
+std::optional<std::string> secondKeysetForAnApplication(const std::vector<Identity>& keysets) {
+    const auto finds = [](const Identity& looking, const Identity& other) {
+        const bool byBundleID =
+            looking.signature == 0 || looking.signature == app::VNLKeyset::kUnknownSignature;
+        return byBundleID ? !looking.bundleID.empty() && looking.bundleID == other.bundleID
+                          : looking.signature == other.signature;
+    };
+    for (std::size_t i = 0; i < keysets.size(); ++i) {
+        for (std::size_t j = i + 1; j < keysets.size(); ++j) {
+            if (finds(keysets[i], keysets[j]) || finds(keysets[j], keysets[i])) {
+                std::ostringstream both;
+                both << keysets[i] << " and " << keysets[j];
+                return both.str();
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// A user's edits of the keyset list, one step after another: "new Vim",
+// "delete Vim", "export Vim", "import Vim" (replacing, when asked), "copy
+// Alpha", "paste Bravo", "clear Bravo", "undo", "redo". After each step the
+// model, the keysets menu, the stored file and the driver's list (as the
+// driver builds it from the messages it was sent) hold the same keysets, one
+// per application. Vim has a signature of its own; Sound is known by its
+// desktop-entry id. Each stored keyset is large: the model starts with
+// Default, Alpha and Bravo only.
+class KeysetListEditsTest : public KeysetManagementTest,
+                            public ::testing::WithParamInterface<const char*> {
+  protected:
+    void SetUp() override {
+        KeysetManagementTest::SetUp();
+        while (model().numberOfKeysets() > 3) {
+            model().deleteKeysetAtIndex(model().numberOfKeysets() - 1);
+        }
+        controller->updateKeysetsMenu();
+        controller->writeDataToDefaults();
+        driverKeysets_ = modelKeysets();
+    }
+
+    void run(const std::string& step) {
+        const std::size_t space = step.find(' ');
+        const std::string verb = step.substr(0, space);
+        const std::string name = space == std::string::npos ? "" : step.substr(space + 1);
+        const std::map<std::string, MenuAction> commands = {
+            {"undo", MenuAction::undo},
+            {"redo", MenuAction::redo},
+            {"new", MenuAction::handleNewKeyset},
+            {"import", MenuAction::handleImportKeyset},
+            {"delete", MenuAction::handleDeleteKeyset},
+            {"copy", MenuAction::handleCopyKeyset},
+            {"paste", MenuAction::handlePasteKeyset},
+            {"clear", MenuAction::handleClearKeyset},
+            {"export", MenuAction::handleExportKeyset}};
+        ASSERT_TRUE(commands.contains(verb)) << "no such step: " << step;
+        if (verb == "new") {
+            panels->application = application(name);
+        } else if (!name.empty()) {
+            panels->importFile = panels->exportFile = file((name + ".TsKs").c_str());
+            panels->replace = true;
+        }
+        if (verb != "new" && verb != "import" && !name.empty()) {
+            ASSERT_NO_FATAL_FAILURE(select(name));
+        }
+        controller->performMenuAction(commands.at(verb), 0);
+    }
+
+    static workspace::DesktopEntry application(const std::string& name) {
+        const std::string signature = name == "Vim" ? "X-AppSignature=VIM!\n" : "";
+        auto entry = workspace::DesktopEntry::parse(
+            "[Desktop Entry]\nType=Application\nName=" + name + "\n" + signature,
+            "org.example." + name);
+        EXPECT_TRUE(entry);
+        return *entry;
+    }
+
+    void select(const std::string& name) {
+        const auto list = names();
+        const auto found = std::ranges::find(list, name);
+        ASSERT_NE(found, list.end()) << "no keyset " << name;
+        controller->setSelectedKeyset(found - list.begin());
+    }
+
+    std::vector<Identity> modelKeysets() {
+        std::vector<Identity> keysets;
+        for (const auto& keyset : model().keysets()) {
+            keysets.push_back({keyset->name().value_or(""), keyset->signature(),
+                               keyset->bundleID().value_or("")});
+        }
+        return keysets;
+    }
+
+    std::vector<std::string> menuTitles() {
+        std::vector<std::string> titles;
+        for (QAction* item : controller->keysetsMenu()->actions().mid(1)) {
+            titles.push_back(item->text().toStdString());
+        }
+        return titles;
+    }
+
+    // The keysets of the stored file, once a change has been written; the
+    // file is read again only when it was.
+    std::vector<Identity> storedKeysets() {
+        timers.advance(VNLController::kWriteThroughDelay);
+        const fs::path path = defaults->location();
+        const auto written = fs::last_write_time(path);
+        if (written == lastWritten_) {
+            return stored_;
+        }
+        lastWritten_ = written;
+        const auto stored = prefs::FileDomain::open(TesselController::kPreferencesDomain);
+        const auto modelData = stored ? stored->value(common::VNL_Key_ModelData) : std::nullopt;
+        const plist::Dict* dict = modelData ? modelData->dict() : nullptr;
+        const plist::Array* array = dict ? dict->array(common::VNL_Key_Keysets) : nullptr;
+        stored_.clear();
+        for (const plist::Value& keyset : array ? *array : plist::Array{}) {
+            stored_.push_back(keyset.dict() ? identityOf(*keyset.dict()) : Identity{});
+        }
+        return stored_;
+    }
+
+    // The driver's list, built from the keyset messages as the driver builds
+    // it, from the model it started with.
+    bool driverCaughtUp(const std::vector<Identity>& expected) {
+        return processUntil([&] {
+            for (const auto& message : driver.messagesFrom(received_)) {
+                ++received_;
+                apply(message);
+            }
+            return driverKeysets_ == expected;
+        });
+    }
+
+    void apply(const vnl::test::FakeDriverPort::Message& message) {
+        if (message.code != kAddKeyset && message.code != kDeleteKeyset &&
+            message.code != kUpdateKeyset) {
+            return;
+        }
+        const std::string_view text(reinterpret_cast<const char*>(message.payload.data()),
+                                    message.payload.size());
+        auto read = plist::readXml(text);
+        const plist::Dict* dict = read ? read.value().dict() : nullptr;
+        const auto index = dict ? dict->int64(common::VNL_Key_KeysetIndex) : std::nullopt;
+        if (!index || *index < 0 || *index > std::ssize(driverKeysets_)) {
+            return;
+        }
+        const auto at = driverKeysets_.begin() + *index;
+        if (message.code == kAddKeyset) {
+            driverKeysets_.insert(at, identityOf(*dict));
+        } else if (message.code == kDeleteKeyset && at != driverKeysets_.end()) {
+            driverKeysets_.erase(at);
+        } else if (message.code == kUpdateKeyset && at != driverKeysets_.end()) {
+            *at = identityOf(*dict);
+        }
+    }
+
+    std::vector<Identity> driverKeysets_;
+    std::size_t received_ = 0;
+    fs::file_time_type lastWritten_;
+    std::vector<Identity> stored_;
+};
+
+TEST_P(KeysetListEditsTest, EveryStepLeavesOneKeysetPerApplicationEverywhere) {
+    std::istringstream steps(GetParam());
+    std::string done;
+    for (std::string step; std::getline(steps >> std::ws, step, ',');) {
+        done += (done.empty() ? "" : ", ") + step;
+        SCOPED_TRACE("after " + done);
+        ASSERT_NO_FATAL_FAILURE(run(step));
+        const std::vector<Identity> keysets = modelKeysets();
+        EXPECT_EQ(secondKeysetForAnApplication(keysets), std::nullopt) << "in the model";
+        EXPECT_EQ(menuTitles(), names()) << "in the keysets menu";
+        EXPECT_EQ(storedKeysets(), keysets) << "in the stored file";
+        EXPECT_TRUE(driverCaughtUp(keysets)) << "in the driver";
+    }
+    EXPECT_TRUE(panels->failures.empty()) << panels->failures.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, KeysetListEditsTest,
+    ::testing::Values(
+        // An import after a delete; both undone, then redone.
+        "new Vim, export Vim, delete Vim, import Vim, undo, undo, redo, redo",
+        "new Sound, delete Sound, new Sound, undo, undo, redo, redo",
+        // An undone new keyset imported again: what could be redone is gone.
+        "new Vim, export Vim, undo, import Vim, redo, undo",
+        // A replacing import, then the replaced keyset deleted.
+        "copy Alpha, paste Bravo, export Bravo, clear Bravo, import Bravo, delete Bravo, undo, "
+        "undo, undo, redo"));
 
 }  // namespace
 }  // namespace vnl::shell::test

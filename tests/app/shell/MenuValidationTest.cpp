@@ -85,7 +85,7 @@ std::vector<Case> menuCases() {
         {"unlock", lockSelected(1), item(A::handleLockUnlockMenu), true, false,
          "Unlock Editor keyset"},
         {"port sheet", select(2), item(A::showAppPortPanel), true, false,
-         "Set Ethernet Port for Browser Keyset"},
+         "Set Ethernet Port for Browser Keyset…"},
         {"owner: none, keyset 0", select(0), item(A::handleOwnerMenu), false, false,
          "Set Default as Control Surface Owner"},
         {"owner: none, keyset 1", select(1), item(A::handleOwnerMenu), true, false,

@@ -8,6 +8,7 @@
 #include <QMenu>
 
 #include "VNLCommon/MessageCodes.h"
+#include "VNLCommon/VNL_KeyStrings.h"
 #include "app/model/TesselModelData.h"
 #include "app/model/VNL4WayControl.h"
 #include "app/model/VNLKeyset.h"
@@ -302,6 +303,27 @@ TEST_F(MainWindowTest, TheMenusOpenFromThePictureAndTheirShortcutsWork) {
             EXPECT_TRUE(commands.contains(item)) << item->text().toStdString();
         }
     }
+}
+
+// The menus are made after the stored model is loaded, as the application
+// loads its main window.
+class StoredKeysetsTest : public WindowsFixture {};
+
+TEST_F(StoredKeysetsTest, TheKeysetsMenuListsEveryStoredKeysetFromTheStart) {
+    app::TesselModelData stored;
+    stored.addKeysetWithName(std::string("Editor"), plist::fourCCFromString("Edtr"));
+    stored.addKeysetWithName(std::string("Mixer"), plist::fourCCFromString("Mixr"));
+    plist::Dict archive;
+    stored.writeTo(archive);
+    ASSERT_TRUE(defaults->setValue(common::VNL_Key_ModelData, archive));
+
+    startWithMainWindow();
+    ASSERT_TRUE(processUntil([&] { return controller->amIAwake(); }));
+    QStringList titles;
+    for (QAction* item : controller->keysetsMenu()->actions()) {
+        titles.push_back(item->text());
+    }
+    EXPECT_EQ(titles, (QStringList{"Edit the keyset of:", "Default", "Editor", "Mixer"}));
 }
 
 }  // namespace

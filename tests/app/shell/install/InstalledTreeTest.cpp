@@ -37,9 +37,9 @@ TEST_F(InstallFixture, TheInstalledTreeStartsForReal) {
     installer.continueButton()->click();
     ASSERT_TRUE(processUntil(
         [&] { return installer.installStage() == VNLInstallerController::kInstalled; }, 15s))
-        << installer.messageField()->text().toStdString();
-    EXPECT_TRUE(installer.messageField()->text().contains("background application installed"))
-        << installer.messageField()->text().toStdString();
+        << installer.message().toStdString();
+    EXPECT_TRUE(installer.message().contains("background application installed"))
+        << installer.message().toStdString();
     EXPECT_FALSE(fs::is_symlink(locations.driversFolder / kDriver))
         << "the file itself is installed";
     EXPECT_EQ(SupportApplications::processesRunning(installedAgent()).size(), 1u);

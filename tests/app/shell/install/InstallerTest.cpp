@@ -33,7 +33,7 @@ class InstallerTest : public InstallFixture {
         installer.continueButton()->click();
         ASSERT_TRUE(processUntil([&] { return installer.installStage() == Installer::kInstalled; },
                                  std::chrono::seconds(10)))
-            << installer.messageField()->text().toStdString();
+            << installer.message().toStdString();
         EXPECT_TRUE(installer.continueButton()->isVisible());
         EXPECT_EQ(installer.continueButton()->text(), "Finish");
     }
@@ -88,11 +88,11 @@ TEST_F(InstallerTest, InstallsFromScratchAndStartsTheAgentThroughTheLauncher) {
     auto installer = makeInstaller();
     ASSERT_TRUE(installer->startInstall());
     EXPECT_TRUE(installer->isVisible());
-    EXPECT_EQ(installer->messageField()->text(), Installer::kInstallText);
+    EXPECT_EQ(installer->message(), Installer::kInstallText);
     EXPECT_TRUE(installer->quitMIDIWarningField()->isVisible());
     install(*installer);
 
-    EXPECT_EQ(installer->messageField()->text().toStdString(),
+    EXPECT_EQ(installer->message().toStdString(),
               "installing midi driver\n________\ninstalling application support\n________\n"
               "installing background application\n    background application installed\n"
               "________\n*** Click Finish to continue ***");
@@ -172,9 +172,9 @@ TEST_F(InstallerTest, ACopyThatFailsLeavesTheOldPluginAndSaysSo) {
     EXPECT_EQ(readFile(locations.driversFolder / kDriver), "driver 1.0");
     EXPECT_EQ(InstallationCheck::bundleVersion(locations.driversFolder / kDriver), "1.0")
         << "the version stays with its plug-in";
-    EXPECT_TRUE(installer->messageField()->text().contains(
+    EXPECT_TRUE(installer->message().contains(
         QString::fromStdString("cannot install " + (locations.driversFolder / kDriver).string())))
-        << installer->messageField()->text().toStdString();
+        << installer->message().toStdString();
     for (const auto& entry : fs::directory_iterator(locations.driversFolder)) {
         EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
     }

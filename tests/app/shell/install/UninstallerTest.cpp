@@ -92,7 +92,9 @@ TEST_F(UninstallerTest, TheMidiServerIsLeftStoppedAndTheClosingTextShowsWhole) {
     ASSERT_TRUE(processUntil([&] { return uninstaller.uninstallStage() == Uninstaller::kDone; },
                              Uninstaller::kMidiServerWait + 5s));
     EXPECT_TRUE(uninstaller.messageField()->text().startsWith(
-        "Uninstall Complete!\n\nIf there are multiple user accounts"))
+        "Uninstall Complete!\n\nIf there are multiple user accounts on this computer, please "
+        "don't delete this application until the Tessel Ethernet software has been "
+        "uninstalled from all accounts."))
         << uninstaller.messageField()->text().toStdString();
     EXPECT_EQ(uninstaller.okayButton()->text(), "Finished");
     EXPECT_FALSE(midi::ServerControl::running()) << "no server started after the removal";
