@@ -93,12 +93,23 @@ class KeystrokeFieldTest : public vnl::test::EditSession {
         ASSERT_NE(latch_, nullptr);
     }
 
+    // The managed window that takes the keys; none while there is none.
+    std::optional<vnl::test::WindowStacking::Managed> activeWindow() {
+        const auto active = stacking_->activeWindow();
+        for (const auto& window : stacking_->windows()) {
+            if (active && window.id == *active) {
+                return window;
+            }
+        }
+        return std::nullopt;
+    }
+
     // Brings the inspector to the front through the window manager, as a
     // click on its title bar does.
     void activateInspector() {
         ASSERT_TRUE(eventually(
             [&] {
-                const auto active = stacking_->active();
+                const auto active = activeWindow();
                 if (active && active->pid == application_->pid() &&
                     active->title.rfind(kInspectorTitle, 0) == 0) {
                     return true;
@@ -221,7 +232,7 @@ TEST_F(KeystrokeFieldTest, CtrlKAndClicksElsewhereEndTheCaptureEveryOtherKeyIsCa
     clickAt(*body);
     ASSERT_TRUE(eventually(
         [&] {
-            const auto active = stacking_->active();
+            const auto active = activeWindow();
             return active && active->title.rfind(kInspectorTitle, 0) != 0;
         },
         kSettle))

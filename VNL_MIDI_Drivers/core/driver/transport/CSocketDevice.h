@@ -13,6 +13,15 @@
 // for, and bytes still in the ring when the connection ends (they must not
 // open the next connection's stream). What the socket took counts as sent.
 //
+// Input before the driver can hear it: the unit's first bytes (its answer to
+// the identity request sent as the connection comes up) can arrive while the
+// driver is still reading its preferences and has no I/O processor yet. The
+// transport then keeps what it read (one slice at most) and reads nothing
+// more, so the rest waits in the kernel and then in the unit's sending; the
+// driver hands the kept bytes on once its processor is there
+// (HandHeldInput), and reading resumes. Nothing the unit says is lost to the
+// driver's start-up.
+//
 // Reconnection: a connection that the unit closes after identifying itself is
 // opened again at once; an attempt that fails, and a connection that ends
 // before the unit was identified (a unit in a restart loop accepts and closes
@@ -29,6 +38,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "VNLCommon/CCircularBuffer.h"
 #include "platform/runloop/Timer.h"
@@ -78,6 +88,9 @@ class CSocketDevice {
     // The unit answered the identity request on this connection: a good
     // session, which starts the waits between attempts over.
     void UnitIdentified();
+    // The driver can hear the unit now: what was kept goes to it, and
+    // reading resumes.
+    void HandHeldInput();
     bool IsConnected() const { return connected_; }
     // What the write ring takes now.
     std::size_t Room() const { return writeRing_.Room(); }
@@ -111,6 +124,8 @@ class CSocketDevice {
     vnl::common::CCircularBuffer writeRing_;
     // The ring's content in order, by writer.
     std::deque<Queued> queued_;
+    // Read before the driver could hear it, with reading paused meanwhile.
+    std::vector<std::uint8_t> heldInput_;
     vnl::runloop::Timer connectTimer_;
     Delay retryDelay_ = kFirstRetryDelay;
 };
