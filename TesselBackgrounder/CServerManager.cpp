@@ -6,13 +6,48 @@
 #include "VNLCommon/VNL_RemoteMessaging.h"
 #include "platform/log/Log.h"
 
+namespace {
+
+std::vector<StoredKeyset> RelayedKeysets(const vnl::prefs::Domain* preferences) {
+    std::vector<StoredKeyset> relayed;
+    if (preferences == nullptr)
+        return relayed;
+    for (StoredKeyset& keyset : StoredKeyset::ReadAll(preferences->dictionary())) {
+        if (keyset.relayed && keyset.port)
+            relayed.push_back(std::move(keyset));
+    }
+    return relayed;
+}
+
+}  // namespace
+
 CServerManager::CServerManager(Context context) : context_(context) {
+    for (const StoredKeyset& keyset : RelayedKeysets(context_.preferences))
+        AddServer(keyset.targetID, keyset.bundleID, *keyset.port);
+}
+
+void CServerManager::OpenStoredRelays() {
     if (context_.preferences == nullptr)
         return;
-    for (const StoredKeyset& keyset : StoredKeyset::ReadAll(context_.preferences->dictionary())) {
-        if (keyset.relayed && keyset.port)
+    const std::vector<StoredKeyset> wanted = RelayedKeysets(context_.preferences);
+    auto stays = [&](const CSocketServer& server) {
+        const auto keyset = std::find_if(wanted.begin(), wanted.end(), [&](const auto& k) {
+            return k.targetID == server.TargetID();
+        });
+        return keyset != wanted.end() && *keyset->port == server.Port() &&
+               keyset->bundleID == server.BundleID() && !server.Error();
+    };
+    // Those that go first, so that a port one of them held is free for another.
+    const std::size_t before = servers_.size();
+    std::erase_if(servers_, [&](const auto& server) { return !stays(*server); });
+    const std::size_t kept = servers_.size();
+    for (const StoredKeyset& keyset : wanted) {
+        if (GetServerWithID(keyset.targetID) == nullptr)
             AddServer(keyset.targetID, keyset.bundleID, *keyset.port);
     }
+    if (kept != before || servers_.size() != kept)
+        vnl::log::info("relays as the stored keysets ask: %zu kept, %zu closed, %zu opened", kept,
+                       before - kept, servers_.size() - kept);
 }
 
 CServerManager::~CServerManager() = default;

@@ -1,7 +1,7 @@
 #pragma once
 // The agent's local TCP relays, one per keyset that asks for one, opened
-// from the stored keysets when the agent starts and afterwards moved or
-// closed by the driver ('VStP').
+// from the stored keysets when the agent starts and again when a driver comes
+// up, and in between moved or closed by the driver ('VStP').
 //
 // Bytes pass only while the keyset's application is in front, in both
 // directions: a front application without a signature is recognised by its
@@ -45,6 +45,11 @@ class CServerManager {
     void OfferUnsent();
     // 'VStP': moves the keyset's server to the port, or closes it (kClosePort).
     void RemoteSetPortForServerID(std::uint32_t targetID, std::int32_t port);
+    // The relays the stored keysets ask for, as at the agent's start: a driver
+    // that comes up has read them afresh. A relay that listens where its
+    // keyset asks, for the same application, stays with its client; the
+    // others are opened, moved or closed.
+    void OpenStoredRelays();
 
     CSocketServer* GetServerWithID(std::uint32_t targetID) const;
     void RemoveServerWithID(std::uint32_t targetID);

@@ -145,13 +145,15 @@ bool CVNL_UserSpaceDriver::SendText(std::uint32_t code, std::string_view text) {
     return SendMessage(code, bytes) == vnl::ports::Status::Ok;
 }
 
-// A driver that comes up (again: midi-server restarted) has a port of its
-// own, may serve another unit and has not heard the interface language: all
-// are asked and told afresh.
+// A driver that comes up (after the agent, or again: midi-server restarted)
+// has a port of its own, may serve another unit, has not heard the interface
+// language and has read the stored keysets afresh: everything the agent does
+// at its start is done again.
 void CVNL_UserSpaceDriver::DriverAppeared() {
     driverPort_.lookUp();
     statusKnown_ = false;
     languageSent_ = false;
+    relay_.OpenStoredRelays();
 }
 
 void CVNL_UserSpaceDriver::TimeoutCounter() {

@@ -10,6 +10,8 @@ using vnl::ports::RemotePort;
 using vnl::ports::Status;
 
 DriverPort::DriverPort(vnl::runloop::Executor& loop) : loop_(loop) {
+    arrivals_ = vnl::ports::PortArrivalWatch::create(vnl::common::VNL_TesselCFMessagePortName, loop_,
+                                                     [this] { portAppeared(); });
     if (!lookUp()) {
         vnl::log::error("remotePort is not valid");
         vnl::log::info("the driver's port %s is not open yet; it is looked up again when needed",
@@ -18,7 +20,13 @@ DriverPort::DriverPort(vnl::runloop::Executor& loop) : loop_(loop) {
 }
 
 DriverPort::~DriverPort() {
+    arrivals_.reset();
     relayWatch_.reset();
+}
+
+void DriverPort::portAppeared() {
+    if (!valid())
+        lookUp();
 }
 
 void DriverPort::closeConnections() {

@@ -11,9 +11,11 @@
 // full, is called back on its loop when to offer again.
 //
 // The port is looked up at start, again after a send found it missing or
-// gone (at most once a second), and whenever the driver is seen to come up,
-// so an agent started before the driver, or one that outlived a driver
-// restart, reaches the new driver.
+// gone (at most once a second), whenever the driver is seen to come up, and
+// as soon as the port folder tells that the driver's port has appeared (the
+// driver's MIDI device appears before its port opens), so an agent started
+// before the driver, or one that outlived a driver restart, reaches the new
+// driver at once.
 
 #include <cstdint>
 #include <functional>
@@ -21,6 +23,7 @@
 #include <span>
 
 #include "platform/log/RateLimiter.h"
+#include "platform/ports/PortArrivalWatch.h"
 #include "platform/ports/RemotePort.h"
 #include "platform/runloop/Executor.h"
 
@@ -57,6 +60,7 @@ class DriverPort {
     // Ends the connections; whoever waits for relay room hears at once.
     void closeConnections();
     void relayRoom();
+    void portAppeared();
 
     vnl::runloop::Executor& loop_;
     std::unique_ptr<vnl::ports::RemotePort> port_;
@@ -66,6 +70,7 @@ class DriverPort {
     std::unique_ptr<vnl::runloop::FdWatcher::Watch> relayWatch_;
     std::function<void()> onRelayRoom_;
     vnl::runloop::Timer relayLost_;
+    std::unique_ptr<vnl::ports::PortArrivalWatch> arrivals_;
     vnl::log::RateLimiter lookUps_{std::chrono::seconds(1)};
     vnl::log::RateLimiter missingLog_;
     bool wasFound_ = false;

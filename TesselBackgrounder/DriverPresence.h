@@ -4,8 +4,10 @@
 // an input port to that entity's first source. Whatever arrives there is
 // ignored; the connection only proves the driver is there.
 //
-// The check is made at start and again whenever the MIDI setup changes, so
-// an agent started before the driver finds it once it comes up.
+// The check is made at start and again whenever the MIDI setup changes: a
+// driver that starts later, and the devices of a MIDI server the client joins
+// later (started after the agent, or again after it went away), are found as
+// they appear.
 
 #include <functional>
 #include <string_view>

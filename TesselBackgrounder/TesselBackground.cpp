@@ -71,7 +71,10 @@ int main() {
     vnl::workspace::X11Workspace workspace(executor);
     vnl::events::XTestEventSink pointer({}, "the driver is told the pointer is at (0, 0)");
     auto accessibility = vnl::ax::AtspiAccessibility::open();
-    auto midi = vnl::midi::Client::open(kMidiClientName, executor);
+    // Started before midi-server (at login) or outliving it (a restart), the
+    // agent joins whichever server comes up, for as long as it runs.
+    auto midi = vnl::midi::Client::open(kMidiClientName, executor,
+                                        vnl::midi::Client::WithoutServer::Wait);
     if (!midi)
         vnl::log::error("cannot reach the MIDI service (%s)", vnl::midi::statusText(midi.status()));
     std::unique_ptr<vnl::midi::Client> midiClient = midi ? std::move(midi).value() : nullptr;

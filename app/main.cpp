@@ -7,6 +7,7 @@
 
 #include "app/inspector/InspectorController.h"
 #include "app/resources/AppInfo.h"
+#include "app/shell/ApplicationInstance.h"
 #include "app/shell/NotificationCenter.h"
 #include "app/shell/QtRunLoop.h"
 #include "app/windows/TesselMainWindow.h"
@@ -28,6 +29,13 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName("TesselQV");
     QGuiApplication::setDesktopFileName("TesselQV");
 
+    shell::QtRunLoop loop(&application);
+    // One application per user: a second start brings the first to the
+    // front and ends before it reads or writes anything.
+    const auto instance = shell::ApplicationInstance::claim(loop);
+    if (!instance) {
+        return 0;
+    }
     // The application writes the domain: it keeps what it read, so start-up
     // parses the file once and every save is written from memory.
     const auto defaults = prefs::FileDomain::open(shell::TesselController::kPreferencesDomain,
@@ -35,12 +43,12 @@ int main(int argc, char* argv[]) {
     if (!defaults) {
         return 1;
     }
-    shell::QtRunLoop loop(&application);
     shell::NotificationCenter notifications;
     surface::TesselSurfaceController controller(
         shell::ShellContext{loop, loop, *defaults, notifications}, app::AppInfo::dictionary());
     controller.setInspectorFactory(&inspector::InspectorController::makeInspector);
     surface::TesselMainWindow window(controller, controller.surface());
+    instance->onComeToFront([&controller] { controller.showApplication(); });
     const auto signalWatch = runloop::SignalWatch::create(loop, terminations, [](int signal) {
         log::info("%s: storing the model and quitting", strsignal(signal));
         QApplication::quit();
@@ -55,6 +63,7 @@ int main(int argc, char* argv[]) {
     QTimer::singleShot(0, &controller,
                        [&controller] { controller.applicationDidFinishLaunching(); });
     const int status = QApplication::exec();
+    instance->onComeToFront({});
     log::info("TesselQV quits");
     return status;
 }

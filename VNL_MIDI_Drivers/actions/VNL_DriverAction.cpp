@@ -8,7 +8,7 @@ VNL_DriverAction::VNL_DriverAction(const vnl::plist::Dict&, VNL_DriverControl* o
 
 VNL_DriverAction::~VNL_DriverAction() = default;
 
-void VNL_DriverAction::Execute(std::uint32_t, std::int32_t value, VNL_MIDIMessage*) {
+void VNL_DriverAction::Execute(ControlAxis, std::int32_t value, VNL_MIDIMessage*) {
     lastValue_ = value;
 }
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "VNL_MIDI_Drivers/core/base/protocol/ControlAxis.h"
+
 namespace vnl::plist {
 class Dict;
 }
@@ -27,7 +29,7 @@ class VNL_DriverAction {
     // archive code that made it (the controls compare with this one).
     virtual std::uint32_t ActionType() const = 0;
     // Axis first: the control swaps its (value, axis) when it calls here.
-    virtual void Execute(std::uint32_t axis, std::int32_t value, VNL_MIDIMessage* message);
+    virtual void Execute(ControlAxis axis, std::int32_t value, VNL_MIDIMessage* message);
     virtual void SetOwningControl(VNL_DriverControl* control);
     // The layer of the owning control became / stopped being the active one.
     virtual void Activate();

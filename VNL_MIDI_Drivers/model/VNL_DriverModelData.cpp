@@ -259,7 +259,7 @@ VNL_DriverDisplayControl* VNL_DriverModelData::DisplayAt(std::uint32_t keyset, s
 }
 
 void VNL_DriverModelData::SetControlValueAndDisplay(std::uint32_t group, std::uint32_t control,
-                                                    std::uint32_t axis, std::int32_t value) {
+                                                    ControlAxis axis, std::int32_t value) {
     if (VNL_DriverControl* found = ControlAt(group, control)) {
         found->SetValueAndDisplay(axis, value);
     }

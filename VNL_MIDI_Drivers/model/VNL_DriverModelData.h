@@ -19,6 +19,7 @@
 
 #include "VNL_MIDI_Drivers/actions/displays/EditorDisplayRegistry.h"
 #include "VNL_MIDI_Drivers/core/base/context/DriverContext.h"
+#include "VNL_MIDI_Drivers/core/base/protocol/ControlAxis.h"
 #include "VNL_MIDI_Drivers/model/keysets/VNL_DriverKeyset.h"
 #include "platform/plist/Value.h"
 
@@ -47,7 +48,7 @@ class VNL_DriverModelData {
     DriverContext& Context() const { return context_; }
 
     virtual void SetControlValueAndDisplay(std::uint32_t group, std::uint32_t control,
-                                           std::uint32_t axis, std::int32_t value);
+                                           ControlAxis axis, std::int32_t value);
     // Raw unit messages a host application or a relay wrote.
     virtual void CheckForExternalStateUpdates(const std::uint8_t* bytes, std::uint32_t length);
     virtual void CheckForExternalSwitchStateUpdates(const std::uint8_t* bytes,

@@ -282,20 +282,42 @@ void TesselController::setTesselKyMenu(QMenu* menu, QMenu* addToGroup, QMenu* de
     selectGroupMenu_ = selectGroup;
 }
 
+// The unit's menu belongs to its window: it stays while the user goes from
+// that window to the inspector or another window that serves it (a click on
+// the menu's title in the inspector's bar brings the inspector to the front
+// first), and goes when another surface window comes to the front or the
+// unit's window closes.
 void TesselController::handleMainWindowChange(QWidget* window) {
     if (!mainMenu_ || !tesselKyMenu_) {
         return;
     }
-    const bool kyInFront = window && window == unitWindow(Ky);
+    const QWidget* ky = unitWindow(Ky);
+    const bool kyInFront = window && window == ky;
     if (kyInFront && !tesselKyMenuActive_) {
         tesselKyMenuActive_ = true;
         const QList<QAction*> menus = mainMenu_->actions();
         QAction* before = menus.size() > kTesselKyMenuIndex ? menus[kTesselKyMenuIndex] : nullptr;
         mainMenu_->insertMenu(before, tesselKyMenu_);
-    } else if (window && !kyInFront && tesselKyMenuActive_) {
+    } else if (tesselKyMenuActive_ && !kyInFront &&
+               (isSurfaceWindow(window) || !ky || !ky->isVisible())) {
         tesselKyMenuActive_ = false;
         mainMenu_->removeAction(tesselKyMenu_->menuAction());
     }
+}
+
+bool TesselController::isSurfaceWindow(const QWidget* window) const {
+    if (!window) {
+        return false;
+    }
+    if (mainWindow() && window == mainWindow()->window()) {
+        return true;
+    }
+    for (int unit = 0; unit < kUnitCount; ++unit) {
+        if (window == unitWindow(static_cast<Unit>(unit))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void TesselController::fillGroupMenuItem(QMenu* menu, int index, const QString& title,

@@ -121,6 +121,8 @@ class TesselController : public VNLController {
 
     UnitWindowController* unitController(Unit unit) const;
     QWidget* unitWindow(Unit unit) const;
+    // The main window or a unit's window: one whose menus the bar shows.
+    bool isSurfaceWindow(const QWidget* window) const;
     bool isUnitWindowKey(Unit unit) const;
     void showUnit(Unit unit);
     void closeUnit(Unit unit);

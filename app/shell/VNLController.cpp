@@ -224,6 +224,16 @@ void VNLController::startInstall(const ProductNames& names, bool setup) {
                                                           context_.defaults);
     connect(installer_.get(), &QDialog::finished, this, &VNLController::installerDidEnd);
     installer_->setOwnerWindow(mainWindow_ ? mainWindow_->window() : nullptr);
+    // One dialog at a time, each in full view: a notice that the settings
+    // could not be read is read first (both would stand centred over the
+    // main window, one hiding the other).
+    if (unreadableSettingsNotice_ && unreadableSettingsNotice_->isVisible()) {
+        log::info("the installation check waits until the notice about the settings is closed");
+        VNLInstallerController* installer = installer_.get();
+        connect(unreadableSettingsNotice_, &QDialog::finished, installer,
+                [installer] { installer->startInstall(); });
+        return;
+    }
     installer_->startInstall();
 }
 

@@ -196,6 +196,9 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     QWidget* inspectorWindow() const { return inspector_.get(); }
     void showInspector();
     void showMainWindow();
+    // Another start of the application asked this one to come to the front:
+    // the main window and the inspector, with the main window active.
+    void showApplication();
     void showSummary();
     void showAboutBox();
     bool keysetSummaryIsVisible() const;
@@ -404,6 +407,10 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     // the main window, which never covers a dialog, at its stored place or
     // beside the unit's picture (the picture moved as little as that needs).
     void placeInspector();
+    // The main window's place in the settings (the main interface file names
+    // none: the window would otherwise open wherever it was made).
+    static constexpr char kMainWindowFrameName[] = "VNLMainWindPos";
+    static constexpr char kSummaryFrameName[] = "VNLKeySumPos";
     // ---- Edits ----
     EditAddress modelSelection() const;
     std::vector<std::int64_t> layersWritten(const EditAddress& at, bool copyToAllLayers) const;
@@ -494,11 +501,14 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     QPointer<QMenu> keysetsMenu_;
     QPointer<PreferencesSheet> preferencePanel_;
     QPointer<AppPortSheet> appPortPanel_;
+    // After the main window's outlet, so it is gone first.
+    std::unique_ptr<WindowFramePlace> mainWindowPlace_;
     std::unique_ptr<QWidget> inspector_;
     // After the inspector, so it writes the place while the inspector stands.
     std::unique_ptr<WindowFramePlace> inspectorPlace_;
     bool inspectorPlaced_ = false;
     std::unique_ptr<QWidget> summaryController_;
+    std::unique_ptr<WindowFramePlace> summaryPlace_;
     std::unique_ptr<QWidget> aboutBoxController_;
     // After the windows it serves, so it is gone before them.
     WindowMenus windowMenus_{[this](QWidget* window) { handleMainWindowChange(window); }};

@@ -239,19 +239,36 @@ void VNLController::showInspector() {
             windowMenus_.attach(*inspector_);
         }
     }
-    placeInspector();
     notifyWithMessage(notification::VNLSelectedKeysetChange{});
     notifyOfControlChange(selectedControl_, selectedGroup_);
-    if (inspector_) {
+    // Before the main window is made, the inspector waits for it: it belongs
+    // to that window and opens beside it, shown once, at its place.
+    if (inspector_ && mainWindow_) {
+        placeInspector();
         WindowMenus::bringToFront(*inspector_);
     }
 }
 
 void VNLController::setMainWindow(QWidget* window) {
+    // The window before writes its place while it stands.
+    mainWindowPlace_.reset();
     mainWindow_ = window;
-    // The inspector and a notice may have come before the main window was
-    // made.
-    placeInspector();
+    if (!window) {
+        return;
+    }
+    QWidget& main = *window->window();
+    mainWindowPlace_ =
+        std::make_unique<WindowFramePlace>(main, context_.defaults, kMainWindowFrameName);
+    mainWindowPlace_->restore();
+    if (inspector_) {
+        // Asked for while the main window was being made.
+        placeInspector();
+        // The main window first: a window manager stacks a window above the
+        // one it belongs to when it maps it after that one.
+        WindowMenus::bringToFront(main);
+        WindowMenus::bringToFront(*inspector_);
+    }
+    // A notice may have come before the main window was made.
     showUnreadableSettingsNotice();
 }
 
@@ -262,10 +279,6 @@ void VNLController::placeInspector() {
     inspectorPlaced_ = true;
     QWidget& inspector = *inspector_;
     QWidget& main = *mainWindow_->window();
-    // A window manager reads whom a window belongs to when it maps it: one
-    // shown before the main window was made is shown again.
-    const bool shown = inspector.isVisible();
-    inspector.hide();
     // Transient for the main window, the window manager keeps it above the
     // picture and below every dialog; it never floats over them all.
     inspector.winId();
@@ -286,12 +299,6 @@ void VNLController::placeInspector() {
         WindowFramePlace::putAt(main, places.picture);
         WindowFramePlace::putAt(inspector, places.window);
     }
-    if (shown) {
-        // The main window first: a window manager stacks a window above the
-        // one it belongs to when it maps it after that one.
-        WindowMenus::bringToFront(main);
-        WindowMenus::bringToFront(inspector);
-    }
 }
 
 void VNLController::showMainWindow() {
@@ -301,11 +308,26 @@ void VNLController::showMainWindow() {
     }
 }
 
+void VNLController::showApplication() {
+    if (!mainWindow_) {
+        return;
+    }
+    QWidget& main = *mainWindow_->window();
+    WindowMenus::bringToFront(main);
+    if (inspector_ && inspector_->isVisible()) {
+        WindowMenus::bringToFront(*inspector_);
+    }
+    main.activateWindow();
+}
+
 void VNLController::showSummary() {
     if (!summaryController_) {
         summaryController_ = makeKeysetSummaryController();
         if (summaryController_) {
             windowMenus_.attach(*summaryController_);
+            summaryPlace_ = std::make_unique<WindowFramePlace>(
+                *summaryController_, context_.defaults, kSummaryFrameName);
+            summaryPlace_->restore();
         }
     }
     if (summaryController_) {

@@ -1,10 +1,16 @@
 #include "app/shell/WindowFramePlace.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
+#include <utility>
+
+#include "app/shell/FrameCorrection.h"
+#include "platform/log/Log.h"
 
 namespace vnl::shell {
 
@@ -48,7 +54,7 @@ AlongAxis before(int picture, int pictureLength, int windowLength, int low, int 
     return {high - pictureLength, low, need - (high - low)};
 }
 
-// "<x> <y>", the window's top-left corner.
+// "<x> <y>", the window frame's top-left corner.
 std::optional<QPoint> parsePlace(const std::string& text) {
     int x = 0;
     int y = 0;
@@ -57,6 +63,54 @@ std::optional<QPoint> parsePlace(const std::string& text) {
         return std::nullopt;
     }
     return QPoint(x, y);
+}
+
+bool isPicture(const QWidget& window) {
+    return window.windowFlags().testFlag(Qt::FramelessWindowHint);
+}
+
+// The frame's measures: as the window manager drew it when the window was
+// shown, else as far as a window not yet shown can tell.
+QMargins frameMargins(const QWidget& window) {
+    if (isPicture(window)) {
+        return {};
+    }
+    const QWindow* native = window.windowHandle();
+    const QMargins drawn = native ? native->frameMargins() : QMargins();
+    if (!drawn.isNull()) {
+        return drawn;
+    }
+    const QSize guess = WindowFramePlace::kDecoration;
+    return QMargins(guess.width() / 2, guess.height() - guess.width() / 2, guess.width() / 2,
+                    guess.width() / 2);
+}
+
+// The band at the frame's top the user takes hold of the window by and
+// reaches its menus in: title bar and menu bar; a picture's top.
+int handleHeight(const QWidget& window) {
+    if (isPicture(window)) {
+        return std::min(window.height(), WindowFramePlace::kPictureHandleHeight);
+    }
+    const QLayout* layout = window.layout();
+    const QWidget* bar = layout ? layout->menuBar() : nullptr;
+    return frameMargins(window).top() + (bar ? bar->sizeHint().height() : 0);
+}
+
+QList<QRect> screenAreas() {
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        areas.append(screen->availableGeometry());
+    }
+    return areas;
+}
+
+// How far `band` is from `screen` (0 when they meet), then how little of it
+// lies there.
+std::pair<int, int> distance(const QRect& band, const QRect& screen) {
+    const int dx = std::max({0, screen.left() - band.right(), band.left() - screen.right()});
+    const int dy = std::max({0, screen.top() - band.bottom(), band.top() - screen.bottom()});
+    const QRect shared = band.intersected(screen);
+    return {dx + dy, -(shared.width() * shared.height())};
 }
 
 }  // namespace
@@ -70,7 +124,10 @@ WindowFramePlace::WindowFramePlace(QWidget& window, prefs::Domain& defaults,
 WindowFramePlace::~WindowFramePlace() {
     if (window_) {
         window_->removeEventFilter(this);
-        save();
+        // A hidden window's place was written when it hid.
+        if (window_->isVisible()) {
+            save();
+        }
     }
 }
 
@@ -86,19 +143,51 @@ std::optional<QPoint> WindowFramePlace::stored() const {
 
 bool WindowFramePlace::restore() {
     const auto place = stored();
-    if (place && window_) {
-        window_->move(*place);
+    if (!place || !window_) {
+        return place.has_value();
     }
-    return place.has_value();
+    const QMargins frame = frameMargins(*window_);
+    const QSize size = window_->size().grownBy(frame);
+    const QPoint reachable = inReach(*place, size, handleHeight(*window_), screenAreas());
+    if (reachable != *place) {
+        log::info("the stored place (%d, %d) of the window \"%s\" is out of reach on these "
+                  "screens: it opens at (%d, %d)",
+                  place->x(), place->y(), autosaveName_.c_str(), reachable.x(), reachable.y());
+    }
+    putAt(*window_, reachable);
+    return true;
 }
 
 void WindowFramePlace::save() const {
-    if (!window_) {
-        return;
+    if (window_) {
+        write(framePosition(*window_));
     }
-    const QPoint place = window_->pos();
+}
+
+void WindowFramePlace::write(const QPoint& place) const {
     defaults_.setValue(frameKey(autosaveName_),
                        std::to_string(place.x()) + " " + std::to_string(place.y()));
+}
+
+QPoint WindowFramePlace::inReach(const QPoint& place, const QSize& frame, int handle,
+                                 const QList<QRect>& screens) {
+    if (screens.isEmpty()) {
+        return place;
+    }
+    const QRect band(place, QSize(frame.width(), std::min(handle, frame.height())));
+    for (const QRect& screen : screens) {
+        const QRect shared = band.intersected(screen);
+        if (shared.height() == band.height() &&
+            shared.width() >= std::min(kReachableWidth, band.width())) {
+            return place;
+        }
+    }
+    const QRect nearest = *std::min_element(
+        screens.begin(), screens.end(),
+        [&](const QRect& a, const QRect& b) { return distance(band, a) < distance(band, b); });
+    return QPoint(
+        keptWithin(place.x(), frame.width(), nearest.left(), nearest.right() + 1),
+        keptWithin(place.y(), frame.height(), nearest.top(), nearest.bottom() + 1));
 }
 
 WindowFramePlace::Arrangement WindowFramePlace::beside(const QRect& picture, const QSize& size,
@@ -133,12 +222,23 @@ WindowFramePlace::Arrangement WindowFramePlace::beside(const QRect& picture, con
 }
 
 void WindowFramePlace::putAt(QWidget& window, const QPoint& place) {
+    QWindow* native = window.windowHandle();
+    if (window.isVisible() && native && native->isExposed()) {
+        FrameCorrection::moveFrame(*native, place);
+        return;
+    }
     // Moved as a widget, so that Qt places it no more itself (a dialog
-    // centres itself when shown otherwise), and as a native window, so that
-    // the window manager takes the place even where Qt thinks it is already.
+    // centres itself when shown otherwise); the frame is set right once the
+    // window manager has framed it.
     window.move(place);
-    window.winId();
-    window.windowHandle()->setFramePosition(place);
+    FrameCorrection::expect(window, place);
+}
+
+QPoint WindowFramePlace::framePosition(const QWidget& window) {
+    // The native window's, which follows the window manager; the widget's
+    // own stays where Qt last put it for a while after the window is shown.
+    const QWindow* native = window.windowHandle();
+    return native ? native->framePosition() : window.pos();
 }
 
 void WindowFramePlace::standOver(QWidget& dialog, QWidget& owner) {
@@ -157,6 +257,8 @@ void WindowFramePlace::standOver(QWidget& dialog, QWidget& owner) {
 }
 
 bool WindowFramePlace::eventFilter(QObject* watched, QEvent* event) {
+    // Sent only to a window that was shown; the native window still has
+    // the place it was shown at.
     if (watched == window_ && event->type() == QEvent::Hide) {
         save();
     }

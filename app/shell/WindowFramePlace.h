@@ -1,9 +1,13 @@
 #pragma once
 // A window's place on screen kept in the settings under its frame autosave
-// name ("NSWindow Frame <name>", the window's top-left corner as "<x> <y>"):
-// put back on request, written when the window hides and when the keeper
-// goes (the end of the application), not on every step of a drag.
+// name ("NSWindow Frame <name>", the top-left corner of the window's frame,
+// title bar included, as "<x> <y>"): put back on request, frame for frame,
+// and written when the window hides and when the keeper goes (the end of the
+// application) while the window is on screen, not on every step of a drag.
+// A stored place the user could not reach the window at (another screen
+// size, a monitor no longer there, an old file) is pulled into view.
 
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -27,7 +31,8 @@ class WindowFramePlace : public QObject {
 
     // The stored place; none when nothing (or nothing readable) is stored.
     std::optional<QPoint> stored() const;
-    // Moves the window to its stored place; false when there is none.
+    // Moves the window to its stored place, pulled into reach on the screens
+    // there are now; false when there is none.
     bool restore();
     void save() const;
 
@@ -37,6 +42,21 @@ class WindowFramePlace : public QObject {
     // What a window manager adds around a window: title bar and borders, as
     // far as a window not yet shown can tell.
     static constexpr QSize kDecoration{8, 32};
+    // How much of a window's top edge must be on a screen for the user to
+    // take hold of it (its title bar, or a picture window's picture).
+    static constexpr int kReachableWidth = 100;
+    static constexpr int kPictureHandleHeight = 32;
+
+    // Where a window whose frame of `frame` size stands at `place` is put so
+    // that the user can reach it. `handle` is the height of the band at the
+    // frame's top that must be on a screen: title bar and menu bar. The
+    // place stays as it is while that band lies on one of `screens` in its
+    // full height and in at least kReachableWidth of its width; otherwise the
+    // frame goes onto the screen nearest to that band, moved as little as it
+    // takes to stand there whole (its top-left part where it is larger).
+    static QPoint inReach(const QPoint& place, const QSize& frame, int handle,
+                          const QList<QRect>& screens);
+
     // A window beside a picture: where each goes.
     struct Arrangement {
         QPoint window;
@@ -48,9 +68,11 @@ class WindowFramePlace : public QObject {
     // the two cannot fit side by side on the screen at all, the side where
     // the window covers the least of the picture, both at the screen's edges.
     static Arrangement beside(const QRect& picture, const QSize& size, const QRect& screen);
-    // Puts a window at `place` (its frame's top-left corner) so that the
-    // window manager keeps it there, also where Qt already has it.
+    // Puts a window's frame at `place`, so that the window manager keeps it
+    // there, also where Qt already has it (see FrameCorrection).
     static void putAt(QWidget& window, const QPoint& place);
+    // The top-left corner of the window's frame where the window stands now.
+    static QPoint framePosition(const QWidget& window);
     // A dialog of `owner`: transient for it, so that the window manager keeps
     // it above the owner and the owner's tool windows, and centred over it on
     // its screen.
@@ -60,6 +82,8 @@ class WindowFramePlace : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void write(const QPoint& place) const;
+
     QPointer<QWidget> window_;
     prefs::Domain& defaults_;
     std::string autosaveName_;

@@ -18,11 +18,6 @@
 // for XTest, the wait for the X server's answer after it.
 // Usage: latency_bench [presses]
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -48,6 +43,7 @@
 #include "VNL_MIDI_Drivers/core/driver/transport/MIDIServerGlue.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 #include "VNL_MIDI_Drivers/model/controls/VNL_DriverControl.h"
+#include "bench/support/LoopbackPeer.h"
 #include "platform/events/EventSink.h"
 #include "platform/events/RecordingEventSink.h"
 #include "platform/events/XTestEventSink.h"
@@ -278,94 +274,6 @@ class Rig {
     TesselEtherMIDIDriver* driver_ = nullptr;
 };
 
-void noDelay(int fd) {
-    int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-}
-
-bool readFully(int fd, std::uint8_t* bytes, std::size_t length) {
-    while (length > 0) {
-        const ssize_t got = read(fd, bytes, length);
-        if (got <= 0) {
-            return false;
-        }
-        bytes += got;
-        length -= static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
-// A loopback TCP connection to a peer that echoes every three bytes.
-class LoopbackPeer {
-  public:
-    LoopbackPeer() {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-            listen(listener_, 1) != 0 ||
-            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-            std::perror("loopback listener");
-            return;
-        }
-        echo_ = std::thread([this] {
-            const int peer = accept(listener_, nullptr, nullptr);
-            if (peer < 0) {
-                return;
-            }
-            noDelay(peer);
-            std::uint8_t bytes[3];
-            while (readFully(peer, bytes, sizeof bytes) && write(peer, bytes, sizeof bytes) == 3) {
-            }
-            close(peer);
-        });
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        if (fd_ < 0 || connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            std::perror("loopback connect");
-            return;
-        }
-        noDelay(fd_);
-        connected_ = true;
-    }
-    ~LoopbackPeer() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-        if (listener_ >= 0) {
-            shutdown(listener_, SHUT_RDWR);
-        }
-        if (echo_.joinable()) {
-            echo_.join();
-        }
-        if (listener_ >= 0) {
-            close(listener_);
-        }
-    }
-    LoopbackPeer(const LoopbackPeer&) = delete;
-    LoopbackPeer& operator=(const LoopbackPeer&) = delete;
-
-    bool connected() const { return connected_; }
-
-    // Three bytes there and back, in microseconds; none on failure.
-    std::optional<double> roundTrip() {
-        std::uint8_t bytes[3] = {0x90, 0x3C, 0x7F};
-        const auto sent = Clock::now();
-        if (write(fd_, bytes, sizeof bytes) != 3 || !readFully(fd_, bytes, sizeof bytes)) {
-            std::perror("loopback round trip");
-            return std::nullopt;
-        }
-        return microseconds(Clock::now() - sent);
-    }
-
-  private:
-    int listener_ = -1;
-    int fd_ = -1;
-    bool connected_ = false;
-    std::thread echo_;
-};
-
 struct PressTimes {
     std::vector<double> total;      // written by the simulator → taken by the backend
     std::vector<double> inBackend;  // the backend's own share
@@ -376,7 +284,7 @@ struct PressTimes {
 // Press to key-down for each press after the warm-up; empty on a lost event.
 // Each press follows a loopback round trip, so that both see the same load.
 PressTimes pressLatencies(std::unique_ptr<events::EventSink> backend, Settle settle, int presses) {
-    LoopbackPeer loopback;
+    bench::LoopbackPeer loopback;
     if (!loopback.connected()) {
         return {};
     }

@@ -5,7 +5,7 @@
 //   relay 'daw-': 4096 byte(s) for the unit dropped (the unit is not connected)
 //   relay 'daw-': 52000 more byte(s) for the unit dropped (...); 56096 so far
 //   relay 'daw-': drops stopped after 2.3 s: 56329 byte(s) for the unit dropped
-//       in all (233 since the last line)
+//       in all (233 since the last line: the unit is not connected)
 //
 // The first drop of an episode is told at once; while drops go on, a line
 // passes at most once per interval with what came since the line before. When
@@ -19,6 +19,7 @@
 //   relay 'daw-': drops stopped after 0.4 s: 16393 byte(s) for the unit
 //       dropped in all (4095 since the last line: the unit reset the
 //       connection before it took them)
+//
 // The closing comes from the log's closer (QuietCloser), so it is written even
 // when nothing else happens at this place again. Safe to use from any thread.
 

@@ -35,10 +35,20 @@ class Client {
     using ReadHandler = std::function<void(const PacketList& packets, EndpointRef source)>;
     using NotificationHandler = std::function<void(const Notification& notification)>;
 
+    // What open() does when no server runs and none can be started.
+    enum class WithoutServer {
+        Fail,  // Status::NoServer
+        // The client is made all the same and joins the first server that
+        // comes up, reporting each of its devices added; its requests never
+        // start a server.
+        Wait,
+    };
+
     // A client of midi-server. When no server runs, one is started (see
     // ServerControl.h for where the program is found) and awaited for at most
-    // 2 s; Status::NoServer when that fails.
-    static Result<std::unique_ptr<Client>> open(std::string_view name, runloop::Executor& executor);
+    // 2 s; when that fails, as `without` says.
+    static Result<std::unique_ptr<Client>> open(std::string_view name, runloop::Executor& executor,
+                                                WithoutServer without = WithoutServer::Fail);
 
     virtual ~Client() = default;
 

@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 
 constexpr ports::Timeout kSendTimeout = 500ms;
 constexpr ports::Timeout kReplyTimeout = 1s;
-constexpr auto kWatchInterval = 500ms;
+constexpr auto kCheckInterval = 500ms;
 
 std::string newPortName() {
     static std::atomic<unsigned> counter{0};
@@ -41,32 +41,46 @@ Status fromPorts(ports::Status status) {
 
 }  // namespace
 
-Result<std::unique_ptr<Client>> Client::open(std::string_view name, runloop::Executor& executor) {
-    return RemoteClient::open(name, executor);
+Result<std::unique_ptr<Client>> Client::open(std::string_view name, runloop::Executor& executor,
+                                             WithoutServer without) {
+    return RemoteClient::open(name, executor, without);
 }
 
 Result<std::unique_ptr<Client>> RemoteClient::open(std::string_view name,
-                                                   runloop::Executor& executor) {
-    auto client = std::make_unique<RemoteClient>(std::string(name), executor);
+                                                   runloop::Executor& executor,
+                                                   WithoutServer without) {
+    auto client = std::make_unique<RemoteClient>(std::string(name), executor, without);
     if (Status s = client->listen(); s != Status::Ok)
         return s;
+    Status connected = Status::Ok;
     {
         std::lock_guard lock(client->mutex_);
-        if (Status s = client->connectLocked(); s != Status::Ok)
-            return s;
+        connected = client->connectLocked();
     }
+    if (connected != Status::Ok && without == WithoutServer::Fail)
+        return connected;
     RemoteClient* self = client.get();
-    client->watchTimer_ = executor.startRepeating(kWatchInterval, [self] { self->watchServer(); });
+    client->checkTimer_ = executor.startRepeating(kCheckInterval, [self] { self->checkServer(); });
+    if (connected != Status::Ok) {
+        log::info("MIDI client \"%s\": no MIDI server answers; it joins the first that does",
+                  client->name_.c_str());
+        client->searchStart_ = executor.startOneShot(runloop::Executor::Duration::zero(),
+                                                     [self] { self->search_.start(); });
+    }
     return std::unique_ptr<Client>(std::move(client));
 }
 
-RemoteClient::RemoteClient(std::string name, runloop::Executor& executor)
+RemoteClient::RemoteClient(std::string name, runloop::Executor& executor, WithoutServer without)
     : name_(std::move(name)),
       executor_(executor),
-      state_(std::make_shared<ClientState>(executor)) {}
+      requestStart_(without == WithoutServer::Wait ? ServerStart::Never : ServerStart::WhenNone),
+      state_(std::make_shared<ClientState>(executor)),
+      search_(executor, [this] { return join(); }) {}
 
 RemoteClient::~RemoteClient() {
-    watchTimer_.cancel();
+    checkTimer_.cancel();
+    searchStart_.cancel();
+    search_.close();
     state_->close();
     {
         std::lock_guard lock(mutex_);
@@ -124,7 +138,7 @@ Status RemoteClient::connectLocked(ServerStart start) {
 
 Result<ports::Bytes> RemoteClient::request(std::uint32_t code, const ports::Bytes& tail) {
     std::lock_guard lock(mutex_);
-    if (Status s = connectLocked(); s != Status::Ok)
+    if (Status s = connectLocked(requestStart_); s != Status::Ok)
         return s;
     auto payload = ByteWriter().u32(connection_.id).bytes(tail).data();
     auto reply = connection_.server->request(code, payload, kSendTimeout, kReplyTimeout);
@@ -229,21 +243,28 @@ std::optional<ports::Bytes> RemoteClient::handle(std::uint32_t code,
     return std::nullopt;
 }
 
-void RemoteClient::watchServer() {
+void RemoteClient::checkServer() {
     {
         std::lock_guard lock(mutex_);
         if (connection_.server && !connection_.server->isValid())
             serverGone();
         if (connection_.server)
             return;
-        // A server that came back (the installer restarts it) is joined, so
-        // the client hears about the setup again; a client never starts one
-        // from here.
-        if (connectLocked(ServerStart::Never) != Status::Ok)
-            return;
     }
-    log::info("MIDI client \"%s\": joined the MIDI server again", name_.c_str());
+    search_.start();
+}
+
+Status RemoteClient::join() {
+    {
+        std::lock_guard lock(mutex_);
+        // A request may have found a server meanwhile: that one is kept.
+        const bool joinedAlready = connection_.server && connection_.server->isValid();
+        if (Status s = connectLocked(ServerStart::Never); s != Status::Ok || joinedAlready)
+            return s;
+    }
+    log::info("MIDI client \"%s\": joined the MIDI server", name_.c_str());
     announceDevices();
+    return Status::Ok;
 }
 
 // Every device of the server just joined, reported added: to the client the
@@ -258,7 +279,8 @@ void RemoteClient::announceDevices() {
 }
 
 void RemoteClient::serverGone() {
-    log::info("MIDI client \"%s\": the MIDI server went away", name_.c_str());
+    log::info("MIDI client \"%s\": the MIDI server went away; it joins the next that starts",
+              name_.c_str());
     connection_ = {};
     for (DeviceRef device : knownDevices_) {
         state_->notify({Notification::Kind::DeviceRemoved, device, device, {}});

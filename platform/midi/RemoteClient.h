@@ -1,11 +1,13 @@
 #pragma once
 // A client of midi-server (made by Client::open). Requests travel on the
 // server's port; MIDI and notifications come back on a port of this client's
-// own, served by the client's executor. When the server goes away, every
-// device the client knew is reported removed and the next request finds (or
-// starts) a server again. Without a request, the client looks for a server
-// every half second and joins one that came back by itself, reporting each
-// of its devices added.
+// own, served by the client's executor. Every half second the client checks
+// that its server is still there. When the server goes away,
+// every device the client knew is reported removed and the next request
+// finds (or, unless the client waits for servers, starts) a server again.
+// Without a request, the client looks for a server for as long as it has
+// none (ServerSearch) and joins the first that comes up, reporting each of
+// its devices added. Its log says when it starts looking and when it joins.
 
 #include <memory>
 #include <mutex>
@@ -14,6 +16,7 @@
 
 #include "platform/midi/Client.h"
 #include "platform/midi/ClientState.h"
+#include "platform/midi/ServerSearch.h"
 #include "platform/ports/LocalPort.h"
 #include "platform/ports/RemotePort.h"
 #include "platform/runloop/Timer.h"
@@ -22,9 +25,10 @@ namespace vnl::midi {
 
 class RemoteClient : public Client {
   public:
-    static Result<std::unique_ptr<Client>> open(std::string_view name, runloop::Executor& executor);
+    static Result<std::unique_ptr<Client>> open(std::string_view name, runloop::Executor& executor,
+                                                WithoutServer without);
 
-    RemoteClient(std::string name, runloop::Executor& executor);
+    RemoteClient(std::string name, runloop::Executor& executor, WithoutServer without);
     ~RemoteClient() override;
 
     Result<std::vector<DeviceInfo>> devices() override;
@@ -49,16 +53,24 @@ class RemoteClient : public Client {
     Result<ports::Bytes> request(std::uint32_t code, const ports::Bytes& payload);
     Status statusRequest(std::uint32_t code, const ports::Bytes& payload);
     std::optional<ports::Bytes> handle(std::uint32_t code, std::span<const std::uint8_t> payload);
-    void watchServer();
+    // Every half second: a server that went away is let go, and a client
+    // without one looks for one.
+    void checkServer();
+    // The search's attempt: Ok once joined (the devices then reported added).
+    Status join();
     void serverGone();
     void announceDevices();
 
     const std::string name_;
     std::string portName_;
     runloop::Executor& executor_;
+    // What a request does without a server.
+    const ServerStart requestStart_;
     std::shared_ptr<ClientState> state_;
     std::unique_ptr<ports::LocalPort> port_;
-    runloop::Timer watchTimer_;
+    ServerSearch search_;
+    runloop::Timer checkTimer_;
+    runloop::Timer searchStart_;
 
     std::mutex mutex_;  // the connection and the devices known to the client
     Connection connection_;

@@ -343,6 +343,39 @@ TEST_F(CServerManagerTest, TheDriverMovesAndClosesServers) {
     EXPECT_FALSE(LoopbackClient(moved).connected());
 }
 
+// A driver that comes up has read the stored keysets afresh: the relays
+// follow them again, and one that listens where its keyset asks keeps its
+// client.
+TEST_F(CServerManagerTest, WhenADriverComesUpTheRelaysFollowTheStoredKeysetsAgain) {
+    startBoth();
+    auto editor = connect(editorPort_, kEditor);
+    auto daw = connect(dawPort_, kDaw);
+    const std::uint16_t moved = LoopbackClient::freePort();
+    const std::uint16_t added = LoopbackClient::freePort();
+    const RelayKeyset editorKeyset{.signature = "Edit",
+                                   .targetID = "Edit",
+                                   .bundleID = "com.example.editor",
+                                   .port = editorPort_};
+    RelayKeyset dawKeyset{
+        .signature = "????", .targetID = "daw-", .bundleID = "org.example.daw", .port = moved};
+    preferences_.write(RelayPreferences(
+        {editorKeyset, dawKeyset, {.signature = "New-", .targetID = "New-", .port = added}}));
+    onLoop([&] { manager_->OpenStoredRelays(); });
+    EXPECT_TRUE(hasClient(kEditor)) << "the relay that stayed lost its client";
+    EXPECT_FALSE(editor->closedByPeer(100ms));
+    EXPECT_TRUE(daw->closedByPeer());
+    EXPECT_FALSE(LoopbackClient(dawPort_).connected());
+    connect(moved, kDaw);
+    connect(added, FourCharCode("New-"));
+
+    dawKeyset.relayed = false;
+    preferences_.write(RelayPreferences({editorKeyset, dawKeyset}));
+    onLoop([&] { manager_->OpenStoredRelays(); });
+    EXPECT_EQ(serverError(kDaw), std::nullopt);
+    EXPECT_EQ(serverError(FourCharCode("New-")), std::nullopt);
+    EXPECT_TRUE(hasClient(kEditor));
+}
+
 TEST_F(CServerManagerTest, ANewServerTakesItsApplicationFromTheStoredKeysets) {
     start({{.signature = "????",
             .targetID = "daw-",

@@ -51,7 +51,7 @@ class RecordingAction : public VNL_DriverAction {
     RecordingAction(VNL_DriverControl* control, std::string name, std::vector<Call>& log)
         : VNL_DriverAction(vnl::plist::Dict{}, control), name_(std::move(name)), log_(log) {}
     std::uint32_t ActionType() const override { return 0x102; }
-    void Execute(std::uint32_t, std::int32_t value, VNL_MIDIMessage* message) override {
+    void Execute(ControlAxis, std::int32_t value, VNL_MIDIMessage* message) override {
         Bytes bytes(VNL_MIDIMessage::kCapacity);
         std::uint32_t length = static_cast<std::uint32_t>(bytes.size());
         if (message) {
@@ -81,8 +81,8 @@ class RecordingConstants : public Tessel_Driver_Constants {
                                std::uint32_t second, std::uint8_t* buffer,
                                std::uint32_t& length) override {
         log_.push_back({group, control, first, second});
-        return Tessel_Driver_Constants::GetButtonColorMessage(group, control, first, second,
-                                                              buffer, length);
+        return Tessel_Driver_Constants::GetButtonColorMessage(group, control, first, second, buffer,
+                                                              length);
     }
 
   private:
@@ -131,7 +131,7 @@ class ButtonControlsTest : public ::testing::Test {
         VNL_MIDIMessage message;
         const std::uint8_t bytes[] = {0x90, 0x01, static_cast<std::uint8_t>(value ? 0x7F : 0)};
         message.SetMessage(bytes, sizeof bytes);
-        button.Execute(value, 0, &message);
+        button.Execute(value, ControlAxis::First, &message);
     }
     void advance(double seconds) {
         clock.advance(std::chrono::duration_cast<vnl::runloop::Clock::Duration>(
@@ -182,7 +182,7 @@ TEST_F(ButtonControlsTest, PlainAndLatchingButtonsRunTheirActionAndLightTheUnit)
         calls.clear();
         io.toUnit.clear();
         auto& button = control<VNL_DriverButtonControl>(ControlGroup::MKeys, 2, "button");
-        button.SetValue(0, 0);
+        button.SetValue(ControlAxis::First, 0);
         button.SetLatched(c.latched);
         for (std::int32_t value : c.presses) {
             press(button, value);
@@ -222,14 +222,30 @@ TEST_F(ButtonControlsTest, TheColourRuleDependsOnGroupAndUnit) {
     const std::uint32_t select = Index(ControlGroup::Select);
     const std::uint32_t ky = Index(ControlGroup::KyLCDButtons);
     const Case cases[] = {
-        {"two-colour button", ControlGroup::Mutes, false, 0,
-         {{mutes, 4, 9, 7}, {mutes, 4, 9, 2}}, {}},
-        {"select on the main unit", ControlGroup::Select, false, 1,
-         {{select, 4, 9, 7}, {select, 4, 9, 2}}, {}},
-        {"select on a stand-alone KDW2, on", ControlGroup::Select, true, 1,
-         {{select, 4, 9, 9}}, {}},
-        {"24-channel LCD button, off", ControlGroup::KyLCDButtons, false, 0,
-         {{ky, 4, 2, 2}}, {{ky, 4, 2, 2}}},
+        {"two-colour button",
+         ControlGroup::Mutes,
+         false,
+         0,
+         {{mutes, 4, 9, 7}, {mutes, 4, 9, 2}},
+         {}},
+        {"select on the main unit",
+         ControlGroup::Select,
+         false,
+         1,
+         {{select, 4, 9, 7}, {select, 4, 9, 2}},
+         {}},
+        {"select on a stand-alone KDW2, on",
+         ControlGroup::Select,
+         true,
+         1,
+         {{select, 4, 9, 9}},
+         {}},
+        {"24-channel LCD button, off",
+         ControlGroup::KyLCDButtons,
+         false,
+         0,
+         {{ky, 4, 2, 2}},
+         {{ky, 4, 2, 2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -240,7 +256,7 @@ TEST_F(ButtonControlsTest, TheColourRuleDependsOnGroupAndUnit) {
                                                    .group = Index(c.group),
                                                    .index = 4,
                                                    .respondsToMIDI = true});
-        button.SetValue(0, c.value);
+        button.SetValue(ControlAxis::First, c.value);
         colours.clear();
         button.SetOnColor(9);
         button.SetOffColor(2);
@@ -257,7 +273,7 @@ TEST_F(ButtonControlsTest, ActivationShowsAKDWButtonsStateBeforeItsAction) {
     lcd.SetOnColor(0x30);
     lcd.SetOffColor(0x03);
     io.toUnit.clear();
-    lcd.SetValue(0, 1);
+    lcd.SetValue(ControlAxis::First, 1);
     lcd.Activate();
     // Once for the activation, once for the display that follows it.
     EXPECT_EQ(io.toUnit, (std::vector<Bytes>{KDWColour(3, 0x30, 0x30), KDWColour(3, 0x30, 0x30)}));
@@ -274,7 +290,8 @@ class ButtonGroupsTest : public ButtonControlsTest {
                                   vnl::plist::Value(std::string("5"))};
         vnl::plist::Dict group;
         group.set(vnl::common::VNL_Key_Group_Members, std::move(members));
-        auto* layer = dynamic_cast<Tessel_DriverLayer*>(keyset().LayerAt(keyset().SelectedLayerIndex()));
+        auto* layer =
+            dynamic_cast<Tessel_DriverLayer*>(keyset().LayerAt(keyset().SelectedLayerIndex()));
         layer->UpdateTesselKyGroupsFromArchive(vnl::plist::Array{vnl::plist::Value(group)});
         // The group update keeps each member's latch as the application set it.
         three.SetLatched(true);
@@ -298,8 +315,8 @@ TEST_F(ButtonGroupsTest, PressingAMemberReleasesThePreviousOneFirst) {
     // The member's action sees the message the unit sends for it released.
     std::uint8_t release[16];
     std::uint32_t length = sizeof release;
-    context.DriverConstants()->ControlAndGroupToIncomingMIDIMessage(Index(ControlGroup::KyLCDButtons),
-                                                                    3, 0, release, length);
+    context.DriverConstants()->ControlAndGroupToIncomingMIDIMessage(
+        Index(ControlGroup::KyLCDButtons), 3, 0, release, length);
     EXPECT_EQ(calls[1].message, Bytes(release, release + length));
     EXPECT_EQ(calls[2], (Call{"5", 1, {0x90, 0x01, 0x7F}}));
     EXPECT_EQ(three.Value(), 0);

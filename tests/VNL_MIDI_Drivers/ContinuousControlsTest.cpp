@@ -29,7 +29,7 @@ class RecordingAction : public VNL_DriverAction {
     explicit RecordingAction(Values& values)
         : VNL_DriverAction(vnl::plist::Dict{}, nullptr), values_(values) {}
     std::uint32_t ActionType() const override { return 0x202; }
-    void Execute(std::uint32_t, std::int32_t value, VNL_MIDIMessage*) override {
+    void Execute(ControlAxis, std::int32_t value, VNL_MIDIMessage*) override {
         values_.push_back(value);
     }
 
@@ -53,7 +53,7 @@ class ContinuousControlsTest : public vnl::driver_tests::ModelBench {
         for (const std::int32_t t : ticks) {
             advance(spacing);
             tick();
-            jog.Execute(t, 0, nullptr);
+            jog.Execute(t, ControlAxis::First, nullptr);
         }
     }
 
@@ -118,7 +118,7 @@ TEST_F(ContinuousControlsTest, JogStepsGatherWithinLimitsAndNeverStopByThemselve
     turn(jog, {-1}, 0.3);
     EXPECT_EQ(executed, (Values{1}));
     EXPECT_TRUE(jog.InTimer());
-    jog.Execute(0, 0, nullptr);
+    jog.Execute(0, ControlAxis::First, nullptr);
     runFor(0.5);
     EXPECT_EQ(executed, (Values{1, 0})) << "the unit's 0 ended it: no second one";
 }
@@ -152,16 +152,16 @@ TEST_F(ContinuousControlsTest, OnlyTheFirstEightFadersActAndNoPositionHasAnIdleE
     record(eighth);
     record(ninth);
     record(joystick);
-    eighth.Execute(90, 0, nullptr);
-    ninth.Execute(91, 0, nullptr);
-    joystick.Execute(40, 1, nullptr);
+    eighth.Execute(90, ControlAxis::First, nullptr);
+    ninth.Execute(91, ControlAxis::First, nullptr);
+    joystick.Execute(40, ControlAxis::Second, nullptr);
     EXPECT_EQ(timer.ClientCount(), clients);
     runFor(0.5);
     EXPECT_EQ(executed, (Values{90, 40}));
 
-    ninth.SetValueAndDisplay(0, 50);
+    ninth.SetValueAndDisplay(ControlAxis::First, 50);
     EXPECT_TRUE(io.sent.empty()) << "fader 9 shows nothing";
-    eighth.SetValueAndDisplay(0, 50);
+    eighth.SetValueAndDisplay(ControlAxis::First, 50);
     EXPECT_EQ(io.sent.size(), 1u);
 }
 

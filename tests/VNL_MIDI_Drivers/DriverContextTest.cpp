@@ -158,7 +158,7 @@ TEST(DriverContextTest, AfterAProcessorGoesTheContextHandsOutTheNullObjectsAgain
         ASSERT_NE(click, nullptr);
         // Held down: the gesture is the mouse turn's and waits in the
         // termination queue.
-        click->Execute(0, 1, nullptr);
+        click->Execute(ControlAxis::First, 1, nullptr);
         ASSERT_EQ(context.Mouse().CurrentlyActiveMouseAction(), click);
     }
     for (std::size_t i = 0; i < kSlots.size(); ++i) {

@@ -1,6 +1,7 @@
 // Start-up never waits for the stored model: midi-server's start() returns
 // before the preferences are read, the unit is dialled as soon as the reader
-// meets its address, and it is identified while the model is still being
+// meets its address, it is identified by its first answer (which can come
+// before the driver is ready to hear it) while the model is still being
 // built.
 
 #include <gtest/gtest.h>
@@ -183,24 +184,29 @@ TEST_F(DriverStartupTest, StartReturnsBeforeThePreferencesAreRead) {
     EXPECT_TRUE(sim.waitForConnections(1, 2s));
 }
 
-TEST_F(DriverStartupTest, TheUnitIsAskedWhoItIsBeforeThePreferencesAreWhole) {
+// The unit's answer to the identity request that goes out as the connection
+// comes up arrives while the preferences are still read, before the driver
+// has anyone to hear it: it is kept, and identifies the unit as soon as the
+// driver can. The unit answers only once, so nothing else could identify it.
+TEST_F(DriverStartupTest, TheUnitsFirstAnswerIdentifiesItThoughItCameBeforeTheDriverWasReady) {
+    UnitSimulator::Answer once = UnitSimulator::defaultIdentityAnswer();
+    once.timesPerConnection = 1;
+    sim.setAnswers({once});
+    log::Capture log;
     install(std::make_unique<ProductDriver>(
         host, std::make_unique<SlowToFinishDomain>(preferences(), gate), nullptr));
     start();
-    EXPECT_TRUE(sim.waitForBytes(
-        [](const Bytes& received) {
-            return UnitSimulator::find(received, UnitSimulator::identityRequest()) !=
-                   UnitSimulator::npos;
-        },
-        3s))
+    EXPECT_TRUE(sim.waitForSequence(UnitSimulator::identityRequest(), 3s))
         << "the unit was not asked before the reading ended";
+    EXPECT_TRUE(eventually([&] { return sim.unsentBytes() == 0; })) << "the answer never left";
     EXPECT_EQ(onLoop([&] { return driver->IOProcessor(); }), nullptr);
 
-    // The answer came before there was anyone to take it: it is asked again.
     gate.open();
     EXPECT_TRUE(eventually([&] {
         return onProcessor([](VNL_IOProcessor& io) { return io.Handshake().HostModeSent(); });
-    })) << "the unit was not identified once the preferences were whole";
+    })) << "the unit's one answer was lost\n"
+        << log.all();
+    EXPECT_FALSE(log.contains("not ready yet")) << log.all();
     waitForModel();
 }
 

@@ -101,7 +101,7 @@ class FrontAppIOProcessor : public VNL_IOProcessor {
             return std::nullopt;
         }
         return ControlEvent{static_cast<vnl::common::ControlGroup>(message[0] & 0x0F), message[1],
-                            1, 0};
+                            1, ControlAxis::First};
     }
     void SendCurrentControlInfoMessage() override {
         std::array<std::uint32_t, 4> record{};

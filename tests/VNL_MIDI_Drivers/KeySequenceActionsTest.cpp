@@ -97,7 +97,7 @@ class KeySequenceActions : public vnl::driver_tests::ModelBench {
         control.SetAction(std::move(action));
         return made;
     }
-    void press(std::int32_t value = 1, std::uint32_t axis = 0) {
+    void press(std::int32_t value = 1, ControlAxis axis = ControlAxis::First) {
         control.Action()->Execute(axis, value, nullptr);
     }
     void release() { press(0); }
@@ -386,15 +386,15 @@ TEST_F(KeySequenceActions, TheFourWayPicksByAxisAndDropsMovementsSoonerThanTheSe
         0x302, {Keystrokes({Keystroke(kA)}), Keystrokes({Keystroke(kS)}),
                 Keystrokes({Keystroke(kD)}), Keystrokes({Keystroke(kA, kShiftFlag)})}));
     advance(1.0);
-    press(-2, 1);
+    press(-2, ControlAxis::Second);
     EXPECT_EQ(posted(), std::vector{Down(kD)});
-    press(3, 0);
+    press(3, ControlAxis::First);
     EXPECT_EQ(posted(), std::vector<Event>{});
     EXPECT_EQ(action.LastValue(), -2);
-    press(0, 1);
+    press(0, ControlAxis::Second);
     EXPECT_EQ(posted(), std::vector{Up(kD)});
     advance(0.5);
-    press(1, 1);
+    press(1, ControlAxis::Second);
     EXPECT_EQ(posted(), std::vector{Down(kA, kShiftFlag)});
 }
 

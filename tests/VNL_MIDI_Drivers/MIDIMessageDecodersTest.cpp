@@ -58,7 +58,8 @@ Decoded From(const std::optional<ControlEvent>& event) {
     if (!event) {
         return {};
     }
-    return {true, vnl::common::Index(event->group), event->control, event->value, event->axis};
+    return {true, vnl::common::Index(event->group), event->control, event->value,
+            AxisNumber(event->axis)};
 }
 
 std::uint32_t Size(const std::vector<std::uint8_t>& b) {

@@ -52,7 +52,8 @@ Decoded From(const std::optional<ControlEvent>& event) {
     if (!event) {
         return {};
     }
-    return {true, vnl::common::Index(event->group), event->control, event->value, event->axis};
+    return {true, vnl::common::Index(event->group), event->control, event->value,
+            AxisNumber(event->axis)};
 }
 
 Decoded Parse(TesselIOProcessor& processor, const Bytes& bytes) {

@@ -352,15 +352,15 @@ TEST_F(Tessel_DriverLayerTest, PressingAGroupMemberDeselectsThePreviousOne) {
     five->SetLatched(true);
     nine->SetLatched(true);
     layer->UpdateTesselKyGroupsFromArchive(Array{GroupDict({"5", "9"})});
-    five->Execute(1, 0, nullptr);
+    five->Execute(1, ControlAxis::First, nullptr);
     EXPECT_EQ(five->Value(), 1);
     EXPECT_EQ(layer->GroupSelections()[0], 5u);
-    nine->Execute(1, 0, nullptr);
+    nine->Execute(1, ControlAxis::First, nullptr);
     EXPECT_EQ(nine->Value(), 1);
     EXPECT_EQ(five->Value(), 0);
     EXPECT_EQ(layer->GroupSelections()[0], 9u);
     // The selected member pressed again turns off without touching the group.
-    nine->Execute(1, 0, nullptr);
+    nine->Execute(1, ControlAxis::First, nullptr);
     EXPECT_EQ(nine->Value(), 0);
     EXPECT_EQ(layer->GroupSelections()[0], 9u);
 
@@ -396,10 +396,10 @@ TEST_F(Tessel_DriverLayerTest, StoredButtonGroupsAreReadWhenTheLayerIsBuilt) {
         auto* layer = keyset.LayerAt(0);
         EXPECT_EQ(LCDButton(layer, 5)->GetButtonGroup(), 0);
         EXPECT_EQ(LCDButton(layer, 4)->GetButtonGroup(), -1);
-        LCDButton(layer, 0)->Execute(1, 0, nullptr);
-        LCDButton(layer, 0)->Execute(0, 0, nullptr);
+        LCDButton(layer, 0)->Execute(1, ControlAxis::First, nullptr);
+        LCDButton(layer, 0)->Execute(0, ControlAxis::First, nullptr);
         EXPECT_EQ(LCDButton(layer, 0)->Value(), 1);
-        LCDButton(layer, 5)->Execute(1, 0, nullptr);
+        LCDButton(layer, 5)->Execute(1, ControlAxis::First, nullptr);
         EXPECT_EQ(LCDButton(layer, 0)->Value(), 0);
         EXPECT_EQ(LCDButton(layer, 5)->Value(), 1);
     }

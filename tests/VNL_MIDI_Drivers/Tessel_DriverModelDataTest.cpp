@@ -436,7 +436,7 @@ TEST_F(Tessel_DriverModelDataTest, ReplacingTheActiveKeysetReleasesItAndActivate
     ASSERT_TRUE(model->SetSelectedKeysetIndex(1));
     // A movement in progress on the active keyset holds a master-timer client.
     const std::size_t clients = timer.ClientCount();
-    model->ControlAt(3, 0)->Execute(1, 0, nullptr);
+    model->ControlAt(3, 0)->Execute(1, ControlAxis::First, nullptr);
     ASSERT_EQ(timer.ClientCount(), clients + 1);
     io.events.clear();
 
@@ -537,7 +537,7 @@ TEST_F(Tessel_DriverModelDataTest, BanksAndExternalStateGoToTheSelectedKeyset) {
     EXPECT_EQ(model->DisplayAt(0, 4)->DefaultText().substr(0, 9), "Host text");
     EXPECT_NE(model->KeysetAt(0)->DisplayAt(0, 4)->DefaultText().substr(0, 9), "Host text");
 
-    model->SetControlValueAndDisplay(0, 2, 0, 1);
+    model->SetControlValueAndDisplay(0, 2, ControlAxis::First, 1);
     EXPECT_EQ(model->ControlAt(0, 2)->Value(), 1);
     EXPECT_EQ(io.sent.back(), controlMessage(0, 2, 1));
 }

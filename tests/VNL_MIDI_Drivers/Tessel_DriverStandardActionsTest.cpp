@@ -130,7 +130,7 @@ TEST(Tessel_DriverStandardActionsTest, ExecuteNotesTheValueAndDeleteOfNoneIsHarm
     Tessel_DriverStandardActions product;
     auto action = product.CreateActionFromArchive(ActionDict(0x102), nullptr);
     ASSERT_NE(action, nullptr);
-    action->Execute(1, -5, nullptr);
+    action->Execute(ControlAxis::Second, -5, nullptr);
     EXPECT_EQ(action->LastValue(), -5);
     VNL_DriverAction::DeleteAction(nullptr);
     VNL_DriverAction::DeleteAction(std::move(action));

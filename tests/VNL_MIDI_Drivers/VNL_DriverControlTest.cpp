@@ -120,31 +120,31 @@ TEST_F(VNL_DriverControlTest, SetActionWithTheHeldActionKeepsIt) {
 TEST_F(VNL_DriverControlTest, ExecuteStoresValueAndMessageAndRunsTheAction) {
     VNL_MIDIMessage message;
     VNL_DriverControl plain(0, "W1", {.model = owner(), .group = 2});
-    plain.Execute(0, 0, &message);
+    plain.Execute(0, ControlAxis::First, &message);
     EXPECT_EQ(plain.Value(), 0);
     EXPECT_EQ(plain.RawMessage(), nullptr);
-    plain.Execute(3, 1, &message);
+    plain.Execute(3, ControlAxis::Second, &message);
     EXPECT_EQ(plain.Value(), 3);
     EXPECT_EQ(plain.RawMessage(), &message);
 
     plain.SetAction(actionFactory.CreateActionFromArchive(ActionDict(0x102), nullptr));
-    plain.Execute(-2, 1, &message);
+    plain.Execute(-2, ControlAxis::Second, &message);
     EXPECT_EQ(plain.Action()->LastValue(), -2);
     EXPECT_TRUE(io.sent.empty());
 }
 
 TEST_F(VNL_DriverControlTest, DisplaySendsTheStateOnlyForControlsThatRespondToMIDI) {
-    button.SetValueAndDisplay(0, 1);
+    button.SetValueAndDisplay(ControlAxis::First, 1);
     ASSERT_EQ(io.sent.size(), 1u);
     EXPECT_EQ(io.sent[0], controlMessage(0, 0, 1));
     EXPECT_EQ(button.Value(), 1);
 
     VNL_DriverButtonControl silent(0, "W1", {.model = owner(), .group = 2});
-    silent.SetValueAndDisplay(0, 1);
+    silent.SetValueAndDisplay(ControlAxis::First, 1);
     silent.Activate();
     EXPECT_EQ(io.sent.size(), 1u);
 
-    button.SetValue(0, 0);
+    button.SetValue(ControlAxis::First, 0);
     EXPECT_EQ(io.sent.size(), 1u);
     button.Activate();
     button.Deactivate();
@@ -157,7 +157,7 @@ TEST_F(VNL_DriverControlTest, LatchingButtonTogglesOnPressAndIgnoresRelease) {
     const std::int32_t presses[] = {1, 0, 1, 0};
     const std::int32_t values[] = {1, 1, 0, 0};
     for (int i = 0; i < 4; ++i) {
-        button.Execute(presses[i], 0, nullptr);
+        button.Execute(presses[i], ControlAxis::First, nullptr);
         EXPECT_EQ(button.Value(), values[i]) << "input " << i;
     }
     EXPECT_EQ(io.sent.size(), 2u);
@@ -246,7 +246,7 @@ TEST_F(VNL_DriverControlTest, MovementEndsWithOneZeroAfterIdleAndDestructionLeav
     auto encoder = std::make_unique<VNL_DriverEncoderControl>(
         1, "Left Encoder 1", ControlPlace{.model = owner(), .group = 3});
     encoder->SetAction(actionFactory.CreateActionFromArchive(ActionDict(0x202), nullptr));
-    encoder->Execute(2, 0, nullptr);
+    encoder->Execute(2, ControlAxis::First, nullptr);
     EXPECT_EQ(timer.ClientCount(), before + 1);
     runFor(0.3);
     EXPECT_EQ(encoder->Action()->LastValue(), 2);
@@ -254,7 +254,7 @@ TEST_F(VNL_DriverControlTest, MovementEndsWithOneZeroAfterIdleAndDestructionLeav
     EXPECT_EQ(encoder->Action()->LastValue(), 0);
     EXPECT_EQ(timer.ClientCount(), before);
 
-    encoder->Execute(1, 0, nullptr);
+    encoder->Execute(1, ControlAxis::First, nullptr);
     EXPECT_EQ(timer.ClientCount(), before + 1);
     encoder.reset();
     EXPECT_EQ(timer.ClientCount(), before);

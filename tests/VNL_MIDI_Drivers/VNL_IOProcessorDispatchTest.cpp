@@ -48,14 +48,14 @@ class RecordingAction : public VNL_DriverAction {
     RecordingAction(VNL_DriverControl* control, std::vector<Execution>& log)
         : VNL_DriverAction(vnl::plist::Dict{}, control), log_(log) {}
     std::uint32_t ActionType() const override { return 2; }
-    void Execute(std::uint32_t axis, std::int32_t value, VNL_MIDIMessage* message) override {
+    void Execute(ControlAxis axis, std::int32_t value, VNL_MIDIMessage* message) override {
         Bytes bytes(VNL_MIDIMessage::kCapacity);
         std::uint32_t length = static_cast<std::uint32_t>(bytes.size());
         if (message) {
             message->GetMessage(bytes.data(), length);
         }
         bytes.resize(message ? length : 0);
-        log_.push_back({axis, value, bytes});
+        log_.push_back({AxisNumber(axis), value, bytes});
     }
 
   private:
@@ -135,7 +135,7 @@ class DispatchRecorder : public VNL_IOProcessor {
             return std::nullopt;
         }
         return ControlEvent{static_cast<vnl::common::ControlGroup>(kWKeys), message[1], message[2],
-                            static_cast<std::uint32_t>(message[0] & 0x0F)};
+                            ControlAxis{static_cast<std::uint32_t>(message[0] & 0x0F)}};
     }
     bool MessageIsIDReply(const std::uint8_t* message, std::uint32_t length) override {
         return length > 4 && message[0] == 0xF0 && message[2] == 0x25 && message[3] == 0x01;

@@ -68,7 +68,7 @@ std::map<ControlAddress, SwitchMessages> decodedSwitchMessages() {
                 const auto event = DecodeUnitInput(StandaloneMode::None, message.data(),
                                                    static_cast<std::uint32_t>(message.size()),
                                                    TesselKyBanks{});
-                if (!event || !event->CarriesControl() || event->axis != 0) {
+                if (!event || !event->CarriesControl() || event->axis != ControlAxis::First) {
                     continue;
                 }
                 SwitchMessages& messages =

@@ -42,8 +42,7 @@ constexpr std::uint32_t kProcedure292 = 292;
 
 }  // namespace
 
-bool Tessel_DriverButtonBuiltInProceduralAction::StartAction(std::uint32_t axis,
-                                                             std::int32_t value) {
+bool Tessel_DriverButtonBuiltInProceduralAction::StartAction(ControlAxis axis, std::int32_t value) {
     if (ProcedureIn(kFirstSecondaries, kLastSecondaries)) {
         const auto* keyset = dynamic_cast<const Tessel_DriverKeyset*>(OwningKeyset());
         if (!keyset || !SelectPointForPage(keyset->CurrentMainUnitPage())) {

@@ -11,7 +11,7 @@ class Tessel_DriverButtonBuiltInProceduralAction : public VNL_DriverButtonBuiltI
 
     // Fails, posting nothing, off the procedure's page or outside the
     // product's keysets.
-    bool StartAction(std::uint32_t axis, std::int32_t value) override;
+    bool StartAction(ControlAxis axis, std::int32_t value) override;
 
   private:
     bool SelectPointForPage(std::uint32_t page);

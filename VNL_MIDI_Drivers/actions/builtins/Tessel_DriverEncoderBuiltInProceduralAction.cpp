@@ -17,7 +17,7 @@ constexpr std::uint32_t kLastLowerProcedure = 278;
 
 }  // namespace
 
-bool Tessel_DriverEncoderBuiltInProceduralAction::StartAction(std::uint32_t axis,
+bool Tessel_DriverEncoderBuiltInProceduralAction::StartAction(ControlAxis axis,
                                                               std::int32_t value) {
     if (ReversedSecondaries()) {
         const auto* keyset = dynamic_cast<const Tessel_DriverKeyset*>(OwningKeyset());

@@ -11,5 +11,5 @@ class Tessel_DriverEncoderBuiltInProceduralAction
     using VNL_DriverEncoderBuiltInProceduralAction::VNL_DriverEncoderBuiltInProceduralAction;
 
     // Fails, posting nothing, on another page or outside the product's keysets.
-    bool StartAction(std::uint32_t axis, std::int32_t value) override;
+    bool StartAction(ControlAxis axis, std::int32_t value) override;
 };

@@ -77,7 +77,7 @@ bool Action::IsColorBoardProcedure() const {
     return ProcedureIn(kFirstPuckProcedure, kLastPuckProcedure);
 }
 
-void Action::ExecuteSub(std::uint32_t axis, std::int32_t value) {
+void Action::ExecuteSub(ControlAxis axis, std::int32_t value) {
     if (!Is4WayProcedure(ProcedureNumber())) {
         return;
     }
@@ -97,7 +97,7 @@ void Action::ExecuteSub(std::uint32_t axis, std::int32_t value) {
     }
 }
 
-void Action::Move(std::uint32_t axis, std::int32_t value) {
+void Action::Move(ControlAxis axis, std::int32_t value) {
     const VNL_DriverKeyset* keyset = OwningKeyset();
     const float sensitivity = keyset ? keyset->GetTrackballSensitivity() : kDefaultSensitivity;
     const float factor = (sensitivity + kSensitivityOffset) / kSensitivityScale;
@@ -105,7 +105,7 @@ void Action::Move(std::uint32_t axis, std::int32_t value) {
         static_cast<std::size_t>(std::abs(static_cast<std::int64_t>(value))), kMaxSpeed);
     const float distance = static_cast<float>(value) * factor * kVNLTrackballValueMap[speed];
     Point point = CurrentPoint();
-    (axis == 0 ? point.x : point.y) += distance;
+    (axis == ControlAxis::First ? point.x : point.y) += distance;
     if (IsColorBoardProcedure() && ColorBoard()) {
         ColorBoard()->PinColorPuckToBounds(point);
     }
@@ -141,11 +141,11 @@ void Action::ShowPuckValues() {
     ShowPuckText(text);
 }
 
-bool Action::StartAction(std::uint32_t axis, std::int32_t value) {
+bool Action::StartAction(ControlAxis axis, std::int32_t value) {
     return StartFromPointer(axis, value);
 }
 
-void Action::EndAction(std::uint32_t axis, std::int32_t value) {
+void Action::EndAction(ControlAxis axis, std::int32_t value) {
     RemoveFromMasterTimer();
     EndAtSavedPointer(axis, value);
 }

@@ -30,17 +30,17 @@ class VNL_Driver4WayBuiltInProceduralAction : public VNL_DriverBuiltInProcedural
                                           VNL_DriverControl* owningControl);
 
     std::uint32_t ActionType() const override { return kActionType; }
-    void ExecuteSub(std::uint32_t axis, std::int32_t value) override;
+    void ExecuteSub(ControlAxis axis, std::int32_t value) override;
     void TimerWorkTask(void* information) override;
-    bool StartAction(std::uint32_t axis, std::int32_t value) override;
-    void EndAction(std::uint32_t axis, std::int32_t value) override;
+    bool StartAction(ControlAxis axis, std::int32_t value) override;
+    void EndAction(ControlAxis axis, std::int32_t value) override;
     bool SetupCursorLocation(Point& point) override;
     bool GetDestinationWindowName(std::string& name) const override;
 
     static bool Is4WayProcedure(std::uint32_t procedure);
 
   private:
-    void Move(std::uint32_t axis, std::int32_t value);
+    void Move(ControlAxis axis, std::int32_t value);
     void ShowPuckValues();
     bool IsColorBoardProcedure() const;
 

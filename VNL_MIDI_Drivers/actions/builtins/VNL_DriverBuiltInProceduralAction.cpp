@@ -32,7 +32,7 @@ VNL_DriverBuiltInProceduralAction::VNL_DriverBuiltInProceduralAction(
       VNL_Driver_MouseMixin(ContextOf(owningControl), 0, true),
       procedure_(ReadProcedure(dictionary)) {}
 
-void VNL_DriverBuiltInProceduralAction::Execute(std::uint32_t axis, std::int32_t value,
+void VNL_DriverBuiltInProceduralAction::Execute(ControlAxis axis, std::int32_t value,
                                                 VNL_MIDIMessage* message) {
     ExecuteSub(axis, value);
     VNL_DriverAction::Execute(axis, value, message);
@@ -116,7 +116,7 @@ double VNL_DriverBuiltInProceduralAction::Now() const {
     return Context() ? Context()->Now() : 0;
 }
 
-bool VNL_DriverBuiltInProceduralAction::StartFromPointer(std::uint32_t axis, std::int32_t value) {
+bool VNL_DriverBuiltInProceduralAction::StartFromPointer(ControlAxis axis, std::int32_t value) {
     AgentRequests* agent = Agent();
     Point pointer;
     if (!agent || !agent->RequestGlobalMouse(pointer)) {
@@ -134,7 +134,7 @@ bool VNL_DriverBuiltInProceduralAction::StartFromPointer(std::uint32_t axis, std
 // The button goes up where the gesture has got to, so the application keeps
 // the value the drag set; only then does the pointer go back, unpressed and
 // without modifiers, so that nothing sees that move as part of the drag.
-void VNL_DriverBuiltInProceduralAction::EndAtSavedPointer(std::uint32_t axis, std::int32_t value) {
+void VNL_DriverBuiltInProceduralAction::EndAtSavedPointer(ControlAxis axis, std::int32_t value) {
     const bool returns = HoldsGestureSlot();
     VNL_Driver_MouseMixin::EndAction(axis, value);
     if (returns) {

@@ -45,7 +45,7 @@ class VNL_DriverBuiltInProceduralAction : public VNL_DriverAction, public VNL_Dr
                                       VNL_DriverControl* owningControl);
 
     // The press starts the gesture, the release ends it; the value is kept.
-    void Execute(std::uint32_t axis, std::int32_t value, VNL_MIDIMessage* message) override;
+    void Execute(ControlAxis axis, std::int32_t value, VNL_MIDIMessage* message) override;
     // The first colour-board procedure to be activated since the last
     // deactivation has the agent find the board's tabs afresh.
     void Activate() override;
@@ -83,9 +83,9 @@ class VNL_DriverBuiltInProceduralAction : public VNL_DriverAction, public VNL_Dr
     // kept first (without it the gesture does not start, so nothing is ever
     // let go at a place the driver does not know), then the gesture starts at
     // its point, in whole pixels.
-    bool StartFromPointer(std::uint32_t axis, std::int32_t value);
+    bool StartFromPointer(ControlAxis axis, std::int32_t value);
     // Ends such a gesture where it is, then puts the pointer back where it was.
-    void EndAtSavedPointer(std::uint32_t axis, std::int32_t value);
+    void EndAtSavedPointer(ControlAxis axis, std::int32_t value);
     Point SavedPointer() const { return savedPointer_; }
     // Room for a dragged colour-board puck's name and values.
     static constexpr std::size_t kPuckTextSize = 64;

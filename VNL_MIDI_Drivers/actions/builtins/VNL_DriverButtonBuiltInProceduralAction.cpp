@@ -124,7 +124,7 @@ Action::VNL_DriverButtonBuiltInProceduralAction(const vnl::plist::Dict& dictiona
     }
 }
 
-void Action::Execute(std::uint32_t axis, std::int32_t value, VNL_MIDIMessage* message) {
+void Action::Execute(ControlAxis axis, std::int32_t value, VNL_MIDIMessage* message) {
     const std::uint32_t procedure = ProcedureNumber();
     if (!IsButtonProcedure(procedure)) {
         VNL_DriverAction::Execute(axis, value, message);
@@ -166,7 +166,7 @@ void Action::SelectColorBoardTab(std::int32_t value) {
 
 // Before 10.3 the field is pressed through the agent; from 10.3 it is
 // clicked, as a gesture of its own.
-void Action::PressTimecodeField(std::uint32_t axis, std::int32_t value) {
+void Action::PressTimecodeField(ControlAxis axis, std::int32_t value) {
     if (FCPXVersion() >= BuiltInProcedureState::kFCPXVersion10_3) {
         VNL_Driver_MouseMixin::ExecuteSub(axis, value);
     } else if (value != 0 && ColorBoard()) {
@@ -224,7 +224,7 @@ void Action::PerformTermination() {
     VNL_DriverBuiltInProceduralAction::PerformTermination();
 }
 
-void Action::EndAction(std::uint32_t axis, std::int32_t value) {
+void Action::EndAction(ControlAxis axis, std::int32_t value) {
     if (ProcedureIn(kFirstPuckProcedure, kLastPuckProcedure)) {
         ReturnPuckToDefault();
     }

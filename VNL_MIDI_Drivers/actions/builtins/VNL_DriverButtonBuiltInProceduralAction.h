@@ -34,8 +34,8 @@ class VNL_DriverButtonBuiltInProceduralAction : public VNL_DriverBuiltInProcedur
                                             VNL_DriverControl* owningControl);
 
     std::uint32_t ActionType() const override { return kActionType; }
-    void Execute(std::uint32_t axis, std::int32_t value, VNL_MIDIMessage* message) override;
-    void EndAction(std::uint32_t axis, std::int32_t value) override;
+    void Execute(ControlAxis axis, std::int32_t value, VNL_MIDIMessage* message) override;
+    void EndAction(ControlAxis axis, std::int32_t value) override;
     bool SetupCursorLocation(Point& point) override;
     bool GetDestinationWindowName(std::string& name) const override;
     void TimerWorkTask(void* information) override;
@@ -48,7 +48,7 @@ class VNL_DriverButtonBuiltInProceduralAction : public VNL_DriverBuiltInProcedur
 
   private:
     void SelectColorBoardTab(std::int32_t value);
-    void PressTimecodeField(std::uint32_t axis, std::int32_t value);
+    void PressTimecodeField(ControlAxis axis, std::int32_t value);
     void TapControlKey(std::int32_t value);
     // At the release of a puck procedure: the puck goes back to its default
     // place (dragged there, or its fields set from 10.3).

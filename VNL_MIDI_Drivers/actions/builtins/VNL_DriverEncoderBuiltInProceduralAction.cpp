@@ -135,7 +135,7 @@ Action::VNL_DriverEncoderBuiltInProceduralAction(const vnl::plist::Dict& diction
     }
 }
 
-void Action::ExecuteSub(std::uint32_t axis, std::int32_t value) {
+void Action::ExecuteSub(ControlAxis axis, std::int32_t value) {
     const std::uint32_t procedure = ProcedureNumber();
     if (!IsEncoderProcedure(procedure)) {
         return;
@@ -171,7 +171,7 @@ void Action::ExecuteSub(std::uint32_t axis, std::int32_t value) {
     }
 }
 
-void Action::TurnColorBoardPuck(std::uint32_t axis, std::int32_t value) {
+void Action::TurnColorBoardPuck(ControlAxis axis, std::int32_t value) {
     if (!inGesture_) {
         if (value != 0 && OkayToStart()) {
             inGesture_ = StartAction(axis, value);
@@ -235,7 +235,7 @@ void Action::ScrollControl(std::int32_t value, double now) {
     lastStepTime_ = now;
 }
 
-bool Action::StartAction(std::uint32_t axis, std::int32_t value) {
+bool Action::StartAction(ControlAxis axis, std::int32_t value) {
     if (!StartFromPointer(axis, value)) {
         return false;
     }
@@ -243,7 +243,7 @@ bool Action::StartAction(std::uint32_t axis, std::int32_t value) {
     return true;
 }
 
-void Action::EndAction(std::uint32_t axis, std::int32_t value) {
+void Action::EndAction(ControlAxis axis, std::int32_t value) {
     inGesture_ = false;
     EndAtSavedPointer(axis, value);
 }

@@ -38,9 +38,9 @@ class VNL_DriverEncoderBuiltInProceduralAction : public VNL_DriverBuiltInProcedu
                                              VNL_DriverControl* owningControl);
 
     std::uint32_t ActionType() const override { return kActionType; }
-    void ExecuteSub(std::uint32_t axis, std::int32_t value) override;
-    bool StartAction(std::uint32_t axis, std::int32_t value) override;
-    void EndAction(std::uint32_t axis, std::int32_t value) override;
+    void ExecuteSub(ControlAxis axis, std::int32_t value) override;
+    bool StartAction(ControlAxis axis, std::int32_t value) override;
+    void EndAction(ControlAxis axis, std::int32_t value) override;
     bool SetupCursorLocation(Point& point) override;
     bool GetDestinationWindowName(std::string& name) const override;
 
@@ -53,7 +53,7 @@ class VNL_DriverEncoderBuiltInProceduralAction : public VNL_DriverBuiltInProcedu
     bool ReversedSecondaries() const { return secondariesDirection_; }
 
   private:
-    void TurnColorBoardPuck(std::uint32_t axis, std::int32_t value);
+    void TurnColorBoardPuck(ControlAxis axis, std::int32_t value);
     void TurnTwoPositionControl(std::int32_t value, double now);
     void ScrollControl(std::int32_t value, double now);
     // Shows the dragged puck's value on the keyset's main display 2.

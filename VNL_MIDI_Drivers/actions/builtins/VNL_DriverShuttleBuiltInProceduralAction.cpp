@@ -115,7 +115,7 @@ Action::~VNL_DriverShuttleBuiltInProceduralAction() {
     ReleaseProToolsKeys();
 }
 
-void Action::Execute(std::uint32_t axis, std::int32_t value, VNL_MIDIMessage*) {
+void Action::Execute(ControlAxis axis, std::int32_t value, VNL_MIDIMessage*) {
     if (fcpxOrAvid_) {
         ExecuteFCPXorAvidSub(value);
     } else if (proTools_) {
@@ -213,7 +213,7 @@ void Action::ReleaseProToolsKeys() {
     SetNeedsTermination(false);
 }
 
-void Action::ExecuteSub(std::uint32_t axis, std::int32_t value) {
+void Action::ExecuteSub(ControlAxis axis, std::int32_t value) {
     const std::int32_t clamped = std::clamp(value, -kMaxRingValue, kMaxRingValue);
     const std::int32_t step = kSValueToIndex[static_cast<std::size_t>(clamped + kMaxRingValue)];
     const double now = Now();
@@ -250,19 +250,19 @@ void Action::EndSlider() {
     pendingStep_ = 0;
     RemoveFromMasterTimer();
     active_ = false;
-    EndAction(0, 0);
+    EndAction(ControlAxis::First, 0);
 }
 
 void Action::TimerWorkTask(void*) {
     if (pendingStep_ == 0 || pendingStep_ == lastValue_) {
         return;
     }
-    ContinueAction(0, pendingStep_);
+    ContinueAction(ControlAxis::First, pendingStep_);
     lastRun_ = Now();
     lastValue_ = pendingStep_;
 }
 
-void Action::ContinueAction(std::uint32_t, std::int32_t step) {
+void Action::ContinueAction(ControlAxis, std::int32_t step) {
     const auto steps = static_cast<float>(step - lastValue_);
     const float distance = step >= lastValue_ ? steps * kPixelsPerStep + kStepNudge
                                               : steps * kPixelsPerStep - kStepNudge;
@@ -274,11 +274,11 @@ void Action::ContinueAction(std::uint32_t, std::int32_t step) {
     }
 }
 
-bool Action::StartAction(std::uint32_t axis, std::int32_t value) {
+bool Action::StartAction(ControlAxis axis, std::int32_t value) {
     return StartFromPointer(axis, value);
 }
 
-void Action::EndAction(std::uint32_t axis, std::int32_t value) {
+void Action::EndAction(ControlAxis axis, std::int32_t value) {
     EndAtSavedPointer(axis, value);
 }
 

@@ -54,14 +54,14 @@ class VNL_DriverShuttleBuiltInProceduralAction : public VNL_DriverBuiltInProcedu
     ~VNL_DriverShuttleBuiltInProceduralAction() override;
 
     std::uint32_t ActionType() const override { return kActionType; }
-    void Execute(std::uint32_t axis, std::int32_t value, VNL_MIDIMessage* message) override;
-    void ExecuteSub(std::uint32_t axis, std::int32_t value) override;
+    void Execute(ControlAxis axis, std::int32_t value, VNL_MIDIMessage* message) override;
+    void ExecuteSub(ControlAxis axis, std::int32_t value) override;
     void ExecuteFCPXorAvidSub(std::int32_t value);
     void ExecuteProToolsJogSub(std::int32_t value);
     void TimerWorkTask(void* information) override;
-    bool StartAction(std::uint32_t axis, std::int32_t value) override;
-    void EndAction(std::uint32_t axis, std::int32_t value) override;
-    void ContinueAction(std::uint32_t axis, std::int32_t step);
+    bool StartAction(ControlAxis axis, std::int32_t value) override;
+    void EndAction(ControlAxis axis, std::int32_t value) override;
+    void ContinueAction(ControlAxis axis, std::int32_t step);
     void PerformTermination() override;
 
     bool GetDestinationWindowName(std::string& name) const override;

@@ -47,7 +47,7 @@ void VNL_DriverButtonEmulationAction::EmulationModeChanged() {
     VNL_DriverEmulationAction::EmulationModeChanged();
 }
 
-void VNL_DriverButtonEmulationAction::Execute(std::uint32_t axis, std::int32_t value,
+void VNL_DriverButtonEmulationAction::Execute(ControlAxis axis, std::int32_t value,
                                               VNL_MIDIMessage* message) {
     VNL_DriverEmulationAction::Execute(axis, value, message);
     const std::int32_t mode = KeysetEmulationMode();
@@ -59,7 +59,7 @@ void VNL_DriverButtonEmulationAction::Execute(std::uint32_t axis, std::int32_t v
     }
 }
 
-std::uint32_t VNL_DriverButtonEmulationAction::GetInputMessage(std::uint32_t, std::int32_t value,
+std::uint32_t VNL_DriverButtonEmulationAction::GetInputMessage(ControlAxis, std::int32_t value,
                                                                std::span<std::uint8_t> buffer) {
     const std::int32_t mode = KeysetEmulationMode();
     if (IsModeC(mode)) {
@@ -128,6 +128,6 @@ std::uint32_t VNL_DriverButtonEmulationAction::UnmapHUIMessage(
     }
     const std::int32_t value = (message[2] & kHUIPortOn) != 0 ? kLit : 0;
     const std::uint32_t written = UnmappedMessage(value, out);
-    owningControl_->SetValue(0, value);
+    owningControl_->SetValue(ControlAxis::First, value);
     return written;
 }

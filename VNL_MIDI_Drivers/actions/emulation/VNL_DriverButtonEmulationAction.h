@@ -30,9 +30,9 @@ class VNL_DriverButtonEmulationAction : public VNL_DriverEmulationAction {
                                     VNL_DriverControl* owningControl);
 
     std::uint32_t ActionType() const override { return kActionType; }
-    void Execute(std::uint32_t axis, std::int32_t value, VNL_MIDIMessage* message) override;
+    void Execute(ControlAxis axis, std::int32_t value, VNL_MIDIMessage* message) override;
     void EmulationModeChanged() override;
-    std::uint32_t GetInputMessage(std::uint32_t axis, std::int32_t value,
+    std::uint32_t GetInputMessage(ControlAxis axis, std::int32_t value,
                                   std::span<std::uint8_t> buffer) override;
     std::uint32_t StatusBytes(std::span<std::uint8_t> buffer) override;
     std::uint32_t MappedMessage(std::span<std::uint8_t> buffer) override;

@@ -59,7 +59,7 @@ const ConnectedUnit* VNL_DriverEmulationAction::Unit() const {
     return context ? &context->Unit() : nullptr;
 }
 
-void VNL_DriverEmulationAction::Execute(std::uint32_t axis, std::int32_t value,
+void VNL_DriverEmulationAction::Execute(ControlAxis axis, std::int32_t value,
                                         VNL_MIDIMessage* message) {
     std::array<std::uint8_t, kMessageRoom> buffer{};
     const std::uint32_t length = NamesEmulatedControl() ? GetInputMessage(axis, value, buffer) : 0;

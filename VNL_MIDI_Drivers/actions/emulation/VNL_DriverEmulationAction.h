@@ -45,7 +45,7 @@ class VNL_DriverEmulationAction : public VNL_DriverAction, public VNL_Driver_MID
     VNL_DriverEmulationAction(const vnl::plist::Dict& dictionary, VNL_DriverControl* owningControl);
 
     // Sends GetInputMessage's message to the host applications.
-    void Execute(std::uint32_t axis, std::int32_t value, VNL_MIDIMessage* message) override;
+    void Execute(ControlAxis axis, std::int32_t value, VNL_MIDIMessage* message) override;
     // Attaches the responder to the control too; responding follows the control's.
     void SetOwningControl(VNL_DriverControl* control) override;
     // Takes the keyset's mode and files the responder again under its status bytes.
@@ -56,7 +56,7 @@ class VNL_DriverEmulationAction : public VNL_DriverAction, public VNL_Driver_MID
     std::uint32_t UnmappedMessage(std::int32_t value, std::span<std::uint8_t> buffer) override;
 
     // The flagged message for the host (kMessageRoom bytes of room); 0: nothing to send.
-    virtual std::uint32_t GetInputMessage(std::uint32_t axis, std::int32_t value,
+    virtual std::uint32_t GetInputMessage(ControlAxis axis, std::int32_t value,
                                           std::span<std::uint8_t> buffer) = 0;
 
     std::int32_t EmulationMode() const { return emulationMode_; }

@@ -46,7 +46,7 @@ bool VNL_DriverEncoderEmulationAction::OwnerIsAbsolute() const {
     return continuous && continuous->IsAbsolute();
 }
 
-void VNL_DriverEncoderEmulationAction::Execute(std::uint32_t axis, std::int32_t value,
+void VNL_DriverEncoderEmulationAction::Execute(ControlAxis axis, std::int32_t value,
                                                VNL_MIDIMessage* message) {
     if (value == 0) {
         return;
@@ -58,7 +58,7 @@ void VNL_DriverEncoderEmulationAction::Execute(std::uint32_t axis, std::int32_t 
     VNL_DriverEmulationAction::Execute(axis, 2 * Weighted(value), message);
 }
 
-void VNL_DriverEncoderEmulationAction::ExecuteDisplayScroll(std::uint32_t, std::int32_t value) {
+void VNL_DriverEncoderEmulationAction::ExecuteDisplayScroll(ControlAxis, std::int32_t value) {
     VNL_DriverKeyset* keyset = owningControl_ ? owningControl_->Keyset() : nullptr;
     if (!keyset) {
         return;
@@ -69,7 +69,7 @@ void VNL_DriverEncoderEmulationAction::ExecuteDisplayScroll(std::uint32_t, std::
         static_cast<std::uint32_t>(std::clamp<std::int64_t>(amount, 0, kMaxScrollAmount)));
 }
 
-std::uint32_t VNL_DriverEncoderEmulationAction::GetInputMessage(std::uint32_t, std::int32_t value,
+std::uint32_t VNL_DriverEncoderEmulationAction::GetInputMessage(ControlAxis, std::int32_t value,
                                                                 std::span<std::uint8_t> buffer) {
     std::array<std::uint8_t, 4> message{};
     if (EmulatedGroup() == kVPotGroup) {

@@ -31,8 +31,8 @@ class VNL_DriverEncoderEmulationAction : public VNL_DriverEmulationAction {
                                      VNL_DriverControl* owningControl);
 
     std::uint32_t ActionType() const override { return kActionType; }
-    void Execute(std::uint32_t axis, std::int32_t value, VNL_MIDIMessage* message) override;
-    std::uint32_t GetInputMessage(std::uint32_t axis, std::int32_t value,
+    void Execute(ControlAxis axis, std::int32_t value, VNL_MIDIMessage* message) override;
+    std::uint32_t GetInputMessage(ControlAxis axis, std::int32_t value,
                                   std::span<std::uint8_t> buffer) override;
     std::uint32_t StatusBytes(std::span<std::uint8_t> buffer) override;
     std::uint32_t MappedMessage(std::span<std::uint8_t>) override { return 0; }
@@ -41,7 +41,7 @@ class VNL_DriverEncoderEmulationAction : public VNL_DriverEmulationAction {
     // control is moved to it.
     std::uint32_t UnmapMessage(std::span<const std::uint8_t> message,
                                std::span<std::uint8_t> out) override;
-    void ExecuteDisplayScroll(std::uint32_t axis, std::int32_t value);
+    void ExecuteDisplayScroll(ControlAxis axis, std::int32_t value);
 
     std::uint8_t StatusByte() const { return status_; }
     std::int32_t AccumulatedValue() const { return accumulated_; }

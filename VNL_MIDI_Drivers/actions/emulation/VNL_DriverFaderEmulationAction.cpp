@@ -112,7 +112,7 @@ VNL_DriverFaderEmulationAction::Standalone VNL_DriverFaderEmulationAction::Stand
     return {unit->StandaloneKD(), unit->StandaloneKDW(), unit->StandaloneKDW2()};
 }
 
-std::uint32_t VNL_DriverFaderEmulationAction::GetInputMessage(std::uint32_t, std::int32_t value,
+std::uint32_t VNL_DriverFaderEmulationAction::GetInputMessage(ControlAxis, std::int32_t value,
                                                               std::span<std::uint8_t> buffer) {
     const Standalone standalone = StandaloneUnits();
     const auto position = static_cast<std::uint32_t>(value) & 0xFF;

@@ -31,7 +31,7 @@ class VNL_DriverFaderEmulationAction : public VNL_DriverEmulationAction {
                                    VNL_DriverControl* owningControl);
 
     std::uint32_t ActionType() const override { return kActionType; }
-    std::uint32_t GetInputMessage(std::uint32_t axis, std::int32_t value,
+    std::uint32_t GetInputMessage(ControlAxis axis, std::int32_t value,
                                   std::span<std::uint8_t> buffer) override;
     std::uint32_t StatusBytes(std::span<std::uint8_t> buffer) override;
     std::uint32_t MappedMessage(std::span<std::uint8_t>) override { return 0; }

@@ -28,7 +28,7 @@ VNL_DriverJogEmulationAction::VNL_DriverJogEmulationAction(const vnl::plist::Dic
     SetRespondsToMIDI(false);
 }
 
-void VNL_DriverJogEmulationAction::Execute(std::uint32_t axis, std::int32_t value,
+void VNL_DriverJogEmulationAction::Execute(ControlAxis axis, std::int32_t value,
                                            VNL_MIDIMessage* message) {
     if (value == 0) {
         ticks_ = 0;
@@ -53,7 +53,7 @@ void VNL_DriverJogEmulationAction::Execute(std::uint32_t axis, std::int32_t valu
     VNL_DriverEmulationAction::Execute(axis, sent, message);
 }
 
-std::uint32_t VNL_DriverJogEmulationAction::GetInputMessage(std::uint32_t, std::int32_t value,
+std::uint32_t VNL_DriverJogEmulationAction::GetInputMessage(ControlAxis, std::int32_t value,
                                                             std::span<std::uint8_t> buffer) {
     const std::int32_t mode = KeysetEmulationMode();
     std::uint8_t data = 0;

@@ -6,7 +6,7 @@
 #include "VNL_MIDI_Drivers/model/controls/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/keysets/VNL_DriverKeyset.h"
 
-void VNL_Driver4WayKeySequenceAction::Execute(std::uint32_t axis, std::int32_t value,
+void VNL_Driver4WayKeySequenceAction::Execute(ControlAxis axis, std::int32_t value,
                                               VNL_MIDIMessage* message) {
     if (value != 0) {
         const double now = Now();
@@ -18,9 +18,9 @@ void VNL_Driver4WayKeySequenceAction::Execute(std::uint32_t axis, std::int32_t v
     VNL_DriverMultipleKeySequenceAction::Execute(axis, value, message);
 }
 
-std::uint32_t VNL_Driver4WayKeySequenceAction::AxisAndValueToDirectionIndex(std::uint32_t axis,
+std::uint32_t VNL_Driver4WayKeySequenceAction::AxisAndValueToDirectionIndex(ControlAxis axis,
                                                                             std::int32_t value) {
-    if (axis == 0) {
+    if (axis == ControlAxis::First) {
         return value < 0 ? 0 : 1;
     }
     return value < 0 ? 2 : 3;

@@ -8,7 +8,7 @@ VNL_DriverButtonKeySequenceAction::VNL_DriverButtonKeySequenceAction(
       sequence_(UnarchiveKeySequence(dictionary.array(vnl::common::VNL_Key_Sequence))) {}
 
 const VNL_DriverKeySequenceAction::KeySequence* VNL_DriverButtonKeySequenceAction::SequenceForAxis(
-    std::uint32_t, std::int32_t) {
+    ControlAxis, std::int32_t) {
     return &sequence_;
 }
 

@@ -13,7 +13,7 @@ class VNL_DriverButtonKeySequenceAction : public VNL_DriverKeySequenceAction {
                                       VNL_DriverControl* owningControl);
 
     std::uint32_t ActionType() const override { return kType; }
-    const KeySequence* SequenceForAxis(std::uint32_t axis, std::int32_t value) override;
+    const KeySequence* SequenceForAxis(ControlAxis axis, std::int32_t value) override;
     // The key code of the first keystroke; 0 for an empty sequence.
     std::uint16_t GetFirstKeyCode() const;
 

@@ -13,5 +13,5 @@ class VNL_DriverEncoderKeySequenceAction : public VNL_DriverMultipleKeySequenceA
 
     std::uint32_t ActionType() const override { return kType; }
     std::uint32_t NumberOfDirections() const override { return 2; }
-    std::uint32_t AxisAndValueToDirectionIndex(std::uint32_t axis, std::int32_t value) override;
+    std::uint32_t AxisAndValueToDirectionIndex(ControlAxis axis, std::int32_t value) override;
 };

@@ -1,6 +1,6 @@
 #include "VNL_MIDI_Drivers/actions/keys/VNL_DriverJogKeySequenceAction.h"
 
-void VNL_DriverJogKeySequenceAction::Execute(std::uint32_t axis, std::int32_t value,
+void VNL_DriverJogKeySequenceAction::Execute(ControlAxis axis, std::int32_t value,
                                              VNL_MIDIMessage* message) {
     const double now = Now();
     if (value == 0 || now >= lastAcceptedTime_ + StepInterval()) {
@@ -13,7 +13,7 @@ void VNL_DriverJogKeySequenceAction::Execute(std::uint32_t axis, std::int32_t va
     VNL_DriverAction::Execute(axis, value, message);
 }
 
-std::uint32_t VNL_DriverJogKeySequenceAction::AxisAndValueToDirectionIndex(std::uint32_t,
+std::uint32_t VNL_DriverJogKeySequenceAction::AxisAndValueToDirectionIndex(ControlAxis,
                                                                            std::int32_t value) {
     return value < 0 ? 0 : 1;
 }

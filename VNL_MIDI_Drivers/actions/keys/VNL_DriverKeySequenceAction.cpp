@@ -73,7 +73,7 @@ VNL_DriverKeySequenceAction::KeySequence VNL_DriverKeySequenceAction::UnarchiveK
     return sequence;
 }
 
-void VNL_DriverKeySequenceAction::Execute(std::uint32_t axis, std::int32_t value,
+void VNL_DriverKeySequenceAction::Execute(ControlAxis axis, std::int32_t value,
                                           VNL_MIDIMessage* message) {
     const KeySequence* sequence = SequenceForAxis(axis, value);
     if (sequence && !sequence->empty()) {

@@ -49,7 +49,7 @@ class VNL_DriverKeySequenceAction : public VNL_DriverAction,
     // that are no keystroke (no dictionary, no readable key code) are skipped.
     static KeySequence UnarchiveKeySequence(const vnl::plist::Array* keystrokes);
 
-    void Execute(std::uint32_t axis, std::int32_t value, VNL_MIDIMessage* message) override;
+    void Execute(ControlAxis axis, std::int32_t value, VNL_MIDIMessage* message) override;
     bool TimeToExecute() override;
     // The next step of a playing sequence; a held single key has none.
     double NextRunTime() override;
@@ -61,7 +61,7 @@ class VNL_DriverKeySequenceAction : public VNL_DriverAction,
     // Ends one context without posting anything.
     virtual void Terminate(VNL_KeySequenceContext& context);
     // The sequence an event selects, or none.
-    virtual const KeySequence* SequenceForAxis(std::uint32_t axis, std::int32_t value) = 0;
+    virtual const KeySequence* SequenceForAxis(ControlAxis axis, std::int32_t value) = 0;
     // A keyset or layer switch, or a new application in front.
     void PerformTermination() override;
 

@@ -19,7 +19,7 @@ void VNL_DriverMultipleKeySequenceAction::CreateKeySequencesFromArchive(
 }
 
 const VNL_DriverKeySequenceAction::KeySequence*
-VNL_DriverMultipleKeySequenceAction::SequenceForAxis(std::uint32_t axis, std::int32_t value) {
+VNL_DriverMultipleKeySequenceAction::SequenceForAxis(ControlAxis axis, std::int32_t value) {
     const std::uint32_t direction = AxisAndValueToDirectionIndex(axis, value);
     if (direction >= NumberOfDirections() || direction >= kMaxDirections ||
         !sequences_[direction]) {

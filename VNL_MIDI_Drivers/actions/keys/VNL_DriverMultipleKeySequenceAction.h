@@ -16,9 +16,9 @@ class VNL_DriverMultipleKeySequenceAction : public VNL_DriverKeySequenceAction {
     VNL_DriverMultipleKeySequenceAction(const vnl::plist::Dict& dictionary,
                                         VNL_DriverControl* owningControl);
 
-    const KeySequence* SequenceForAxis(std::uint32_t axis, std::int32_t value) override;
+    const KeySequence* SequenceForAxis(ControlAxis axis, std::int32_t value) override;
     virtual std::uint32_t NumberOfDirections() const = 0;
-    virtual std::uint32_t AxisAndValueToDirectionIndex(std::uint32_t axis, std::int32_t value) = 0;
+    virtual std::uint32_t AxisAndValueToDirectionIndex(ControlAxis axis, std::int32_t value) = 0;
 
   protected:
     void CreateKeySequencesFromArchive(const vnl::plist::Array* directions);

@@ -1,6 +1,6 @@
 #include "VNL_MIDI_Drivers/actions/keys/VNL_DriverShuttleKeySequenceAction.h"
 
-void VNL_DriverShuttleKeySequenceAction::Execute(std::uint32_t axis, std::int32_t value,
+void VNL_DriverShuttleKeySequenceAction::Execute(ControlAxis axis, std::int32_t value,
                                                  VNL_MIDIMessage* message) {
     const KeySequence* sequence = SequenceForAxis(axis, value);
     if (sequence && !sequence->empty()) {
@@ -12,7 +12,7 @@ void VNL_DriverShuttleKeySequenceAction::Execute(std::uint32_t axis, std::int32_
     VNL_DriverAction::Execute(axis, value, message);
 }
 
-std::uint32_t VNL_DriverShuttleKeySequenceAction::AxisAndValueToDirectionIndex(std::uint32_t,
+std::uint32_t VNL_DriverShuttleKeySequenceAction::AxisAndValueToDirectionIndex(ControlAxis,
                                                                                std::int32_t value) {
     if (value != 0 && value > LastValue()) {
         return 1;

@@ -13,7 +13,7 @@ class VNL_DriverShuttleKeySequenceAction : public VNL_DriverMultipleKeySequenceA
     using VNL_DriverMultipleKeySequenceAction::VNL_DriverMultipleKeySequenceAction;
 
     std::uint32_t ActionType() const override { return kType; }
-    void Execute(std::uint32_t axis, std::int32_t value, VNL_MIDIMessage* message) override;
+    void Execute(ControlAxis axis, std::int32_t value, VNL_MIDIMessage* message) override;
     std::uint32_t NumberOfDirections() const override { return 3; }
-    std::uint32_t AxisAndValueToDirectionIndex(std::uint32_t axis, std::int32_t value) override;
+    std::uint32_t AxisAndValueToDirectionIndex(ControlAxis axis, std::int32_t value) override;
 };

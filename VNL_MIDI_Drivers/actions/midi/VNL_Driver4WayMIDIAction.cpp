@@ -15,7 +15,7 @@ VNL_Driver4WayMIDIAction::VNL_Driver4WayMIDIAction(const vnl::plist::Dict& dicti
                   ? ReadStoredMessage(dictionary, vnl::common::VNL_Key_MIDIMessage2)
                   : StoredMessage{}) {}
 
-bool VNL_Driver4WayMIDIAction::Accept(std::uint32_t axis) {
+bool VNL_Driver4WayMIDIAction::Accept(ControlAxis axis) {
     const DriverContext* context = owningControl_ ? owningControl_->Context() : nullptr;
     VNL_DriverKeyset* keyset = owningControl_ ? owningControl_->Keyset() : nullptr;
     if (!context || !keyset) {
@@ -34,7 +34,7 @@ bool VNL_Driver4WayMIDIAction::Accept(std::uint32_t axis) {
     return true;
 }
 
-void VNL_Driver4WayMIDIAction::Execute(std::uint32_t axis, std::int32_t value,
+void VNL_Driver4WayMIDIAction::Execute(ControlAxis axis, std::int32_t value,
                                        VNL_MIDIMessage* message) {
     if (value != 0 && !Accept(axis)) {
         return;
@@ -42,7 +42,7 @@ void VNL_Driver4WayMIDIAction::Execute(std::uint32_t axis, std::int32_t value,
     VNL_DriverMIDIAction::Execute(axis, value, message);
 }
 
-std::uint32_t VNL_Driver4WayMIDIAction::GetCustomMessage(std::uint32_t axis, std::int32_t value,
+std::uint32_t VNL_Driver4WayMIDIAction::GetCustomMessage(ControlAxis axis, std::int32_t value,
                                                          std::uint8_t* buffer) {
     if (Mode() != kCustomMode) {
         return 0;

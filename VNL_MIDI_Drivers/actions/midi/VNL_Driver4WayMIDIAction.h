@@ -16,14 +16,16 @@ class VNL_Driver4WayMIDIAction final : public VNL_DriverMIDIAction {
     VNL_Driver4WayMIDIAction(const vnl::plist::Dict& dictionary, VNL_DriverControl* owningControl);
 
     std::uint32_t ActionType() const override { return 0x304; }
-    void Execute(std::uint32_t axis, std::int32_t value, VNL_MIDIMessage* message) override;
-    std::uint32_t GetCustomMessage(std::uint32_t axis, std::int32_t value,
+    void Execute(ControlAxis axis, std::int32_t value, VNL_MIDIMessage* message) override;
+    std::uint32_t GetCustomMessage(ControlAxis axis, std::int32_t value,
                                    std::uint8_t* buffer) override;
 
   private:
-    static std::uint32_t AxisIndex(std::uint32_t axis) { return axis < kAxisCount ? axis : 0; }
+    static std::uint32_t AxisIndex(ControlAxis axis) {
+        return AxisNumber(axis) < kAxisCount ? AxisNumber(axis) : 0;
+    }
     // Whether a movement on the axis is due; stamps the axis when it is.
-    bool Accept(std::uint32_t axis);
+    bool Accept(ControlAxis axis);
 
     StoredMessage second_;
     std::array<double, kAxisCount> lastAccepted_{};

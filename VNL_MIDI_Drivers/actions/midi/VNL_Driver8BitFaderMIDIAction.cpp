@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-void VNL_Driver8BitFaderMIDIAction::Execute(std::uint32_t axis, std::int32_t value,
+void VNL_Driver8BitFaderMIDIAction::Execute(ControlAxis axis, std::int32_t value,
                                             VNL_MIDIMessage* message) {
     if (Mode() == kCustomMode) {
         value = std::min((value >> 1) + (value & 1), kLargestCustomValue);

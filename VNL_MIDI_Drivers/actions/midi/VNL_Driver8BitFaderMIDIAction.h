@@ -12,5 +12,5 @@ class VNL_Driver8BitFaderMIDIAction final : public VNL_DriverEncoderMIDIAction {
     using VNL_DriverEncoderMIDIAction::VNL_DriverEncoderMIDIAction;
 
     std::uint32_t ActionType() const override { return 0x609; }
-    void Execute(std::uint32_t axis, std::int32_t value, VNL_MIDIMessage* message) override;
+    void Execute(ControlAxis axis, std::int32_t value, VNL_MIDIMessage* message) override;
 };

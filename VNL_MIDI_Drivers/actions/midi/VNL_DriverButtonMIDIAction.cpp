@@ -1,6 +1,6 @@
 #include "VNL_MIDI_Drivers/actions/midi/VNL_DriverButtonMIDIAction.h"
 
-void VNL_DriverButtonMIDIAction::Execute(std::uint32_t axis, std::int32_t value,
+void VNL_DriverButtonMIDIAction::Execute(ControlAxis axis, std::int32_t value,
                                          VNL_MIDIMessage* message) {
     if (Mode() == kNativeMode) {
         SendHardwareMessageFor(value);

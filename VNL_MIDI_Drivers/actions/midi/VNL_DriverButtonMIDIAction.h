@@ -14,6 +14,6 @@ class VNL_DriverButtonMIDIAction final : public VNL_DriverMIDIAction {
 
     std::uint32_t ActionType() const override { return 0x104; }
     // The native message is not kept as the last value.
-    void Execute(std::uint32_t axis, std::int32_t value, VNL_MIDIMessage* message) override;
+    void Execute(ControlAxis axis, std::int32_t value, VNL_MIDIMessage* message) override;
     std::uint8_t ValueToCustomValue(std::int32_t value) override;
 };

@@ -34,7 +34,7 @@ bool VNL_DriverEncoderMIDIAction::ChannelStripUnit() const {
     return unit && IsChannelStripMode(unit->Mode());
 }
 
-void VNL_DriverEncoderMIDIAction::Execute(std::uint32_t axis, std::int32_t value,
+void VNL_DriverEncoderMIDIAction::Execute(ControlAxis axis, std::int32_t value,
                                           VNL_MIDIMessage* message) {
     if (Mode() == kCustomMode && resolution_ != 0) {
         value >>= (resolution_ & kShiftMask);

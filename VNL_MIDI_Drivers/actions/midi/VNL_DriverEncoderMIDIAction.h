@@ -17,7 +17,7 @@ class VNL_DriverEncoderMIDIAction : public VNL_DriverMIDIAction {
                                 VNL_DriverControl* owningControl);
 
     std::uint32_t ActionType() const override { return 0x204; }
-    void Execute(std::uint32_t axis, std::int32_t value, VNL_MIDIMessage* message) override;
+    void Execute(ControlAxis axis, std::int32_t value, VNL_MIDIMessage* message) override;
     std::uint32_t UnmapMessage(std::span<const std::uint8_t> message,
                                std::span<std::uint8_t> out) override;
 

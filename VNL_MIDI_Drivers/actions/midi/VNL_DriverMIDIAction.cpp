@@ -64,8 +64,7 @@ VNL_DriverMIDIAction::StoredMessage VNL_DriverMIDIAction::ReadStoredMessage(
 
 // The application receives exactly what the control sent (native), or the
 // stored message with the value filled in (custom).
-void VNL_DriverMIDIAction::Execute(std::uint32_t axis, std::int32_t value,
-                                   VNL_MIDIMessage* message) {
+void VNL_DriverMIDIAction::Execute(ControlAxis axis, std::int32_t value, VNL_MIDIMessage* message) {
     HostMIDIOutput* host = HostMIDI();
     if (host && mode_ == kNativeMode && message) {
         std::uint8_t flagged[kFlaggedSize];
@@ -83,12 +82,12 @@ void VNL_DriverMIDIAction::Execute(std::uint32_t axis, std::int32_t value,
     lastValue_ = value;
 }
 
-std::uint32_t VNL_DriverMIDIAction::GetCustomMessage(std::uint32_t, std::int32_t value,
+std::uint32_t VNL_DriverMIDIAction::GetCustomMessage(ControlAxis, std::int32_t value,
                                                      std::uint8_t* buffer) {
     return mode_ == kCustomMode ? FillPlaceholders(custom_, value, buffer) : 0;
 }
 
-std::uint32_t VNL_DriverMIDIAction::GetCustomMessageWithFlag(std::uint32_t axis, std::int32_t value,
+std::uint32_t VNL_DriverMIDIAction::GetCustomMessageWithFlag(ControlAxis axis, std::int32_t value,
                                                              std::uint8_t* buffer) {
     const std::uint32_t length = GetCustomMessage(axis, value, buffer + 1);
     if (length > 0) {

@@ -35,7 +35,7 @@ class VNL_DriverMIDIAction : public VNL_DriverAction, public VNL_Driver_MIDIResp
 
     VNL_DriverMIDIAction(const vnl::plist::Dict& dictionary, VNL_DriverControl* owningControl);
 
-    void Execute(std::uint32_t axis, std::int32_t value, VNL_MIDIMessage* message) override;
+    void Execute(ControlAxis axis, std::int32_t value, VNL_MIDIMessage* message) override;
     // The responder follows the control to its keyset.
     void SetOwningControl(VNL_DriverControl* control) override;
 
@@ -48,11 +48,11 @@ class VNL_DriverMIDIAction : public VNL_DriverAction, public VNL_Driver_MIDIResp
     std::int32_t Mode() const { return mode_; }
     // The custom message for an event (kCustomMessageSize bytes of room); its
     // length, 0 outside custom mode.
-    virtual std::uint32_t GetCustomMessage(std::uint32_t axis, std::int32_t value,
+    virtual std::uint32_t GetCustomMessage(ControlAxis axis, std::int32_t value,
                                            std::uint8_t* buffer);
     // The same after a flag byte (the status's code index); the message's
     // length without the flag.
-    std::uint32_t GetCustomMessageWithFlag(std::uint32_t axis, std::int32_t value,
+    std::uint32_t GetCustomMessageWithFlag(ControlAxis axis, std::int32_t value,
                                            std::uint8_t* buffer);
     // The byte a placeholder takes: the value's low seven bits, so a negative
     // delta reads as two's complement.

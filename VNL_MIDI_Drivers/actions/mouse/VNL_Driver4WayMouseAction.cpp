@@ -37,8 +37,8 @@ float VNL_Driver4WayMouseAction::AcceleratedStep(std::int32_t value) {
     return value < 0 ? -step : step;
 }
 
-void VNL_Driver4WayMouseAction::ContinueAction(std::uint32_t axis, std::int32_t value) {
+void VNL_Driver4WayMouseAction::ContinueAction(ControlAxis axis, std::int32_t value) {
     const float sensitivity =
         (keyset_ ? keyset_->GetTrackballSensitivity() : kDefaultSensitivity) + 1.0f;
-    MoveBy(axis == 1, AcceleratedStep(value) * (sensitivity / kSensitivityScale));
+    MoveBy(axis == ControlAxis::Second, AcceleratedStep(value) * (sensitivity / kSensitivityScale));
 }

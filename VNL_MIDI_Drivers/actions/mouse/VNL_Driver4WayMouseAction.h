@@ -23,7 +23,7 @@ class VNL_Driver4WayMouseAction final : public VNL_DriverContinuousMouseAction {
     std::uint32_t ActionType() const override { return 0x303; }
     // Axis 1 moves y, any other axis x, by the accelerated speed times
     // (sensitivity + 1) / 30.
-    void ContinueAction(std::uint32_t axis, std::int32_t value) override;
+    void ContinueAction(ControlAxis axis, std::int32_t value) override;
 
     // The accelerated step for a ball speed, with its sign.
     static float AcceleratedStep(std::int32_t value);

@@ -2,7 +2,7 @@
 
 #include "VNL_MIDI_Drivers/services/EventOutput.h"
 
-void VNL_DriverContinuousMouseAction::Execute(std::uint32_t axis, std::int32_t value,
+void VNL_DriverContinuousMouseAction::Execute(ControlAxis axis, std::int32_t value,
                                               VNL_MIDIMessage*) {
     if (!Started()) {
         if (value != 0 && OkayToStart()) {
@@ -19,7 +19,7 @@ void VNL_DriverContinuousMouseAction::Execute(std::uint32_t axis, std::int32_t v
 
 // A scroll step still moves the current point, as a drag would, so that the
 // end is posted where the gesture's point has got to.
-void VNL_DriverContinuousMouseAction::ContinueAction(std::uint32_t, std::int32_t value) {
+void VNL_DriverContinuousMouseAction::ContinueAction(ControlAxis, std::int32_t value) {
     const auto step = static_cast<float>(value);
     const std::uint32_t operation = Operation();
     const bool vertical = operation == kVerticalMove || operation == kVerticalDrag ||

@@ -11,10 +11,10 @@ class VNL_DriverContinuousMouseAction : public VNL_DriverMouseAction {
     using VNL_DriverMouseAction::VNL_DriverMouseAction;
 
     // The value is not kept as the last value.
-    void Execute(std::uint32_t axis, std::int32_t value, VNL_MIDIMessage* message) override;
+    void Execute(ControlAxis axis, std::int32_t value, VNL_MIDIMessage* message) override;
     // One step of a gesture in progress: the vertical operations move y, the
     // others x; the scroll-wheel operations scroll by the step instead.
-    virtual void ContinueAction(std::uint32_t axis, std::int32_t value);
+    virtual void ContinueAction(ControlAxis axis, std::int32_t value);
 
   protected:
     // Moves the current point by the step along x or y and drags there.

@@ -91,7 +91,7 @@ std::optional<VNL_DriverMouseAction::Point> VNL_DriverMouseAction::ParseLocation
     return Point{*x, *y};
 }
 
-void VNL_DriverMouseAction::Execute(std::uint32_t axis, std::int32_t value, VNL_MIDIMessage*) {
+void VNL_DriverMouseAction::Execute(ControlAxis axis, std::int32_t value, VNL_MIDIMessage*) {
     ExecuteSub(axis, value);
     lastValue_ = value;
 }

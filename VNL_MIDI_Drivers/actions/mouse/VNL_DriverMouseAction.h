@@ -50,7 +50,7 @@ class VNL_DriverMouseAction : public VNL_DriverAction, public VNL_Driver_MouseMi
     VNL_DriverMouseAction(const vnl::plist::Dict& dictionary, VNL_DriverControl* owningControl);
     ~VNL_DriverMouseAction() override;
 
-    void Execute(std::uint32_t axis, std::int32_t value, VNL_MIDIMessage* message) override;
+    void Execute(ControlAxis axis, std::int32_t value, VNL_MIDIMessage* message) override;
     bool SetupCursorLocation(Point& point) override;
 
     std::uint32_t Operation() const { return operation_; }

@@ -1,6 +1,6 @@
 #include "VNL_MIDI_Drivers/actions/mouse/VNL_DriverShuttleMouseAction.h"
 
-void VNL_DriverShuttleMouseAction::Execute(std::uint32_t axis, std::int32_t value,
+void VNL_DriverShuttleMouseAction::Execute(ControlAxis axis, std::int32_t value,
                                            VNL_MIDIMessage* message) {
     if (Started() && value != 0) {
         ContinueAction(axis, value - lastValue_);

@@ -11,5 +11,5 @@ class VNL_DriverShuttleMouseAction final : public VNL_DriverContinuousMouseActio
     std::uint32_t ActionType() const override { return 0x403; }
     // Every position is kept as the last value, also the first and the rest
     // position.
-    void Execute(std::uint32_t axis, std::int32_t value, VNL_MIDIMessage* message) override;
+    void Execute(ControlAxis axis, std::int32_t value, VNL_MIDIMessage* message) override;
 };

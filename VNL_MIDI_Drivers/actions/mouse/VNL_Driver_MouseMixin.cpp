@@ -36,7 +36,7 @@ void VNL_Driver_MouseMixin::SetCurrentlyActiveMouseAction(VNL_Driver_MouseMixin*
 
 // A press while this gesture is already in progress leaves it in progress,
 // so that its release still ends it.
-void VNL_Driver_MouseMixin::ExecuteSub(std::uint32_t axis, std::int32_t value) {
+void VNL_Driver_MouseMixin::ExecuteSub(ControlAxis axis, std::int32_t value) {
     if (value != 0) {
         if (OkayToStart()) {
             StartAction(axis, value);
@@ -46,7 +46,7 @@ void VNL_Driver_MouseMixin::ExecuteSub(std::uint32_t axis, std::int32_t value) {
     }
 }
 
-bool VNL_Driver_MouseMixin::StartAction(std::uint32_t, std::int32_t) {
+bool VNL_Driver_MouseMixin::StartAction(ControlAxis, std::int32_t) {
     if (!context_ || !context_->Mouse().TakeTurn(this)) {
         return false;
     }
@@ -62,7 +62,7 @@ bool VNL_Driver_MouseMixin::StartAction(std::uint32_t, std::int32_t) {
     return true;
 }
 
-void VNL_Driver_MouseMixin::EndAction(std::uint32_t, std::int32_t) {
+void VNL_Driver_MouseMixin::EndAction(ControlAxis, std::int32_t) {
     EndGestureInProgress();
     started_ = false;
     SetNeedsTermination(false);
@@ -70,7 +70,7 @@ void VNL_Driver_MouseMixin::EndAction(std::uint32_t, std::int32_t) {
 
 void VNL_Driver_MouseMixin::PerformTermination() {
     if (started_) {
-        EndAction(0, 0);
+        EndAction(ControlAxis::First, 0);
     }
     VNL_NeedsTermination::PerformTermination();
 }

@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "VNL_MIDI_Drivers/core/base/context/VNL_NeedsTermination.h"
+#include "VNL_MIDI_Drivers/core/base/protocol/ControlAxis.h"
 #include "platform/events/Point.h"
 
 class DriverContext;
@@ -39,13 +40,13 @@ class VNL_Driver_MouseMixin : public VNL_NeedsTermination {
 
     // A button's press starts the gesture when no other is in progress; its
     // release ends the gesture this press started.
-    virtual void ExecuteSub(std::uint32_t axis, std::int32_t value);
+    virtual void ExecuteSub(ControlAxis axis, std::int32_t value);
     // Takes the driver's gesture slot and posts the start at the point found;
     // false (slot given back, nothing posted) when no point is found.
-    virtual bool StartAction(std::uint32_t axis, std::int32_t value);
+    virtual bool StartAction(ControlAxis axis, std::int32_t value);
     // Posts the end at the current point and gives back the slot, when this
     // gesture holds it.
-    virtual void EndAction(std::uint32_t axis, std::int32_t value);
+    virtual void EndAction(ControlAxis axis, std::int32_t value);
     // Where the gesture starts; false when that cannot be known.
     virtual bool SetupCursorLocation(Point& point) = 0;
 

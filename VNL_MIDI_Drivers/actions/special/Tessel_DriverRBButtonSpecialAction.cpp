@@ -41,7 +41,7 @@ bool Tessel_DriverRBButtonSpecialAction::RowsReversed() const {
 
 // The configuration application shows the rows as they are on the unit, so
 // it is told the other row only outside edit mode.
-void Tessel_DriverRBButtonSpecialAction::ExecuteDeveloperMode(std::uint32_t axis,
+void Tessel_DriverRBButtonSpecialAction::ExecuteDeveloperMode(ControlAxis axis,
                                                               std::int32_t value) {
     if (!owningControl_) {
         return;
@@ -54,7 +54,7 @@ void Tessel_DriverRBButtonSpecialAction::ExecuteDeveloperMode(std::uint32_t axis
     ReportControlState(group, axis, value);
 }
 
-void Tessel_DriverRBButtonSpecialAction::ExecuteRawEthernetMode(std::uint32_t, std::int32_t,
+void Tessel_DriverRBButtonSpecialAction::ExecuteRawEthernetMode(ControlAxis, std::int32_t,
                                                                 VNL_MIDIMessage* message) {
     RawMessage raw{};
     const std::uint32_t length = ReadRawMessage(message, raw);

@@ -14,8 +14,8 @@ class Tessel_DriverRBButtonSpecialAction final : public VNL_DriverSpecialAction 
                                        VNL_DriverControl* owningControl);
 
     std::uint32_t ActionType() const override { return 0x105; }
-    void ExecuteDeveloperMode(std::uint32_t axis, std::int32_t value) override;
-    void ExecuteRawEthernetMode(std::uint32_t axis, std::int32_t value,
+    void ExecuteDeveloperMode(ControlAxis axis, std::int32_t value) override;
+    void ExecuteRawEthernetMode(ControlAxis axis, std::int32_t value,
                                 VNL_MIDIMessage* message) override;
 
     Side ButtonSide() const { return side_; }

@@ -36,31 +36,32 @@ std::int32_t VNL_Driver4WaySpecialAction::ScaledMovement(std::int32_t value, flo
 
 // The ball's rest value clears both axes; an axis beyond the two the ball has
 // keeps nothing.
-void VNL_Driver4WaySpecialAction::Execute(std::uint32_t axis, std::int32_t value,
+void VNL_Driver4WaySpecialAction::Execute(ControlAxis axis, std::int32_t value,
                                           VNL_MIDIMessage* message) {
     if (value == 0) {
         axes_.fill(AxisMovement{});
-    } else if (axis < kAxisCount) {
+    } else if (AxisNumber(axis) < kAxisCount) {
         const VNL_DriverKeyset* keyset = Keyset();
         const float sensitivity = keyset ? keyset->GetTrackballSensitivity() : kNeutralSensitivity;
-        axes_[axis] = {ScaledMovement(value, sensitivity), true};
+        axes_[AxisNumber(axis)] = {ScaledMovement(value, sensitivity), true};
     }
     VNL_DriverSpecialAction::Execute(axis, value, message);
 }
 
-void VNL_Driver4WaySpecialAction::ExecuteRawEthernetMode(std::uint32_t axis, std::int32_t value,
+void VNL_Driver4WaySpecialAction::ExecuteRawEthernetMode(ControlAxis axis, std::int32_t value,
                                                          VNL_MIDIMessage*) {
-    if (value == 0 || axis >= kAxisCount || !owningControl_) {
+    if (value == 0 || AxisNumber(axis) >= kAxisCount || !owningControl_) {
         return;
     }
-    const AxisMovement& movement = axes_[axis];
+    const AxisMovement& movement = axes_[AxisNumber(axis)];
     if (!movement.present || movement.scaled == 0) {
         return;
     }
     const auto controller = static_cast<std::uint8_t>(
         owningControl_->ControlIndex() * kControllersPerTrackball + kFirstTrackballController);
-    const std::array<std::uint8_t, 3> bytes{FerruleStatusByteForStatus(kMasterPeripheralStatus),
-                                            static_cast<std::uint8_t>(controller - axis),
-                                            static_cast<std::uint8_t>(movement.scaled & kDataMask)};
+    const std::array<std::uint8_t, 3> bytes{
+        FerruleStatusByteForStatus(kMasterPeripheralStatus),
+        static_cast<std::uint8_t>(controller - AxisNumber(axis)),
+        static_cast<std::uint8_t>(movement.scaled & kDataMask)};
     SendToRelay(bytes.data(), bytes.size());
 }

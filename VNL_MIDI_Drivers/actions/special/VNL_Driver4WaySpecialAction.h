@@ -15,8 +15,8 @@ class VNL_Driver4WaySpecialAction final : public VNL_DriverSpecialAction {
     using VNL_DriverSpecialAction::VNL_DriverSpecialAction;
 
     std::uint32_t ActionType() const override { return 0x305; }
-    void Execute(std::uint32_t axis, std::int32_t value, VNL_MIDIMessage* message) override;
-    void ExecuteRawEthernetMode(std::uint32_t axis, std::int32_t value,
+    void Execute(ControlAxis axis, std::int32_t value, VNL_MIDIMessage* message) override;
+    void ExecuteRawEthernetMode(ControlAxis axis, std::int32_t value,
                                 VNL_MIDIMessage* message) override;
 
     // The movement as the sensitivity scales it, within a seven-bit signed

@@ -28,7 +28,7 @@ std::uint32_t VNL_DriverButtonSpecialAction::SelectedLayer() const {
 
 // Selecting a layer is not reported as handled: the press still counts as
 // the control's own.
-bool VNL_DriverButtonSpecialAction::ExecuteMode(std::uint32_t axis, std::int32_t value,
+bool VNL_DriverButtonSpecialAction::ExecuteMode(ControlAxis axis, std::int32_t value,
                                                 VNL_MIDIMessage* message) {
     if (!IsLayerSelector()) {
         return VNL_DriverSpecialAction::ExecuteMode(axis, value, message);
@@ -44,5 +44,5 @@ void VNL_DriverButtonSpecialAction::DisplayForCurrentLayer(std::uint32_t layer) 
         owningControl_->Layer()->LayerIndex() != selectorKeyset_->SelectedLayerIndex()) {
         return;
     }
-    owningControl_->SetValueAndDisplay(0, SelectedLayer() == layer ? 1 : 0);
+    owningControl_->SetValueAndDisplay(ControlAxis::First, SelectedLayer() == layer ? 1 : 0);
 }

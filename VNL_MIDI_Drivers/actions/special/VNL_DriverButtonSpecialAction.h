@@ -13,7 +13,7 @@ class VNL_DriverButtonSpecialAction final : public VNL_DriverSpecialAction {
     ~VNL_DriverButtonSpecialAction() override;
 
     std::uint32_t ActionType() const override { return 0x105; }
-    bool ExecuteMode(std::uint32_t axis, std::int32_t value, VNL_MIDIMessage* message) override;
+    bool ExecuteMode(ControlAxis axis, std::int32_t value, VNL_MIDIMessage* message) override;
     // Lights this selector when it selects the given layer and darkens it
     // otherwise; only the button on the keyset's selected layer shows.
     void DisplayForCurrentLayer(std::uint32_t layer);

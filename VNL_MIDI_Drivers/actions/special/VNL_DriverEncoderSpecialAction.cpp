@@ -42,7 +42,7 @@ VNL_DriverEncoderSpecialAction::VNL_DriverEncoderSpecialAction(const vnl::plist:
       divisor_(SettingFor(owningControl).divisor) {}
 
 // The encoder's closing zero ends the turn.
-bool VNL_DriverEncoderSpecialAction::ExecuteMode(std::uint32_t axis, std::int32_t value,
+bool VNL_DriverEncoderSpecialAction::ExecuteMode(ControlAxis axis, std::int32_t value,
                                                  VNL_MIDIMessage* message) {
     if (Mode() != kTrackballSensitivityMode) {
         return VNL_DriverSpecialAction::ExecuteMode(axis, value, message);

@@ -16,7 +16,7 @@ class VNL_DriverEncoderSpecialAction final : public VNL_DriverSpecialAction {
                                    VNL_DriverControl* owningControl);
 
     std::uint32_t ActionType() const override { return 0x205; }
-    bool ExecuteMode(std::uint32_t axis, std::int32_t value, VNL_MIDIMessage* message) override;
+    bool ExecuteMode(ControlAxis axis, std::int32_t value, VNL_MIDIMessage* message) override;
     // One step of a turn: the delta over the control's divisor, at most
     // kLargestStep either way.
     void SetTrackballSensitivity(std::int32_t delta);

@@ -8,7 +8,7 @@ constexpr std::uint8_t kDataMask = 0x7F;
 
 // The wheel's own message goes on with its last byte, the tick count,
 // replaced by the step.
-void VNL_DriverJogSpecialAction::ExecuteRawEthernetMode(std::uint32_t, std::int32_t value,
+void VNL_DriverJogSpecialAction::ExecuteRawEthernetMode(ControlAxis, std::int32_t value,
                                                         VNL_MIDIMessage* message) {
     RawMessage raw{};
     const std::uint32_t length = ReadRawMessage(message, raw);

@@ -15,7 +15,7 @@ class VNL_DriverJogSpecialAction final : public VNL_DriverSpecialAction {
     using VNL_DriverSpecialAction::VNL_DriverSpecialAction;
 
     std::uint32_t ActionType() const override { return 0x505; }
-    void ExecuteRawEthernetMode(std::uint32_t axis, std::int32_t value,
+    void ExecuteRawEthernetMode(ControlAxis axis, std::int32_t value,
                                 VNL_MIDIMessage* message) override;
 
   private:

@@ -28,13 +28,13 @@ VNL_DriverSpecialAction::VNL_DriverSpecialAction(const vnl::plist::Dict& diction
     : VNL_DriverAction(dictionary, owningControl),
       mode_(dictionary.int32(vnl::common::VNL_Key_SpecialMode).value_or(kUndefinedMode)) {}
 
-void VNL_DriverSpecialAction::Execute(std::uint32_t axis, std::int32_t value,
+void VNL_DriverSpecialAction::Execute(ControlAxis axis, std::int32_t value,
                                       VNL_MIDIMessage* message) {
     ExecuteMode(axis, value, message);
     lastValue_ = value;
 }
 
-bool VNL_DriverSpecialAction::ExecuteMode(std::uint32_t axis, std::int32_t value,
+bool VNL_DriverSpecialAction::ExecuteMode(ControlAxis axis, std::int32_t value,
                                           VNL_MIDIMessage* message) {
     switch (mode_) {
         case kDeveloperMode:
@@ -48,13 +48,13 @@ bool VNL_DriverSpecialAction::ExecuteMode(std::uint32_t axis, std::int32_t value
     }
 }
 
-void VNL_DriverSpecialAction::ExecuteDeveloperMode(std::uint32_t axis, std::int32_t value) {
+void VNL_DriverSpecialAction::ExecuteDeveloperMode(ControlAxis axis, std::int32_t value) {
     if (owningControl_) {
         ReportControlState(owningControl_->GroupIndex(), axis, value);
     }
 }
 
-void VNL_DriverSpecialAction::ExecuteRawEthernetMode(std::uint32_t, std::int32_t value,
+void VNL_DriverSpecialAction::ExecuteRawEthernetMode(ControlAxis, std::int32_t value,
                                                      VNL_MIDIMessage* message) {
     if (!message || !owningControl_) {
         return;
@@ -91,13 +91,13 @@ VNL_DriverKeyset* VNL_DriverSpecialAction::Keyset() const {
     return owningControl_ ? owningControl_->Keyset() : nullptr;
 }
 
-void VNL_DriverSpecialAction::ReportControlState(std::uint32_t group, std::uint32_t axis,
+void VNL_DriverSpecialAction::ReportControlState(std::uint32_t group, ControlAxis axis,
                                                  std::int32_t value) {
     EditorLink* editor = Editor();
     VNL_DriverKeyset* keyset = Keyset();
     if (editor && keyset) {
         editor->ReportControl(EditorLink::kControlStateMessage, keyset->Signature(), group,
-                              owningControl_->ControlIndex(), axis, value);
+                              owningControl_->ControlIndex(), AxisNumber(axis), value);
     }
 }
 

@@ -33,16 +33,16 @@ class VNL_DriverSpecialAction : public VNL_DriverAction {
 
     VNL_DriverSpecialAction(const vnl::plist::Dict& dictionary, VNL_DriverControl* owningControl);
 
-    void Execute(std::uint32_t axis, std::int32_t value, VNL_MIDIMessage* message) override;
+    void Execute(ControlAxis axis, std::int32_t value, VNL_MIDIMessage* message) override;
     std::int32_t Mode() const { return mode_; }
     // Runs the mode; whether it was handled.
-    virtual bool ExecuteMode(std::uint32_t axis, std::int32_t value, VNL_MIDIMessage* message);
+    virtual bool ExecuteMode(ControlAxis axis, std::int32_t value, VNL_MIDIMessage* message);
     // 'VCtl' with the control's address and event to the application
     // registered under the keyset's signature.
-    virtual void ExecuteDeveloperMode(std::uint32_t axis, std::int32_t value);
+    virtual void ExecuteDeveloperMode(ControlAxis axis, std::int32_t value);
     // The control's hardware message (a fader's position as channel volume)
     // to the keyset's relay; nothing for an event the unit did not send.
-    virtual void ExecuteRawEthernetMode(std::uint32_t axis, std::int32_t value,
+    virtual void ExecuteRawEthernetMode(ControlAxis axis, std::int32_t value,
                                         VNL_MIDIMessage* message);
 
   protected:
@@ -53,7 +53,7 @@ class VNL_DriverSpecialAction : public VNL_DriverAction {
     EditorLink* Editor() const;
     VNL_DriverKeyset* Keyset() const;
     // The developer report for a group of the caller's choice.
-    void ReportControlState(std::uint32_t group, std::uint32_t axis, std::int32_t value);
+    void ReportControlState(std::uint32_t group, ControlAxis axis, std::int32_t value);
     // Bytes for the keyset's relay, addressed by its target identifier.
     void SendToRelay(const std::uint8_t* bytes, std::uint32_t length);
 

@@ -23,7 +23,7 @@ bool Tessel_DriverBankButtonControl::InEmulationMode() {
     return keyset && keyset->EmulationMode() != VNL_DriverKeyset::kNoEmulation;
 }
 
-void Tessel_DriverBankButtonControl::Execute(std::int32_t value, std::uint32_t axis,
+void Tessel_DriverBankButtonControl::Execute(std::int32_t value, ControlAxis axis,
                                              VNL_MIDIMessage* message) {
     const DriverContext* context = Context();
     BankState* banks = context ? context->Banks() : nullptr;

@@ -18,7 +18,7 @@ class Tessel_DriverBankButtonControl : public VNL_DriverButtonControl {
   public:
     using VNL_DriverButtonControl::VNL_DriverButtonControl;
 
-    void Execute(std::int32_t value, std::uint32_t axis, VNL_MIDIMessage* message) override;
+    void Execute(std::int32_t value, ControlAxis axis, VNL_MIDIMessage* message) override;
 
   protected:
     // The note number of the button's bank note.

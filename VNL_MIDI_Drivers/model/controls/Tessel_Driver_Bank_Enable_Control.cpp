@@ -4,7 +4,7 @@
 #include "VNL_MIDI_Drivers/model/keysets/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/services/BankState.h"
 
-void Tessel_Driver_Bank_Enable_Control::Execute(std::int32_t value, std::uint32_t axis,
+void Tessel_Driver_Bank_Enable_Control::Execute(std::int32_t value, ControlAxis axis,
                                                 VNL_MIDIMessage* message) {
     VNL_DriverKeyset* keyset = Keyset();
     DriverContext* context = Context();

@@ -15,7 +15,7 @@ class Tessel_Driver_Bank_Enable_Control : public VNL_Driver_MultiColorButtonCont
 
     using VNL_Driver_MultiColorButtonControl::VNL_Driver_MultiColorButtonControl;
 
-    void Execute(std::int32_t value, std::uint32_t axis, VNL_MIDIMessage* message) override;
+    void Execute(std::int32_t value, ControlAxis axis, VNL_MIDIMessage* message) override;
 
   private:
     double pressTime_ = 0;

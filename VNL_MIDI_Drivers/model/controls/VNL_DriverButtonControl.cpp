@@ -24,7 +24,7 @@ void VNL_DriverButtonControl::ReadFromArchive(const vnl::plist::Dict& dictionary
     ReadLatch(dictionary);
 }
 
-void VNL_DriverButtonControl::Execute(std::int32_t value, std::uint32_t axis,
+void VNL_DriverButtonControl::Execute(std::int32_t value, ControlAxis axis,
                                       VNL_MIDIMessage* message) {
     if (latched_) {
         if (value == 0) {

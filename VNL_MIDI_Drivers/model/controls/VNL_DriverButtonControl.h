@@ -15,7 +15,7 @@ class VNL_DriverButtonControl : public VNL_DriverControl {
     VNL_DriverButtonControl(const vnl::plist::Dict& dictionary, const ControlPlace& place);
 
     void ReadFromArchive(const vnl::plist::Dict& dictionary) override;
-    void Execute(std::int32_t value, std::uint32_t axis, VNL_MIDIMessage* message) override;
+    void Execute(std::int32_t value, ControlAxis axis, VNL_MIDIMessage* message) override;
 
     virtual void SetLatched(bool latched);
     virtual bool IsLatched();

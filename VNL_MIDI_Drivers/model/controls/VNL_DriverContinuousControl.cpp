@@ -15,7 +15,7 @@ VNL_DriverContinuousControl::VNL_DriverContinuousControl(const vnl::plist::Dict&
       VNLMasterTimerTriggeredClient(MasterTimerOf(place.model), kIdleEndInterval),
       absolute_(absolute) {}
 
-void VNL_DriverContinuousControl::Execute(std::int32_t value, std::uint32_t axis,
+void VNL_DriverContinuousControl::Execute(std::int32_t value, ControlAxis axis,
                                           VNL_MIDIMessage* message) {
     if (value != 0) {
         if (timer_) {
@@ -33,5 +33,5 @@ void VNL_DriverContinuousControl::Execute(std::int32_t value, std::uint32_t axis
 }
 
 void VNL_DriverContinuousControl::TimerWorkTask(void*) {
-    Execute(0, 0, nullptr);
+    Execute(0, ControlAxis::First, nullptr);
 }

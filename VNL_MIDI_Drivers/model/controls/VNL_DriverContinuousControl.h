@@ -21,7 +21,7 @@ class VNL_DriverContinuousControl : public VNL_DriverControl, public VNLMasterTi
     VNL_DriverContinuousControl(const vnl::plist::Dict& dictionary, const ControlPlace& place,
                                 bool absolute = false);
 
-    void Execute(std::int32_t value, std::uint32_t axis, VNL_MIDIMessage* message) override;
+    void Execute(std::int32_t value, ControlAxis axis, VNL_MIDIMessage* message) override;
     // The idle end of a movement.
     void TimerWorkTask(void* context) override;
 

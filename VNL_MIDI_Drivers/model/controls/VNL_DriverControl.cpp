@@ -151,7 +151,7 @@ const std::string& VNL_DriverControl::DisplayableName() {
     return userName_;
 }
 
-void VNL_DriverControl::Execute(std::int32_t value, std::uint32_t axis, VNL_MIDIMessage* message) {
+void VNL_DriverControl::Execute(std::int32_t value, ControlAxis axis, VNL_MIDIMessage* message) {
     value_ = value;
     lastMessage_ = message;
     if (action_) {
@@ -160,7 +160,7 @@ void VNL_DriverControl::Execute(std::int32_t value, std::uint32_t axis, VNL_MIDI
     }
 }
 
-void VNL_DriverControl::SetValueAndDisplay(std::uint32_t, std::int32_t value) {
+void VNL_DriverControl::SetValueAndDisplay(ControlAxis, std::int32_t value) {
     value_ = value;
     Display();
 }
@@ -203,7 +203,7 @@ VNL_MIDIMessage* VNL_DriverControl::RawMessage() {
     return value_ != 0 ? lastMessage_ : nullptr;
 }
 
-void VNL_DriverControl::SetValue(std::uint32_t, std::int32_t value) {
+void VNL_DriverControl::SetValue(ControlAxis, std::int32_t value) {
     value_ = value;
 }
 

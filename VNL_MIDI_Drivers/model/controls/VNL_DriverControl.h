@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "VNL_MIDI_Drivers/core/base/protocol/ControlAxis.h"
 #include "VNL_MIDI_Drivers/model/controls/ControlName.h"
 #include "VNL_MIDI_Drivers/model/controls/ControlPlace.h"
 
@@ -79,8 +80,8 @@ class VNL_DriverControl {
     virtual VNL_DriverLayer* Layer();
     virtual const std::string& DisplayableName();
     // Value first, then axis (the action takes them the other way round).
-    virtual void Execute(std::int32_t value, std::uint32_t axis, VNL_MIDIMessage* message);
-    virtual void SetValueAndDisplay(std::uint32_t axis, std::int32_t value);
+    virtual void Execute(std::int32_t value, ControlAxis axis, VNL_MIDIMessage* message);
+    virtual void SetValueAndDisplay(ControlAxis axis, std::int32_t value);
     // Sends the control's state to the unit (only when it responds to MIDI).
     virtual void Display();
     virtual void Activate();
@@ -88,7 +89,7 @@ class VNL_DriverControl {
     virtual bool IsCurrentlyDisplayable();
     // The message of the last Execute while the value is not 0.
     virtual VNL_MIDIMessage* RawMessage();
-    virtual void SetValue(std::uint32_t axis, std::int32_t value);
+    virtual void SetValue(ControlAxis axis, std::int32_t value);
     virtual std::int32_t Value();
 
   protected:

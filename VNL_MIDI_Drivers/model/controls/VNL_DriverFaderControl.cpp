@@ -8,7 +8,7 @@ VNL_DriverFaderControl::VNL_DriverFaderControl(const vnl::plist::Dict& dictionar
                                                const ControlPlace& place)
     : VNL_DriverContinuousControl(dictionary, place, true) {}
 
-void VNL_DriverFaderControl::Execute(std::int32_t value, std::uint32_t axis,
+void VNL_DriverFaderControl::Execute(std::int32_t value, ControlAxis axis,
                                      VNL_MIDIMessage* message) {
     if (index_ < kActingFaders) {
         VNL_DriverControl::Execute(value, axis, message);

@@ -15,6 +15,6 @@ class VNL_DriverFaderControl : public VNL_DriverContinuousControl {
     VNL_DriverFaderControl(std::uint32_t type, ControlName name, const ControlPlace& place);
     VNL_DriverFaderControl(const vnl::plist::Dict& dictionary, const ControlPlace& place);
 
-    void Execute(std::int32_t value, std::uint32_t axis, VNL_MIDIMessage* message) override;
+    void Execute(std::int32_t value, ControlAxis axis, VNL_MIDIMessage* message) override;
     void Display() override;
 };

@@ -44,8 +44,7 @@ void VNL_DriverJogControl::Gather(std::int32_t ticks) {
 
 // A step whose ticks net out to nothing is skipped, not taken for the end of
 // the movement: only the unit's 0 or the idle end ends it.
-void VNL_DriverJogControl::Execute(std::int32_t value, std::uint32_t axis,
-                                   VNL_MIDIMessage* message) {
+void VNL_DriverJogControl::Execute(std::int32_t value, ControlAxis axis, VNL_MIDIMessage* message) {
     const double now = timer_ ? timer_->Now() : 0.0;
     if (value == 0) {
         gathered_ = 0;
@@ -67,7 +66,7 @@ void VNL_DriverJogControl::Execute(std::int32_t value, std::uint32_t axis,
 
 void VNL_DriverJogControl::TimerWorkTask(void* context) {
     if (gathered_ != 0) {
-        VNL_DriverControl::Execute(std::exchange(gathered_, 0), 0, nullptr);
+        VNL_DriverControl::Execute(std::exchange(gathered_, 0), ControlAxis::First, nullptr);
     }
     VNL_DriverContinuousControl::TimerWorkTask(context);
 }

@@ -22,7 +22,7 @@ class VNL_DriverJogControl : public VNL_DriverContinuousControl {
     // Also reads "VNLJogSens".
     VNL_DriverJogControl(const vnl::plist::Dict& dictionary, const ControlPlace& place);
 
-    void Execute(std::int32_t value, std::uint32_t axis, VNL_MIDIMessage* message) override;
+    void Execute(std::int32_t value, ControlAxis axis, VNL_MIDIMessage* message) override;
     void TimerWorkTask(void* context) override;
 
     // Stores the sensitivity (held to 0..127) and the step interval it gives.

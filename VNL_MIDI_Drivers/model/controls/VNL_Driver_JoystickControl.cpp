@@ -23,7 +23,7 @@ std::int32_t VNL_Driver_JoystickControl::Sensitivity() {
     return sensitivity_;
 }
 
-void VNL_Driver_JoystickControl::Execute(std::int32_t value, std::uint32_t axis,
+void VNL_Driver_JoystickControl::Execute(std::int32_t value, ControlAxis axis,
                                          VNL_MIDIMessage* message) {
     VNL_DriverControl::Execute(value, axis, message);
 }

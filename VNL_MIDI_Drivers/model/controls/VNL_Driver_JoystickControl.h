@@ -16,7 +16,7 @@ class VNL_Driver_JoystickControl : public VNL_DriverContinuousControl {
     // Also reads "VNLJoySens".
     VNL_Driver_JoystickControl(const vnl::plist::Dict& dictionary, const ControlPlace& place);
 
-    void Execute(std::int32_t value, std::uint32_t axis, VNL_MIDIMessage* message) override;
+    void Execute(std::int32_t value, ControlAxis axis, VNL_MIDIMessage* message) override;
 
     virtual void SetSensitivity(std::int32_t sensitivity);
     virtual std::int32_t Sensitivity();

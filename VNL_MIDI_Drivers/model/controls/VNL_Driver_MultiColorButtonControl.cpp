@@ -63,7 +63,7 @@ void VNL_Driver_MultiColorButtonControl::ReadFromArchive(const vnl::plist::Dict&
     ReadColorsAndGroup(dictionary);
 }
 
-void VNL_Driver_MultiColorButtonControl::Execute(std::int32_t value, std::uint32_t axis,
+void VNL_Driver_MultiColorButtonControl::Execute(std::int32_t value, ControlAxis axis,
                                                  VNL_MIDIMessage* message) {
     if (productKeyset_ && value_ == 0 && value != 0 && buttonGroup_ != kNoButtonGroup) {
         productKeyset_->SetTesselKyGroupSelection(this, static_cast<std::uint32_t>(buttonGroup_));
@@ -186,7 +186,7 @@ void VNL_Driver_MultiColorButtonControl::ExecuteActionAsReleased() {
     message->SetMessage(bytes.data(), length);
     lastMessage_ = message;
     if (action_) {
-        action_->Execute(0, 0, message);
+        action_->Execute(ControlAxis::First, 0, message);
     }
     zone->Free(message);
     lastMessage_ = nullptr;

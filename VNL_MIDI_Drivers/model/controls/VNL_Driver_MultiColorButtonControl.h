@@ -30,7 +30,7 @@ class VNL_Driver_MultiColorButtonControl : public VNL_DriverButtonControl {
                                        const ControlPlace& place);
 
     void ReadFromArchive(const vnl::plist::Dict& dictionary) override;
-    void Execute(std::int32_t value, std::uint32_t axis, VNL_MIDIMessage* message) override;
+    void Execute(std::int32_t value, ControlAxis axis, VNL_MIDIMessage* message) override;
     void Display() override;
     void Activate() override;
 

@@ -163,10 +163,10 @@ void Tessel_DriverKeyset::ReverseRandBButtons(bool reversed) {
 void Tessel_DriverKeyset::MoveBankLight(ControlGroup group, std::uint32_t previous,
                                         std::uint32_t current) {
     if (VNL_DriverControl* off = ControlAt(Index(group), previous)) {
-        off->SetValueAndDisplay(0, 0);
+        off->SetValueAndDisplay(ControlAxis::First, 0);
     }
     if (VNL_DriverControl* on = ControlAt(Index(group), current)) {
-        on->SetValueAndDisplay(0, 1);
+        on->SetValueAndDisplay(ControlAxis::First, 1);
     }
 }
 

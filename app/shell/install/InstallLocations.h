@@ -3,9 +3,10 @@
 //
 // The application carries the components in its "Helpers" folder, beside the
 // program: the driver plug-in with its information dictionary, the support
-// folder "Varnel" (the background agent and its launcher), the login item's
-// desktop-entry template, the application's own desktop entry and the MIDI
-// server. They go to the user's folders: the plug-in to
+// folder "Varnel" (the background agent, its launcher and the MIDI server,
+// which the agent starts when it finds none running), the login item's
+// desktop-entry template and the application's own desktop entry. They go to
+// the user's folders: the plug-in to
 // "$XDG_DATA_HOME/vnl/MIDI Drivers/", the support folder to
 // "$XDG_DATA_HOME/Varnel/", the application's desktop entry to
 // "$XDG_DATA_HOME/applications/" (through it the driver and the agent know
@@ -43,6 +44,13 @@ struct InstallLocations {
     std::filesystem::path supportFolder() const { return supportParent / kSupportFolderName; }
     std::filesystem::path loginItemEntry() const { return autostartFolder / kLoginItemEntry; }
     std::filesystem::path desktopEntry() const { return applicationsFolder / kDesktopEntry; }
+    // The MIDI server the application carries, and the installed copy.
+    std::filesystem::path carriedMidiServer() const {
+        return helpers / kSupportFolderName / kMidiServerProgram;
+    }
+    std::filesystem::path installedMidiServer() const {
+        return supportFolder() / kMidiServerProgram;
+    }
     // The information dictionary of a component: "<name without extension>.plist"
     // beside it.
     static std::filesystem::path infoDictionaryOf(const std::filesystem::path& component);

@@ -24,7 +24,7 @@ bool InstallationCheck::validInstallation() const {
     return testComponent(driver_, locations_.driversFolder, false) &&
            testComponent(InstallLocations::kSupportFolderName, locations_.supportParent, true) &&
            testComponent(InstallLocations::kDesktopEntry, locations_.applicationsFolder, true) &&
-           testBackgroundApp();
+           testMidiServer() && testBackgroundApp();
 }
 
 std::optional<std::string> InstallationCheck::bundleVersion(const fs::path& component) {
@@ -88,6 +88,18 @@ bool InstallationCheck::testBackgroundApp() const {
         return false;
     }
     return true;
+}
+
+// A support folder installed before the agent started the MIDI server has
+// none beside the agent.
+bool InstallationCheck::testMidiServer() const {
+    std::error_code error;
+    if (!fs::exists(locations_.carriedMidiServer(), error) ||
+        fs::exists(locations_.installedMidiServer(), error)) {
+        return true;
+    }
+    log::info("installation check: no MIDI server at %s", locations_.installedMidiServer().c_str());
+    return false;
 }
 
 bool InstallationCheck::isMIDIServerRunning() {

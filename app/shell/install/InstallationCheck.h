@@ -26,6 +26,8 @@ class InstallationCheck {
     bool testComponent(const std::string& name, const std::filesystem::path& folder,
                        bool isDirectory) const;
     bool testBackgroundApp() const;
+    // The MIDI server the agent starts, beside it when the application carries one.
+    bool testMidiServer() const;
     static bool isMIDIServerRunning();
 
     // "CFBundleVersion" of the component's information dictionary, when it

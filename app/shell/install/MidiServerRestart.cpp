@@ -30,10 +30,13 @@ MidiServerRestart::~MidiServerRestart() {
     }
 }
 
+// The installed copy, which the agent would start too; else the one the
+// application carries.
 std::optional<fs::path> MidiServerRestart::serverProgram() const {
-    const fs::path own = locations_.helpers / InstallLocations::kMidiServerProgram;
-    if (workspace::ProcessLauncher::isRunnable(own)) {
-        return own;
+    for (const fs::path& own : {locations_.installedMidiServer(), locations_.carriedMidiServer()}) {
+        if (workspace::ProcessLauncher::isRunnable(own)) {
+            return own;
+        }
     }
     if (auto found = midi::ServerControl::findProgram()) {
         return fs::path(*found);

@@ -145,7 +145,7 @@ void VNLInstallerController::initiateInstall() {
                 return;
             }
             installStage_ = kFinished;
-            if (!InstallationCheck::isMIDIServerRunning()) {
+            if (!serverHoldsAnOldDriver()) {
                 endInstall(kFinished);
                 return;
             }
@@ -163,6 +163,9 @@ void VNLInstallerController::initiateInstall() {
             return;
         case kWaiting:
             quitMIDIWarningField_->hide();
+            serverRanBefore_ =
+                InstallationCheck::isMIDIServerRunning() &&
+                SupportApplications::processesRunning(locations_.installedMidiServer()).empty();
             terminateBackgroundApps();
             installStage_ = kDriverStage;
             runStages();
@@ -396,9 +399,15 @@ void VNLInstallerController::runSetup() {
     setupViewController_->show();
     adjustSize();
     move(x(), top);
-    if (InstallationCheck::isMIDIServerRunning()) {
+    if (serverHoldsAnOldDriver()) {
         waitForMidiServer();
     }
+}
+
+// A server the installed agent started (from the installed support folder)
+// loaded the installed driver; only one that ran before is restarted.
+bool VNLInstallerController::serverHoldsAnOldDriver() const {
+    return serverRanBefore_ && InstallationCheck::isMIDIServerRunning();
 }
 
 void VNLInstallerController::waitForMidiServer() {

@@ -110,6 +110,8 @@ class VNLInstallerController : public QDialog {
     void agentStageDone(const std::string& outcome);
     void reapLauncher(int attempts);
     void runSetup();
+    // Whether a MIDI server runs that started before the driver was installed.
+    bool serverHoldsAnOldDriver() const;
     void waitForMidiServer();
     void midiServerDone(MidiServerRestart::Outcome outcome);
     void endInstall(Stage code);
@@ -128,6 +130,9 @@ class VNLInstallerController : public QDialog {
     std::uint64_t installStage_ = kWaiting;
     bool setupApplied_ = false;
     std::vector<pid_t> stoppedApplications_;
+    // A MIDI server ran when the installation began, other than the support
+    // folder's (which stops with the support applications).
+    bool serverRanBefore_ = false;
     pid_t launcherProcess_ = -1;
     QTimer poller_;
     std::function<bool()> pollStep_;

@@ -41,7 +41,8 @@ class AgentActionFixture : public driver_tests::MessengerFixture, public ActionB
     }
 
     // Runs one event of a control's action on the driver's loop.
-    void execute(VNL_DriverAction* action, std::int32_t value, std::uint32_t axis = 0) {
+    void execute(VNL_DriverAction* action, std::int32_t value,
+                 ControlAxis axis = ControlAxis::First) {
         onLoop([&] {
             action->Execute(axis, value, nullptr);
             return 0;

@@ -554,7 +554,7 @@ TEST_F(BuiltInProcedureTest, ATrackballDragsAColourBoardPuckAndShowsItsValues) {
     execute(ball, 10);
     EXPECT_EQ(takeEvents(), Click({497, 597}));
     execute(ball, 10);
-    execute(ball, -3, 1);
+    execute(ball, -3, ControlAxis::Second);
     EXPECT_EQ(takeEvents(), Events{});
     tick(1.0 / 60);
     // Sensitivity 8: each unit is (8 + 2) / 30 of the speed table's pixels.

@@ -47,7 +47,7 @@ class EmulationActionTest : public ::testing::Test, public ActionBench {
     std::vector<Bytes> sends(VNL_DriverAction* action, std::initializer_list<std::int32_t> values) {
         io.toHost.clear();
         for (std::int32_t value : values) {
-            action->Execute(0, value, nullptr);
+            action->Execute(ControlAxis::First, value, nullptr);
         }
         return io.toHost;
     }
@@ -120,8 +120,8 @@ TEST_F(EmulationActionTest, TheSMPTEBeatsButtonTogglesTheKeysetsTimecodeMode) {
         // Emulated group 7 starts at note 0x35.
         VNL_DriverAction* action = emulate(kMKeys, 0, 0x106, 7, 0);
         const bool before = keyset().SMPTEBeatMode();
-        action->Execute(0, 1, nullptr);
-        action->Execute(0, 0, nullptr);
+        action->Execute(ControlAxis::First, 1, nullptr);
+        action->Execute(ControlAxis::First, 0, nullptr);
         EXPECT_EQ(keyset().SMPTEBeatMode(), mode == 3 ? before : !before) << "mode " << mode;
     }
 }
@@ -265,7 +265,7 @@ class ProductFaderTest : public ::testing::Test {
     }
     Bytes message(VNL_DriverFaderEmulationAction& action, std::int32_t value) {
         std::uint8_t buffer[VNL_DriverEmulationAction::kMessageRoom];
-        return Bytes(buffer, buffer + action.GetInputMessage(0, value, buffer));
+        return Bytes(buffer, buffer + action.GetInputMessage(ControlAxis::First, value, buffer));
     }
 
     DriverContext context;

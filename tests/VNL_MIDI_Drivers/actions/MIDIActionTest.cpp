@@ -50,7 +50,7 @@ class MIDIActionTest : public ::testing::Test, public driver_fakes::ServiceBench
     ~MIDIActionTest() override { context.SetHostMIDI(nullptr); }
 
     void executeWith(VNL_DriverAction* action, std::int32_t value, const Bytes& raw,
-                     std::uint32_t axis = 0) {
+                     ControlAxis axis = ControlAxis::First) {
         VNL_MIDIMessage message;
         message.SetMessage(raw.data(), static_cast<std::uint32_t>(raw.size()));
         action->Execute(axis, value, &message);
@@ -80,8 +80,8 @@ class MIDIActionTest : public ::testing::Test, public driver_fakes::ServiceBench
 TEST_F(MIDIActionTest, ACustomButtonSendsItsMessageWithThePressAndTheRelease) {
     VNL_DriverAction* button = assign(control(Index(ControlGroup::MKeys), 0),
                                       MIDIDict(0x104, kCustom, {0x90, 0x3C, 0xF1}));
-    button->Execute(0, 1, nullptr);
-    button->Execute(0, 0, nullptr);
+    button->Execute(ControlAxis::First, 1, nullptr);
+    button->Execute(ControlAxis::First, 0, nullptr);
     EXPECT_EQ(takeToHost(),
               (std::vector<Bytes>{{0x09, 0x90, 0x3C, 0x7F}, {0x09, 0x90, 0x3C, 0x00}}));
     EXPECT_EQ(button->LastValue(), 0);
@@ -90,7 +90,7 @@ TEST_F(MIDIActionTest, ACustomButtonSendsItsMessageWithThePressAndTheRelease) {
 TEST_F(MIDIActionTest, NativeActionsSendWhatTheControlSends) {
     const std::uint32_t m = Index(ControlGroup::MKeys);
     VNL_DriverAction* button = assign(control(m, 3), MIDIDict(0x104, kNative));
-    button->Execute(0, 1, nullptr);
+    button->Execute(ControlAxis::First, 1, nullptr);
     std::uint8_t expected[64];
     std::uint32_t length = sizeof expected;
     ASSERT_TRUE(constants.ControlAndGroupToIncomingMIDIMessage(m, 3, 1, expected, length));
@@ -99,7 +99,7 @@ TEST_F(MIDIActionTest, NativeActionsSendWhatTheControlSends) {
     VNL_DriverAction* encoder =
         assign(control(Index(ControlGroup::LeftEncoders), 0), MIDIDict(0x204, kNative));
     executeWith(encoder, 1, {0xBF, 0x10, 0x01});
-    encoder->Execute(0, 2, nullptr);  // not from the unit: nothing to pass on
+    encoder->Execute(ControlAxis::First, 2, nullptr);  // not from the unit: nothing to pass on
     EXPECT_EQ(takeToHost(),
               (std::vector<Bytes>{Bytes(expected, expected + length), {0x0B, 0xBF, 0x10, 0x01}}));
 }
@@ -107,8 +107,8 @@ TEST_F(MIDIActionTest, NativeActionsSendWhatTheControlSends) {
 TEST_F(MIDIActionTest, EncoderValuesFillThePlaceholderAsSevenBitNumbers) {
     VNL_DriverAction* encoder = assign(control(Index(ControlGroup::LeftEncoders), 0),
                                        MIDIDict(0x204, kCustom, {0xB0, 0x10, 0xF1}));
-    encoder->Execute(0, -1, nullptr);
-    encoder->Execute(0, 3, nullptr);
+    encoder->Execute(ControlAxis::First, -1, nullptr);
+    encoder->Execute(ControlAxis::First, 3, nullptr);
     EXPECT_EQ(takeToHost(),
               (std::vector<Bytes>{{0x0B, 0xB0, 0x10, 0x7F}, {0x0B, 0xB0, 0x10, 0x03}}));
 }
@@ -118,7 +118,7 @@ TEST_F(MIDIActionTest, AFaderResolutionSendsOnlyChangedCoarseValues) {
     fine.set(keys::VNL_Key_FaderResolution, std::int64_t{1});
     VNL_DriverAction* fader = assign(control(Index(ControlGroup::Faders), 0), fine);
     for (std::int32_t position : {6, 7, 8}) {
-        fader->Execute(0, position, nullptr);
+        fader->Execute(ControlAxis::First, position, nullptr);
     }
     EXPECT_EQ(takeToHost(),
               (std::vector<Bytes>{{0x0B, 0xB0, 0x07, 0x03}, {0x0B, 0xB0, 0x07, 0x04}}));
@@ -128,7 +128,7 @@ TEST_F(MIDIActionTest, AnEightBitFaderHalvesItsPositionAndItsTopSends7F) {
     VNL_DriverAction* fader = assign(control(Index(ControlGroup::Faders), 1),
                                      MIDIDict(0x609, kCustom, {0xB1, 0x07, 0xF1}));
     for (std::int32_t position : {254, 255, 3}) {
-        fader->Execute(0, position, nullptr);
+        fader->Execute(ControlAxis::First, position, nullptr);
     }
     EXPECT_EQ(takeToHost(),
               (std::vector<Bytes>{
@@ -143,14 +143,14 @@ TEST_F(MIDIActionTest, ATrackballUsesAMessagePerAxisAndThinsOutEachAxis) {
     const double interval = VNL_Driver4WayControl::TimeIntervalFromSensitivity(
         static_cast<std::uint32_t>(keyset->GetTrackballSensitivity()));
     advance(1.0);
-    ball->Execute(0, 2, nullptr);
-    ball->Execute(1, -2, nullptr);
+    ball->Execute(ControlAxis::First, 2, nullptr);
+    ball->Execute(ControlAxis::Second, -2, nullptr);
     advance(interval / 2);
-    ball->Execute(0, 5, nullptr);  // too soon on axis 0: dropped whole
-    ball->Execute(1, 1, nullptr);  // too soon on axis 1 as well
-    ball->Execute(0, 0, nullptr);  // the rest value always goes
+    ball->Execute(ControlAxis::First, 5, nullptr);   // too soon on axis 0: dropped whole
+    ball->Execute(ControlAxis::Second, 1, nullptr);  // too soon on axis 1 as well
+    ball->Execute(ControlAxis::First, 0, nullptr);   // the rest value always goes
     advance(interval);
-    ball->Execute(0, 4, nullptr);
+    ball->Execute(ControlAxis::First, 4, nullptr);
     EXPECT_EQ(takeToHost(), (std::vector<Bytes>{{0x0B, 0xB0, 0x20, 0x02},
                                                 {0x0B, 0xB0, 0x21, 0x7E},
                                                 {0x0B, 0xB0, 0x20, 0x00},
@@ -174,7 +174,7 @@ TEST_F(MIDIActionTest, OddStoredMessagesSendNothing) {
         SCOPED_TRACE(c.what);
         VNL_DriverAction* button =
             assign(control(Index(ControlGroup::MKeys), 0), MIDIDict(0x104, c.mode, c.message));
-        button->Execute(0, 1, nullptr);
+        button->Execute(ControlAxis::First, 1, nullptr);
         EXPECT_TRUE(takeToHost().empty());
     }
     EXPECT_TRUE(capture.contains("refused a stored MIDI message of 5 bytes"));

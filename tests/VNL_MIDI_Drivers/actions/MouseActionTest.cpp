@@ -201,8 +201,8 @@ TEST_F(MouseActionTest, ATrackballMovesByTheAcceleratedSpeedScaledBySensitivity)
         assign(ball, MouseDict(0x303, VNL_DriverMouseAction::k360Move, 7, "{100, 100}", "", 0));
     execute(move, 1);
     takeEvents();
-    execute(move, 8, 0);
-    execute(move, -16, 1);
+    execute(move, 8, ControlAxis::First);
+    execute(move, -16, ControlAxis::Second);
     const auto seen = takeEvents();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_NEAR(seen[0].point.x, 100.3, 1e-5);

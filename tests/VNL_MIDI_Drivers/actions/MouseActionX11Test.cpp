@@ -53,7 +53,7 @@ TEST_F(MouseActionX11Test, ADragReachesTheWindowAtItsRootCoordinates) {
         assign(control(Index(ControlGroup::LeftEncoders), 0),
                EncoderMouse(VNL_DriverMouseAction::kHorizontalDrag, "{100, 200}"));
     for (std::int32_t delta : {4, 10, 5, 0}) {
-        drag->Execute(0, delta, nullptr);
+        drag->Execute(ControlAxis::First, delta, nullptr);
     }
     const std::vector<Seen> seen = xRig.pointerEvents();
     ASSERT_GE(seen.size(), 3u);
@@ -79,7 +79,7 @@ TEST_F(MouseActionX11Test, AScrollReachesTheWindowAsWheelClicksAtTheStartPoint) 
         assign(control(Index(ControlGroup::LeftEncoders), 1),
                EncoderMouse(VNL_DriverMouseAction::kVerticalScrollWheel, "{300, 400}"));
     for (std::int32_t delta : {1, 20, 0}) {
-        scroll->Execute(0, delta, nullptr);
+        scroll->Execute(ControlAxis::First, delta, nullptr);
     }
     int wheelUpClicks = 0;
     for (const Seen& event : xRig.pointerEvents()) {

@@ -63,7 +63,7 @@ class SpecialActionTest : public ::testing::Test, public driver_fakes::ServiceBe
     }
     // A hardware event with its message, as dispatch hands it to the control.
     void executeWith(VNL_DriverAction* action, std::int32_t value, const Bytes& raw,
-                     std::uint32_t axis = 0) {
+                     ControlAxis axis = ControlAxis::First) {
         VNL_MIDIMessage message;
         message.SetMessage(raw.data(), static_cast<std::uint32_t>(raw.size()));
         action->Execute(axis, value, &message);
@@ -96,7 +96,7 @@ TEST_F(SpecialActionTest, ALayerSelectorSelectsItsLayerAndLightsOnlyItself) {
     unit.sent.clear();
 
     VNL_DriverAction* layer3 = control(m, 2).Action();
-    layer3->Execute(0, 1, nullptr);
+    layer3->Execute(ControlAxis::First, 1, nullptr);
     EXPECT_EQ(keyset->SelectedLayerIndex(), 2u);
     EXPECT_TRUE(sentToUnit(controlMessage(m, 2, 1)));
     EXPECT_FALSE(sentToUnit(controlMessage(m, 2, 0)));
@@ -107,7 +107,7 @@ TEST_F(SpecialActionTest, ALayerSelectorSelectsItsLayerAndLightsOnlyItself) {
     EXPECT_EQ(control(m, 2, 2).Value(), 1);
     EXPECT_EQ(control(m, 0, 2).Value(), 0);
 
-    layer3->Execute(0, 0, nullptr);
+    layer3->Execute(ControlAxis::First, 0, nullptr);
     EXPECT_EQ(keyset->SelectedLayerIndex(), 2u);
 }
 
@@ -115,7 +115,7 @@ TEST_F(SpecialActionTest, LayerSelectionIsNotOfferedOnTheRAndBButtons) {
     VNL_DriverAction* r =
         assign(control(Index(ControlGroup::RKeys), 0),
                SpecialDict(0x105, VNL_DriverSpecialAction::kLayer1SelectorMode + 2));
-    r->Execute(0, 1, nullptr);
+    r->Execute(ControlAxis::First, 1, nullptr);
     EXPECT_EQ(model->KeysetAt(0)->SelectedLayerIndex(), 0u);
 }
 
@@ -126,21 +126,21 @@ TEST_F(SpecialActionTest, AnEncoderTurnsTheTrackballSensitivityInBoundedSteps) {
                SpecialDict(0x205, VNL_DriverSpecialAction::kTrackballSensitivityMode));
     ASSERT_FLOAT_EQ(keyset->GetTrackballSensitivity(), 8.0f);
     for (float expected : {8.0f + 1.0f / 3, 8.0f + 2.0f / 3, 9.0f}) {
-        ring->Execute(0, 1, nullptr);
+        ring->Execute(ControlAxis::First, 1, nullptr);
         EXPECT_NEAR(keyset->GetTrackballSensitivity(), expected, 1e-5);
     }
-    ring->Execute(0, 0, nullptr);
+    ring->Execute(ControlAxis::First, 0, nullptr);
 
     VNL_DriverAction* right =
         assign(control(Index(ControlGroup::RightEncoders), 0),
                SpecialDict(0x205, VNL_DriverSpecialAction::kTrackballSensitivityMode));
-    right->Execute(0, 40, nullptr);
+    right->Execute(ControlAxis::First, 40, nullptr);
     EXPECT_NEAR(keyset->GetTrackballSensitivity(), 13.0f, 1e-5);
-    right->Execute(0, 0, nullptr);
+    right->Execute(ControlAxis::First, 0, nullptr);
 
     keyset->SetTrackballSensitivity(100.0f, 0);
     unit.sent.clear();
-    right->Execute(0, 5, nullptr);
+    right->Execute(ControlAxis::First, 5, nullptr);
     EXPECT_FLOAT_EQ(keyset->GetTrackballSensitivity(), 100.0f);
     EXPECT_TRUE(unit.sent.empty());
 }
@@ -152,11 +152,11 @@ TEST_F(SpecialActionTest, DeveloperModeReportsEveryEventUnderTheKeysetsSignature
     const std::uint32_t enc = Index(ControlGroup::LeftEncoders);
     const auto developer = SpecialDict(0x105, VNL_DriverSpecialAction::kDeveloperMode);
     assign(control(enc, 1, 0, 1), SpecialDict(0x205, VNL_DriverSpecialAction::kDeveloperMode))
-        ->Execute(0, -3, nullptr);
-    assign(control(r, 1, 0, 1), developer)->Execute(0, 1, nullptr);
-    assign(control(b, 2, 0, 1), developer)->Execute(0, 0, nullptr);
+        ->Execute(ControlAxis::First, -3, nullptr);
+    assign(control(r, 1, 0, 1), developer)->Execute(ControlAxis::First, 1, nullptr);
+    assign(control(b, 2, 0, 1), developer)->Execute(ControlAxis::First, 0, nullptr);
     editor.editMode = true;
-    control(r, 1, 0, 1).Action()->Execute(0, 0, nullptr);
+    control(r, 1, 0, 1).Action()->Execute(ControlAxis::First, 0, nullptr);
     EXPECT_EQ(editor.reports, (std::vector<Report>{{kVCtl, kSignature, enc, 1, 0, -3},
                                                    {kVCtl, kSignature, b, 1, 0, 1},
                                                    {kVCtl, kSignature, r, 2, 0, 0},
@@ -168,7 +168,7 @@ TEST_F(SpecialActionTest, RawEthernetSendsTheHardwareMessageToTheKeysetsRelay) {
     const auto raw = SpecialDict(0x105, VNL_DriverSpecialAction::kRawEthernetMode);
     VNL_DriverAction* button = assign(control(Index(ControlGroup::MKeys), 0, 0, 1), raw);
     executeWith(button, 1, {0x90, 0x10, 0x7F});
-    button->Execute(0, 0, nullptr);  // not from the unit: nothing to pass on
+    button->Execute(ControlAxis::First, 0, nullptr);  // not from the unit: nothing to pass on
     VNL_DriverAction* fader = assign(control(Index(ControlGroup::Faders), 9, 0, 1),
                                      SpecialDict(0x205, VNL_DriverSpecialAction::kRawEthernetMode));
     executeWith(fader, 201, {0xB0, 0x09, 0x64});
@@ -212,9 +212,9 @@ TEST_F(SpecialActionTest, ATrackballSendsItsScaledMovementAsAControllerPerAxis) 
     model->KeysetAt(0)->SetTrackballSensitivity(50.0f, 0);
     VNL_DriverAction* ball = assign(control(Index(ControlGroup::Trackballs), 1),
                                     SpecialDict(0x305, VNL_DriverSpecialAction::kRawEthernetMode));
-    executeWith(ball, -3, {0xB0, 0x01, 0x7D}, 1);
-    executeWith(ball, 5, {0xB0, 0x00, 0x05}, 2);  // no such axis
-    executeWith(ball, 0, {0xB0, 0x00, 0x00}, 1);
+    executeWith(ball, -3, {0xB0, 0x01, 0x7D}, ControlAxis::Second);
+    executeWith(ball, 5, {0xB0, 0x00, 0x05}, ControlAxis{2});  // no such axis
+    executeWith(ball, 0, {0xB0, 0x00, 0x00}, ControlAxis::Second);
     EXPECT_EQ(editor.relay, (std::vector<RelaySend>{{kNoTarget, {0xB6, 0x14, 0x7D}}}));
 }
 

@@ -40,7 +40,7 @@ class ApplicationSession : public ::testing::Test {
         if (!XvfbServer::available() || !AccessibilityBus::available()) {
             GTEST_SKIP() << "needs Xvfb, dbus-daemon and at-spi2-core";
         }
-        xvfb_ = std::make_unique<XvfbServer>();
+        xvfb_ = std::make_unique<XvfbServer>(screen_);
         ASSERT_FALSE(xvfb_->display().empty());
         setenv("DISPLAY", xvfb_->display().c_str(), 1);
         bus_ = std::make_unique<AccessibilityBus>();  // private XDG folders too
@@ -123,6 +123,8 @@ class ApplicationSession : public ::testing::Test {
     }
 
   protected:
+    // The screen's size, "<width>x<height>"; set before SetUp.
+    std::string screen_ = XvfbServer::kDefaultScreen;
     std::unique_ptr<XvfbServer> xvfb_;
     std::unique_ptr<AccessibilityBus> bus_;
     std::unique_ptr<ax::AtspiAccessibility> ax_;

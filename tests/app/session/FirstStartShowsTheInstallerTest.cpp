@@ -2,8 +2,8 @@
 // TesselQV shows its installer beside its main window and inspector. The
 // installer, and the setup page after it, stand in full view, above the
 // inspector, and take the user's clicks. The screen at the first start is
-// kept as a reference picture. A notice of a damaged settings file stands
-// above the main window and the inspector too.
+// kept as a reference picture. A notice of a damaged settings file comes
+// before the installer, alone and in full view.
 
 #include <QImage>
 #include <chrono>
@@ -150,7 +150,9 @@ TEST_F(FirstStartShowsTheInstallerTest, TheInstallerAndItsSetupPageAreInFullView
         << "Setup Later did not close the installer";
 }
 
-TEST_F(FirstStartShowsTheInstallerTest, ANoticeOfADamagedSettingsFileStandsInFullView) {
+// Dialogs at start come one at a time: the notice first, alone, then the
+// installer once the notice is closed.
+TEST_F(FirstStartShowsTheInstallerTest, ANoticeOfADamagedSettingsFileComesFirstThenTheInstaller) {
     const std::filesystem::path settings =
         std::filesystem::path(prefs::FileDomain::configDirectory()) /
         (std::string(kPreferencesDomain) + ".plist");
@@ -162,18 +164,41 @@ TEST_F(FirstStartShowsTheInstallerTest, ANoticeOfADamagedSettingsFileStandsInFul
     ASSERT_TRUE(eventually(
         [&] {
             return stacking_->window(application_->pid(), kInspectorTitle) &&
-                   stacking_->window(application_->pid(), kNoticeTitle) &&
-                   stacking_->window(application_->pid(), kInstallerTitle);
+                   stacking_->window(application_->pid(), kNoticeTitle);
         },
         kStartLimit))
-        << "the notice, the inspector and the installer never all showed:\n"
+        << "the notice and the inspector never both showed:\n"
         << stacking_->describe();
-    // The installer came last and stands above the notice until it is done.
-    const ax::ElementPtr cancel = installerButton("Cancel");
-    ASSERT_NE(cancel, nullptr);
-    click(cancel);
     EXPECT_TRUE(eventually([&] { return inFullView(kNoticeTitle); }, kSettle))
         << "the notice is covered:\n"
+        << stacking_->describe();
+    // The installer is due at this start too; it waits for the notice.
+    using namespace std::chrono_literals;
+    EXPECT_FALSE(eventually(
+        [&] { return stacking_->window(application_->pid(), kInstallerTitle).has_value(); },
+        3s))
+        << "the installer came while the notice was open:\n"
+        << stacking_->describe();
+
+    ax::ElementPtr ok;
+    ASSERT_TRUE(eventually(
+        [&] {
+            const ax::ElementPtr notice = windowTitled(kNoticeTitle);
+            ok = notice ? findTitled(notice, ax::Role::Button, "OK") : nullptr;
+            return ok && ok->position() && ok->size();
+        },
+        kSettle));
+    click(ok);
+    EXPECT_TRUE(eventually(
+        [&] {
+            return !stacking_->window(application_->pid(), kNoticeTitle) &&
+                   stacking_->window(application_->pid(), kInstallerTitle);
+        },
+        kSettle))
+        << "the installer did not follow the notice:\n"
+        << stacking_->describe();
+    EXPECT_TRUE(eventually([&] { return installerInFullView(); }, kSettle))
+        << "the installer is covered:\n"
         << stacking_->describe();
 }
 

@@ -122,10 +122,15 @@ TEST_F(ProductControllerTest, WithKDWStandaloneOnlyItsWindowOpens) {
     EXPECT_EQ(units->made.size(), 1u);
 }
 
-TEST_F(ProductControllerTest, TheUnitMenuIsInTheBarExactlyWhileItsWindowIsInFront) {
+// The unit's menu comes with its window to the front, stays while the user
+// works in a window that serves it (the inspector, a sheet), and goes when
+// another surface window comes to the front or the unit's window closes.
+TEST_F(ProductControllerTest, TheUnitMenuIsInTheBarWhileItsWindowIsTheLastSurfaceInFront) {
     startWith(&app::TesselModelData::setStandaloneKy);
     controller->showKy();
     QWidget* ky = &units->made["TesselKy"]->widget;
+    ky->show();
+    QWidget toolWindow;
     const QStringList before = menuTitles();
 
     controller->handleMainWindowChange(ky);
@@ -134,8 +139,16 @@ TEST_F(ProductControllerTest, TheUnitMenuIsInTheBarExactlyWhileItsWindowIsInFron
     ASSERT_EQ(with.size(), before.size() + 1);
     EXPECT_EQ(with.indexOf("24-Channel"),
               std::min<int>(TesselController::kTesselKyMenuIndex, before.size()));
+    controller->handleMainWindowChange(&toolWindow);
+    controller->handleMainWindowChange(nullptr);
+    EXPECT_EQ(menuTitles(), with) << "the inspector in front keeps it";
     controller->handleMainWindowChange(window.get());
     EXPECT_EQ(menuTitles(), before);
+
+    controller->handleMainWindowChange(ky);
+    ky->hide();
+    controller->handleMainWindowChange(&toolWindow);
+    EXPECT_EQ(menuTitles(), before) << "the unit's window closed";
 }
 
 TEST_F(ProductControllerTest, GroupMenusFollowTheUnitsGroupsAndForwardTheirCommands) {

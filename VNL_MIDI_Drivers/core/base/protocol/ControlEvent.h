@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "VNLCommon/ControlGroups.h"
+#include "VNL_MIDI_Drivers/core/base/protocol/ControlAxis.h"
 
 struct ControlEvent {
     // ControlGroup::None: the message was the unit's, but moved no control.
@@ -15,8 +16,9 @@ struct ControlEvent {
     // 1 pressed and 0 released for switches; a signed step for encoders, the
     // jog, the shuttle and trackballs; the position for faders.
     std::int32_t value = 0;
-    // Which of a trackball's two directions moved; 0 for every other control.
-    std::uint32_t axis = 0;
+    // Which of a trackball's two directions moved; the first for every other
+    // control.
+    ControlAxis axis = ControlAxis::First;
 
     bool CarriesControl() const { return group != vnl::common::ControlGroup::None; }
     bool operator==(const ControlEvent&) const = default;

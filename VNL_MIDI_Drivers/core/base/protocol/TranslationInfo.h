@@ -14,7 +14,7 @@ struct TranslationInfo {
     vnl::common::ControlGroup group = vnl::common::ControlGroup::None;
     std::uint32_t first = 0;
     std::uint32_t firstControl = 0;
-    std::uint32_t axis = 0;
+    ControlAxis axis = ControlAxis::First;
 
     constexpr std::uint32_t ControlFor(std::uint32_t number) const {
         return number - first + firstControl;
@@ -28,7 +28,7 @@ struct TranslationRun {
     std::uint32_t last;
     vnl::common::ControlGroup group;
     std::uint32_t firstControl;
-    std::uint32_t axis;
+    ControlAxis axis;
 };
 
 template <std::size_t Rows, std::size_t Runs>

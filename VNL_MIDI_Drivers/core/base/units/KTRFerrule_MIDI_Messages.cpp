@@ -43,27 +43,27 @@ constexpr FerruleLEDMessageComponents kMasterLEDComponents{7, 3, 4, 5};
 constexpr FerruleLEDMessageComponents kSlaveLEDComponents{8, 4, 5, 6};
 
 constexpr auto switchTranslationInfo = ExpandTranslationRuns<44>(std::array<TranslationRun, 8>{{
-    {0, 7, ControlGroup::LeftPage, 0, 0},
-    {8, 8, ControlGroup::BKeys, 0, 0},
-    {9, 9, ControlGroup::RKeys, 0, 0},
-    {10, 10, ControlGroup::BKeys, 1, 0},
-    {11, 11, ControlGroup::RKeys, 1, 0},
-    {12, 12, ControlGroup::BKeys, 2, 0},
-    {13, 13, ControlGroup::RKeys, 2, 0},
-    {38, 43, ControlGroup::EncoderResets, 0, 0},
+    {0, 7, ControlGroup::LeftPage, 0, ControlAxis::First},
+    {8, 8, ControlGroup::BKeys, 0, ControlAxis::First},
+    {9, 9, ControlGroup::RKeys, 0, ControlAxis::First},
+    {10, 10, ControlGroup::BKeys, 1, ControlAxis::First},
+    {11, 11, ControlGroup::RKeys, 1, ControlAxis::First},
+    {12, 12, ControlGroup::BKeys, 2, ControlAxis::First},
+    {13, 13, ControlGroup::RKeys, 2, ControlAxis::First},
+    {38, 43, ControlGroup::EncoderResets, 0, ControlAxis::First},
 }});
 
 constexpr auto encoderTranslationInfo = ExpandTranslationRuns<25>(std::array<TranslationRun, 10>{{
-    {3, 8, ControlGroup::LeftEncoders, 0, 0},
-    {16, 16, ControlGroup::TrackballRings, 0, 0},
-    {17, 17, ControlGroup::Trackballs, 0, 1},
-    {18, 18, ControlGroup::Trackballs, 0, 0},
-    {19, 19, ControlGroup::TrackballRings, 1, 0},
-    {20, 20, ControlGroup::Trackballs, 1, 1},
-    {21, 21, ControlGroup::Trackballs, 1, 0},
-    {22, 22, ControlGroup::TrackballRings, 2, 0},
-    {23, 23, ControlGroup::Trackballs, 2, 1},
-    {24, 24, ControlGroup::Trackballs, 2, 0},
+    {3, 8, ControlGroup::LeftEncoders, 0, ControlAxis::First},
+    {16, 16, ControlGroup::TrackballRings, 0, ControlAxis::First},
+    {17, 17, ControlGroup::Trackballs, 0, ControlAxis::Second},
+    {18, 18, ControlGroup::Trackballs, 0, ControlAxis::First},
+    {19, 19, ControlGroup::TrackballRings, 1, ControlAxis::First},
+    {20, 20, ControlGroup::Trackballs, 1, ControlAxis::Second},
+    {21, 21, ControlGroup::Trackballs, 1, ControlAxis::First},
+    {22, 22, ControlGroup::TrackballRings, 2, ControlAxis::First},
+    {23, 23, ControlGroup::Trackballs, 2, ControlAxis::Second},
+    {24, 24, ControlGroup::Trackballs, 2, ControlAxis::First},
 }});
 
 }  // namespace

@@ -46,7 +46,8 @@ ControlEvent DecodeEncoder(std::uint8_t a, std::uint8_t b) {
     if (k < 16) {
         return ControlEvent{TundraGroup(kEncoderSwitchGroup), block + k - 8, value};
     }
-    return ControlEvent{TundraGroup(kTwoAxisGroup), block + (k - 16) / 2, value, k % 2};
+    return ControlEvent{TundraGroup(kTwoAxisGroup), block + (k - 16) / 2, value,
+                        ControlAxis{k % 2}};
 }
 
 std::uint32_t WriteDefinition(std::uint32_t unit, std::uint8_t command, std::uint8_t argument,

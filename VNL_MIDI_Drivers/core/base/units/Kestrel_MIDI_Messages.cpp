@@ -31,20 +31,20 @@ constexpr std::uint32_t kShuttleControl = 6;
 // Main-unit miscellaneous switches 0 to 61 (30 and 31 are refused before lookup).
 constexpr auto translationInfo =
     ExpandTranslationRuns<kMiscSwitchCount>(std::array<TranslationRun, 14>{{
-        {0, 7, ControlGroup::FKeys, 0, 0},
-        {8, 14, ControlGroup::WKeys, 0, 0},
-        {15, 19, ControlGroup::MKeys, 0, 0},
-        {20, 20, ControlGroup::Misc, 0, 0},
-        {21, 21, ControlGroup::Cursor, 3, 0},
-        {22, 22, ControlGroup::Cursor, 1, 0},
-        {23, 23, ControlGroup::Cursor, 0, 0},
-        {24, 24, ControlGroup::Cursor, 2, 0},
-        {25, 28, ControlGroup::Bank, 0, 0},
-        {29, 29, ControlGroup::Misc, 1, 0},
-        {32, 39, ControlGroup::RightPage, 0, 0},
-        {40, 55, ControlGroup::Keypad, 0, 0},
-        {56, 60, ControlGroup::Transport, 0, 0},
-        {61, 61, ControlGroup::Cursor, 4, 0},
+        {0, 7, ControlGroup::FKeys, 0, ControlAxis::First},
+        {8, 14, ControlGroup::WKeys, 0, ControlAxis::First},
+        {15, 19, ControlGroup::MKeys, 0, ControlAxis::First},
+        {20, 20, ControlGroup::Misc, 0, ControlAxis::First},
+        {21, 21, ControlGroup::Cursor, 3, ControlAxis::First},
+        {22, 22, ControlGroup::Cursor, 1, ControlAxis::First},
+        {23, 23, ControlGroup::Cursor, 0, ControlAxis::First},
+        {24, 24, ControlGroup::Cursor, 2, ControlAxis::First},
+        {25, 28, ControlGroup::Bank, 0, ControlAxis::First},
+        {29, 29, ControlGroup::Misc, 1, ControlAxis::First},
+        {32, 39, ControlGroup::RightPage, 0, ControlAxis::First},
+        {40, 55, ControlGroup::Keypad, 0, ControlAxis::First},
+        {56, 60, ControlGroup::Transport, 0, ControlAxis::First},
+        {61, 61, ControlGroup::Cursor, 4, ControlAxis::First},
     }});
 
 constexpr std::array<bool, kMiscSwitchCount> MakeRespondsToMIDI() {

@@ -52,10 +52,11 @@ std::string KeysetAndLayer(const VNL_DriverModelData& model) {
 
 }  // namespace
 
-InputTrace::InputTrace() : InputTrace([] {
-    const char* value = std::getenv(kEnvironmentVariable);
-    return value != nullptr && value[0] == '1';
-}()) {}
+InputTrace::InputTrace()
+    : InputTrace([] {
+          const char* value = std::getenv(kEnvironmentVariable);
+          return value != nullptr && value[0] == '1';
+      }()) {}
 
 const char* InputTrace::ActionKind(std::uint32_t actionType) {
     if (actionType & kDisplayActionBit) {
@@ -79,7 +80,7 @@ void InputTrace::Decoded(const char* unit, const ControlEvent& event,
     const std::string name = control ? std::string(control->Name()) : std::string();
     char axis[32] = "";
     if (event.group == vnl::common::ControlGroup::Trackballs) {
-        std::snprintf(axis, sizeof axis, " axis %u", event.axis);
+        std::snprintf(axis, sizeof axis, " axis %u", AxisNumber(event.axis));
     }
     Line("input: %s: %s%s(group %u control %u) value %d%s", unit, name.c_str(),
          name.empty() ? "" : " ", static_cast<unsigned>(vnl::common::Index(event.group)),

@@ -90,7 +90,8 @@ void ExternalUpdates::HandleControlChange(std::span<const std::uint8_t> payload)
         return;
     }
     context_.IOProcessor()->CurrentControl().Select(control.group, control.control);
-    Model()->SetControlValueAndDisplay(control.group, control.control, control.axis, control.value);
+    Model()->SetControlValueAndDisplay(control.group, control.control, ControlAxis{control.axis},
+                                       control.value);
 }
 
 // Every whole message is offered to the model and filtered; what passes goes

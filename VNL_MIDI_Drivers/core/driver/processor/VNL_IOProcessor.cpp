@@ -177,8 +177,8 @@ void VNL_IOProcessor::ReportToEditor(const ControlEvent& event) {
         trace_.ToEditor();
     }
     context_.Editor().ReportControl(EditorLink::kControlStateMessage, EditorSignature(),
-                                    vnl::common::Index(event.group), event.control, event.axis,
-                                    event.value);
+                                    vnl::common::Index(event.group), event.control,
+                                    AxisNumber(event.axis), event.value);
 }
 
 void VNL_IOProcessor::ExecuteControl(const VNL_DriverModelData& model, const ControlEvent& event,

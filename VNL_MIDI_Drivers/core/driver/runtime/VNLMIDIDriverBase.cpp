@@ -156,8 +156,8 @@ void VNLMIDIDriverBase::DoHandleInput(std::uint64_t, const std::uint8_t* bytes,
         ioProcessor_->ProcessInput(bytes, length);
         return;
     }
-    // Dialled while the preferences are still read: the unit's answer to the
-    // first identity request can come first, and the I/O processor asks again.
+    // The transport holds the unit's bytes back until the I/O processor is
+    // there; what reaches this point is of a connection that ended first.
     droppedEarlyInput_.add(length, "the driver is not ready yet");
 }
 

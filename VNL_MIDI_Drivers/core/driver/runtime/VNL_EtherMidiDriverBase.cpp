@@ -144,6 +144,13 @@ void VNL_EtherMidiDriverBase::Connect() {
     CompleteStartup();
 }
 
+void VNL_EtherMidiDriverBase::CompleteStartup() {
+    VNLMIDIDriverBase::CompleteStartup();
+    if (transport_) {
+        transport_->HandHeldInput();
+    }
+}
+
 int VNL_EtherMidiDriverBase::Stop() {
     running_ = false;
     SetOffline(true);

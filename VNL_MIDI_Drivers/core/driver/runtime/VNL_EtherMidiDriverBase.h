@@ -92,6 +92,10 @@ class VNL_EtherMidiDriverBase : public VNLMIDIDriverBase {
     virtual void SetImage(vnl::midi::DeviceRef device);
     virtual bool DeviceAlreadyInSetup();
 
+    // The I/O processor is there: the unit's bytes that came before it reach
+    // it now (the transport kept them).
+    void CompleteStartup() override;
+
     CSocketDevice* Transport() { return transport_.get(); }
     // Closes the connection on the executor before the runtime stops it.
     void ShutDown() override;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <utility>
 
 #include "VNL_MIDI_Drivers/core/driver/runtime/VNL_EtherMidiDriverBase.h"
 #include "platform/log/DropReport.h"
@@ -122,7 +123,23 @@ void CSocketDevice::ScheduleRetry(const std::string& why) {
 }
 
 void CSocketDevice::ReadData(const std::uint8_t* bytes, std::size_t n) {
+    if (driver_->IOProcessor() == nullptr) {
+        heldInput_.insert(heldInput_.end(), bytes, bytes + n);
+        socket_->pauseReading();
+        return;
+    }
     driver_->DoHandleInput(vnl::midi::now(), bytes, n);
+}
+
+void CSocketDevice::HandHeldInput() {
+    if (heldInput_.empty() || driver_->IOProcessor() == nullptr) {
+        return;
+    }
+    const std::vector<std::uint8_t> held = std::exchange(heldInput_, {});
+    driver_->DoHandleInput(vnl::midi::now(), held.data(), held.size());
+    if (socket_) {
+        socket_->resumeReading();
+    }
 }
 
 void CSocketDevice::HandleClosed(std::error_code error) {
@@ -228,6 +245,12 @@ void CSocketDevice::EndConnection(bool finishing) {
     }
     socket_.reset();
     handed_ = {};
+    // Input of a connection that ended before the driver could hear it is
+    // counted there as such.
+    if (!heldInput_.empty() && driver_) {
+        const std::vector<std::uint8_t> held = std::exchange(heldInput_, {});
+        driver_->DoHandleInput(vnl::midi::now(), held.data(), held.size());
+    }
     vnl::log::info("DestroySocket- disconnected");
     if (driver_) {
         driver_->Connected(false);

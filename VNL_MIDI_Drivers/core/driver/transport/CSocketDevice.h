@@ -19,6 +19,15 @@
 // unit never acknowledged is counted under the writers of the last bytes, so
 // a unit that resets the connection mid-burst loses nothing uncounted.
 //
+// Input before the driver can hear it: the unit's first bytes (its answer to
+// the identity request sent as the connection comes up) can arrive while the
+// driver is still reading its preferences and has no I/O processor yet. The
+// transport then keeps what it read (one slice at most) and reads nothing
+// more, so the rest waits in the kernel and then in the unit's sending; the
+// driver hands the kept bytes on once its processor is there
+// (HandHeldInput), and reading resumes. Nothing the unit says is lost to the
+// driver's start-up.
+//
 // Reconnection: a connection that the unit closes after identifying itself is
 // opened again at once; an attempt that fails, and a connection that ends
 // before the unit was identified (a unit in a restart loop accepts and closes
@@ -36,6 +45,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "VNLCommon/CCircularBuffer.h"
 #include "platform/runloop/TcpConnection.h"
@@ -92,6 +102,9 @@ class CSocketDevice {
     // The unit answered the identity request on this connection: a good
     // session, which starts the waits between attempts over.
     void UnitIdentified();
+    // The driver can hear the unit now: what was kept goes to it, and
+    // reading resumes.
+    void HandHeldInput();
     bool IsConnected() const { return connected_; }
     // What the write ring takes now.
     std::size_t Room() const { return writeRing_.Room(); }
@@ -156,6 +169,8 @@ class CSocketDevice {
     Runs handed_;
     std::list<Closing> closing_;
     std::uint64_t nextClosingID_ = 0;
+    // Read before the driver could hear it, with reading paused meanwhile.
+    std::vector<std::uint8_t> heldInput_;
     vnl::runloop::Timer connectTimer_;
     Delay retryDelay_ = kFirstRetryDelay;
 };

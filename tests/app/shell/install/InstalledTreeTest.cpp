@@ -1,7 +1,7 @@
-// The installed tree starts for real: the built plug-in, agent and launcher
-// are installed from a Helpers folder, the launcher starts the installed agent
-// once, and a running midi-server is restarted and loads the installed
-// plug-in.
+// The installed tree starts for real: the built plug-in, agent, launcher and
+// MIDI server are installed from a Helpers folder, the launcher starts the
+// installed agent once, and a running midi-server is restarted from the
+// installed copy and loads the installed plug-in.
 
 #include <QLabel>
 #include <QPushButton>
@@ -26,7 +26,7 @@ TEST_F(InstallFixture, TheInstalledTreeStartsForReal) {
     fs::create_symlink(VNL_DRIVER_PLUGIN, helpers / kDriver);
     fs::remove(helpers / "Varnel/TesselBackground");
     fs::create_symlink(VNL_AGENT_PROGRAM, helpers / "Varnel/TesselBackground");
-    fs::create_symlink(VNL_MIDI_SERVER, helpers / "midi-server");
+    fs::create_symlink(VNL_MIDI_SERVER, locations.carriedMidiServer());
     vnl::test::ScopedEnv server(midi::kServerProgramEnv, std::string(VNL_MIDI_SERVER));
 
     midiServerStarted = true;
@@ -63,6 +63,8 @@ TEST_F(InstallFixture, TheInstalledTreeStartsForReal) {
     clientExecutor.stop();
     clientExecutor.join();
     EXPECT_TRUE(fs::exists(locations.logFolder / "midi-server.pid"));
+    EXPECT_EQ(SupportApplications::processesRunning(locations.installedMidiServer()).size(), 1u)
+        << "the server restarted is the installed copy beside the agent, the one it starts";
     EXPECT_EQ(SupportApplications::processesRunning(installedAgent()).size(), 1u)
         << "one agent, started once";
 #endif

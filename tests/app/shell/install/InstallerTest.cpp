@@ -77,6 +77,13 @@ TEST_F(InstallerTest, UsableOnlyWithEveryComponentAtItsVersionAndTheAgentRunning
     ASSERT_TRUE(check.validInstallation());
     fs::remove(locations.desktopEntry());
     EXPECT_FALSE(check.validInstallation()) << "no desktop entry";
+    fs::copy_file(locations.helpers / InstallLocations::kDesktopEntry, locations.desktopEntry());
+    ASSERT_TRUE(check.validInstallation());
+    writeFile(locations.carriedMidiServer(), "a MIDI server");
+    EXPECT_FALSE(check.validInstallation())
+        << "a support folder without the MIDI server the application carries";
+    writeFile(locations.installedMidiServer(), "a MIDI server");
+    EXPECT_TRUE(check.validInstallation());
     writeFile(locations.supportParent / "Other", "");
     EXPECT_TRUE(check.testComponent("Other", locations.supportParent, true));
     fs::remove(locations.helpers / kDriver);

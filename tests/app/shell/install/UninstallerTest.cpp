@@ -83,7 +83,7 @@ TEST_F(UninstallerTest, TheMidiServerIsLeftStoppedAndTheClosingTextShowsWhole) {
 #else
     using namespace std::chrono_literals;
     // The uninstaller's own copy, which a restart would start.
-    fs::create_symlink(VNL_MIDI_SERVER, locations.helpers / "midi-server");
+    fs::create_symlink(VNL_MIDI_SERVER, locations.carriedMidiServer());
     vnl::test::ScopedEnv server(midi::kServerProgramEnv, std::string(VNL_MIDI_SERVER));
     midiServerStarted = true;
     ASSERT_EQ(midi::ServerControl::start(5000ms), midi::Status::Ok);

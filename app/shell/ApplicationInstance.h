@@ -1,0 +1,51 @@
+#pragma once
+// One TesselQV per user. The running application holds the named port
+// "TesselQV" for its life; a second start finds it taken, asks the running
+// one to come to the front, says so and ends. The port lives where the
+// user's other ports do ($XDG_RUNTIME_DIR/vnl): that is the scope in which
+// the application meets its driver and holds the driver's client port, so
+// two copies there, even with settings of their own (the simulated suite
+// of scripts/run), would take each other's messages. The name is held
+// through a lock the kernel lets go of when the process ends in any way
+// (a crash, kill -9), so the next start after one finds it free.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/ports/LocalPort.h"
+#include "platform/runloop/FdWatcher.h"
+
+namespace vnl::shell {
+
+class ApplicationInstance {
+  public:
+    static constexpr char kPortName[] = "TesselQV";
+    // Another start asks the running application to come to the front.
+    static constexpr std::uint32_t kComeToFront = 0x46726E74;  // 'Frnt'
+
+    // This process as the user's one application; none when another one
+    // runs, which has then been asked to come to the front (both logged).
+    // Where the port cannot be made at all (its folder refused), the
+    // application runs unguarded rather than not at all.
+    static std::unique_ptr<ApplicationInstance> claim(runloop::FdWatcher& loop);
+
+    ~ApplicationInstance();
+    ApplicationInstance(const ApplicationInstance&) = delete;
+    ApplicationInstance& operator=(const ApplicationInstance&) = delete;
+
+    // What the application does when another start asks it to come to the
+    // front; an ask that came before is carried out at once.
+    void onComeToFront(std::function<void()> show);
+
+  private:
+    ApplicationInstance() = default;
+    void comeToFront();
+
+    std::function<void()> show_;
+    bool asked_ = false;
+    // Last, so that it goes first: its handler reaches the members above.
+    std::unique_ptr<ports::LocalPort> port_;
+};
+
+}  // namespace vnl::shell

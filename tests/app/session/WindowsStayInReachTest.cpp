@@ -1,0 +1,212 @@
+// The application's windows on a desktop with a window manager (openbox),
+// on a large and a small screen, worked with the real pointer and keyboard
+// (XTest) as a user works them: the inspector dragged by its title bar comes
+// back exactly there after every quit and start, and so does the main
+// window; the place of the first start survives a restart with the
+// inspector's menu bar on the screen; a stored place far off the screen
+// comes back in view. The 24-Channel menu in the inspector's bar opens
+// under the pointer while the unit's window was in front, and its commands
+// work.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "tests/app/session/DesktopSession.h"
+
+namespace vnl::app {
+namespace {
+
+using namespace std::chrono_literals;
+using vnl::test::eventually;
+using Rect = vnl::test::WindowStacking::Rect;
+
+constexpr char kKyWindowTitle[] = "Tessel 24-Channel Unit";
+constexpr char kInspectorPlaceKey[] = "NSWindow Frame VNLInsPos";
+constexpr int kRestarts = 3;
+
+class WindowsStayInReachTest : public vnl::test::DesktopSession,
+                               public ::testing::WithParamInterface<const char*> {
+  protected:
+    void SetUp() override {
+        screen_ = GetParam();
+        DesktopSession::SetUp();
+    }
+
+    // The frame once it has stayed the same for a moment.
+    template <typename Find>
+    std::optional<Rect> settledFrame(Find find) {
+        std::optional<Rect> before;
+        std::optional<Rect> now;
+        const bool settled = eventually(
+            [&] {
+                before = now;
+                std::this_thread::sleep_for(300ms);
+                const auto window = find();
+                now = window ? std::optional(window->frame) : std::nullopt;
+                return now && before && now->x == before->x && now->y == before->y;
+            },
+            kSettle);
+        return settled ? now : std::nullopt;
+    }
+
+    void restart() {
+        quitApplication();
+        startAndDismissTheInstaller();
+    }
+
+    // The title bar is on the screen, and so is the inspector's menu bar.
+    bool titleAndMenusOnScreen(const Rect& frame) {
+        const Rect screen = stacking_->screen();
+        const bool titleBar = frame.y >= 0 && frame.y < screen.height && frame.x < screen.width &&
+                              frame.x + frame.width > 0;
+        const ax::ElementPtr menu = findNamed(windowTitled(kInspectorTitle), "TesselQV");
+        const auto at = menu ? menu->position() : std::nullopt;
+        return titleBar && at && at->y >= 0 && at->y < screen.height && at->x >= 0 &&
+               at->x < screen.width;
+    }
+};
+
+std::string describe(const Rect& frame) {
+    return "(" + std::to_string(frame.x) + ", " + std::to_string(frame.y) + ")";
+}
+
+TEST_P(WindowsStayInReachTest, TheInspectorComesBackWhereTheUserLeftIt) {
+    startAndDismissTheInstaller();
+    const auto first = settledFrame([&] { return inspector(); });
+    ASSERT_TRUE(first) << stacking_->describe();
+    const Rect screen = stacking_->screen();
+    // Towards the middle of the screen, wherever the first start put it.
+    const int byX = (screen.width / 3) - first->x;
+    const int byY = (screen.height / 5) - first->y;
+    dragTitleBar(*first, byX, byY);
+    const auto moved = settledFrame([&] { return inspector(); });
+    ASSERT_TRUE(moved);
+    ASSERT_EQ(describe(*moved), describe(Rect{first->x + byX, first->y + byY}))
+        << "the drag did not move the inspector:\n"
+        << stacking_->describe();
+    const auto picture = settledFrame([&] { return managed(kMainWindowTitle); });
+    ASSERT_TRUE(picture);
+
+    for (int start = 1; start <= kRestarts; ++start) {
+        restart();
+        const auto again = settledFrame([&] { return inspector(); });
+        ASSERT_TRUE(again);
+        EXPECT_EQ(describe(*again), describe(*moved)) << "after restart " << start;
+        const auto pictureAgain = settledFrame([&] { return managed(kMainWindowTitle); });
+        ASSERT_TRUE(pictureAgain);
+        EXPECT_EQ(describe(*pictureAgain), describe(*picture))
+            << "the main window after restart " << start;
+    }
+}
+
+TEST_P(WindowsStayInReachTest, TheFirstStartPlaceSurvivesARestartWithTheMenuBarOnScreen) {
+    startAndDismissTheInstaller();
+    const auto first = settledFrame([&] { return inspector(); });
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(eventually([&] { return titleAndMenusOnScreen(*first); }, kSettle))
+        << describe(*first) << "\n"
+        << stacking_->describe();
+
+    restart();
+    const auto again = settledFrame([&] { return inspector(); });
+    ASSERT_TRUE(again);
+    EXPECT_EQ(describe(*again), describe(*first));
+    EXPECT_TRUE(eventually([&] { return titleAndMenusOnScreen(*again); }, kSettle))
+        << describe(*again);
+}
+
+TEST_P(WindowsStayInReachTest, AStoredPlaceFarOffTheScreenComesBackInView) {
+    ASSERT_TRUE(prefs::FileDomain::open(kPreferencesDomain)
+                    ->setValue(kInspectorPlaceKey, plist::Value(std::string("5000 -300"))));
+    startAndDismissTheInstaller();
+    const auto frame = settledFrame([&] { return inspector(); });
+    ASSERT_TRUE(frame);
+    const Rect screen = stacking_->screen();
+    EXPECT_TRUE(frame->x >= 0 && frame->y >= 0 && frame->x + frame->width <= screen.width &&
+                frame->y + frame->height <= screen.height)
+        << "the inspector stands at " << describe(*frame) << ", " << frame->width << " x "
+        << frame->height;
+    EXPECT_TRUE(eventually([&] { return titleAndMenusOnScreen(*frame); }, kSettle));
+}
+
+TEST_P(WindowsStayInReachTest, The24ChannelMenuOpensUnderThePointerAndItsCommandsWork) {
+    TesselModelData model;
+    model.setStandaloneKy(true);
+    storeModel(model);
+    startAndDismissTheInstaller();
+    ax::ElementPtr ky;
+    ASSERT_TRUE(eventually([&] { return (ky = windowTitled(kKyWindowTitle)) != nullptr; },
+                           kSettle))
+        << "the 24-channel unit's window did not open";
+
+    // Two buttons picked in the unit's window: it comes to the front, and
+    // its menu into the inspector's bar.
+    for (const int position : {3, 5}) {
+        ax::ElementPtr selector;
+        ASSERT_TRUE(eventually(
+            [&] {
+                selector = findNamed(ky, "Group selector " + std::to_string(position));
+                return selector && selector->position();
+            },
+            kSettle));
+        click(selector);
+        ASSERT_TRUE(eventually([&] { return selector->value() == ax::Value{1.0}; }, kSettle))
+            << "the click did not pick position " << position;
+    }
+    ax::ElementPtr title;
+    ASSERT_TRUE(eventually(
+        [&] {
+            title = findNamed(windowTitled(kInspectorTitle), "24-Channel");
+            return title && title->position() && title->size();
+        },
+        kSettle))
+        << "no 24-Channel menu in the inspector's bar";
+
+    // The click on the title brings the inspector to the front; the menu
+    // stays and opens.
+    clickCentre(title);
+    ax::ElementPtr create;
+    ASSERT_TRUE(eventually(
+        [&] {
+            create = findNamed(windowTitled(kInspectorTitle), "Create Group from Selection");
+            const auto size = create ? create->size() : std::nullopt;
+            return size && size->width > 0 && size->height > 0;
+        },
+        kSettle))
+        << "the 24-Channel menu did not open";
+    EXPECT_NE(findNamed(windowTitled(kInspectorTitle), "24-Channel"), nullptr)
+        << "the menu's title left the bar";
+    clickCentre(create);
+    ax::ElementPtr nameField;
+    ASSERT_TRUE(eventually(
+        [&] {
+            const ax::ElementPtr sheet = windowHolding("Group name");
+            nameField = sheet ? findNamed(sheet, "Group name") : nullptr;
+            const auto size = nameField ? nameField->size() : std::nullopt;
+            return size && size->width > 0;
+        },
+        kSettle))
+        << "the command did not open the sheet to name the group in";
+    clickCentre(nameField);
+    type("horns");
+    ASSERT_TRUE(eventually([&] { return nameField->value() == ax::Value{std::string("horns")}; }, kSettle))
+        << "the name did not reach the field";
+    pressReturn();
+    EXPECT_TRUE(eventually(
+        [] {
+            const auto stored = storedModel();
+            const TesselKyButtonGroups* groups =
+                stored ? &stored->selectedTesselLayer()->buttonGroups() : nullptr;
+            return groups && groups->count() == 1 && groups->nameOf(0) == "horns";
+        },
+        kSettle))
+        << "the group was not made";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, WindowsStayInReachTest,
+                         ::testing::Values("1920x1200", "1280x1024"));
+
+}  // namespace
+}  // namespace vnl::app
