@@ -37,6 +37,10 @@ CClientState::~CClientState() {
 }
 
 void CClientState::ClientGotData(const std::uint8_t* bytes, std::size_t length) {
+    if (retiredDrops_) {
+        retiredDrops_(length);
+        return;
+    }
     filter_.Filter({bytes, length}, vnl::common::SServerSpec::kMaxUnitBytes,
                    [this](std::span<const std::uint8_t> run) {
                        if (!unsent_.empty() || !Hand(run))
@@ -69,11 +73,31 @@ void CClientState::OfferUnsent() {
     connection_->resumeReading();
 }
 
+std::size_t CClientState::Retire(std::function<void(std::size_t)> dropped,
+                                 std::function<void()> ended) {
+    const std::size_t held = UnsentBytes();
+    unsent_.clear();
+    pending_.clear();
+    sent_ = 0;
+    retiredDrops_ = std::move(dropped);
+    events_.onEnded = std::move(ended);
+    connection_->shutdownSending();
+    connection_->resumeReading();
+    return held;
+}
+
 std::size_t CClientState::UnsentBytes() const {
-    std::size_t bytes = 0;
+    std::size_t bytes = filter_.UnfinishedBytes();
     for (const auto& run : unsent_)
         bytes += run.size();
     return bytes;
+}
+
+std::size_t CClientState::PendingBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& buffer : pending_)
+        bytes += buffer.size();
+    return bytes - sent_;
 }
 
 CClientState::Queued CClientState::Send(std::span<const std::uint8_t> bytes) {

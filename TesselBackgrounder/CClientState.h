@@ -14,6 +14,12 @@
 // socket has room again; beyond that, bytes for this client are refused. The
 // client ends when the peer closes, on a read or write error, or when its
 // owner destroys it; everything it holds goes with it.
+//
+// A client a newer connection replaced is retired: it hands nothing on any
+// more, tells its owner what it held and then every byte the peer still
+// sends (read at once, never held back), and ends when the peer closes. So
+// what the application had sent is told to the last byte, not lost in the
+// sockets.
 
 #include <cstddef>
 #include <cstdint>
@@ -74,9 +80,18 @@ class CClientState {
     // The driver may have room again: the runs that wait are offered in
     // order, and reading resumes once all are taken.
     void OfferUnsent();
+    // Retires the client: what it held for the driver (waiting runs and an
+    // unfinished message) is given up and returned in bytes, bytes waiting
+    // for the peer are given up, and from now on whatever the peer sends is
+    // read and told to dropped. The peer reads the end of the stream. The
+    // client ends as before, now through ended.
+    std::size_t Retire(std::function<void(std::size_t bytes)> dropped, std::function<void()> ended);
 
     std::size_t PendingCount() const { return pending_.size(); }
-    // Filtered bytes the driver has not taken yet.
+    // Bytes waiting to be written to the peer.
+    std::size_t PendingBytes() const;
+    // Filtered bytes the driver has not taken yet, and the bytes of an
+    // unfinished message.
     std::size_t UnsentBytes() const;
     const std::string& Peer() const { return peer_; }
 
@@ -104,5 +119,6 @@ class CClientState {
     std::deque<std::vector<std::uint8_t>> unsent_;
     std::deque<std::vector<std::uint8_t>> pending_;
     std::size_t sent_ = 0;  // bytes of the first pending buffer already written
+    std::function<void(std::size_t)> retiredDrops_;  // set once retired
     std::unique_ptr<vnl::runloop::TcpConnection> connection_;
 };

@@ -41,6 +41,8 @@ class CMessageFilter {
 
     // System-exclusive messages dropped so far for their length.
     std::uint64_t OversizeDropped() const { return splitter_.oversizeDropped(); }
+    // Bytes of a message that waits for the bytes that complete it.
+    std::size_t UnfinishedBytes() const { return splitter_.unfinishedBytes(); }
 
   protected:
     // Whether one whole message goes on to the driver.

@@ -20,7 +20,8 @@ CSocketServer::CSocketServer(Context context, std::uint32_t targetID, std::strin
 }
 
 CSocketServer::~CSocketServer() {
-    DropClient("the relay closed before the driver took them");
+    DropClient("the relay closed");
+    EndRetiredClient();
     listener_.reset();
     if (error_)
         VNL_LOG_LIMITED(LOG_WARNING, "CFLocalServer: Failed with error %ld.",
@@ -63,7 +64,7 @@ void CSocketServer::ClientCreate(vnl::runloop::AcceptedSocket socket) {
             vnl::log::info("relay %s: %s replaces %s (%llu similar lines suppressed)",
                            name_.c_str(), socket.peer().c_str(), client_->Peer().c_str(), *held);
         }
-        DropClient("a newer connection replaced their client before the driver took them");
+        RetireClient();
     } else if (auto held = acceptLog_.admit()) {
         vnl::log::info("relay %s: %s connected (%llu similar lines suppressed)", name_.c_str(),
                        socket.peer().c_str(), *held);
@@ -85,19 +86,48 @@ void CSocketServer::ClientTerminate() {
         vnl::log::info("relay %s: %s disconnected (%llu similar lines suppressed)", name_.c_str(),
                        client_->Peer().c_str(), *held);
     }
-    DropClient("their client's connection ended before the driver took them");
+    DropClient("their client's connection ended");
 }
 
-void CSocketServer::DropClient(const char* why) {
-    if (client_)
-        toTheUnit_.add(client_->UnsentBytes(), why);
+void CSocketServer::DropClient(const std::string& event) {
+    if (client_) {
+        toTheUnit_.add(client_->UnsentBytes(), event + " before the driver took them");
+        toTheClient_.add(client_->PendingBytes(), event + " before they were written");
+    }
     client_.reset();
+}
+
+// The application that was replaced may not know yet: what it still sends is
+// read, so it does not vanish in the sockets, and counted.
+void CSocketServer::RetireClient() {
+    EndRetiredClient();
+    const std::string why = client_->Peer() + " was replaced by a newer connection";
+    toTheClient_.add(client_->PendingBytes(), why);
+    toTheUnit_.add(client_->Retire([this, why](std::size_t bytes) { toTheUnit_.add(bytes, why); },
+                                   [this] { EndRetiredClient(); }),
+                   why);
+    retired_ = std::move(client_);
+    retiredWait_ = context_.executor.startOneShot(kRetiredClientWait, [this] {
+        VNL_LOG_LIMITED(LOG_INFO,
+                        "relay %s: the replaced %s did not close within %lld s; its connection "
+                        "is closed",
+                        name_.c_str(), retired_->Peer().c_str(),
+                        static_cast<long long>(kRetiredClientWait.count()));
+        EndRetiredClient();
+    });
+}
+
+void CSocketServer::EndRetiredClient() {
+    retiredWait_.cancel();
+    retired_.reset();
 }
 
 CClientState::Delivery CSocketServer::Deliver(std::span<const std::uint8_t> run) {
     const CClientState::Delivery delivery = context_.onClientData(*this, run);
     if (delivery == CClientState::Delivery::Dropped)
         toTheUnit_.add(run.size(), "the driver is not reachable");
+    else if (delivery == CClientState::Delivery::NotInFront)
+        toTheUnit_.add(run.size(), "the keyset's application is not in front");
     return delivery;
 }
 

@@ -14,8 +14,14 @@
 //
 // What is lost either way is counted and told in limited lines under the
 // relay's name: the client's bytes the driver could not take (it is not
-// running) or that still waited when the client went, and the driver's bytes
-// for a client that reads too slowly.
+// running), that came while the keyset's application was not in front, that
+// still waited when the client went, and everything a replaced client had
+// sent that did not reach the driver; the driver's bytes for a client that
+// reads too slowly or went.
+//
+// A replaced client is read on, for at most kRetiredClientWait, until it
+// closes: what it still sends is counted, not handed on (one at a time; a
+// third connection ends the one retired before).
 
 #include <chrono>
 #include <cstdint>
@@ -30,11 +36,13 @@
 #include "platform/log/RateLimiter.h"
 #include "platform/runloop/Executor.h"
 #include "platform/runloop/TcpListener.h"
+#include "platform/runloop/Timer.h"
 
 class CSocketServer {
   public:
     static constexpr std::int64_t kLowestPort = 1;
     static constexpr std::int64_t kHighestPort = 65535;
+    static constexpr auto kRetiredClientWait = std::chrono::seconds(5);
 
     struct Context {
         vnl::runloop::Executor& executor;
@@ -59,6 +67,8 @@ class CSocketServer {
     // Why the server does not listen; empty while it does.
     std::error_code Error() const { return error_; }
     bool HasClient() const { return client_ != nullptr; }
+    // A replaced client is still read.
+    bool HasRetiredClient() const { return retired_ != nullptr; }
     std::size_t PendingCount() const { return client_ ? client_->PendingCount() : 0; }
     // The driver may take relay data again: the client's waiting runs go.
     void OfferUnsent();
@@ -73,8 +83,12 @@ class CSocketServer {
     void Listen();
     void ClientCreate(vnl::runloop::AcceptedSocket socket);
     void ClientTerminate();
-    // Ends the client, counting what of it never reached the driver.
-    void DropClient(const char* why);
+    // Ends the client, counting what of it never reached the driver and
+    // what never reached it, because of event.
+    void DropClient(const std::string& event);
+    // The client goes on as the retired one, counting everything it sends.
+    void RetireClient();
+    void EndRetiredClient();
     CClientState::Delivery Deliver(std::span<const std::uint8_t> run);
 
     Context context_;
@@ -90,5 +104,7 @@ class CSocketServer {
     vnl::log::DropReport toTheUnit_;
     vnl::log::DropReport toTheClient_;
     std::unique_ptr<CClientState> client_;
+    std::unique_ptr<CClientState> retired_;
+    vnl::runloop::Timer retiredWait_;
     std::unique_ptr<vnl::runloop::TcpListener> listener_;
 };

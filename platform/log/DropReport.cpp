@@ -33,14 +33,15 @@ void DropReport::add(std::uint64_t count, std::string_view why) {
         ++drops_;
         episodeTotal_ += count;
         untold_ += count;
-        const auto whyText = std::string(why);
+        noteReasonLocked(why);
         if (first) {
             write(priority_, "%s: %llu %s dropped (%s)", subject_.c_str(),
-                  static_cast<unsigned long long>(untold_), unit_.c_str(), whyText.c_str());
+                  static_cast<unsigned long long>(untold_), unit_.c_str(),
+                  takeReasonsLocked().c_str());
         } else if (now - lastLine_ >= timing_.interval) {
             write(priority_, "%s: %llu more %s dropped (%s); %llu so far", subject_.c_str(),
-                  static_cast<unsigned long long>(untold_), unit_.c_str(), whyText.c_str(),
-                  static_cast<unsigned long long>(episodeTotal_));
+                  static_cast<unsigned long long>(untold_), unit_.c_str(),
+                  takeReasonsLocked().c_str(), static_cast<unsigned long long>(episodeTotal_));
         } else {
             return;
         }
@@ -70,16 +71,44 @@ std::optional<DropReport::Clock::time_point> DropReport::closeIfQuiet(Clock::tim
 
 void DropReport::closeLocked() {
     if (drops_ > 1) {
+        const std::string reasons = untold_ > 0 ? ": " + takeReasonsLocked() : std::string();
         write(priority_,
               "%s: drops stopped after %.1f s: %llu %s dropped in all (%llu since the "
-              "last line)",
+              "last line%s)",
               subject_.c_str(), std::chrono::duration<double>(lastDrop_ - firstDrop_).count(),
               static_cast<unsigned long long>(episodeTotal_), unit_.c_str(),
-              static_cast<unsigned long long>(untold_));
+              static_cast<unsigned long long>(untold_), reasons.c_str());
     }
     drops_ = 0;
     episodeTotal_ = 0;
     untold_ = 0;
+    untoldReasons_.clear();
+    moreReasons_ = false;
+}
+
+void DropReport::noteReasonLocked(std::string_view why) {
+    for (const std::string& known : untoldReasons_) {
+        if (known == why)
+            return;
+    }
+    if (untoldReasons_.size() < kMaxReasonsPerLine)
+        untoldReasons_.emplace_back(why);
+    else
+        moreReasons_ = true;
+}
+
+std::string DropReport::takeReasonsLocked() {
+    std::string joined;
+    for (const std::string& reason : untoldReasons_) {
+        if (!joined.empty())
+            joined += "; ";
+        joined += reason;
+    }
+    if (moreReasons_)
+        joined += "; \u2026";
+    untoldReasons_.clear();
+    moreReasons_ = false;
+    return joined;
 }
 
 }  // namespace vnl::log

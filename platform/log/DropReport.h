@@ -5,13 +5,21 @@
 //   relay 'daw-': 4096 byte(s) for the unit dropped (the unit is not connected)
 //   relay 'daw-': 52000 more byte(s) for the unit dropped (...); 56096 so far
 //   relay 'daw-': drops stopped after 2.3 s: 56329 byte(s) for the unit dropped
-//       in all (233 since the last line)
+//       in all (233 since the last line: the unit is not connected)
 //
 // The first drop of an episode is told at once; while drops go on, a line
 // passes at most once per interval with what came since the line before. When
 // no drop has come for the quiet time (or the owner goes), the closing line
 // gives the episode's total and its time span and what no line told yet. An
 // episode of a single drop needs no closing line: its one line is its total.
+// Every line names why its drops happened: the reasons given since the line
+// before, the first kMaxReasonsPerLine of them ("…" for more), so a drop
+// for another reason in the middle of an episode is never counted unnamed:
+//
+//   relay 'daw-': drops stopped after 0.4 s: 16393 byte(s) for the unit
+//       dropped in all (4095 since the last line: the unit reset the
+//       connection before it took them)
+//
 // The closing comes from the log's closer (QuietCloser), so it is written even
 // when nothing else happens at this place again. Safe to use from any thread.
 
@@ -21,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/log/QuietCloser.h"
 
@@ -29,6 +38,7 @@ namespace vnl::log {
 class DropReport final : private Closable {
   public:
     using Clock = std::chrono::steady_clock;
+    static constexpr std::size_t kMaxReasonsPerLine = 3;
 
     struct Timing {
         // Between lines while drops go on.
@@ -55,6 +65,10 @@ class DropReport final : private Closable {
   private:
     std::optional<Clock::time_point> closeIfQuiet(Clock::time_point now) override;
     void closeLocked();
+    // Remembers why for the next line.
+    void noteReasonLocked(std::string_view why);
+    // The reasons since the last line, joined, and forgets them.
+    std::string takeReasonsLocked();
 
     const int priority_;
     const std::string subject_;
@@ -71,6 +85,9 @@ class DropReport final : private Closable {
     Clock::time_point lastDrop_{};
     Clock::time_point lastLine_{};
     bool watched_ = false;
+    // Why the untold drops happened, in order, without repeats.
+    std::vector<std::string> untoldReasons_;
+    bool moreReasons_ = false;
 };
 
 }  // namespace vnl::log

@@ -24,6 +24,9 @@ class MessageSplitter {
 
     // System-exclusive messages dropped so far for reaching maxSysEx bytes.
     std::uint64_t oversizeDropped() const { return oversizeDropped_; }
+    // Bytes of a message begun and not finished yet (none of one already
+    // dropped for its length).
+    std::size_t unfinishedBytes() const { return inSysEx_ && sysExOverflow_ ? 0 : message_.size(); }
 
   private:
     void status(std::uint8_t byte, const Sink& sink);

@@ -1,7 +1,12 @@
 #include <asio/connect.hpp>
 #include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
 #include <asio/write.hpp>
 
+#include <linux/sockios.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +22,8 @@ namespace {
 
 // The most one read hands to onData, unless limitReading asks for less.
 constexpr std::size_t kReadBufferSize = 65536;
+// How often a finishing connection asks the kernel what the peer has taken.
+constexpr auto kFinishPoll = std::chrono::milliseconds(10);
 
 // Shared with the pending Asio operations so that a completion arriving after
 // the connection object is gone finds `closed` set and calls nothing.
@@ -27,6 +34,8 @@ struct State {
     TcpConnection::Handlers handlers;
     std::array<std::uint8_t, kReadBufferSize> readBuffer{};
     std::size_t maxRead = kReadBufferSize;
+    // Closed, or handed to finish(): no handler is called any more. (The
+    // handlers stay: finish() may be called from inside one of them.)
     bool closed = false;
     bool closeReported = false;
     // Reading starts once connected (or adopted); a resume before that
@@ -35,7 +44,58 @@ struct State {
     bool paused = false;
     bool reading = false;
     bool waitingForWritable = false;
+    // Between finish() and its done call.
+    std::function<void(TcpConnection::Finished)> onFinished;
+    std::chrono::steady_clock::time_point finishBy;
+    std::unique_ptr<asio::steady_timer> finishTimer;
 };
+
+std::size_t unacknowledged(State& state) {
+    int queued = 0;
+    if (!state.socket.is_open() || ::ioctl(state.socket.native_handle(), SIOCOUTQ, &queued) != 0 ||
+        queued < 0)
+        return 0;
+    return static_cast<std::size_t>(queued);
+}
+
+// A connection the peer reset (or that timed out) is closed in the kernel,
+// its unacknowledged bytes dropped.
+bool broken(State& state) {
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    return ::getsockopt(state.socket.native_handle(), IPPROTO_TCP, TCP_INFO, &info, &length) == 0 &&
+           info.tcpi_state == TCP_CLOSE;
+}
+
+// Closing with a zero linger time resets the connection: nothing still
+// queued is sent after it.
+void abortConnection(State& state) {
+    std::error_code ignored;
+    state.socket.set_option(asio::socket_base::linger(true, 0), ignored);
+    state.socket.close(ignored);
+}
+
+void checkFinished(const std::shared_ptr<State>& state) {
+    const std::size_t queued = unacknowledged(*state);
+    const bool reset = queued > 0 && broken(*state);
+    const bool late = std::chrono::steady_clock::now() >= state->finishBy;
+    if (queued > 0 && !reset && !late) {
+        state->finishTimer->expires_after(kFinishPoll);
+        state->finishTimer->async_wait([state](const std::error_code& error) {
+            if (!error && state->onFinished)
+                checkFinished(state);
+        });
+        return;
+    }
+    if (queued > 0)
+        abortConnection(*state);
+    std::error_code ignored;
+    state->socket.close(ignored);
+    // Last: done may destroy the connection object.
+    auto done = std::move(state->onFinished);
+    state->onFinished = nullptr;
+    done({queued, reset});
+}
 
 void reportClosed(const std::shared_ptr<State>& state, std::error_code error) {
     if (state->closed || state->closeReported)
@@ -72,6 +132,12 @@ class AsioTcpConnection final : public TcpConnection {
 
     ~AsioTcpConnection() override {
         state_->closed = true;
+        if (state_->finishTimer)
+            state_->finishTimer->cancel();
+        if (state_->onFinished) {
+            state_->onFinished = nullptr;
+            abortConnection(*state_);
+        }
         std::error_code ignored;
         state_->socket.close(ignored);
     }
@@ -150,6 +216,28 @@ class AsioTcpConnection final : public TcpConnection {
         state_->paused = false;
         if (!state_->closed && state_->started)
             readMore(state_);
+    }
+
+    std::size_t unacknowledgedBytes() const override { return unacknowledged(*state_); }
+
+    void shutdownSending() override {
+        std::error_code ignored;
+        state_->socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+    }
+
+    void finish(std::chrono::steady_clock::duration limit,
+                std::function<void(Finished)> done) override {
+        state_->closed = true;
+        state_->paused = true;
+        state_->onFinished = std::move(done);
+        state_->finishBy = std::chrono::steady_clock::now() + limit;
+        state_->finishTimer = std::make_unique<asio::steady_timer>(state_->socket.get_executor());
+        // Never from inside the caller's own call.
+        state_->finishTimer->expires_after(std::chrono::steady_clock::duration::zero());
+        state_->finishTimer->async_wait([state = state_](const std::error_code& error) {
+            if (!error && state->onFinished)
+                checkFinished(state);
+        });
     }
 
   private:

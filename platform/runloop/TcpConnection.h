@@ -4,6 +4,7 @@
 // Create, use and destroy a connection on that thread; no handler runs after
 // the object is destroyed.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,15 @@ class TcpConnection {
         std::size_t written = 0;
         bool wouldBlock = false;
         std::error_code error;
+    };
+
+    // How a connection handed to finish() ended.
+    struct Finished {
+        // Written and never acknowledged by the peer: lost, they never go.
+        std::size_t lost = 0;
+        // The connection broke (the peer reset it) before the peer took them;
+        // otherwise the wait ran out.
+        bool reset = false;
     };
 
     // Starts a non-blocking connect to a dotted IPv4 address. nullptr when the
@@ -60,6 +70,22 @@ class TcpConnection {
     // after resuming. Both may be called from inside onData.
     virtual void pauseReading() = 0;
     virtual void resumeReading() = 0;
+
+    // What the kernel holds of the bytes written that the peer has not
+    // acknowledged: still on their way, or lost once the connection broke.
+    virtual std::size_t unacknowledgedBytes() const = 0;
+    // Tells the peer that nothing more comes (its reads see the end of the
+    // stream); reading goes on.
+    virtual void shutdownSending() = 0;
+    // Ends the connection once the peer has acknowledged everything written,
+    // once the connection breaks, or once `limit` has passed, whichever comes
+    // first, and then calls done on the executor with what the peer never
+    // acknowledged; a connection given up at the limit is aborted, so those
+    // bytes never go. From this call on nothing is read and no other handler
+    // runs. Keep the object until done has run: destroying it earlier aborts
+    // the connection (what unacknowledgedBytes() says then is lost).
+    virtual void finish(std::chrono::steady_clock::duration limit,
+                        std::function<void(Finished)> done) = 0;
 };
 
 }  // namespace vnl::runloop

@@ -127,6 +127,9 @@ class CServerManagerTest : public ::testing::Test {
             return server ? std::optional(server->Error()) : std::nullopt;
         });
     }
+    std::uint64_t droppedForTheUnit(std::uint32_t targetID) {
+        return onLoop([&] { return manager_->GetServerWithID(targetID)->DroppedForTheUnit(); });
+    }
     std::string bundleOf(std::uint32_t targetID) {
         return onLoop([&] { return manager_->GetServerWithID(targetID)->BundleID(); });
     }
@@ -199,6 +202,9 @@ TEST_F(CServerManagerTest, BytesPassBothWaysOnlyWhileTheKeysetsApplicationIsInFr
     EXPECT_TRUE(editor->receive(1, 200ms).empty());
     EXPECT_EQ(backend_.received(kEditor), (Bytes{0xF1, 0x23}));
     EXPECT_EQ(backend_.received(kDaw), (Bytes{0x90, 0x3C, 0x7F, 0xBF, 0x12, 0x05}));
+    // What was passed over for that is counted, byte for byte.
+    EXPECT_TRUE(eventually(
+        [&] { return droppedForTheUnit(kDaw) == 3 && droppedForTheUnit(kEditor) == 2; }));
 }
 
 TEST_F(CServerManagerTest, ANewConnectionReplacesTheOldOneAndStartsAFreshFilter) {
@@ -209,7 +215,15 @@ TEST_F(CServerManagerTest, ANewConnectionReplacesTheOldOneAndStartsAFreshFilter)
     ASSERT_TRUE(eventually([&] { return backend_.received(kEditor).size() == 3; }));
 
     LoopbackClient second(editorPort_);
+    // The replaced client hears that it is over; what it still sends, an
+    // unfinished message included, is counted and goes nowhere.
     EXPECT_TRUE(first->closedByPeer());
+    ASSERT_TRUE(first->send({0xF1, 0x24, 0xBF, 0x12}));
+    EXPECT_TRUE(eventually([&] { return droppedForTheUnit(kEditor) == 4; }));
+    first.reset();
+    EXPECT_TRUE(eventually([&] {
+        return onLoop([&] { return !manager_->GetServerWithID(kEditor)->HasRetiredClient(); });
+    }));
     // The same switch state again: a new client's filter has forgotten it.
     ASSERT_TRUE(second.send({0xBF, 0x12, 0x05}));
     EXPECT_TRUE(eventually([&] { return backend_.received(kEditor).size() == 6; }));

@@ -1,11 +1,13 @@
 // A relay client's bytes on their whole way: TCP client → agent (filter,
 // 'VDat' records) → driver (filter, transport) → the unit simulator. The
-// client is slowed, never cut, while the unit is there; only what the unit
-// could not get while it was gone is dropped, and the log's figures add up
-// to exactly that.
+// client is slowed, never cut, while the unit is there. Whatever does not
+// arrive — the unit hung up or reset the connection mid-burst, a newer
+// client replaced this one, the keyset's application left the front — is
+// what the agent's and the driver's logs say was dropped, to the byte.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -46,9 +48,21 @@ bool NothingDropped(const vnl::log::Capture& log) {
     return !log.contains("for the unit dropped") && !log.contains("output to the unit");
 }
 
-// What the driver's log says the relay lost on the way to the unit.
-std::uint64_t LoggedDrops(const std::string& log) {
-    return vnl::test_support::DroppedAsLogged(log, "relay 'daw-'", "byte(s) for the unit");
+// What the agent's and the driver's logs say the relay on that port lost on
+// the way to the unit.
+std::uint64_t LoggedDrops(const std::string& log, std::uint16_t port) {
+    using vnl::test_support::DroppedAsLogged;
+    const std::string agent = "relay 'daw-' (port " + std::to_string(port) + ")";
+    return DroppedAsLogged(log, agent, "byte(s) for the unit") +
+           DroppedAsLogged(log, "relay 'daw-'", "byte(s) for the unit");
+}
+
+// The burst's bytes that reached the unit, over all its connections.
+std::size_t ArrivedBytes(const UnitSimulator& sim) {
+    std::size_t bytes = 0;
+    for (std::size_t connection = 0; connection < sim.connectionCount(); ++connection)
+        bytes += BurstMessagesIn(sim.receivedOn(connection)).bytes();
+    return bytes;
 }
 
 class RelayToTheUnitTest : public vnl::driver_tests::DriverBench {
@@ -70,6 +84,7 @@ class RelayToTheUnitTest : public vnl::driver_tests::DriverBench {
     std::uint16_t startBoth() {
         startProductDriver();
         const std::uint16_t port = LoopbackClient::freePort();
+        relayPort_ = port;
         preferences_.write(vnl::agent_tests::RelayPreferences(
             {{.signature = "????", .targetID = "daw-", .bundleID = daw_.bundleId, .port = port}}));
         vnl::test::runOn(agentLoop_, [&] {
@@ -104,40 +119,43 @@ class RelayToTheUnitTest : public vnl::driver_tests::DriverBench {
         EXPECT_TRUE(NothingDropped(log_)) << log_.all();
     }
 
-    // Sends a burst of that many messages; the unit hangs up a quarter of the
-    // way through and comes back. What was sent and did not arrive is what
-    // the driver's log says it dropped.
-    void LosesOnlyWhatTheLogCounts(std::size_t messages) {
-        LoopbackClient client(startBoth());
-        ASSERT_TRUE(client.connected());
+    // Sends a burst of that many messages; a quarter of the way through
+    // something happens to the unit or to the client. What was sent and did
+    // not arrive is what the logs say was dropped.
+    void LosesOnlyWhatTheLogCounts(std::size_t messages,
+                                   const std::function<void()>& midway) {
+        auto client = std::make_unique<LoopbackClient>(startBoth());
+        ASSERT_TRUE(client->connected());
         const Bytes burst = Burst(messages);
-        std::thread sender([&] { EXPECT_TRUE(client.send(burst)); });
+        std::thread sender([&] { EXPECT_TRUE(client->send(burst)); });
         EXPECT_TRUE(vnl::test::eventually([&] { return sim.receivedSize() > burst.size() / 4; },
                                           kPatience));
-        sim.hangUp();
+        midway();
         sender.join();
+        client.reset();
 
-        const auto arrivedBytes = [&] {
-            std::size_t bytes = 0;
-            for (std::size_t connection = 0; connection < sim.connectionCount(); ++connection)
-                bytes += BurstMessagesIn(sim.receivedOn(connection)).bytes();
-            return bytes;
+        const auto accounted = [&] {
+            return ArrivedBytes(sim) + LoggedDrops(log_.all(), relayPort_);
         };
-        const auto accounted = [&] { return arrivedBytes() + LoggedDrops(log_.all()); };
         EXPECT_TRUE(vnl::test::eventually([&] { return accounted() == burst.size(); }, kPatience))
-            << "sent " << burst.size() << ", arrived " << arrivedBytes()
-            << ", logged as dropped " << LoggedDrops(log_.all()) << "\n"
+            << "sent " << burst.size() << ", arrived " << ArrivedBytes(sim)
+            << ", logged as dropped " << LoggedDrops(log_.all(), relayPort_) << "\n"
             << log_.all();
-        EXPECT_GE(sim.connectionCount(), 2u);
-        // The closing line, when it comes, tells nothing twice.
+        // The closing lines, when they come, tell nothing twice.
         std::this_thread::sleep_for(vnl::log::DropReport::Timing{}.quiet + 500ms);
         EXPECT_EQ(accounted(), burst.size()) << log_.all();
+    }
+
+    void unitHangsUpMidway(std::size_t messages) {
+        LosesOnlyWhatTheLogCounts(messages, [&] { sim.hangUp(); });
+        EXPECT_GE(sim.connectionCount(), 2u);
     }
 
     vnl::log::Capture log_;
     vnl::test_support::PrivateXdgFolders folders_;
     vnl::runloop::Executor agentLoop_;
     vnl::runloop::SteadyClock clock_;
+    std::uint16_t relayPort_ = 0;
     vnl::workspace::AppIdentity daw_;
     vnl::workspace::FakeWorkspace workspace_;
     vnl::prefs::MemoryDomain preferences_{"com.varnel.TesselQV"};
@@ -195,12 +213,49 @@ TEST_F(SlowUnitRelayTest, AClientFasterThanTheUnitIsSlowedAndLosesNothing) {
 // The unit goes away in the middle of a burst and comes back: what it did not
 // get is exactly what the log says was dropped.
 TEST_F(SlowUnitRelayTest, AUnitThatLeavesMidBurstGetsAllButWhatTheLogCounts) {
-    LosesOnlyWhatTheLogCounts(6'000);
+    unitHangsUpMidway(6'000);
 }
 
 // The same while a unit that reads at full speed takes a large burst.
 TEST_F(RelayToTheUnitTest, AUnitThatLeavesMidFloodGetsAllButWhatTheLogCounts) {
-    LosesOnlyWhatTheLogCounts(100'000);
+    unitHangsUpMidway(100'000);
+}
+
+// The unit resets the connection mid-flood: what the driver's socket still
+// held then is lost with it, and counted.
+TEST_F(RelayToTheUnitTest, AUnitThatResetsMidFloodGetsAllButWhatTheLogCounts) {
+    LosesOnlyWhatTheLogCounts(100'000, [&] { sim.resetConnection(); });
+    EXPECT_GE(sim.connectionCount(), 2u);
+}
+
+// The same with a unit that reads slowly, so the driver's socket is full
+// when the reset comes.
+TEST_F(SlowUnitRelayTest, AUnitThatResetsMidBurstGetsAllButWhatTheLogCounts) {
+    LosesOnlyWhatTheLogCounts(6'000, [&] { sim.resetConnection(); });
+    EXPECT_GE(sim.connectionCount(), 2u);
+}
+
+// A second application connects to the relay mid-burst and replaces the
+// first: what the first had sent that did not reach the unit (waiting in
+// the agent, in its socket, still coming) is counted under the relay.
+TEST_F(RelayToTheUnitTest, AReplacedClientsBurstArrivesOrIsCounted) {
+    std::unique_ptr<LoopbackClient> second;
+    LosesOnlyWhatTheLogCounts(100'000, [&] {
+        second = std::make_unique<LoopbackClient>(relayPort_);
+        ASSERT_TRUE(second->connected());
+    });
+    EXPECT_TRUE(log_.contains("was replaced by a newer connection")) << log_.all();
+}
+
+// The keyset's application leaves the front mid-burst: the rest of the
+// burst is passed over, and counted.
+TEST_F(RelayToTheUnitTest, ABurstWhoseApplicationLeavesTheFrontArrivesOrIsCounted) {
+    vnl::workspace::AppIdentity other;
+    other.bundleId = "org.example.other";
+    LosesOnlyWhatTheLogCounts(100'000, [&] {
+        vnl::test::runOn(agentLoop_, [&] { workspace_.bringToFront(other); });
+    });
+    EXPECT_TRUE(log_.contains("the keyset's application is not in front")) << log_.all();
 }
 
 }  // namespace relay_to_the_unit_test

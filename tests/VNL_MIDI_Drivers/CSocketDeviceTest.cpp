@@ -1,13 +1,16 @@
 // The transport against the unit simulator: reconnection (closed, refused,
-// new address), a peer that stops reading, and garbage from the unit.
+// new address), a peer that stops reading, a unit that resets the connection
+// with bytes still on their way, and garbage from the unit.
 
 #include "VNL_MIDI_Drivers/core/driver/transport/CSocketDevice.h"
 
 #include <algorithm>
 #include <random>
 
+#include "platform/log/DropReport.h"
 #include "platform/log/Log.h"
 #include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
+#include "tests/support/DropLines.h"
 
 namespace vnl::driver_tests {
 namespace {
@@ -233,6 +236,45 @@ TEST_F(CSocketDeviceTest, APeerThatStopsReadingNeverBlocksAndLosesOnlyWhatWasRef
         ASSERT_GT(number, previous);
         previous = number;
     }
+}
+
+// A unit that holds little: what the driver writes while it does not read
+// waits in the driver's own socket.
+class SmallUnitTest : public DriverBench {
+  protected:
+    static constexpr int kUnitBuffer = 4096;
+    SmallUnitTest() : DriverBench({.receiveBufferBytes = kUnitBuffer}) {}
+};
+
+// The unit stops reading, then resets the connection: what its end had taken
+// arrives, and the rest (refused by the full ring, still in the ring, still
+// in the driver's socket when the reset came) is exactly what the log counts.
+TEST_F(SmallUnitTest, AUnitThatResetsTheConnectionGetsAllButWhatTheLogCounts) {
+    buildDriver();
+    startConnected();
+    ASSERT_TRUE(sim.waitForSequence(UnitSimulator::identityRequest(), 2s));
+    const std::size_t before = sim.receivedOn(0).size();
+    sim.pauseReading();
+    log::Capture capture;
+    constexpr std::size_t kChunk = 1000;
+    constexpr std::size_t kChunks = 300;
+    onLoop([&] {
+        const Bytes chunk(kChunk, 0x11);
+        for (std::size_t i = 0; i < kChunks; ++i) {
+            driver->Output(chunk.data(), chunk.size());
+        }
+    });
+    sim.resetConnection();
+
+    const auto arrived = [&] { return sim.receivedOn(0).size() - before; };
+    const auto dropped = [&] { return onLoop([&] { return driver->OutputDropped(); }); };
+    EXPECT_TRUE(eventually([&] { return arrived() + dropped() == kChunks * kChunk; }, kPatience))
+        << "arrived " << arrived() << ", dropped " << dropped() << "\n"
+        << capture.all();
+    // Once the drops have stopped, the lines have told them all.
+    std::this_thread::sleep_for(log::DropReport::Timing{}.quiet + 500ms);
+    EXPECT_EQ(test_support::DroppedAsLogged(capture.all(), "output to the unit", "byte(s)"),
+              dropped());
 }
 
 TEST_F(CSocketDeviceTest, GarbageAndHugeReadsReachTheIOProcessorWithoutHarm) {

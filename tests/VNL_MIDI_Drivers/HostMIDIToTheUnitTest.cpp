@@ -219,15 +219,39 @@ TEST_F(HostMIDIToTheUnitTest, SendsBeyondTheBacklogAreDroppedAndCounted) {
          sent += lampA.byteCount()) {
         glue->send(lampA, destination);
     }
-    glue->send(run(kLampB), destination);
-    EXPECT_EQ(glue->Backlog().DroppedSends(), 1u);
-    EXPECT_TRUE(log.contains("MIDI from applications: 1 send(s) for the unit dropped (4093 bytes"))
+    const midi::PacketList lampB = run(kLampB);
+    glue->send(lampB, destination);
+    EXPECT_EQ(driver->Context().HostMIDIDrops().total(), lampB.byteCount());
+    EXPECT_TRUE(log.contains("MIDI from applications: 4093 byte(s) for the unit dropped (the "
+                             "driver is behind by"))
         << log.all();
     go.set_value();
     EXPECT_TRUE(eventually([&] { return glue->Backlog().PendingBytes() == 0; }, 10s));
     const Bytes at = receivedUpToMarker();
     EXPECT_EQ(fixtures::UnitSimulator::find(at, {kLampStatus, kLampB, 0x7F}),
               fixtures::UnitSimulator::npos);
+}
+
+// While the unit is gone an application's MIDI is lost on the wire: counted
+// in bytes under the same name as what the backlog refuses.
+TEST_F(HostMIDIToTheUnitTest, MIDISentWhileTheUnitIsGoneIsCountedInBytesAsTheApplications) {
+    startDriver();
+    log::Capture log;
+    sim.refuseConnections();
+    sim.closeConnection();
+    ASSERT_TRUE(eventually([&] { return onLoop([&] { return !driver->IsConnected(); }); }, 10s));
+    constexpr int kLamps = 40;
+    for (int i = 0; i < kLamps; ++i) {
+        send({{kLampStatus, kLampA, static_cast<std::uint8_t>(i % 2 ? 0x7F : 0x00)}});
+    }
+    constexpr std::uint64_t kBytes = 3 * kLamps;
+    EXPECT_TRUE(eventually(
+        [&] { return onLoop([&] { return driver->Context().HostMIDIDrops().total(); }) == kBytes; },
+        10s));
+    EXPECT_TRUE(
+        log.contains("MIDI from applications: 3 byte(s) for the unit dropped (the unit is not "
+                     "connected)"))
+        << log.all();
 }
 
 }  // namespace

@@ -259,7 +259,7 @@ TEST(VNL_IOProcessorFraming, AFullRingRefusesNewBytesAndKeepsTheUnreadOnes) {
     EXPECT_EQ(processor->dispatched, NotesAsMessages(stream, whole));
     // The second refusal is told with the total once the processor goes.
     processor.reset();
-    EXPECT_TRUE(log.contains("3236 byte(s) dropped in all (3 since the last line)")) << log.all();
+    EXPECT_TRUE(log.contains("3236 byte(s) dropped in all (3 since the last line")) << log.all();
 }
 
 }  // namespace

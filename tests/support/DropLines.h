@@ -17,7 +17,7 @@ inline std::uint64_t DroppedAsLogged(const std::string& log, const std::string& 
         return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
     };
     const std::regex line(literal(subject) + R"(: (?:(\d+) (?:more )?)" + literal(unit) +
-                          R"( dropped|drops stopped .* \((\d+) since the last line\)))");
+                          R"( dropped|drops stopped .* \((\d+) since the last line[:)]))");
     std::uint64_t sum = 0;
     for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it)
         sum += std::stoull((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());

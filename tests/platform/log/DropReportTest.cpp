@@ -39,7 +39,8 @@ TEST(DropReportTest, AFloodIsToldInAFewLinesThatAddUp) {
     EXPECT_EQ(LinesOf(capture.all(), "pipe"), 1u);
     // Nothing else happens at this place: the closer tells the rest.
     EXPECT_TRUE(test::eventually([&] { return capture.contains("pipe: drops stopped"); }));
-    EXPECT_TRUE(capture.contains("3000 things dropped in all (2997 since the last line)"))
+    EXPECT_TRUE(capture.contains(
+        "3000 things dropped in all (2997 since the last line: the reader is slow)"))
         << capture.all();
     EXPECT_EQ(FiguresOf(capture.all(), "pipe"), report.total());
 
@@ -57,6 +58,30 @@ TEST(DropReportTest, LinesWhileDropsGoOnSayWhatCameSinceTheLastOne) {
     report.add(1, "three");
     EXPECT_TRUE(capture.contains("pipe: 5 more things dropped (two); 7 so far"));
     EXPECT_TRUE(capture.contains("pipe: 1 more things dropped (three); 8 so far"));
+}
+
+// Drops for other reasons in the middle of an episode are named in the line
+// that counts them, a few reasons a line.
+TEST(DropReportTest, EveryLineNamesTheReasonsOfWhatItCounts) {
+    Capture capture;
+    {
+        DropReport report(LOG_WARNING, "pipe", "things", {.interval = 1h, .quiet = 1h});
+        report.add(2, "one");
+        report.add(5, "two");
+        report.add(1, "two");
+        report.add(1, "three");
+    }
+    EXPECT_TRUE(capture.contains("pipe: 2 things dropped (one)")) << capture.all();
+    EXPECT_TRUE(capture.contains("9 things dropped in all (7 since the last line: two; three)"))
+        << capture.all();
+    {
+        DropReport report(LOG_WARNING, "many", "things", {.interval = 1h, .quiet = 1h});
+        for (const char* why : {"a", "b", "c", "d", "e"})
+            report.add(1, why);
+    }
+    EXPECT_TRUE(capture.contains("(4 since the last line: b; c; d; \u2026)")) << capture.all();
+    EXPECT_EQ(FiguresOf(capture.all(), "pipe"), 9u);
+    EXPECT_EQ(FiguresOf(capture.all(), "many"), 5u);
 }
 
 TEST(DropReportTest, ASingleDropNeedsNoClosingLineAndTheOwnerClosesTheRest) {

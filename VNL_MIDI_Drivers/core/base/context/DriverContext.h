@@ -20,6 +20,10 @@
 // for its whole life: the accessor always gives a service, and putting in null
 // puts the null object back. The other services are absent until put in,
 // because their callers answer differently without them.
+// The context keeps one thing of its own beside them: the count of
+// applications' MIDI lost on its way to the unit, so every place on that road
+// (the MIDI server's hand-over, the preprocessing, the wire) counts into one
+// report and its lines add up to all of it.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +35,8 @@
 #include "VNL_MIDI_Drivers/services/null/NullKeysetActivation.h"
 #include "VNL_MIDI_Drivers/services/null/NullMouseTurn.h"
 #include "VNL_MIDI_Drivers/services/null/NullTerminationQueue.h"
+#include "platform/log/DropReport.h"
+#include "platform/log/Log.h"
 
 class VNLMIDIDriverBase;
 class HardwareOutput;
@@ -95,6 +101,8 @@ class DriverContext {
     void RelayToHardware(std::uint32_t relay, const std::uint8_t* bytes, std::size_t length) const;
     // Seconds of the master timer's clock; 0 without a timer.
     double Now() const;
+    // Applications' MIDI for the unit that is lost on the way, in bytes.
+    vnl::log::DropReport& HostMIDIDrops() { return hostMIDIDrops_; }
 
     // The driver is also the wire to the unit.
     void SetDriver(VNLMIDIDriverBase* driver, HardwareOutput* hardware) {
@@ -136,6 +144,8 @@ class DriverContext {
     NullKeysetActivation noActivation_;
     NullTerminationQueue noTerminations_;
     NullMouseTurn noMouse_;
+    vnl::log::DropReport hostMIDIDrops_{LOG_WARNING, "MIDI from applications",
+                                        "byte(s) for the unit"};
 
     VNLMasterTimer* const masterTimer_;
     VNLMIDIDriverBase* driver_ = nullptr;

@@ -10,8 +10,8 @@ bool HostMIDIBacklog::Admit(std::size_t bytes) {
         pending_ += bytes;
         return true;
     }
-    dropped_.add(1, std::to_string(bytes) + " bytes: the driver is behind by " +
-                        std::to_string(pending_) + " bytes (limit " + std::to_string(limit_) + ")");
+    drops_.add(bytes, "the driver is behind by " + std::to_string(pending_) + " bytes (limit " +
+                          std::to_string(limit_) + ")");
     return false;
 }
 
@@ -23,8 +23,4 @@ void HostMIDIBacklog::Release(std::size_t bytes) {
 std::size_t HostMIDIBacklog::PendingBytes() const {
     std::lock_guard lock(mutex_);
     return pending_;
-}
-
-std::uint64_t HostMIDIBacklog::DroppedSends() const {
-    return dropped_.total();
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "VNL_MIDI_Drivers/core/base/context/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/base/protocol/MIDIBytes.h"
 #include "VNL_MIDI_Drivers/core/driver/processor/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
@@ -94,6 +95,7 @@ std::uint32_t HostMIDIPreprocessor::Preprocess(const vnl::midi::PacketList& pack
     written_ = 0;
     // A system-exclusive message split over two calls is not glued.
     glued_ = 0;
+    gluedLength_ = 0;
     glueOverflow_ = false;
     for (const auto packet : packets) {
         TakePacket(packet.bytes);
@@ -153,8 +155,10 @@ void HostMIDIPreprocessor::TakeCompletePiece(std::span<const std::uint8_t> piece
 void HostMIDIPreprocessor::TakeSysExPiece(std::span<const std::uint8_t> piece, PieceKind kind) {
     if (kind == PieceKind::SysExStart) {
         glued_ = 0;
+        gluedLength_ = 0;
         glueOverflow_ = false;
     }
+    gluedLength_ += piece.size();
     if (glued_ + piece.size() > glue_.size()) {
         glueOverflow_ = true;
     } else {
@@ -166,13 +170,16 @@ void HostMIDIPreprocessor::TakeSysExPiece(std::span<const std::uint8_t> piece, P
     }
     const std::span<const std::uint8_t> message(glue_.data(), glued_);
     if (glueOverflow_) {
-        droppedSysEx_.add(1, "longer than " + std::to_string(kGlueBufferSize) + " bytes");
+        processor_.Context().HostMIDIDrops().add(
+            gluedLength_,
+            "a system-exclusive message longer than " + std::to_string(kGlueBufferSize) + " bytes");
     } else if (!message.empty() && message[0] == kSysExStart) {
         processor_.CheckForExternalIDRequest(message.data(),
                                              static_cast<std::uint32_t>(message.size()));
         TakeMessage(message);
     }
     glued_ = 0;
+    gluedLength_ = 0;
     glueOverflow_ = false;
 }
 
@@ -190,7 +197,7 @@ void HostMIDIPreprocessor::TakeMessage(std::span<const std::uint8_t> message) {
 
 void HostMIDIPreprocessor::Write(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > out_.size() - written_) {
-        dropped_.add(bytes.size(), "no room left in this send");
+        processor_.Context().HostMIDIDrops().add(bytes.size(), "no room left in this send");
         return;
     }
     std::copy(bytes.begin(), bytes.end(), out_.begin() + static_cast<std::ptrdiff_t>(written_));

@@ -6,14 +6,13 @@
 // keyset's unmapper, whose responders write what the unit should receive; a
 // message no responder answered goes on unchanged when the I/O processor's
 // pass filter lets it. While the owner keyset's lock holds, responders still
-// hear everything but nothing reaches the unit.
+// hear everything but nothing reaches the unit. What cannot go on (a send
+// whose messages outgrow the output, a system-exclusive message too long to
+// glue) is counted, in bytes, in the driver's report of applications' MIDI.
 
 #include <array>
 #include <cstdint>
 #include <span>
-
-#include "platform/log/DropReport.h"
-#include "platform/log/Log.h"
 
 namespace vnl::midi {
 class PacketList;
@@ -63,8 +62,7 @@ class HostMIDIPreprocessor {
     std::size_t written_ = 0;
     std::array<std::uint8_t, kGlueBufferSize> glue_{};
     std::size_t glued_ = 0;
+    // All the pieces' bytes, also those past the glue buffer.
+    std::size_t gluedLength_ = 0;
     bool glueOverflow_ = false;
-    vnl::log::DropReport dropped_{LOG_WARNING, "MIDI from applications", "byte(s) for the unit"};
-    vnl::log::DropReport droppedSysEx_{LOG_WARNING, "MIDI from applications",
-                                       "system-exclusive message(s)"};
 };

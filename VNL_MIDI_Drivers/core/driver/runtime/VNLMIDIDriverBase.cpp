@@ -163,13 +163,18 @@ void VNLMIDIDriverBase::DoHandleInput(std::uint64_t, const std::uint8_t* bytes,
 
 int VNLMIDIDriverBase::SendIt(const vnl::midi::PacketList& packets, vnl::midi::EndpointRef) {
     if (!ioProcessor_) {
+        context_.HostMIDIDrops().add(packets.byteCount(), "the driver has not started yet");
         return -1;
     }
+    // Whatever reaches the wire from here on, the responders' answers
+    // included, is the application's: its losses are counted as host MIDI's.
+    writingHostMIDI_ = true;
     std::uint8_t out[kSendItBufferSize];
     const std::uint32_t n = ioProcessor_->PreprocessOutput(packets, out, sizeof out);
     if (n != 0) {
         ioProcessor_->CustomQueueOutputMessage(out, n);
     }
+    writingHostMIDI_ = false;
     return -1;
 }
 

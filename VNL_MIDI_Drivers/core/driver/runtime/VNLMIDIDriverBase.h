@@ -153,6 +153,9 @@ class VNLMIDIDriverBase : public HardwareOutput {
     vnl::midi::EndpointRef publicSource_ = vnl::midi::kNoObject;
     bool connected_ = false;
     bool hostSleeping_ = false;
+    // While an application's MIDI is handled (SendIt): what goes to the unit
+    // now is the application's.
+    bool writingHostMIDI_ = false;
 
   private:
     void DeferedResponseCallback();

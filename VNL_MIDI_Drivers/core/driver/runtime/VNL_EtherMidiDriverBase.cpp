@@ -164,7 +164,7 @@ int VNL_EtherMidiDriverBase::Send(const vnl::midi::PacketList& packets,
 }
 
 std::int64_t VNL_EtherMidiDriverBase::Output(const std::uint8_t* bytes, std::size_t length) {
-    return OutputFor(ownDrops_, bytes, length);
+    return OutputFor(writingHostMIDI_ ? Context().HostMIDIDrops() : ownDrops_, bytes, length);
 }
 
 std::int64_t VNL_EtherMidiDriverBase::OutputFor(vnl::log::DropReport& drops,

@@ -67,7 +67,9 @@ class VNL_EtherMidiDriverBase : public VNLMIDIDriverBase {
     // The one way bytes reach the unit. 0 without writing for a
     // system-exclusive message of another maker, while the host sleeps (the
     // bytes are counted as dropped) or for no bytes; -1 without a transport
-    // (counted too); otherwise the transport's Write result.
+    // (counted too); otherwise the transport's Write result. Losses count as
+    // the driver's own ("output to the unit"), or as applications' MIDI
+    // while an application's send is handled.
     std::int64_t Output(const std::uint8_t* bytes, std::size_t length) override;
     bool TakesRelayed(std::size_t length) override;
     void RelayToHardware(std::uint32_t relay, const std::uint8_t* bytes,

@@ -28,6 +28,10 @@ std::string Clause(std::string text) {
     return text;
 }
 
+// Beyond this much taken by the socket, the kernel is asked how much of it the
+// unit has not acknowledged yet, and the rest is forgotten.
+constexpr std::size_t kHandedCheck = 32 * 1024;
+
 double secondsNow() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
         .count();
@@ -43,7 +47,10 @@ CSocketDevice::CSocketDevice(VNL_EtherMidiDriverBase* driver) : driver_(driver) 
 }
 
 CSocketDevice::~CSocketDevice() {
-    DestroySocket();
+    EndConnection(false);
+    while (!closing_.empty()) {
+        GiveUpOldestClosing("the driver stopped before the unit took them");
+    }
 }
 
 void CSocketDevice::MakeSocket() {
@@ -168,23 +175,15 @@ std::int64_t CSocketDevice::Write(const std::uint8_t* bytes, std::size_t n,
         PrivateWriteData();
         return -1;
     }
-    if (!queued_.empty() && queued_.back().drops == &drops) {
-        queued_.back().bytes += n;
-    } else {
-        queued_.push_back({&drops, n});
-    }
+    queued_.Append(&drops, n);
     PrivateWriteData();
     return 0;
 }
 
 void CSocketDevice::Sent(std::size_t w) {
-    while (w > 0 && !queued_.empty()) {
-        const std::size_t taken = std::min(w, queued_.front().bytes);
-        queued_.front().bytes -= taken;
-        w -= taken;
-        if (queued_.front().bytes == 0) {
-            queued_.pop_front();
-        }
+    queued_.MoveFront(w, handed_);
+    if (handed_.bytes > kHandedCheck) {
+        handed_.KeepLast(socket_->unacknowledgedBytes());
     }
     driver_->OutputRoom();
 }
@@ -230,16 +229,22 @@ void CSocketDevice::Reset() {
 }
 
 void CSocketDevice::DestroySocket() {
+    EndConnection(true);
+}
+
+void CSocketDevice::EndConnection(bool finishing) {
     connectTimer_.cancel();
-    socket_.reset();
+    const bool wasUp = connected_;
     connected_ = false;
     // Bytes queued for a connection go with it: the rest of a message cut
     // short must not open the next connection's stream.
     writeRing_.Reset(writeRing_.GetBufferIn(), writeRing_.GetBufferIn());
-    for (const Queued& lost : queued_) {
-        lost.drops->add(lost.bytes, "the connection to the unit ended before they were sent");
+    queued_.CountLast(queued_.bytes, "the connection to the unit ended before they were sent");
+    if (socket_ && wasUp && finishing) {
+        Finish(std::move(socket_));
     }
-    queued_.clear();
+    socket_.reset();
+    handed_ = {};
     // Input of a connection that ended before the driver could hear it is
     // counted there as such.
     if (!heldInput_.empty() && driver_) {
@@ -250,4 +255,85 @@ void CSocketDevice::DestroySocket() {
     if (driver_) {
         driver_->Connected(false);
     }
+}
+
+void CSocketDevice::Finish(std::unique_ptr<vnl::runloop::TcpConnection> connection) {
+    if (handed_.bytes == 0) {
+        return;  // the unit has everything: the connection just closes
+    }
+    const std::uint64_t id = nextClosingID_++;
+    closing_.push_back({id, std::move(connection), std::move(handed_)});
+    closing_.back().connection->finish(
+        kClosingWait, [this, id](vnl::runloop::TcpConnection::Finished how) { Finished(id, how); });
+    if (closing_.size() > kMaxClosing) {
+        GiveUpOldestClosing("the unit reconnected too often to wait for them");
+    }
+}
+
+void CSocketDevice::Finished(std::uint64_t id, vnl::runloop::TcpConnection::Finished how) {
+    const auto found = std::find_if(closing_.begin(), closing_.end(),
+                                    [id](const Closing& closing) { return closing.id == id; });
+    if (found == closing_.end()) {
+        return;
+    }
+    const auto wait = std::chrono::duration_cast<std::chrono::seconds>(kClosingWait).count();
+    const std::string why = how.reset ? "the unit reset the connection before it took them"
+                                      : "the unit did not take them within " +
+                                            std::to_string(wait) + " s of the connection's end";
+    found->handed.CountLast(how.lost, why.c_str());
+    // Its connection is done with this call.
+    closing_.erase(found);
+}
+
+void CSocketDevice::GiveUpOldestClosing(const char* why) {
+    Closing& oldest = closing_.front();
+    oldest.handed.CountLast(oldest.connection->unacknowledgedBytes(), why);
+    closing_.pop_front();
+}
+
+void CSocketDevice::Runs::Append(vnl::log::DropReport* drops, std::size_t n) {
+    if (n == 0) {
+        return;
+    }
+    if (!runs.empty() && runs.back().drops == drops) {
+        runs.back().bytes += n;
+    } else {
+        runs.push_back({drops, n});
+    }
+    bytes += n;
+}
+
+void CSocketDevice::Runs::MoveFront(std::size_t n, Runs& to) {
+    while (n > 0 && !runs.empty()) {
+        Queued& front = runs.front();
+        const std::size_t taken = std::min(n, front.bytes);
+        to.Append(front.drops, taken);
+        front.bytes -= taken;
+        bytes -= taken;
+        n -= taken;
+        if (front.bytes == 0) {
+            runs.pop_front();
+        }
+    }
+}
+
+void CSocketDevice::Runs::KeepLast(std::size_t n) {
+    while (bytes > n && !runs.empty()) {
+        Queued& front = runs.front();
+        const std::size_t forgotten = std::min(bytes - n, front.bytes);
+        front.bytes -= forgotten;
+        bytes -= forgotten;
+        if (front.bytes == 0) {
+            runs.pop_front();
+        }
+    }
+}
+
+void CSocketDevice::Runs::CountLast(std::size_t n, const char* why) {
+    KeepLast(n);
+    for (const Queued& run : runs) {
+        run.drops->add(run.bytes, why);
+    }
+    runs.clear();
+    bytes = 0;
 }

@@ -8,10 +8,16 @@
 // takes them.
 //
 // Bytes that cannot go are counted once, here, under the report the writer
-// names (the driver keeps one for its own messages and one per relay): bytes
-// written while the connection is not up, bytes the write ring has no room
-// for, and bytes still in the ring when the connection ends (they must not
-// open the next connection's stream). What the socket took counts as sent.
+// names (the driver keeps one for its own messages, one for applications'
+// MIDI and one per relay): bytes written while the connection is not up,
+// bytes the write ring has no room for, and bytes still in the ring when the
+// connection ends (they must not open the next connection's stream). What the
+// socket took is followed until the unit acknowledges it: a connection that
+// ends (the unit hung up, reset it, or the driver moves to another address)
+// is kept, without reading, until the unit has taken all it was sent, the
+// connection breaks or kClosingWait has passed; what the kernel then says the
+// unit never acknowledged is counted under the writers of the last bytes, so
+// a unit that resets the connection mid-burst loses nothing uncounted.
 //
 // Input before the driver can hear it: the unit's first bytes (its answer to
 // the identity request sent as the connection comes up) can arrive while the
@@ -35,19 +41,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <list>
 #include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "VNLCommon/CCircularBuffer.h"
+#include "platform/runloop/TcpConnection.h"
 #include "platform/runloop/Timer.h"
 
 namespace vnl::log {
 class DropReport;
-}
-namespace vnl::runloop {
-class TcpConnection;
 }
 
 class VNL_EtherMidiDriverBase;
@@ -67,9 +72,17 @@ class CSocketDevice {
     static constexpr int kReceiveBufferSize = 64 * 1024;
     static constexpr std::size_t kInputSliceSize = 512;
     static constexpr std::uint32_t kWriteRingDebugID = 1234;
+    // How long an ended connection may take to deliver what the kernel
+    // still holds for the unit (a few kilobytes); what the unit has not
+    // acknowledged by then is counted as dropped.
+    static constexpr Delay kClosingWait = std::chrono::seconds(5);
+    // Ended connections delivering at once; beyond, the oldest is given up.
+    static constexpr std::size_t kMaxClosing = 4;
 
     // Starts the first connection attempt.
     explicit CSocketDevice(VNL_EtherMidiDriverBase* driver);
+    // The live connection closes as usual (the kernel delivers what it
+    // holds); ended ones still delivering are given up and counted.
     virtual ~CSocketDevice();
     CSocketDevice(const CSocketDevice&) = delete;
     CSocketDevice& operator=(const CSocketDevice&) = delete;
@@ -82,7 +95,8 @@ class CSocketDevice {
     std::int64_t Write(const std::uint8_t* bytes, std::size_t n, vnl::log::DropReport& drops);
     // Closes the connection and connects again to the driver's address.
     void Reset();
-    // Closes the connection and reports it down.
+    // Closes the connection and reports it down; what the socket took goes on
+    // to the unit, or is counted when it cannot.
     void DestroySocket();
 
     // The unit answered the identity request on this connection: a good
@@ -108,11 +122,37 @@ class CSocketDevice {
     void Sent(std::size_t w);
     // Logs why, with the wait, and tries again after it.
     void ScheduleRetry(const std::string& why);
+    // Closes the connection; with finishing, what its socket took is
+    // followed until the unit has it (or counted when it never does).
+    void EndConnection(bool finishing);
+    void Finish(std::unique_ptr<vnl::runloop::TcpConnection> connection);
+    void Finished(std::uint64_t id, vnl::runloop::TcpConnection::Finished how);
+    // Counts what the oldest ended connection still holds and closes it.
+    void GiveUpOldestClosing(const char* why);
 
     // A run of queued bytes and where their loss is counted.
     struct Queued {
         vnl::log::DropReport* drops;
         std::size_t bytes;
+    };
+    // Runs in order, and their bytes.
+    struct Runs {
+        std::deque<Queued> runs;
+        std::size_t bytes = 0;
+        void Append(vnl::log::DropReport* drops, std::size_t n);
+        // The oldest n bytes move to the end of `to`.
+        void MoveFront(std::size_t n, Runs& to);
+        // Forgets the oldest bytes, keeping the last n.
+        void KeepLast(std::size_t n);
+        // Counts the last n bytes as dropped, each under its writer's
+        // report, and forgets them all.
+        void CountLast(std::size_t n, const char* why);
+    };
+    // An ended connection delivering what its socket took.
+    struct Closing {
+        std::uint64_t id;
+        std::unique_ptr<vnl::runloop::TcpConnection> connection;
+        Runs handed;
     };
 
     VNL_EtherMidiDriverBase* driver_;
@@ -123,7 +163,12 @@ class CSocketDevice {
     std::string peer_;
     vnl::common::CCircularBuffer writeRing_;
     // The ring's content in order, by writer.
-    std::deque<Queued> queued_;
+    Runs queued_;
+    // What the socket took and the unit may not have acknowledged yet;
+    // trimmed to what the kernel holds now and then.
+    Runs handed_;
+    std::list<Closing> closing_;
+    std::uint64_t nextClosingID_ = 0;
     // Read before the driver could hear it, with reading paused meanwhile.
     std::vector<std::uint8_t> heldInput_;
     vnl::runloop::Timer connectTimer_;

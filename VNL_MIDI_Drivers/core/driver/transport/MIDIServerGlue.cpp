@@ -5,7 +5,7 @@
 #include "platform/runloop/Executor.h"
 
 MIDIServerGlue::MIDIServerGlue(std::unique_ptr<VNL_EtherMidiDriverBase> driver)
-    : driver_(std::move(driver)) {}
+    : backlog_(driver->Context().HostMIDIDrops()), driver_(std::move(driver)) {}
 
 // A driver class derived further than the one that shuts down in its
 // destructor would otherwise lose its own parts while its executor still runs

@@ -29,7 +29,9 @@ class MIDIServerGlue final : public vnl::midi::Driver {
     const HostMIDIBacklog& Backlog() const { return backlog_; }
 
   private:
-    // Outlives the driver, whose executor releases what it handled.
+    // Outlives the driver, whose executor releases what it handled; counts
+    // into the driver's report of applications' MIDI (only send() counts,
+    // never after the driver is gone).
     HostMIDIBacklog backlog_;
     std::unique_ptr<VNL_EtherMidiDriverBase> driver_;
 };
