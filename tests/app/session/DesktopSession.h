@@ -134,17 +134,24 @@ class DesktopSession : public EditSession {
         mouse.sync();
     }
 
+    // The key that types the keysym on the test keyboard.
+    static std::uint16_t keyCodeOf(std::uint32_t keysym) {
+        for (const auto& entry : events::VirtualKeyTable::entries()) {
+            if (entry.keysym == keysym) {
+                return entry.keyCode;
+            }
+        }
+        ADD_FAILURE() << "no key code for keysym " << keysym;
+        return 0;
+    }
+
     // Types lower-case letters and digits with the keyboard.
     static void type(const std::string& text) {
         events::XTestEventSink keyboard;
         for (const char c : text) {
-            for (const auto& entry : events::VirtualKeyTable::entries()) {
-                if (entry.keysym == static_cast<std::uint32_t>(c)) {
-                    keyboard.keyDown(entry.keyCode, kNoModifiers);
-                    keyboard.keyUp(entry.keyCode, kNoModifiers);
-                    break;
-                }
-            }
+            const std::uint16_t code = keyCodeOf(static_cast<std::uint32_t>(c));
+            keyboard.keyDown(code, kNoModifiers);
+            keyboard.keyUp(code, kNoModifiers);
         }
         keyboard.sync();
     }

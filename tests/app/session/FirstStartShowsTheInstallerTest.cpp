@@ -13,46 +13,19 @@
 #include <string>
 #include <thread>
 
-#include "platform/events/XTestEventSink.h"
 #include "platform/prefs/FileDomain.h"
-#include "tests/app/session/ApplicationSession.h"
+#include "tests/app/session/DesktopSession.h"
 #include "tests/app/surface/kit/ScreenReference.h"
-#include "tests/fixtures/desktop/OpenboxServer.h"
-#include "tests/fixtures/desktop/WindowStacking.h"
-#include "tests/support/DetachedChildren.h"
 
 namespace vnl::app {
 namespace {
 
 using vnl::test::eventually;
 
-constexpr char kInstallerTitle[] = "Tessel Ethernet Installer";
 constexpr char kNoticeTitle[] = "Settings Could Not Be Read";
-constexpr events::ModifierFlags kNoModifiers = 0;
 
-class FirstStartShowsTheInstallerTest : public vnl::test::ApplicationSession {
+class FirstStartShowsTheInstallerTest : public vnl::test::DesktopSession {
   protected:
-    void SetUp() override {
-        if (!vnl::test::OpenboxServer::available()) {
-            GTEST_SKIP() << "needs openbox";
-        }
-        ApplicationSession::SetUp();
-        if (IsSkipped() || HasFatalFailure()) {
-            return;
-        }
-        windowManager_ = std::make_unique<vnl::test::OpenboxServer>(xvfb_->display());
-        ASSERT_TRUE(windowManager_->ready()) << "openbox did not come up";
-        stacking_ = std::make_unique<vnl::test::WindowStacking>(xvfb_->display());
-        ASSERT_TRUE(stacking_->ok());
-    }
-
-    void TearDown() override {
-        quitApplication();
-        stacking_.reset();
-        windowManager_.reset();
-        ApplicationSession::TearDown();
-    }
-
     // The window is on screen and nothing of ours covers any of it.
     bool inFullView(const char* title) {
         return stacking_->hiddenShare(application_->pid(), title) == 0.0;
@@ -78,38 +51,6 @@ class FirstStartShowsTheInstallerTest : public vnl::test::ApplicationSession {
             kSettle);
         return now;
     }
-
-    // The installer's button of that title, once it has one.
-    ax::ElementPtr installerButton(const std::string& title) {
-        ax::ElementPtr button;
-        eventually(
-            [&] {
-                const ax::ElementPtr installer = windowTitled(kInstallerTitle);
-                button = installer ? findTitled(installer, ax::Role::Button, title) : nullptr;
-                return button && button->position() && button->size();
-            },
-            kSettle);
-        return button;
-    }
-
-    // A click where the user clicks: the pointer on screen, not an
-    // accessibility action, so a window above the button would take it.
-    static void click(const ax::ElementPtr& element) {
-        const auto at = element->position();
-        const auto size = element->size();
-        ASSERT_TRUE(at && size);
-        const events::Point centre{at->x + size->width / 2, at->y + size->height / 2};
-        events::XTestEventSink mouse;
-        mouse.mouseMove(centre, kNoModifiers);
-        mouse.mouseDown(centre, kNoModifiers);
-        mouse.mouseUp(centre, kNoModifiers);
-        mouse.sync();
-    }
-
-    // The installer, agent and launcher the installation starts.
-    test_support::DetachedChildren detached_;
-    std::unique_ptr<vnl::test::OpenboxServer> windowManager_;
-    std::unique_ptr<vnl::test::WindowStacking> stacking_;
 };
 
 TEST_F(FirstStartShowsTheInstallerTest, TheInstallerAndItsSetupPageAreInFullViewAndTakeClicks) {
@@ -129,22 +70,22 @@ TEST_F(FirstStartShowsTheInstallerTest, TheInstallerAndItsSetupPageAreInFullView
         settledScreen(), "first-start-installer", surface::test::Tolerance::Text);
     EXPECT_TRUE(difference.empty()) << difference;
 
-    const ax::ElementPtr install = installerButton("Install");
+    const ax::ElementPtr install = buttonOf(kInstallerTitle, "Install");
     ASSERT_NE(install, nullptr);
-    click(install);
-    const ax::ElementPtr finish = installerButton("Finish");
+    clickCentre(install);
+    const ax::ElementPtr finish = buttonOf(kInstallerTitle, "Finish");
     ASSERT_NE(finish, nullptr) << "the click on Install did not reach the installer";
     EXPECT_TRUE(installerInFullView()) << stacking_->describe();
 
     // The setup page grows the window; it stays in view.
-    click(finish);
-    const ax::ElementPtr later = installerButton("Setup Later");
+    clickCentre(finish);
+    const ax::ElementPtr later = buttonOf(kInstallerTitle, "Setup Later");
     ASSERT_NE(later, nullptr) << "no setup page after Finish";
-    ASSERT_NE(installerButton("Apply"), nullptr);
+    ASSERT_NE(buttonOf(kInstallerTitle, "Apply"), nullptr);
     EXPECT_TRUE(eventually([&] { return installerInFullView(); }, kSettle))
         << "the setup page is covered:\n"
         << stacking_->describe();
-    click(later);
+    clickCentre(later);
     EXPECT_TRUE(eventually(
         [&] { return !stacking_->window(application_->pid(), kInstallerTitle); }, kSettle))
         << "Setup Later did not close the installer";
@@ -180,15 +121,9 @@ TEST_F(FirstStartShowsTheInstallerTest, ANoticeOfADamagedSettingsFileComesFirstT
         << "the installer came while the notice was open:\n"
         << stacking_->describe();
 
-    ax::ElementPtr ok;
-    ASSERT_TRUE(eventually(
-        [&] {
-            const ax::ElementPtr notice = windowTitled(kNoticeTitle);
-            ok = notice ? findTitled(notice, ax::Role::Button, "OK") : nullptr;
-            return ok && ok->position() && ok->size();
-        },
-        kSettle));
-    click(ok);
+    const ax::ElementPtr ok = buttonOf(kNoticeTitle, "OK");
+    ASSERT_NE(ok, nullptr);
+    clickCentre(ok);
     EXPECT_TRUE(eventually(
         [&] {
             return !stacking_->window(application_->pid(), kNoticeTitle) &&

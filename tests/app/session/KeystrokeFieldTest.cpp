@@ -17,58 +17,22 @@
 #include "app/model/KeystrokeText.h"
 #include "app/model/VNLButtonKeySequenceAction.h"
 #include "app/model/VNLControl.h"
-#include "platform/events/VirtualKeyTable.h"
-#include "tests/app/session/EditSession.h"
-#include "tests/fixtures/desktop/OpenboxServer.h"
-#include "tests/fixtures/desktop/WindowStacking.h"
+#include "tests/app/session/DesktopSession.h"
 
 namespace vnl::app {
 namespace {
 
 using vnl::test::eventually;
 
-constexpr char kInstallerTitle[] = "Tessel Ethernet Installer";
 constexpr char kFieldTitle[] = "Keystroke";
 constexpr char kLatchTitle[] = "Latching";
 // The inspector's description of the action, a text that takes no focus.
 constexpr char kDescriptionTitle[] = "Action";
-constexpr events::ModifierFlags kNoModifiers = 0;
 // Well inside the main window's picture, away from its controls and corners.
 constexpr double kIntoTheBody = 30;
 
-std::uint16_t keyCodeOf(std::uint32_t keysym) {
-    for (const auto& entry : events::VirtualKeyTable::entries()) {
-        if (entry.keysym == keysym) {
-            return entry.keyCode;
-        }
-    }
-    ADD_FAILURE() << "no key code for keysym " << keysym;
-    return 0;
-}
-
-class KeystrokeFieldTest : public vnl::test::EditSession {
+class KeystrokeFieldTest : public vnl::test::DesktopSession {
   protected:
-    void SetUp() override {
-        if (!vnl::test::OpenboxServer::available()) {
-            GTEST_SKIP() << "needs openbox";
-        }
-        EditSession::SetUp();
-        if (IsSkipped() || HasFatalFailure()) {
-            return;
-        }
-        windowManager_ = std::make_unique<vnl::test::OpenboxServer>(xvfb_->display());
-        ASSERT_TRUE(windowManager_->ready()) << "openbox did not come up";
-        stacking_ = std::make_unique<vnl::test::WindowStacking>(xvfb_->display());
-        ASSERT_TRUE(stacking_->ok());
-    }
-
-    void TearDown() override {
-        quitApplication();
-        stacking_.reset();
-        windowManager_.reset();
-        EditSession::TearDown();
-    }
-
     // Started, with the installer it offers at a first start declined.
     void startAndDeclineTheInstaller() {
         startApplication();
@@ -94,7 +58,7 @@ class KeystrokeFieldTest : public vnl::test::EditSession {
     }
 
     // The managed window that takes the keys; none while there is none.
-    std::optional<vnl::test::WindowStacking::Managed> activeWindow() {
+    std::optional<Managed> activeWindow() {
         const auto active = stacking_->activeWindow();
         for (const auto& window : stacking_->windows()) {
             if (active && window.id == *active) {
@@ -169,14 +133,6 @@ class KeystrokeFieldTest : public vnl::test::EditSession {
         EXPECT_EQ(storedKeystroke(), before) << "a key was captured " << when;
     }
 
-    static void clickAt(events::Point point) {
-        events::XTestEventSink mouse;
-        mouse.mouseMove(point, kNoModifiers);
-        mouse.mouseDown(point, kNoModifiers);
-        mouse.mouseUp(point, kNoModifiers);
-        mouse.sync();
-    }
-
     // A point of the main window's body that the inspector does not cover.
     std::optional<events::Point> mainWindowBody() {
         const ax::ElementPtr main = windowHolding("M1");
@@ -198,8 +154,6 @@ class KeystrokeFieldTest : public vnl::test::EditSession {
         return std::nullopt;
     }
 
-    std::unique_ptr<vnl::test::OpenboxServer> windowManager_;
-    std::unique_ptr<vnl::test::WindowStacking> stacking_;
     ax::ElementPtr inspector_;
     ax::ElementPtr field_;
     ax::ElementPtr latch_;
