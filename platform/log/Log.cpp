@@ -9,6 +9,7 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/log/EscapedLine.h"
@@ -18,6 +19,8 @@ namespace {
 
 // A formatted line is cut here before escaping, which at most quadruples it.
 constexpr std::size_t kMaxLineBytes = 2048;
+constexpr long kNanosecondsPerMillisecond = 1000000;
+constexpr std::size_t kMillisecondDigits = 3;
 
 struct Global {
     std::mutex mutex;
@@ -49,18 +52,28 @@ void open(std::string_view programName) {
     g.opened = true;
 }
 
-namespace {
-
-// "2026-03-01 14:05:09.123 midi-server[4711]: line", one write per line.
-void writeStamped(const std::string& ident, const char* line) {
+std::string stampedLine(std::string_view ident, std::string_view line) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     tm local{};
     localtime_r(&now.tv_sec, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    std::fprintf(stderr, "%s.%03ld %s[%d]: %s\n", stamp, now.tv_nsec / 1000000, ident.c_str(),
-                 static_cast<int>(getpid()), line);
+    const std::string millis = std::to_string(now.tv_nsec / kNanosecondsPerMillisecond);
+    std::string out = stamp;
+    out.append(".").append(kMillisecondDigits - millis.size(), '0').append(millis).append(" ");
+    out += ident;
+    out += '[' + std::to_string(getpid()) + "]: ";
+    out += line;
+    return out;
+}
+
+namespace {
+
+// One write per line.
+void writeStamped(const std::string& ident, const char* line) {
+    const std::string stamped = stampedLine(ident, line);
+    std::fprintf(stderr, "%s\n", stamped.c_str());
 }
 
 void emit(int priority, const char* format, va_list args) {

@@ -36,6 +36,11 @@ void limited(SiteLimiter& site, int priority, const char* format, ...)
 // The environment variable that copies every line to stderr with a timestamp.
 inline constexpr char kStderrCopyEnv[] = "VNL_LOG_TO_STDERR";
 
+// "2026-03-01 14:05:09.123 midi-server[4711]: line", the local time to the
+// millisecond: the form of every copied line, shared with the tools whose
+// output scripts/run keeps beside the programs' logs.
+std::string stampedLine(std::string_view ident, std::string_view line);
+
 // Tests capture lines through a sink; while one is set nothing reaches syslog.
 using Sink = std::function<void(int priority, std::string_view line)>;
 void setSink(Sink sink);

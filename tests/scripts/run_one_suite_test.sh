@@ -2,7 +2,10 @@
 # scripts/run starts one suite at a time: two starts at once and two starts
 # 2 s apart leave one working simulated suite that scripts/run --stop ends
 # whole, a start while a suite runs changes nothing, and a stop while a start
-# is under way ends the start and everything it started.
+# is under way ends the start and everything it started. A start killed with
+# SIGKILL during its build leaves nothing that blocks the next start or stop:
+# either ends the build it left within seconds. A simulator that starts late
+# is waited for, one that ends at once is reported in one line.
 #
 # The starts run in a private HOME from a checkout of the scripts whose
 # release build is this build (the suite's programs are built already), with
@@ -89,16 +92,22 @@ expect_working_suite() {  # WHAT
   fail "$1: the driver did not light Shift; the unit received \"$out\""
 }
 
-expect_stop_ends_all() {  # WHAT
-  local out left
-  out=$(run --stop) || fail "$1: --stop ended with $?"
-  [[ "$out" == *"run: stopped" ]] || fail "$1: --stop said \"$out\""
+# Nothing of the suite runs, at the latest 10 s on.
+expect_nothing_left() {  # WHAT
+  local left
   for _ in $(seq 100); do
     left=$(suite_processes)
-    [[ -z "$left" ]] && break
+    [[ -z "$left" ]] && return 0
     sleep 0.1
   done
-  [[ -z "$left" ]] || fail "$1: --stop left running: $left"
+  fail "$1 left running: $left"
+}
+
+expect_stop_ends_all() {  # WHAT
+  local out
+  out=$(run --stop) || fail "$1: --stop ended with $?"
+  [[ "$out" == *"run: stopped" ]] || fail "$1: --stop said \"$out\""
+  expect_nothing_left "$1: --stop"
   out=$(run --stop) || fail "$1: a second --stop ended with $?"
   [[ "$out" == "run: nothing was running" ]] || fail "$1: a second --stop said \"$out\""
 }
@@ -153,13 +162,88 @@ out=$(run --stop) || fail "--stop during a start ended with $?"
 status=0
 wait %1 || status=$?
 [[ $status -ne 0 ]] || fail "the start that --stop ended reported success"
-left=""
-for _ in $(seq 100); do
-  left=$(suite_processes)
-  [[ -z "$left" ]] && break
-  sleep 0.1
-done
-[[ -z "$left" ]] || fail "--stop during a start left running: $left"
+expect_nothing_left "--stop during a start"
 out=$(run --stop) || fail "a second --stop ended with $?"
 [[ "$out" == "run: nothing was running" ]] || fail "a second --stop said \"$out\""
+# A start killed during its build: the build (here one step that sleeps) goes
+# on without it, until the next start or stop ends it.
+slow_build="$work/slow-build"
+mkdir -p "$slow_build"
+cat >"$slow_build/CMakeCache.txt" <<'CACHE'
+CMAKE_PROJECT_NAME:STATIC=slow
+CMAKE_GENERATOR:INTERNAL=Ninja
+CMAKE_MAKE_PROGRAM:FILEPATH=ninja
+CACHE
+cat >"$slow_build/build.ninja" <<'NINJA'
+rule slow
+  command = sleep 600
+build slow_step: slow
+build TesselEthernetMIDIDriver midi-server TesselBackground TesselLauncher TesselQV unit_simulator: phony slow_step
+NINJA
+
+kill_start_during_build() {  # WHAT
+  local pid _
+  ln -sfn "$slow_build" "$root/build/release"
+  start killed
+  for _ in $(seq 600); do
+    grep -q ' ninja$' <<<"$(suite_processes)" && break
+    sleep 0.1
+  done
+  grep -q ' ninja$' <<<"$(suite_processes)" || fail "$1: the build did not start: $(<"$work/killed.out")"
+  read -r pid _ <"$state/run.lock"
+  kill -KILL "$pid"
+  wait %1 || true
+  ln -sfn "$binary" "$root/build/release"
+  out=$(run --status) || true
+  [[ "$out" == *"a start (pid $pid) was killed and left running "*"ninja (pid "*"; scripts/run --stop ends them"* ]] ||
+    fail "$1: --status after the kill said \"$out\""
+  killed_pid=$pid
+}
+
+# Within seconds means here: what a start or stop of the suite takes anyway on
+# a loaded machine, and not the 600 s that the step would sleep.
+few_seconds=60
+kill_start_during_build "a killed start, then a start"
+began=$SECONDS
+out=$(run --simulate 2>&1) || fail "the start after a killed one failed: $out"
+[[ "$out" == *"run: taking over from a scripts/run that was killed (pid $killed_pid); ended "*"ninja (pid "* ]] ||
+  fail "the start after a killed one said \"$out\""
+((SECONDS - began < few_seconds)) || fail "the start after a killed one took $((SECONDS - began)) s"
+expect_working_suite "after taking over from a killed start"
+expect_stop_ends_all "after taking over from a killed start"
+
+kill_start_during_build "a killed start, then a stop"
+began=$SECONDS
+out=$(run --stop) || fail "the stop after a killed start ended with $?"
+[[ "$out" == "run: ending what a scripts/run that was killed left running (pid $killed_pid); ended "*"ninja (pid "*"run: stopped" ]] ||
+  fail "the stop after a killed start said \"$out\""
+((SECONDS - began < few_seconds)) || fail "the stop after a killed start took $((SECONDS - began)) s"
+expect_nothing_left "the stop after a killed start"
+
+# A simulator slower to start than the script's first look at its log, with
+# the last run's log still there: the start waits for the port it listens on
+# now. setsid is how scripts/run starts it; this one sleeps first.
+mkdir -p "$work/bin"
+cat >"$work/bin/setsid" <<'SETSID'
+#!/usr/bin/env bash
+if [[ "$1" == */unit_simulator ]]; then
+  [[ -z "${SIMULATOR_FAILS:-}" ]] || { echo "cannot listen on 127.0.0.1 port 1" >&2; exit 1; }
+  sleep 3
+fi
+exec /usr/bin/setsid "$@"
+SETSID
+chmod +x "$work/bin/setsid"
+mkdir -p "$state/log"
+echo "unit simulator listening on 127.0.0.1 port 9" >"$state/log/unit-simulator.log"
+out=$(PATH="$work/bin:$PATH" run --simulate 2>&1) || fail "the start with a late simulator failed: $out"
+[[ "$out" != *"port 9"* ]] || fail "the start read the last run's port: $out"
+expect_working_suite "with a late simulator"
+expect_stop_ends_all "with a late simulator"
+
+status=0
+out=$(PATH="$work/bin:$PATH" SIMULATOR_FAILS=1 run --simulate 2>&1) || status=$?
+[[ $status -eq 1 ]] || fail "the start whose simulator failed ended with $status: $out"
+[[ "$out" == *"run: unit_simulator ended as it started: cannot listen on 127.0.0.1 port 1; see $state/log/unit-simulator.log"* ]] ||
+  fail "the start whose simulator failed said \"$out\""
+expect_nothing_left "the start whose simulator failed"
 echo "ok"

@@ -29,11 +29,12 @@ bounded() { timeout 10 "$@"; }
 gone_within_5s() { for _ in $(seq 50); do [[ -e "$1" ]] || return 0; sleep 0.1; done; return 1; }
 
 start_simulator() {
-  "$simulator" --input "$pipe" >"$state/log/unit-simulator.log" 2>&1 &
+  # As scripts/run starts it: every line stamped.
+  VNL_LOG_TO_STDERR=1 "$simulator" --input "$pipe" >"$state/log/unit-simulator.log" 2>&1 &
   sim=$!
   pids+=("$sim")
   for _ in $(seq 50); do
-    grep -q '^unit simulator listening' "$state/log/unit-simulator.log" && return 0
+    grep -q ' unit_simulator\[[0-9]*\]: unit simulator listening' "$state/log/unit-simulator.log" && return 0
     sleep 0.1
   done
   fail "the simulator did not start"
@@ -86,10 +87,10 @@ touch "$simulate/config/com.varnel.TesselQV.plist" "$simulate/config/autostart/T
 
 bounded "$src/scripts/unit" send "B0 10 01" >/dev/null || fail "scripts/unit could not send"
 for _ in $(seq 50); do
-  grep -q '^? no driver connected' "$state/log/unit-simulator.log" && break
+  grep -q ': ? no driver connected' "$state/log/unit-simulator.log" && break
   sleep 0.1
 done
-grep -q '^? no driver connected' "$state/log/unit-simulator.log" ||
+grep -q ': ? no driver connected' "$state/log/unit-simulator.log" ||
   fail "the simulator did not read the line scripts/unit sent"
 # Switches go by the labels the application shows, in any case and with or
 # without quotes, and by their short names.
@@ -114,11 +115,11 @@ out=$(bounded "$src/scripts/unit" --help) || fail "scripts/unit --help failed"
 # that sends a light and a display line.
 out=$(bounded "$src/scripts/unit" received) || fail "received failed"
 [[ "$out" == "(nothing received since the simulator started)" ]] || fail "received said \"$out\""
-port=$(sed -n 's/^unit simulator listening on 127\.0\.0\.1 port \([0-9]*\)$/\1/p' "$state/log/unit-simulator.log")
+port=$(sed -n 's/.*: unit simulator listening on 127\.0\.0\.1 port \([0-9]*\)$/\1/p' "$state/log/unit-simulator.log")
 exec 3<>"/dev/tcp/127.0.0.1/$port"
 printf '\xBF\x12\x14\xF0\x7D\x25\x43\x00\x05Hello\xF7' >&3
 for _ in $(seq 100); do
-  [[ $(grep -c '^< ' "$state/log/unit-simulator.log") -ge 2 ]] && break
+  [[ $(grep -c ': < ' "$state/log/unit-simulator.log") -ge 2 ]] && break
   sleep 0.1
 done
 out=$(bounded "$src/scripts/unit" received) || fail "received failed"

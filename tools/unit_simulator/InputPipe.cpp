@@ -6,10 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+
+#include "tools/unit_simulator/OutputLine.h"
 
 namespace vnl::tools {
 
@@ -39,15 +40,13 @@ bool InputPipe::open(const std::string& path) {
     struct stat st {};
     if (lstat(path.c_str(), &st) == 0) {
         if (!S_ISFIFO(st.st_mode)) {
-            std::fprintf(stderr, "unit_simulator: %s exists and is not a named pipe\n",
-                         path.c_str());
+            printError(path + " exists and is not a named pipe");
             return false;
         }
         unlink(path.c_str());
     }
     if (mkfifo(path.c_str(), kPipeMode) != 0) {
-        std::fprintf(stderr, "unit_simulator: cannot make the pipe %s: %s\n", path.c_str(),
-                     std::strerror(errno));
+        printError("cannot make the pipe " + path + ": " + std::strerror(errno));
         return false;
     }
     path_ = path;
@@ -55,8 +54,7 @@ bool InputPipe::open(const std::string& path) {
     // going away is not the end of the input.
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0 || dup2(fd, STDIN_FILENO) < 0) {
-        std::fprintf(stderr, "unit_simulator: cannot open the pipe %s: %s\n", path.c_str(),
-                     std::strerror(errno));
+        printError("cannot open the pipe " + path + ": " + std::strerror(errno));
         return false;
     }
     close(fd);

@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -25,6 +24,7 @@
 #include "tools/unit_simulator/HexBytes.h"
 #include "tools/unit_simulator/InputPipe.h"
 #include "tools/unit_simulator/MainUnitSwitches.h"
+#include "tools/unit_simulator/OutputLine.h"
 #include "tools/unit_simulator/UnitOutputWords.h"
 
 namespace {
@@ -32,11 +32,8 @@ namespace {
 using vnl::fixtures::Bytes;
 using vnl::fixtures::UnitSimulator;
 
-std::mutex outputMutex;
-
 void say(const std::string& line) {
-    std::lock_guard lock(outputMutex);
-    std::cout << line << std::endl;
+    vnl::tools::printLine(line);
 }
 
 void usage(std::FILE* to) {
@@ -165,8 +162,8 @@ int main(int argc, char** argv) {
     }
     UnitSimulator sim(settings.options);
     if (sim.port() == 0) {
-        std::fprintf(stderr, "unit_simulator: cannot listen on 127.0.0.1 port %u\n",
-                     settings.options.port);
+        vnl::tools::printError("cannot listen on 127.0.0.1 port " +
+                               std::to_string(settings.options.port));
         return 1;
     }
     say("unit simulator listening on 127.0.0.1 port " + std::to_string(sim.port()));
