@@ -93,6 +93,9 @@ class CClientState {
     // Filtered bytes the driver has not taken yet, and the bytes of an
     // unfinished message.
     std::size_t UnsentBytes() const;
+    // What the peer sent that waits unread in the socket; it is lost when
+    // the client ends.
+    std::size_t UnreadBytes() const { return connection_->unreadBytes(); }
     const std::string& Peer() const { return peer_; }
 
     // Only Create makes clients.

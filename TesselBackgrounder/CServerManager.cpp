@@ -55,7 +55,7 @@ CServerManager::~CServerManager() = default;
 void CServerManager::AddServer(std::uint32_t targetID, std::string bundleID, std::int64_t port) {
     servers_.push_back(std::make_unique<CSocketServer>(
         CSocketServer::Context{
-            context_.executor,
+            context_.executor, context_.executor,
             [this](const CSocketServer& server, std::span<const std::uint8_t> bytes) {
                 return HandleDataFromServer(server, bytes);
             }},

@@ -5,7 +5,11 @@
 
 namespace {
 constexpr const char* kLoopback = "127.0.0.1";
+
+std::string ReplacedReason(const CClientState& client) {
+    return client.Peer() + " was replaced by a newer connection";
 }
+}  // namespace
 
 CSocketServer::CSocketServer(Context context, std::uint32_t targetID, std::string bundleID,
                              std::int64_t port)
@@ -91,7 +95,8 @@ void CSocketServer::ClientTerminate() {
 
 void CSocketServer::DropClient(const std::string& event) {
     if (client_) {
-        toTheUnit_.add(client_->UnsentBytes(), event + " before the driver took them");
+        toTheUnit_.add(client_->UnsentBytes() + client_->UnreadBytes(),
+                       event + " before the driver took them");
         toTheClient_.add(client_->PendingBytes(), event + " before they were written");
     }
     client_.reset();
@@ -101,13 +106,13 @@ void CSocketServer::DropClient(const std::string& event) {
 // read, so it does not vanish in the sockets, and counted.
 void CSocketServer::RetireClient() {
     EndRetiredClient();
-    const std::string why = client_->Peer() + " was replaced by a newer connection";
+    const std::string why = ReplacedReason(*client_);
     toTheClient_.add(client_->PendingBytes(), why);
     toTheUnit_.add(client_->Retire([this, why](std::size_t bytes) { toTheUnit_.add(bytes, why); },
                                    [this] { EndRetiredClient(); }),
                    why);
     retired_ = std::move(client_);
-    retiredWait_ = context_.executor.startOneShot(kRetiredClientWait, [this] {
+    retiredWait_ = context_.timers.startOneShot(kRetiredClientWait, [this] {
         VNL_LOG_LIMITED(LOG_INFO,
                         "relay %s: the replaced %s did not close within %lld s; its connection "
                         "is closed",
@@ -117,8 +122,12 @@ void CSocketServer::RetireClient() {
     });
 }
 
+// Closing the socket would throw away what the peer sent that was not read
+// yet, so it is counted first.
 void CSocketServer::EndRetiredClient() {
     retiredWait_.cancel();
+    if (retired_)
+        toTheUnit_.add(retired_->UnreadBytes(), ReplacedReason(*retired_));
     retired_.reset();
 }
 

@@ -21,7 +21,8 @@
 //
 // A replaced client is read on, for at most kRetiredClientWait, until it
 // closes: what it still sends is counted, not handed on (one at a time; a
-// third connection ends the one retired before).
+// third connection ends the one retired before). What waits unread in its
+// socket when it is ended is counted too.
 
 #include <chrono>
 #include <cstdint>
@@ -35,6 +36,7 @@
 #include "platform/log/DropReport.h"
 #include "platform/log/RateLimiter.h"
 #include "platform/runloop/Executor.h"
+#include "platform/runloop/Scheduler.h"
 #include "platform/runloop/TcpListener.h"
 #include "platform/runloop/Timer.h"
 
@@ -46,6 +48,8 @@ class CSocketServer {
 
     struct Context {
         vnl::runloop::Executor& executor;
+        // The replaced client's wait: the executor's timers, or a test's.
+        vnl::runloop::Scheduler& timers;
         // Filtered bytes from this server's client.
         std::function<CClientState::Delivery(const CSocketServer&, std::span<const std::uint8_t>)>
             onClientData;
@@ -83,11 +87,12 @@ class CSocketServer {
     void Listen();
     void ClientCreate(vnl::runloop::AcceptedSocket socket);
     void ClientTerminate();
-    // Ends the client, counting what of it never reached the driver and
-    // what never reached it, because of event.
+    // Ends the client, counting what of it never reached the driver (unread
+    // in its socket too) and what never reached it, because of event.
     void DropClient(const std::string& event);
     // The client goes on as the retired one, counting everything it sends.
     void RetireClient();
+    // Ends it, counting what it sent that waits unread.
     void EndRetiredClient();
     CClientState::Delivery Deliver(std::span<const std::uint8_t> run);
 

@@ -1,6 +1,7 @@
 #include "app/windows/UnitWindowOwner.h"
 
 #include <QKeySequence>
+#include <QScreen>
 
 #include "app/surface/kit/QtOwnership.h"
 #include "app/windows/SurfaceFollowers.h"
@@ -35,9 +36,31 @@ bool UnitWindowOwner::loadWindow(std::string_view layoutName) {
     picture->addAction(close_);
     master_.windowMenus().attach(*picture, {close_.data()});
     place_ = std::make_unique<shell::WindowFramePlace>(*picture, defaults_, autosaveName_);
-    place_->restore();
+    if (!place_->restore()) {
+        placeBesideThePicture(*picture);
+    }
     windowDidLoad();
     return true;
+}
+
+// The first time: beside the unit's main picture. Left to the window manager,
+// a unit window shown at the start can land under that picture, placed
+// before the picture was. Where that side is the inspector's (a small
+// screen), the window manager finds the room that is left.
+void UnitWindowOwner::placeBesideThePicture(QWidget& window) const {
+    const QWidget* main = master_.mainWindow() ? master_.mainWindow()->window() : nullptr;
+    if (!main || !main->screen()) {
+        return;
+    }
+    window.adjustSize();
+    const QSize size = window.size() + shell::WindowFramePlace::kDecoration;
+    const shell::WindowFramePlace::Arrangement places = shell::WindowFramePlace::beside(
+        main->frameGeometry(), size, main->screen()->availableGeometry());
+    const QWidget* inspector = master_.inspectorWindow();
+    if (inspector && inspector->frameGeometry().intersects(QRect(places.window, size))) {
+        return;
+    }
+    shell::WindowFramePlace::putAt(window, places.window);
 }
 
 shell::NotificationCenter& UnitWindowOwner::notifications() const {

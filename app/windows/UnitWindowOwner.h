@@ -56,6 +56,8 @@ class UnitWindowOwner : public QObject, public InterfaceOwner {
     }
 
   private:
+    void placeBesideThePicture(QWidget& window) const;
+
     shell::NotificationCenter& notifications() const;
 
     TesselSurfaceController& master_;

@@ -50,12 +50,17 @@ struct State {
     std::unique_ptr<asio::steady_timer> finishTimer;
 };
 
-std::size_t unacknowledged(State& state) {
+// What one of the kernel's queues of the socket holds (SIOCOUTQ, SIOCINQ).
+std::size_t queuedBytes(State& state, unsigned long queue) {
     int queued = 0;
-    if (!state.socket.is_open() || ::ioctl(state.socket.native_handle(), SIOCOUTQ, &queued) != 0 ||
+    if (!state.socket.is_open() || ::ioctl(state.socket.native_handle(), queue, &queued) != 0 ||
         queued < 0)
         return 0;
     return static_cast<std::size_t>(queued);
+}
+
+std::size_t unacknowledged(State& state) {
+    return queuedBytes(state, SIOCOUTQ);
 }
 
 // A connection the peer reset (or that timed out) is closed in the kernel,
@@ -219,6 +224,7 @@ class AsioTcpConnection final : public TcpConnection {
     }
 
     std::size_t unacknowledgedBytes() const override { return unacknowledged(*state_); }
+    std::size_t unreadBytes() const override { return queuedBytes(*state_, SIOCINQ); }
 
     void shutdownSending() override {
         std::error_code ignored;

@@ -74,6 +74,9 @@ class TcpConnection {
     // What the kernel holds of the bytes written that the peer has not
     // acknowledged: still on their way, or lost once the connection broke.
     virtual std::size_t unacknowledgedBytes() const = 0;
+    // What the kernel holds that the peer sent and this end has not read:
+    // gone without a trace once the connection closes.
+    virtual std::size_t unreadBytes() const = 0;
     // Tells the peer that nothing more comes (its reads see the end of the
     // stream); reading goes on.
     virtual void shutdownSending() = 0;

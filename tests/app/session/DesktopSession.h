@@ -98,7 +98,7 @@ class DesktopSession : public EditSession {
 
     // A click in the middle of what the element shows, with the pointer.
     static void clickCentre(const ax::ElementPtr& element) {
-        const auto at = element->position();
+        const auto at = settledPosition(element);
         const auto size = element->size();
         ASSERT_TRUE(at && size);
         clickAt({at->x + size->width / 2, at->y + size->height / 2});

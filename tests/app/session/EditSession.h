@@ -8,7 +8,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "app/model/TesselModelData.h"
@@ -27,7 +29,7 @@ class EditSession : public ApplicationSession {
     static void click(const ax::ElementPtr& element) {
         constexpr double kIntoTheBox = 8;
         constexpr events::ModifierFlags kNoModifiers = 0;
-        const auto at = element->position();
+        const auto at = settledPosition(element);
         const auto size = element->size();
         ASSERT_TRUE(at && size);
         const events::Point box{at->x + std::min(kIntoTheBox, size->width / 2),
@@ -37,6 +39,31 @@ class EditSession : public ApplicationSession {
         mouse.mouseDown(box, kNoModifiers);
         mouse.mouseUp(box, kNoModifiers);
         mouse.sync();
+    }
+
+    // Where the element stands once its window has stopped moving. A window
+    // the window manager is still placing, or one that moves itself once it
+    // is framed, would take a click aimed at its last place somewhere else;
+    // a user's eye follows the window, a loaded machine shows the move late.
+    static std::optional<ax::Point> settledPosition(const ax::ElementPtr& element) {
+        using namespace std::chrono_literals;
+        constexpr auto kStillFor = 300ms;
+        constexpr auto kLook = 50ms;
+        constexpr auto kLimit = 10s;
+        auto last = element->position();
+        auto stillSince = std::chrono::steady_clock::now();
+        const auto giveUp = stillSince + kLimit;
+        while (std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(kLook);
+            const auto now = element->position();
+            if (now != last) {
+                last = now;
+                stillSince = std::chrono::steady_clock::now();
+            } else if (now && std::chrono::steady_clock::now() - stillSince >= kStillFor) {
+                break;
+            }
+        }
+        return last;
     }
 
     // The first element of that title below `root`, whatever its role

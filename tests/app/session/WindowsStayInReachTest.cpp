@@ -140,6 +140,10 @@ TEST_P(WindowsStayInReachTest, The24ChannelMenuOpensUnderThePointerAndItsCommand
     ASSERT_TRUE(eventually([&] { return (ky = windowTitled(kKyWindowTitle)) != nullptr; },
                            kSettle))
         << "the 24-channel unit's window did not open";
+    // Where the window manager and the application have put it: its buttons
+    // are clicked where a user sees them.
+    ASSERT_TRUE(settledFrame([&] { return stacking_->window(application_->pid(), kKyWindowTitle); }))
+        << stacking_->describe();
 
     // Two buttons picked in the unit's window: it comes to the front, and
     // its menu into the inspector's bar.
