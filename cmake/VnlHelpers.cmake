@@ -140,13 +140,61 @@ endfunction()
 # vnl_library(NAME SOURCES... LIBS... [PRIVATE_LIBS ...] [ALONE SOURCES...]): a
 # static library whose headers are included from the project root
 # ("platform/plist/Value.h"), compiled in batches (see vnl_build_in_batches;
-# ALONE lists the sources that compile on their own).
+# ALONE lists the sources that compile on their own) and, for product code,
+# against a precompiled header (see vnl_use_product_pch).
 function(vnl_library name)
   cmake_parse_arguments(L "" "" "SOURCES;LIBS;PRIVATE_LIBS;ALONE" ${ARGN})
   add_library(${name} STATIC ${L_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${L_LIBS} PRIVATE ${L_PRIVATE_LIBS})
   vnl_build_in_batches(${name} ${L_SOURCES} ALONE ${L_ALONE})
+  if(NOT CMAKE_CURRENT_SOURCE_DIR MATCHES "^${CMAKE_SOURCE_DIR}/(tests|bench)(/|$)")
+    set(qt "")
+    if("Qt6::Widgets" IN_LIST L_LIBS OR "Qt6::Widgets" IN_LIST L_PRIVATE_LIBS)
+      set(qt QT)
+    endif()
+    vnl_use_product_pch(${name} ${qt})
+  endif()
+endfunction()
+
+# vnl_use_product_pch(TARGET [QT]): compiles a product library against a
+# precompiled header of the standard headers most sources include, and with
+# QT of the Qt Widgets headers too: a batch of Qt sources spends a third of
+# its compile time parsing Qt's headers. Two headers serve all libraries,
+# each built once by a small library of its own, since GCC uses a
+# precompiled header only with the code-generation flags it was made with:
+# the product libraries share theirs (-fPIC, the sanitizers and full debug
+# information under dev), the Qt libraries add Qt's. Test code has other
+# flags and does without. GCC only: clang refuses, rather than ignores, a
+# header whose macros differ from its user's.
+function(vnl_use_product_pch target)
+  cmake_parse_arguments(P "QT" "" "" ${ARGN})
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  set(std_headers <algorithm> <array> <chrono> <cstddef> <cstdint> <functional> <map>
+      <memory> <mutex> <optional> <span> <string> <string_view> <utility> <vector>)
+  set(pch vnl_product_pch)
+  set(libs "")
+  set(headers ${std_headers})
+  if(P_QT)
+    set(pch vnl_product_qt_pch)
+    set(libs Qt6::Widgets)
+    list(APPEND headers <QAbstractButton> <QAction> <QApplication> <QButtonGroup> <QCheckBox>
+         <QColor> <QFormLayout> <QGridLayout> <QHBoxLayout> <QImage> <QLabel> <QLineEdit>
+         <QMenuBar> <QObject> <QPainter> <QPainterPath> <QPixmap> <QPointer> <QPushButton>
+         <QRadioButton> <QString> <QVBoxLayout> <QWidget>)
+  endif()
+  if(NOT TARGET ${pch})
+    set(source ${CMAKE_BINARY_DIR}/${pch}.cpp)
+    if(NOT EXISTS ${source})
+      file(WRITE ${source} "namespace { [[maybe_unused]] int unused; }\n")
+    endif()
+    add_library(${pch} STATIC ${source})
+    target_link_libraries(${pch} PRIVATE ${libs})
+    target_precompile_headers(${pch} PRIVATE ${headers})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${pch})
 endfunction()
 
 # vnl_tests_from_folder([PREFIX p] LIBS ... [EXCLUDE file.cpp ...] [LABELS ...] [SHARDS n]):
