@@ -55,33 +55,49 @@ function(vnl_test name)
   endforeach()
 endfunction()
 
-# vnl_build_in_batches(TARGET SOURCES...): compiles a test program's sources
-# in batches of eight, each batch one translation unit, so the project and Qt
-# headers they share are parsed and their templates instantiated once a batch
-# instead of once a source: that is about half of a test source's compile
-# time. Sources of one folder therefore keep their helpers in a namespace
-# named after the file (or one of the folder's shared headers), never at file
-# scope or in an anonymous namespace another source of the folder could also
-# fill. A source that includes Xlib, directly or through the X layers and the
-# test headers that bring it (listed below),
-# compiles alone: Xlib's macros (None, Status, DisplayWidth) would break the
-# sources after it.
+# vnl_build_in_batches(TARGET SOURCES... [ALONE SOURCES...]): compiles a
+# target's sources in batches of eight, each batch one translation unit (a
+# CMake unity build), so the standard, project and Qt headers they share are
+# parsed and their templates instantiated once a batch instead of once a
+# source: that is about half of a source's compile time, in the product
+# libraries as in the tests. Sources of one target therefore keep their
+# file-local names (anonymous namespaces, static functions, file-scope
+# `using namespace`) unique within the target: test sources put their helpers
+# in a namespace named after the file; a product source whose file-local names
+# another source of its library also uses is listed in ALONE and compiles on
+# its own. A same-named constant or class fails the batch's compile, but a
+# same-named function with other parameters would only overload silently, so
+# a new file-local helper gets a name of its own. A source that includes
+# Xlib, directly or through the X layers and the test headers that bring it
+# (listed below), compiles alone too: Xlib's macros (None, Status,
+# DisplayWidth) would break the sources after it.
 function(vnl_build_in_batches target)
+  cmake_parse_arguments(B "" "" "ALONE" ${ARGN})
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   set(xlib_includes [[#include [<"](X11/|platform/events/X|platform/workspace/X|tests/fixtures/desktop/TestWindowManager|tests/VNL_MIDI_Drivers/actions/XTestRig)]])
-  foreach(source IN LISTS ARGN)
-    file(STRINGS ${source} xlib REGEX "${xlib_includes}")
+  foreach(source IN LISTS B_UNPARSED_ARGUMENTS)
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(STRINGS ${path} xlib REGEX "${xlib_includes}")
     if(xlib)
       set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
+  endforeach()
+  foreach(source IN LISTS B_ALONE)
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT path IN_LIST B_UNPARSED_ARGUMENTS AND NOT source IN_LIST B_UNPARSED_ARGUMENTS)
+      message(FATAL_ERROR "${target}: ${source} is listed ALONE but is not one of its sources")
+    endif()
+    set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endforeach()
 endfunction()
 
 # vnl_use_gtest_pch(TARGET): compiles TARGET against one shared precompiled
 # GoogleTest/GoogleMock header instead of parsing both in every test source.
-# The header is built once, by a small executable, because GCC refuses a
-# precompiled header made with other code-generation flags (-fPIC for a
-# library against -fPIE for an executable).
+# The header is built once, by a small executable. GCC refuses a precompiled
+# header made with other code-generation flags and parses the headers again
+# (with a -Winvalid-pch warning): Qt makes the programs that link it compile
+# with -fPIC, where an executable without Qt gets -fPIE. So every test program
+# compiles with -fPIC, Qt or not, and so does the header.
 function(vnl_use_gtest_pch target)
   if(NOT TARGET vnl_gtest_pch)
     set(source ${CMAKE_BINARY_DIR}/vnl_gtest_pch.cpp)
@@ -90,8 +106,10 @@ function(vnl_use_gtest_pch target)
     endif()
     add_executable(vnl_gtest_pch ${source})
     target_link_libraries(vnl_gtest_pch PRIVATE GTest::gtest GTest::gmock)
+    target_compile_options(vnl_gtest_pch PRIVATE -fPIC)
     target_precompile_headers(vnl_gtest_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   endif()
+  target_compile_options(${target} PRIVATE -fPIC)
   target_precompile_headers(${target} REUSE_FROM vnl_gtest_pch)
 endfunction()
 
@@ -119,13 +137,64 @@ function(vnl_build_as_test_code dir)
   endforeach()
 endfunction()
 
-# vnl_library(NAME [STATIC|SHARED] SOURCES... LIBS...): a library whose headers are
-# included from the project root ("platform/plist/Value.h").
+# vnl_library(NAME SOURCES... LIBS... [PRIVATE_LIBS ...] [ALONE SOURCES...]): a
+# static library whose headers are included from the project root
+# ("platform/plist/Value.h"), compiled in batches (see vnl_build_in_batches;
+# ALONE lists the sources that compile on their own) and, for product code,
+# against a precompiled header (see vnl_use_product_pch).
 function(vnl_library name)
-  cmake_parse_arguments(L "" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(L "" "" "SOURCES;LIBS;PRIVATE_LIBS;ALONE" ${ARGN})
   add_library(${name} STATIC ${L_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${L_LIBS} PRIVATE ${L_PRIVATE_LIBS})
+  vnl_build_in_batches(${name} ${L_SOURCES} ALONE ${L_ALONE})
+  if(NOT CMAKE_CURRENT_SOURCE_DIR MATCHES "^${CMAKE_SOURCE_DIR}/(tests|bench)(/|$)")
+    set(qt "")
+    if("Qt6::Widgets" IN_LIST L_LIBS OR "Qt6::Widgets" IN_LIST L_PRIVATE_LIBS)
+      set(qt QT)
+    endif()
+    vnl_use_product_pch(${name} ${qt})
+  endif()
+endfunction()
+
+# vnl_use_product_pch(TARGET [QT]): compiles a product library against a
+# precompiled header of the standard headers most sources include, and with
+# QT of the Qt Widgets headers too: a batch of Qt sources spends a third of
+# its compile time parsing Qt's headers. Two headers serve all libraries,
+# each built once by a small library of its own, since GCC uses a
+# precompiled header only with the code-generation flags it was made with:
+# the product libraries share theirs (-fPIC, the sanitizers and full debug
+# information under dev), the Qt libraries add Qt's. Test code has other
+# flags and does without. GCC only: clang refuses, rather than ignores, a
+# header whose macros differ from its user's.
+function(vnl_use_product_pch target)
+  cmake_parse_arguments(P "QT" "" "" ${ARGN})
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  set(std_headers <algorithm> <array> <chrono> <cstddef> <cstdint> <functional> <map>
+      <memory> <mutex> <optional> <span> <string> <string_view> <utility> <vector>)
+  set(pch vnl_product_pch)
+  set(libs "")
+  set(headers ${std_headers})
+  if(P_QT)
+    set(pch vnl_product_qt_pch)
+    set(libs Qt6::Widgets)
+    list(APPEND headers <QAbstractButton> <QAction> <QApplication> <QButtonGroup> <QCheckBox>
+         <QColor> <QFormLayout> <QGridLayout> <QHBoxLayout> <QImage> <QLabel> <QLineEdit>
+         <QMenuBar> <QObject> <QPainter> <QPainterPath> <QPixmap> <QPointer> <QPushButton>
+         <QRadioButton> <QString> <QVBoxLayout> <QWidget>)
+  endif()
+  if(NOT TARGET ${pch})
+    set(source ${CMAKE_BINARY_DIR}/${pch}.cpp)
+    if(NOT EXISTS ${source})
+      file(WRITE ${source} "namespace { [[maybe_unused]] int unused; }\n")
+    endif()
+    add_library(${pch} STATIC ${source})
+    target_link_libraries(${pch} PRIVATE ${libs})
+    target_precompile_headers(${pch} PRIVATE ${headers})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${pch})
 endfunction()
 
 # vnl_tests_from_folder([PREFIX p] LIBS ... [EXCLUDE file.cpp ...] [LABELS ...] [SHARDS n]):
