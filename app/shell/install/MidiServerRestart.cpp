@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "app/shell/install/SupportApplications.h"
 #include "platform/log/Log.h"
 #include "platform/midi/ServerControl.h"
 #include "platform/workspace/ProcessLauncher.h"
@@ -22,6 +23,10 @@ MidiServerRestart::MidiServerRestart(InstallLocations locations, QObject* parent
     poll_.setInterval(kPollInterval);
     connect(&poll_, &QTimer::timeout, this, [this] { check(); });
 }
+
+namespace {
+using Clock = std::chrono::steady_clock;
+}  // namespace
 
 MidiServerRestart::~MidiServerRestart() {
     poll_.stop();
@@ -61,6 +66,10 @@ void MidiServerRestart::begin(std::chrono::milliseconds limit, Done done, AfterQ
 }
 
 void MidiServerRestart::check() {
+    if (answerDeadline_) {
+        awaitAnswer();
+        return;
+    }
     if (quitting_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         return;
     }
@@ -75,7 +84,38 @@ void MidiServerRestart::check() {
         finish(Outcome::Stopped);
         return;
     }
-    finish(startServer());
+    const Outcome started = startServer();
+    if (started != Outcome::Restarted) {
+        finish(started);
+        return;
+    }
+    answerDeadline_ = Clock::now() + kAnswerWait;
+    poll_.start();
+}
+
+// Any server that answers will do: a MIDI client may have started the same
+// installed copy in the meantime, and ours then gave way to it.
+void MidiServerRestart::awaitAnswer() {
+    const fs::path output = locations_.logFolder / kLogFile;
+    Outcome outcome = Outcome::NotStarted;
+    if (midi::ServerControl::running()) {
+        log::info("the MIDI server answers again");
+        outcome = Outcome::Restarted;
+    } else if (!SupportApplications::alive(started_)) {
+        log::error("the MIDI server (process %d) ended before it answered; see %s", started_,
+                   output.c_str());
+    } else if (Clock::now() >= *answerDeadline_) {
+        log::error("the MIDI server (process %d) did not answer within %lld s; see %s",
+                   started_,
+                   static_cast<long long>(
+                       std::chrono::duration_cast<std::chrono::seconds>(kAnswerWait).count()),
+                   output.c_str());
+    } else {
+        return;
+    }
+    poll_.stop();
+    answerDeadline_.reset();
+    finish(outcome);
 }
 
 MidiServerRestart::Outcome MidiServerRestart::startServer() {
@@ -93,6 +133,7 @@ MidiServerRestart::Outcome MidiServerRestart::startServer() {
         return Outcome::NotStarted;
     }
     std::ofstream(locations_.logFolder / kPidFile, std::ios::trunc) << launched.pid << '\n';
+    started_ = launched.pid;
     log::info("started the MIDI server %s (process %d), log %s", program->c_str(), launched.pid,
               (locations_.logFolder / kLogFile).c_str());
     return Outcome::Restarted;

@@ -4,14 +4,19 @@
 // whether it has, and once it has, the server is started again as the
 // suite's scripts run it (in its own session, its output in
 // "midi-server.log" and its process id in "midi-server.pid" of the log
-// folder), so it loads the drivers installed now. After a removal it is only
-// stopped: the next MIDI client starts it, without the removed driver.
+// folder), so it loads the drivers installed now. The restart is done only
+// once a server answers again: a MIDI client that starts right after it
+// finds the new server instead of starting another. After a removal it is
+// only stopped: the next MIDI client starts it, without the removed driver.
 
 #include <QObject>
 #include <QTimer>
+#include <sys/types.h>
+
 #include <chrono>
 #include <functional>
 #include <future>
+#include <optional>
 
 #include "app/shell/install/InstallLocations.h"
 #include "platform/midi/Types.h"
@@ -21,12 +26,14 @@ namespace vnl::shell {
 class MidiServerRestart : public QObject {
   public:
     static constexpr std::chrono::milliseconds kPollInterval{100};
+    // How long a started server has to answer before the restart failed.
+    static constexpr std::chrono::milliseconds kAnswerWait{10000};
 
     enum class Outcome {
         NotRunning,    // no server ran; nothing to restart
-        Restarted,     // the server quit and a new one was started
+        Restarted,     // the server quit and a new one answers
         StillRunning,  // the server did not quit in time
-        NotStarted,    // the server quit, but no new one could be started
+        NotStarted,    // the server quit, but no new one answers
         Stopped,       // the server quit and was left stopped, as asked
     };
     enum class AfterQuit { StartAgain, LeaveStopped };
@@ -46,6 +53,7 @@ class MidiServerRestart : public QObject {
 
   private:
     void check();
+    void awaitAnswer();
     Outcome startServer();
     void finish(Outcome outcome);
 
@@ -54,6 +62,9 @@ class MidiServerRestart : public QObject {
     std::future<midi::Status> quitting_;
     Done done_;
     AfterQuit after_ = AfterQuit::StartAgain;
+    // Set while the started server has yet to answer.
+    std::optional<std::chrono::steady_clock::time_point> answerDeadline_;
+    pid_t started_ = 0;
 };
 
 }  // namespace vnl::shell

@@ -27,10 +27,15 @@ TEST_F(InstallFixture, TheInstalledTreeStartsForReal) {
     fs::remove(helpers / "Varnel/TesselBackground");
     fs::create_symlink(VNL_AGENT_PROGRAM, helpers / "Varnel/TesselBackground");
     fs::create_symlink(VNL_MIDI_SERVER, locations.carriedMidiServer());
-    vnl::test::ScopedEnv server(midi::kServerProgramEnv, std::string(VNL_MIDI_SERVER));
-
     midiServerStarted = true;
-    ASSERT_EQ(midi::ServerControl::start(5000ms), midi::Status::Ok);
+    {
+        vnl::test::ScopedEnv built(midi::kServerProgramEnv, std::string(VNL_MIDI_SERVER));
+        ASSERT_EQ(midi::ServerControl::start(5000ms), midi::Status::Ok);
+    }
+    // The agent here is a link to the built one, so it would look for a server
+    // beside the build; installed for real, it finds the copy beside itself.
+    vnl::test::ScopedEnv installed(midi::kServerProgramEnv,
+                                   locations.installedMidiServer().string());
 
     VNLInstallerController installer(productNames(), false, locations, *defaults);
     ASSERT_TRUE(installer.startInstall());
