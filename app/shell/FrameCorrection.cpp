@@ -10,13 +10,18 @@ FrameCorrection::FrameCorrection(QWidget& window, const QPoint& place)
     : QObject(&window), window_(&window), place_(place) {}
 
 void FrameCorrection::expect(QWidget& window, const QPoint& place) {
-    for (FrameCorrection* earlier :
-         window.findChildren<FrameCorrection*>(QString(), Qt::FindDirectChildrenOnly)) {
-        delete earlier;
-    }
+    forget(window);
     window.winId();
+    // A child of the window: it goes with it, or once the frame stands right.
     auto* correction = new FrameCorrection(window, place);
     window.windowHandle()->installEventFilter(correction);
+}
+
+// Deleted at once, so that a check already queued for it never runs.
+void FrameCorrection::forget(QWidget& window) {
+    const auto earlier =
+        window.findChildren<FrameCorrection*>(QString(), Qt::FindDirectChildrenOnly);
+    qDeleteAll(earlier);
 }
 
 void FrameCorrection::moveFrame(QWindow& window, const QPoint& place) {
@@ -40,13 +45,20 @@ void FrameCorrection::check() {
     }
     ++checks_;
     if (window->framePosition() == place_) {
-        deleteLater();
+        end(*window);
         return;
     }
     moveFrame(*window, place_);
     if (checks_ >= kMaxChecks) {
-        deleteLater();
+        end(*window);
     }
+}
+
+// Deaf at once: the deletion waits for the event loop, and a showing before
+// it would otherwise move the window back.
+void FrameCorrection::end(QWindow& window) {
+    window.removeEventFilter(this);
+    deleteLater();
 }
 
 }  // namespace vnl::shell

@@ -24,6 +24,9 @@ class FrameCorrection : public QObject {
     // The window's frame is to stand at `place` once it is shown: replaces
     // what was expected of it before.
     static void expect(QWidget& window, const QPoint& place);
+    // What was expected of the window before no longer holds: it was put
+    // elsewhere since.
+    static void forget(QWidget& window);
     // Moves the frame of a window that is shown and framed to `place`.
     static void moveFrame(QWindow& window, const QPoint& place);
 
@@ -33,6 +36,7 @@ class FrameCorrection : public QObject {
   private:
     FrameCorrection(QWidget& window, const QPoint& place);
     void check();
+    void end(QWindow& window);
 
     // The frame is looked at after each of the first showings: the window
     // manager may frame the window after Qt has shown it.

@@ -224,6 +224,9 @@ WindowFramePlace::Arrangement WindowFramePlace::beside(const QRect& picture, con
 void WindowFramePlace::putAt(QWidget& window, const QPoint& place) {
     QWindow* native = window.windowHandle();
     if (window.isVisible() && native && native->isExposed()) {
+        // A place expected before the window was shown would otherwise
+        // take it back at its next showing.
+        FrameCorrection::forget(window);
         FrameCorrection::moveFrame(*native, place);
         return;
     }

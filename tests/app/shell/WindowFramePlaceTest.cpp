@@ -102,6 +102,13 @@ TEST(WindowFramePlace, IsWrittenWhenTheWindowHidesAndPutBack) {
         window.show();
         WindowFramePlace::putAt(window, QPoint(90, 90));
         ASSERT_TRUE(processUntil([&] { return window.pos() == QPoint(90, 90); }));
+        for (int showing = 0; showing < 3; ++showing) {
+            window.hide();
+            window.show();
+            processFor(std::chrono::milliseconds(100));
+            ASSERT_EQ(window.pos(), QPoint(90, 90))
+                << "the place expected before it was first shown has no hold on it now";
+        }
     }
     EXPECT_EQ(*defaults.value("NSWindow Frame VNLInsPos")->string(), "90 90")
         << "and when its keeper goes";
