@@ -52,7 +52,7 @@ enum class MenuAction {
 struct MenuItem {
     MenuAction action = MenuAction::showMainWindow;
     std::int64_t tag = 0;
-    std::string title;
+    std::string title{};
     bool enabled = true;
     bool checked = false;
 };

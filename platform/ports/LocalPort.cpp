@@ -27,21 +27,21 @@ constexpr auto kReplySendTimeout = std::chrono::milliseconds(500);
 constexpr int kFramesPerWake = 64;
 constexpr int kAcceptsPerWake = 16;
 
-struct Connection {
-    Connection(PacketSocket s, std::size_t maxPayload)
-        : socket(std::move(s)), assembler(maxPayload) {}
-
-    PacketSocket socket;
-    MessageAssembler assembler;
-    std::unique_ptr<runloop::FdWatcher::Watch> watch;
-    // A one-way message the gate did not take; while it waits the
-    // connection is not watched.
-    std::optional<MessageAssembler::Message> held;
-};
-
 }  // namespace
 
 struct LocalPort::Impl {
+    struct Connection {
+        Connection(PacketSocket s, std::size_t maxPayload)
+            : socket(std::move(s)), assembler(maxPayload) {}
+
+        PacketSocket socket;
+        MessageAssembler assembler;
+        std::unique_ptr<runloop::FdWatcher::Watch> watch;
+        // A one-way message the gate did not take; while it waits the
+        // connection is not watched.
+        std::optional<MessageAssembler::Message> held;
+    };
+
     Impl(std::string n, std::string path, runloop::FdWatcher& l, Handler h, PortOptions o)
         : name(std::move(n)),
           socketPath(std::move(path)),

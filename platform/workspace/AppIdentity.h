@@ -23,9 +23,9 @@ inline constexpr pid_t kNoProcess = -1;
 struct AppIdentity {
     std::string bundleId;  // empty when nothing names the application (no window)
     std::uint32_t signature = kNoSignature;
-    std::string shortVersion;  // empty when the entry gives none
-    std::string name;          // what users read: the entry's Name, else the window's class
-    pid_t pid = kNoProcess;    // kNoProcess when the window does not tell
+    std::string shortVersion{};  // empty when the entry gives none
+    std::string name{};          // what users read: the entry's Name, else the window's class
+    pid_t pid = kNoProcess;      // kNoProcess when the window does not tell
 
     // The same application: the same identifier in the same process.
     bool sameApplication(const AppIdentity& other) const {

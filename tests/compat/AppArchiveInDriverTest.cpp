@@ -842,7 +842,6 @@ TEST_F(AppArchiveInDriver, ActionOfControlReadWithoutUserNameReachesTheDriver) {
     EXPECT_EQ(driverF4->Action()->ActionType(), 0x105u);
 }
 
-}  // namespace
 
 // A damaged archive: a "VNLKeysets" entry that is no keyset, and a control
 // that cannot be read. Both sides skip the entry (so the keysets keep their
@@ -903,3 +902,5 @@ TEST_F(AppArchiveInDriver, ADamagedArchiveIsReadTheSameWayByBoth) {
     ASSERT_NE(after.action(), nullptr) << "the application lost the control after the damage";
     EXPECT_EQ(after.action()->actionType(), original.action()->actionType());
 }
+
+}  // namespace

@@ -105,8 +105,7 @@ void MidiServerRestart::awaitAnswer() {
         log::error("the MIDI server (process %d) ended before it answered; see %s", started_,
                    output.c_str());
     } else if (Clock::now() >= *answerDeadline_) {
-        log::error("the MIDI server (process %d) did not answer within %lld s; see %s",
-                   started_,
+        log::error("the MIDI server (process %d) did not answer within %lld s; see %s", started_,
                    static_cast<long long>(
                        std::chrono::duration_cast<std::chrono::seconds>(kAnswerWait).count()),
                    output.c_str());

@@ -9,9 +9,9 @@
 // finds the new server instead of starting another. After a removal it is
 // only stopped: the next MIDI client starts it, without the removed driver.
 
+#include <sys/types.h>
 #include <QObject>
 #include <QTimer>
-#include <sys/types.h>
 
 #include <chrono>
 #include <functional>
@@ -43,8 +43,7 @@ class MidiServerRestart : public QObject {
     ~MidiServerRestart() override;
 
     // `done` runs once, on the main thread, after `begin` has returned.
-    void begin(std::chrono::milliseconds limit, Done done,
-               AfterQuit after = AfterQuit::StartAgain);
+    void begin(std::chrono::milliseconds limit, Done done, AfterQuit after = AfterQuit::StartAgain);
     bool waiting() const { return poll_.isActive(); }
 
     // The program a restart starts: the application's own copy, else the one

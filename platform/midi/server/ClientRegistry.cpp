@@ -14,7 +14,7 @@ std::uint32_t ClientRegistry::add(std::string name, std::unique_ptr<ports::Remot
         return 0;
     std::uint32_t id = nextId_++;
     VNL_LOG_LIMITED(LOG_DEBUG, "midi-server: client %u \"%s\" connected", id, name.c_str());
-    clients_.emplace(id, Entry{std::move(name), std::move(port), {}, {}, 0});
+    clients_.emplace(id, Entry{std::move(name), std::move(port), {}, {}, 0, nullptr});
     return id;
 }
 
