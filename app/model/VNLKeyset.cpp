@@ -44,23 +44,23 @@ std::u32string textFromBundleID(const std::string& bundleID) {
     const auto dot = bundleID.rfind('.');
     std::u32string text =
         toCodePoints(dot == std::string::npos ? bundleID : bundleID.substr(dot + 1));
+    // An empty name gives "---"; any other is cut or filled with dashes to the
+    // code's length.
     if (text.empty())
-        return U"---";
-    if (text.size() > kCodeLength)
-        text.resize(kCodeLength);
-    text.append(kCodeLength - text.size(), U'-');
+        text = U"---";
+    else
+        text.resize(kCodeLength, U'-');
     return text;
 }
 
 // Each position in turn: while the text is taken, raise that character by one.
-std::u32string unique(std::u32string text) {
+void makeUnique(std::u32string& text) {
     for (std::size_t position = 0; position < kCodeLength; ++position) {
         if (!registered(text))
             break;
         if (position < text.size())
             ++text[position];
     }
-    return text;
 }
 
 }  // namespace
@@ -88,7 +88,8 @@ std::u32string VNLKeyset::makeTargetID() {
     if ((signature_ != kUnknownSignature && signature_ != 0) || !bundleID_) {
         return toCodePoints(fourCCText(signature_));
     }
-    std::u32string text = unique(textFromBundleID(*bundleID_));
+    std::u32string text = textFromBundleID(*bundleID_);
+    makeUnique(text);
     targetID_ = packCode(text);
     return text;
 }

@@ -14,7 +14,7 @@ std::optional<std::string> VNLTimecodeDisplayEmulationAction::actionDescriptor()
     const std::uint64_t mode = keyset ? keyset->emulationMode() : 0;
     if (mode == 0)
         return "Emulation Mode Not Active";
-    return std::string("Emulation: Mode ") + (mode == 1 ? "A" : "B") + " Timecode Display";
+    return mode == 1 ? "Emulation: Mode A Timecode Display" : "Emulation: Mode B Timecode Display";
 }
 
 }  // namespace vnl::app

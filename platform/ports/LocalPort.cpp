@@ -195,12 +195,12 @@ struct LocalPort::Impl {
                                 "Port %s dropped a message of code 0x%08x: %zu unfinished large "
                                 "messages of other connections are held already",
                                 name.c_str(), message.code, LocalPort::kMaxUnfinishedMessages);
-                return answer(connection, message, std::nullopt);
+                return answer(connection, message, nullptr);
             case MessageAssembler::Outcome::TooLarge:
                 VNL_LOG_LIMITED(LOG_ERR,
                                 "Port %s dropped a message of code 0x%08x larger than %zu bytes",
                                 name.c_str(), message.code, options.maxPayload);
-                return answer(connection, message, std::nullopt);
+                return answer(connection, message, nullptr);
             case MessageAssembler::Outcome::Complete:
                 break;
         }
@@ -216,7 +216,7 @@ struct LocalPort::Impl {
                             name.c_str(), reply->size(), message.code);
             reply.reset();
         }
-        return answer(connection, message, reply);
+        return answer(connection, message, reply ? &*reply : nullptr);
     }
 
     // Connections other than this one that hold a message still arriving.
@@ -228,8 +228,9 @@ struct LocalPort::Impl {
         return count;
     }
 
+    // `reply` is none when the request has no answer.
     bool answer(Connection& connection, const MessageAssembler::Message& message,
-                const std::optional<Bytes>& reply) {
+                const Bytes* reply) {
         if (!(message.flags & frame_flags::kRequest)) {
             return true;
         }

@@ -568,7 +568,9 @@ void VNL_Messenger::HandleControlLatchMessage(std::span<const std::uint8_t> payl
     }
     const std::optional<std::int64_t> latch = change->dictionary.int64(VNL_Key_Latched);
     if (!latch) {
-        Refuse(message::kControlLatch, std::string("no number under ") + VNL_Key_Latched);
+        std::string reason = "no number under ";
+        reason += VNL_Key_Latched;
+        Refuse(message::kControlLatch, reason);
         return;
     }
     const ControlPath& at = change->path;
