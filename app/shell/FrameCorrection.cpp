@@ -24,6 +24,15 @@ void FrameCorrection::forget(QWidget& window) {
     qDeleteAll(earlier);
 }
 
+std::optional<QPoint> FrameCorrection::expected(const QWidget& window) {
+    const auto pending =
+        window.findChildren<FrameCorrection*>(QString(), Qt::FindDirectChildrenOnly);
+    if (pending.isEmpty()) {
+        return std::nullopt;
+    }
+    return pending.front()->place_;
+}
+
 void FrameCorrection::moveFrame(QWindow& window, const QPoint& place) {
     const QMargins frame = window.frameMargins();
     window.setPosition(place + QPoint(frame.left(), frame.top()));

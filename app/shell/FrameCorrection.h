@@ -12,6 +12,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 class QWindow;
 
@@ -27,6 +28,9 @@ class FrameCorrection : public QObject {
     // What was expected of the window before no longer holds: it was put
     // elsewhere since.
     static void forget(QWidget& window);
+    // Where the window's frame is yet to be moved; none when it stands where
+    // it was put (or was never put anywhere).
+    static std::optional<QPoint> expected(const QWidget& window);
     // Moves the frame of a window that is shown and framed to `place`.
     static void moveFrame(QWindow& window, const QPoint& place);
 

@@ -250,7 +250,13 @@ void WindowFramePlace::standOver(QWidget& dialog, QWidget& owner) {
     dialog.windowHandle()->setTransientParent(owner.windowHandle());
     dialog.adjustSize();
     QRect frame(QPoint(), dialog.size() + kDecoration);
-    frame.moveCenter(owner.frameGeometry().center());
+    // Over where the owner goes: the window manager may have placed it
+    // elsewhere first, and it is on its way back.
+    QRect ownerFrame = owner.frameGeometry();
+    if (const auto place = FrameCorrection::expected(owner)) {
+        ownerFrame.moveTopLeft(*place);
+    }
+    frame.moveCenter(ownerFrame.center());
     if (const QScreen* screen = owner.screen()) {
         const QRect room = screen->availableGeometry();
         frame.moveLeft(keptWithin(frame.left(), frame.width(), room.left(), room.right() + 1));
