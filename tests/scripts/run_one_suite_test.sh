@@ -1,67 +1,20 @@
 #!/usr/bin/env bash
 # scripts/run starts one suite at a time: two starts at once and two starts
 # 2 s apart leave one working simulated suite that scripts/run --stop ends
-# whole, a start while a suite runs changes nothing, and a stop while a start
+# whole, a start while the suite runs changes nothing, and a stop while a start
 # is under way ends the start and everything it started. A start killed with
-# SIGKILL during its build leaves nothing that blocks the next start or stop:
-# either ends the build it left within seconds. A simulator that starts late
-# is waited for, one that ends at once is reported in one line.
+# SIGKILL during its build or while it starts the services leaves nothing that
+# blocks the next start or stop: either ends what it left within seconds, and
+# counts what it ended as ended before the system has reaped it (the test runs
+# under a reaper that reaps nothing until it ends). The user's own suite is
+# never left stopped: a simulation refuses at once while the user's TesselQV
+# runs, and one that fails gives back the agent it paused. A simulator that
+# starts late is waited for, one that ends at once is reported in one line, and
+# a MIDI server another program starts just before the start's own makes way.
 #
-# The starts run in a private HOME from a checkout of the scripts whose
-# release build is this build (the suite's programs are built already), with
-# no display and no session bus, as over ssh.
-#
-# usage: run_one_suite_test.sh SOURCE_DIR BINARY_DIR
-set -euo pipefail
-src=$1
-binary=$2
-
-work=$(mktemp -d)
-home="$work/home"
-root="$work/checkout"
-state="$home/.local/state/vnl"
-mkdir -p "$home" "$root/scripts" "$root/build" "$root/app/resources" "$root/TesselBackgrounder"
-cp "$src"/scripts/{run,setup,unit} "$root/scripts/"
-cp "$src/CMakePresets.json" "$root/"
-cp "$src/app/resources/VNL_Built_In_Commands.xml" "$root/app/resources/"
-cp "$src/TesselBackgrounder/TesselLauncher.desktop.in" "$root/TesselBackgrounder/"
-ln -s "$binary" "$root/build/release"
-
-export HOME="$home"
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
-unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME DISPLAY WAYLAND_DISPLAY \
-      DBUS_SESSION_BUS_ADDRESS
-# This script's own processes carry this variable; what scripts/run starts does not.
-export RUN_ONE_SUITE_TEST=1
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-# The processes of the private HOME that are not this script's: what the
-# suite left running.
-suite_processes() {
-  local process
-  for process in /proc/[0-9]*; do
-    grep -qz "^HOME=$home\$" "$process/environ" 2>/dev/null || continue
-    grep -qz '^RUN_ONE_SUITE_TEST=' "$process/environ" 2>/dev/null && continue
-    echo "${process#/proc/} $(cat "$process/comm" 2>/dev/null)"
-  done
-}
-
-cleanup() {
-  local pid _
-  timeout 60 env -u RUN_ONE_SUITE_TEST "$root/scripts/run" --stop >/dev/null 2>&1 || true
-  while read -r pid _; do kill -KILL "$pid" 2>/dev/null || true; done < <(suite_processes)
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# scripts/run as the user runs it; a start of the suite takes a while on a busy machine.
-run() { timeout 600 env -u RUN_ONE_SUITE_TEST "$root/scripts/run" "$@"; }
-unit() { timeout 60 "$root/scripts/unit" "$@"; }
-
-# A start in the background: its output in $work/NAME.out.
-start() { run --simulate >"$work/$1.out" 2>&1 & }
+# usage: seldom_reaped.py bash run_one_suite_test.sh SOURCE_DIR BINARY_DIR
+# shellcheck source=tests/scripts/run_fixture.sh
+source "$(dirname "$0")/run_fixture.sh"
 
 expect_refused() {  # WHAT STATUS OUTPUT
   [[ $2 -eq 1 ]] || fail "$1: the refused start ended with $2 ($3)"
@@ -69,47 +22,6 @@ expect_refused() {  # WHAT STATUS OUTPUT
   [[ "$3" == *"is starting the suite; scripts/run --stop ends it" ||
      "$3" == *"already runs ("*"); scripts/run --stop stops it" ]] ||
     fail "$1: the refused start said \"$3\""
-}
-
-# The suite runs whole and answers: the unit's switches reach the driver,
-# which lights them.
-expect_working_suite() {  # WHAT
-  local status out program
-  out=$(run --status) || fail "$1: --status ended with $? ($out)"
-  for program in unit_simulator midi-server TesselBackground TesselQV; do
-    [[ "$out" == *"$program: running"* ]] || fail "$1: $program does not run: \"$out\""
-  done
-  for _ in $(seq 600); do
-    [[ "$(unit received 100)" == *"host-mode command"* ]] && break
-    sleep 0.1
-  done
-  unit tap Shift >/dev/null || fail "$1: scripts/unit tap Shift failed"
-  for _ in $(seq 600); do
-    out=$(unit received 100)
-    [[ "$out" == *"Shift light on"*"Shift light off"* ]] && return 0
-    sleep 0.1
-  done
-  fail "$1: the driver did not light Shift; the unit received \"$out\""
-}
-
-# Nothing of the suite runs, at the latest 10 s on.
-expect_nothing_left() {  # WHAT
-  local left
-  for _ in $(seq 100); do
-    left=$(suite_processes)
-    [[ -z "$left" ]] && return 0
-    sleep 0.1
-  done
-  fail "$1 left running: $left"
-}
-
-expect_stop_ends_all() {  # WHAT
-  local out
-  out=$(run --stop) || fail "$1: --stop ended with $?"
-  [[ "$out" == *"run: stopped" ]] || fail "$1: --stop said \"$out\""
-  expect_nothing_left "$1: --stop"
-  out=$(run --stop) || fail "$1: a second --stop ended with $?"
-  [[ "$out" == "run: nothing was running" ]] || fail "$1: a second --stop said \"$out\""
 }
 
 # Two starts at once: one starts the suite, the other says so and changes nothing.
@@ -137,6 +49,7 @@ out=$(run --simulate 2>&1) || status=$?
 expect_refused "a start while the suite runs" "$status" "$out"
 [[ "$out" == *"already runs ("* ]] || fail "a start while the suite runs said \"$out\""
 [[ "$(run --status)" == "$before" ]] || fail "the refused start changed what runs"
+expect_empty_lock "a start while the suite runs"
 expect_stop_ends_all "after two starts at once"
 
 # Two starts 2 s apart.
@@ -151,39 +64,24 @@ expect_stop_ends_all "after two starts 2 s apart"
 
 # A stop while a start is under way ends the start with what it started so far.
 start first
-for _ in $(seq 6000); do
-  [[ -f "$state/unit_simulator.pid" ]] && break
-  sleep 0.1
-done
-[[ -f "$state/unit_simulator.pid" ]] || fail "the start recorded no simulator: $(<"$work/first.out")"
+wait_for_file "$state/unit_simulator.pid" "the start recorded no simulator" "$work/first.out"
 out=$(run --stop) || fail "--stop during a start ended with $?"
 [[ "$out" == *"run: ending the start under way (pid "*"run: stopped" ]] ||
   fail "--stop during a start said \"$out\""
 status=0
 wait %1 || status=$?
-[[ $status -ne 0 ]] || fail "the start that --stop ended reported success"
+[[ $status -eq 143 ]] || fail "the start that --stop ended ended with $status"
+[[ "$(<"$work/first.out")" == *"run: the start was ended (SIGTERM) while starting "*"; stopping "*"(pid "* ]] ||
+  fail "the start that --stop ended said \"$(<"$work/first.out")\""
 expect_nothing_left "--stop during a start"
 out=$(run --stop) || fail "a second --stop ended with $?"
 [[ "$out" == "run: nothing was running" ]] || fail "a second --stop said \"$out\""
+
 # A start killed during its build: the build (here one step that sleeps) goes
 # on without it, until the next start or stop ends it.
-slow_build="$work/slow-build"
-mkdir -p "$slow_build"
-cat >"$slow_build/CMakeCache.txt" <<'CACHE'
-CMAKE_PROJECT_NAME:STATIC=slow
-CMAKE_GENERATOR:INTERNAL=Ninja
-CMAKE_MAKE_PROGRAM:FILEPATH=ninja
-CACHE
-cat >"$slow_build/build.ninja" <<'NINJA'
-rule slow
-  command = sleep 600
-build slow_step: slow
-build TesselEthernetMIDIDriver midi-server TesselBackground TesselLauncher TesselQV unit_simulator: phony slow_step
-NINJA
-
 kill_start_during_build() {  # WHAT
   local pid _
-  ln -sfn "$slow_build" "$root/build/release"
+  use_slow_build
   start killed
   for _ in $(seq 600); do
     grep -q ' ninja$' <<<"$(suite_processes)" && break
@@ -193,7 +91,7 @@ kill_start_during_build() {  # WHAT
   read -r pid _ <"$state/run.lock"
   kill -KILL "$pid"
   wait %1 || true
-  ln -sfn "$binary" "$root/build/release"
+  use_this_build
   out=$(run --status) || true
   [[ "$out" == *"a start (pid $pid) was killed and left running "*"ninja (pid "*"; scripts/run --stop ends them"* ]] ||
     fail "$1: --status after the kill said \"$out\""
@@ -220,30 +118,70 @@ out=$(run --stop) || fail "the stop after a killed start ended with $?"
 ((SECONDS - began < few_seconds)) || fail "the stop after a killed start took $((SECONDS - began)) s"
 expect_nothing_left "the stop after a killed start"
 
-# A simulator slower to start than the script's first look at its log, with
-# the last run's log still there: the start waits for the port it listens on
-# now. setsid is how scripts/run starts it; this one sleeps first.
-mkdir -p "$work/bin"
-cat >"$work/bin/setsid" <<'SETSID'
-#!/usr/bin/env bash
-if [[ "$1" == */unit_simulator ]]; then
-  [[ -z "${SIMULATOR_FAILS:-}" ]] || { echo "cannot listen on 127.0.0.1 port 1" >&2; exit 1; }
-  sleep 3
-fi
-exec /usr/bin/setsid "$@"
-SETSID
-chmod +x "$work/bin/setsid"
+# A start killed while it starts the services, and a start right after it:
+# the programs it ends are not reaped yet, and count as ended.
+start killed
+wait_for_file "$state/midi-server.pid" "the start recorded no midi-server" "$work/killed.out"
+read -r killed_pid _ <"$state/run.lock"
+kill -KILL "$killed_pid"
+wait %1 || true
+out=$(run --simulate 2>&1) || fail "the start right after one killed while starting the services failed: $out"
+[[ "$out" == *"run: taking over from a scripts/run that was killed (pid $killed_pid); ended "*"midi-server (pid "* ]] ||
+  fail "the start right after one killed while starting the services said \"$out\""
+expect_working_suite "after a start killed while starting the services"
+expect_stop_ends_all "after a start killed while starting the services"
+
+# The user's own TesselQV runs, with the agent and MIDI server of their login
+# item: a simulation says so in one line before it stops anything.
+install_user_suite
+"$user_support/TesselLauncher" >/dev/null 2>&1
+user_suite_runs || fail "the user's own agent and MIDI server did not start"
+user_agent_pid=$(running_program "$user_support/TesselBackground")
+QT_QPA_PLATFORM=offscreen setsid "$binary/app/TesselQV" >"$work/user-tesselqv.log" 2>&1 &
+user_app_pid=$!
+wait_for_file "$XDG_RUNTIME_DIR/vnl/TesselQV" "the user's own TesselQV did not start" "$work/user-tesselqv.log"
+status=0
+out=$(run --simulate 2>&1) || status=$?
+[[ $status -eq 1 && "$out" == "run: your TesselQV (pid $user_app_pid) runs; quit it, then start again"* &&
+   "$out" != *$'\n'* ]] || fail "a simulation beside the user's TesselQV ended with $status and said \"$out\""
+[[ "$(running_program "$user_support/TesselBackground")" == "$user_agent_pid" ]] ||
+  fail "the refused simulation stopped the user's agent"
+expect_empty_lock "a simulation refused beside the user's TesselQV"
+kill "$user_app_pid"
+wait "$user_app_pid" || true
+
+# A simulation that fails after it paused the user's agent and MIDI server
+# starts that agent again, which starts its server.
+status=0
+out=$(SIMULATOR_FAILS=1 with_stand_ins run --simulate 2>&1) || status=$?
+[[ $status -eq 1 ]] || fail "the start whose simulator failed ended with $status: $out"
+[[ "$out" == *"run: pausing your TesselBackground (pid $user_agent_pid)"* &&
+   "$out" == *"run: unit_simulator ended as it started: cannot listen on 127.0.0.1 port 1; see $state/log/unit-simulator.log"* &&
+   "$out" == *"run: the start failed while starting unit_simulator; stopping "* &&
+   "$out" == *"run: started your own TesselBackground again through $user_support/TesselLauncher"* ]] ||
+  fail "the start whose simulator failed said \"$out\""
+user_suite_runs || fail "the failed simulation left the user's agent and MIDI server stopped"
+
+# The user's agent is paused again by the next simulation. As it starts, a
+# simulator is slower than the script's first look at its log (the last run's
+# log still there: the start waits for the port it listens on now), and
+# another program starts the user's MIDI server just before the simulation's
+# own starts: that one makes way as well.
 mkdir -p "$state/log"
 echo "unit simulator listening on 127.0.0.1 port 9" >"$state/log/unit-simulator.log"
-out=$(PATH="$work/bin:$PATH" run --simulate 2>&1) || fail "the start with a late simulator failed: $out"
+out=$(SIMULATOR_DELAY=3 OTHER_SERVER="$user_support/midi-server" with_stand_ins run --simulate 2>&1) ||
+  fail "the start with a late simulator and another program's MIDI server failed: $out"
 [[ "$out" != *"port 9"* ]] || fail "the start read the last run's port: $out"
-expect_working_suite "with a late simulator"
-expect_stop_ends_all "with a late simulator"
-
-status=0
-out=$(PATH="$work/bin:$PATH" SIMULATOR_FAILS=1 run --simulate 2>&1) || status=$?
-[[ $status -eq 1 ]] || fail "the start whose simulator failed ended with $status: $out"
-[[ "$out" == *"run: unit_simulator ended as it started: cannot listen on 127.0.0.1 port 1; see $state/log/unit-simulator.log"* ]] ||
-  fail "the start whose simulator failed said \"$out\""
-expect_nothing_left "the start whose simulator failed"
+other_server=$(sed -n 's/.*midi-server\[\([0-9]*\)\]: .*serving with.*/\1/p' "$work/other-server.log")
+[[ -n "$other_server" && "$out" == *"run: stopping your midi-server (pid $other_server) while the simulation runs"* ]] ||
+  fail "the MIDI server another program started (pid $other_server) did not make way: $out"
+expect_working_suite "with a late simulator and another program's MIDI server"
+out=$(run --stop) || fail "--stop after a start that met another program's MIDI server ended with $?"
+[[ "$out" == *"run: started your own TesselBackground again through $user_support/TesselLauncher"*"run: stopped" ]] ||
+  fail "--stop after a start that met another program's MIDI server said \"$out\""
+user_suite_runs || fail "--stop did not give back the user's agent and MIDI server"
+for pid in $(running_program "$user_support/TesselBackground") $(running_program "$user_support/midi-server"); do
+  kill "$pid"
+done
+expect_nothing_left "a start that met another program's MIDI server, then --stop"
 echo "ok"

@@ -1,0 +1,41 @@
+# shellcheck shell=bash disable=SC2034,SC2154
+# Installs what the build made, in the same layout TesselQV's own installer
+# uses, into the suite's data and config folders. Sourced by the start after
+# build.sh; every file is copied beside its place and renamed into it, so a
+# program that still maps the old file never sees a half-written one.
+
+install_file() {  # MODE SOURCE DESTINATION
+  local folder name
+  folder=$(dirname "$3")
+  name=$(basename "$3")
+  install -m "$1" "$2" "$folder/.$name.new"
+  mv -f "$folder/.$name.new" "$3"
+  echo "run: installed $3"
+}
+
+install_suite() {  # DATA CONFIG
+  local suite_data=$1 suite_config=$2 program
+  local drivers="$suite_data/vnl/MIDI Drivers" support="$suite_data/Varnel"
+  local applications="$suite_data/applications" autostart="$suite_config/autostart"
+  mkdir -p "$drivers" "$support" "$applications" "$autostart"
+  install_file 0755 "$plugin" "$drivers/TesselEthernetMIDIDriver.so"
+  # Its version, which TesselQV's installation check compares with its own copy's.
+  install_file 0644 "$plugin_info" "$drivers/TesselEthernetMIDIDriver.plist"
+  # The configuration application's desktop entry gives its windows their
+  # identity (signature Tesl): with it in front the driver sends the
+  # surface's controls to it.
+  install_file 0644 "$desktop_entry" "$applications/TesselQV.desktop"
+  # The agent, its launcher and the MIDI server live in the support folder;
+  # the login item starts the launcher from there at each login, and an agent
+  # that finds no MIDI server running starts the one beside it.
+  for program in "$agent" "$launcher" "$server"; do
+    install_file 0755 "$program" "$support/$(basename "$program")"
+  done
+  # The built-in commands the configuration application offers per editing
+  # application.
+  install_file 0644 "$root/app/resources/VNL_Built_In_Commands.xml" "$support/VNL_Built_In_Commands.xml"
+  python3 "$run_lib/login-item.py" "$root/TesselBackgrounder/TesselLauncher.desktop.in" \
+    "$support/TesselLauncher" "$autostart/.TesselLauncher.desktop.new" 9>&- || return 1
+  mv -f "$autostart/.TesselLauncher.desktop.new" "$autostart/TesselLauncher.desktop"
+  echo "run: installed the login item $autostart/TesselLauncher.desktop"
+}
