@@ -71,6 +71,16 @@ wait_for_lock_holder() {
   return 1
 }
 
+# The line for a lock that stayed held past its deadline, naming who holds it.
+lock_still_held() {
+  local holder
+  if holder=$(lock_holder); then
+    echo "run: the lock $lock_file is still held by scripts/run (pid ${holder%% *}, a ${holder#* })" >&2
+  else
+    echo "run: the lock $lock_file is still held" >&2
+  fi
+}
+
 # The lock within a deadline, however long the holder takes.
 lock_within() {  # SECONDS
   local deadline=$((SECONDS + $1))
@@ -154,5 +164,5 @@ end_start() {  # PID
   # shellcheck disable=SC2046
   kill -KILL $(process_tree "$starter") 2>/dev/null
   [[ -z "$mark" ]] || end_marked "$mark" || true
-  lock_within 10 || { echo "run: the lock $lock_file is still held" >&2; return 1; }
+  lock_within 10 || { lock_still_held; return 1; }
 }

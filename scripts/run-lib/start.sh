@@ -45,25 +45,17 @@ run_step() {  # COMMAND...
 }
 
 # A write to a terminal that has gone fails; the way out goes on all the same.
-say() { printf '%s\n' "$*" 2>/dev/null; }
 say_error() { printf '%s\n' "$*" >&2 2>/dev/null; }
 
-ending_cause() {
-  case "$ended_by" in
-    INT) echo "Ctrl-C" ;;
-    HUP) echo "its terminal closed" ;;
-    *) echo "$ended_by" ;;
-  esac
+end_by() {  # CAUSE STATUS
+  [[ -z "$ended_by" ]] || return 0
+  ended_by=$1
+  exit "$2"
 }
 
 # Once ended, a second signal waits for the way out to finish; a no-op trap
 # rather than an ignored signal, which the programs started on the way out
 # (the user's own agent) would inherit.
-end_by() {  # SIGNAL STATUS
-  [[ -z "$ended_by" ]] || return 0
-  ended_by=$1
-  exit "$2"
-}
 on_exit() {
   set +e
   trap : INT TERM HUP
@@ -100,7 +92,7 @@ stop_this_start() {
     outcome="nothing of it was running"
   fi
   if [[ -n "$ended_by" ]]; then
-    say_error "run: the start was ended ($(ending_cause)) $phase; $outcome$installing"
+    say_error "run: the start was ended ($ended_by) $phase; $outcome$installing"
   else
     say_error "run: the start failed $phase; $outcome$installing"
   fi
@@ -376,9 +368,9 @@ refuse_if_suite_runs() {
 }
 
 start_command() {
-  trap 'end_by INT 130' INT
+  trap 'end_by Ctrl-C 130' INT
   trap 'end_by SIGTERM 143' TERM
-  trap 'end_by HUP 129' HUP
+  trap 'end_by "its terminal closed" 129' HUP
   trap on_exit EXIT
   take_lock_to_start
   phase="before it changed anything"
