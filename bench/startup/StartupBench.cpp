@@ -124,6 +124,8 @@ int libplistParse(const char* path) {
     if (!root) {
         return 1;
     }
+    // Freed so that a leak checker in the child does not turn its exit into a failure.
+    plist_free(root);
     std::printf("%f\n", elapsed);
     return 0;
 }
