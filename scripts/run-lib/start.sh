@@ -69,6 +69,11 @@ on_exit() {
 # user's own suite if it paused it.
 stop_this_start() {
   local stopping outcome installing="" pid
+  # The terminal shows ^C where its cursor was: the line starts below it,
+  # unless the progress reader ends its own line.
+  if [[ "$ended_by" == Ctrl-C && -t 2 && -z "$reader_pid" ]]; then
+    say_error ""
+  fi
   stopping=$(marked_processes "$run_mark")
   # The agent the launcher started (or one the start took as its own).
   for pid in $(running_from "${installed_agent:-/nonexistent}"); do
@@ -91,10 +96,11 @@ stop_this_start() {
   else
     outcome="nothing of it was running"
   fi
+  # A failed step has said what failed; this line then only tells what stops.
   if [[ -n "$ended_by" ]]; then
     say_error "run: the start was ended ($ended_by) $phase; $outcome$installing"
-  else
-    say_error "run: the start failed $phase; $outcome$installing"
+  elif [[ -n "$stopping" ]]; then
+    say_error "run: the start failed $phase; $outcome"
   fi
   end_processes "$stopping"
   end_marked "$run_mark"

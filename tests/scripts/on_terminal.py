@@ -8,7 +8,7 @@ TEXT first appears, the action is taken. Then it waits for the command to
 end: its exit status becomes this program's (128 + N for a signal N), and
 "ended N.N s after the action" is written to LOG. A command that has not
 ended 60 s after the action is killed and the status is 124; one that never
-says TEXT within 600 s ends the same way.
+says TEXT within 300 s ends the same way.
 """
 import os
 import pty
@@ -18,7 +18,7 @@ import sys
 import time
 
 ENDING_LIMIT = 60
-SAYING_LIMIT = 600
+SAYING_LIMIT = 300
 CTRL_C = b"\x03"
 
 

@@ -65,6 +65,28 @@ SIMULATOR_DELAY=10 with_stand_ins on_terminal ctrl-c-services "run: installed th
 expect_ended ctrl-c-services "$status" 130 "run: the start was ended (Ctrl-C) while starting unit_simulator; stopping "
 expect_ended_in_seconds ctrl-c-services
 
+# --stop while scripts/setup installs packages: the start ends at once, and
+# the installation, which is not the start's own, goes on to its end.
+setups=$(wc -l <"$work/setup-marks")
+SETUP_SECONDS=60 start stop-setup
+job=$!
+for _ in $(seq 600); do
+  (($(wc -l <"$work/setup-marks") > setups)) && break
+  sleep 0.1
+done
+read -r setup_pid _ < <(tail -n 1 "$work/setup-marks")
+out=$(run --stop) || fail "--stop during the package installation ended with $?"
+[[ "$out" == "run: ending the start under way (pid "*"run: stopped" ]] ||
+  fail "--stop during the package installation said \"$out\""
+status=0
+wait "$job" || status=$?
+[[ $status -eq 143 && "$(<"$work/stop-setup.out")" == *"run: the start was ended (SIGTERM) while scripts/setup checked the packages; nothing of it was running; scripts/setup (pid $setup_pid) goes on to its end"* ]] ||
+  fail "--stop during the package installation: the start ended with $status and said \"$(<"$work/stop-setup.out")\""
+kill -0 "$setup_pid" 2>/dev/null || fail "--stop ended the package installation"
+expect_unmarked_setup
+kill "$setup_pid"
+expect_nothing_left "--stop during the package installation"
+
 # The terminal closes while the services start: nothing can be said any more,
 # and nothing is left.
 status=0

@@ -13,11 +13,20 @@ root="$work/checkout"
 state="$home/.local/state/vnl"
 user_support="$home/.local/share/Varnel"
 mkdir -p "$home" "$root/scripts" "$root/build" "$root/app/resources" "$root/TesselBackgrounder"
-cp -r "$src"/scripts/{run,run-lib,setup,unit} "$root/scripts/"
+cp -r "$src"/scripts/{run,run-lib,unit} "$root/scripts/"
 cp "$src/CMakePresets.json" "$root/"
 cp "$src/app/resources/VNL_Built_In_Commands.xml" "$root/app/resources/"
 cp "$src/TesselBackgrounder/TesselLauncher.desktop.in" "$root/TesselBackgrounder/"
 ln -s "$binary" "$root/build/release"
+# scripts/setup as it is, once it has noted its pid and whether it carries a
+# start's mark; with SETUP_SECONDS, a package installation that long instead.
+cat >"$root/scripts/setup" <<SETUP
+#!/usr/bin/env bash
+echo "\$\$ \${VNL_RUN_START:-unmarked}" >>"$work/setup-marks"
+[[ -z "\${SETUP_SECONDS:-}" ]] || exec sleep "\$SETUP_SECONDS"
+exec "$src/scripts/setup"
+SETUP
+chmod +x "$root/scripts/setup"
 
 export HOME="$home"
 export XDG_RUNTIME_DIR="$work/runtime"
@@ -120,6 +129,12 @@ expect_nothing_left() {  # WHAT
 # A run that has ended leaves no record of itself in the lock file.
 expect_empty_lock() {  # WHAT
   [[ ! -s "$state/run.lock" ]] || fail "$1: run.lock still says \"$(<"$state/run.lock")\""
+}
+
+# The package installation is not the start's own: it never carries its mark.
+expect_unmarked_setup() {
+  [[ "$(cut -d' ' -f2 "$work/setup-marks" | sort -u)" == unmarked ]] ||
+    fail "scripts/setup ran with a start's mark: $(tr '\n' ' ' <"$work/setup-marks")"
 }
 
 expect_stop_ends_all() {  # WHAT

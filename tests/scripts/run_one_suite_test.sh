@@ -184,4 +184,5 @@ for pid in $(running_program "$user_support/TesselBackground") $(running_program
   kill "$pid"
 done
 expect_nothing_left "a start that met another program's MIDI server, then --stop"
+expect_unmarked_setup
 echo "ok"
