@@ -115,7 +115,7 @@ marked_processes() {  # MARK
     process_runs "$pid" || continue
     { read -r name <"/proc/$pid/comm"; } 2>/dev/null || continue
     echo "$pid $name"
-  done < <(env -u "$mark_variable" grep -lzx "$mark_variable=$1" /proc/[0-9]*/environ 2>/dev/null) |
+  done < <(env -u "$mark_variable" grep -lzxF "$mark_variable=$1" /proc/[0-9]*/environ 2>/dev/null) |
     env -u "$mark_variable" sort -n
 }
 

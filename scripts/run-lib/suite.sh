@@ -66,7 +66,7 @@ stop_suite() {  # [said]
   # what runs from there is the suite's, also when a start was ended before
   # it recorded the agent.
   for pid in $(running_from "$simulated_agent"); do
-    [[ "$ending" == *"$pid TesselBackground"* ]] && continue
+    grep -q "^$pid " <<<"$ending" && continue
     echo "run: stopping TesselBackground (pid $pid)"
     ending+="$pid TesselBackground"$'\n'
   done
