@@ -152,33 +152,48 @@ bool VNL_DriverModelData::DeleteKeyset(const VNL_DriverKeyset* keyset) {
     return index != kNoIndex && DeleteKeysetAt(index);
 }
 
-std::uint32_t VNL_DriverModelData::KeysetIndexForSignature(std::uint32_t signature) const {
+std::optional<std::uint32_t> VNL_DriverModelData::FirstKeysetWithSignature(
+    std::uint32_t signature) const {
     for (std::uint32_t i = 0; i < keysets_.size(); ++i) {
         if (keysets_[i]->Signature() == signature) {
             return i;
         }
     }
-    return 0;
+    return std::nullopt;
 }
 
-std::uint32_t VNL_DriverModelData::KeysetIndexForBundleID(std::string_view bundleIdentifier) const {
+std::optional<std::uint32_t> VNL_DriverModelData::FirstKeysetWithBundleID(
+    std::string_view bundleIdentifier) const {
     for (std::uint32_t i = 0; i < keysets_.size(); ++i) {
         if (keysets_[i]->BundleID() == bundleIdentifier) {
             return i;
         }
     }
-    return 0;
+    return std::nullopt;
+}
+
+std::uint32_t VNL_DriverModelData::KeysetIndexForSignature(std::uint32_t signature) const {
+    return FirstKeysetWithSignature(signature).value_or(0);
+}
+
+std::uint32_t VNL_DriverModelData::KeysetIndexForBundleID(std::string_view bundleIdentifier) const {
+    return FirstKeysetWithBundleID(bundleIdentifier).value_or(0);
 }
 
 std::optional<std::uint32_t> VNL_DriverModelData::KeysetIndexForApplication(
     std::uint32_t signature, std::string_view bundleIdentifier) const {
-    if (signature != vnl::plist::kUnknownFourCC) {
-        return KeysetIndexForSignature(signature);
-    }
-    if (bundleIdentifier.empty()) {
+    const bool hasSignature = signature != vnl::plist::kUnknownFourCC;
+    if (!hasSignature && bundleIdentifier.empty()) {
         return std::nullopt;
     }
-    return KeysetIndexForBundleID(bundleIdentifier);
+    std::optional<std::uint32_t> found;
+    if (hasSignature) {
+        found = FirstKeysetWithSignature(signature);
+    }
+    if (!found && !bundleIdentifier.empty()) {
+        found = FirstKeysetWithBundleID(bundleIdentifier);
+    }
+    return found.value_or(0);
 }
 
 bool VNL_DriverModelData::OwnerLockHolds(std::uint32_t index) const {

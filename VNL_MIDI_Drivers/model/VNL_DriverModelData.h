@@ -89,9 +89,11 @@ class VNL_DriverModelData {
     // else 0.
     std::uint32_t KeysetIndexForSignature(std::uint32_t signature) const;
     std::uint32_t KeysetIndexForBundleID(std::string_view bundleIdentifier) const;
-    // The keyset for a front application: by bundle identifier when its
-    // signature is "????", else by signature; keyset 0 when none matches.
-    // None for an application with neither (nothing to match it by).
+    // The keyset for a front application, the one the application edits as
+    // that application's: the first with its signature (unless that is
+    // "????"), else the first with its bundle identifier (unless that is
+    // empty); keyset 0 when none matches. None for an application with
+    // neither (nothing to match it by).
     std::optional<std::uint32_t> KeysetIndexForApplication(std::uint32_t signature,
                                                            std::string_view bundleIdentifier) const;
 
@@ -134,6 +136,8 @@ class VNL_DriverModelData {
 
   private:
     void ReleaseHeldKeys();
+    std::optional<std::uint32_t> FirstKeysetWithSignature(std::uint32_t signature) const;
+    std::optional<std::uint32_t> FirstKeysetWithBundleID(std::string_view bundleIdentifier) const;
 
     DriverContext& context_;
     std::uint32_t selectedKeyset_ = 0;

@@ -183,13 +183,8 @@ std::unique_ptr<VNLKeyset> VNLModelData::replaceKeysetAtIndex(std::int64_t index
 std::unique_ptr<VNLKeyset> VNLModelData::ReplaceMatchingKeyset(std::unique_ptr<VNLKeyset> keyset) {
     if (!keyset)
         return keyset;
-    std::int64_t index = -1;
-    if (matchedByBundleID(keyset->signature())) {
-        if (keyset->bundleID())
-            index = indexOfKeysetWithBundleID(*keyset->bundleID());
-    } else {
-        index = indexOfKeysetWithSignature(keyset->signature());
-    }
+    const std::int64_t index =
+        indexOfKeysetForApplication(keyset->signature(), keyset->bundleID().value_or(""));
     return replaceKeysetAtIndex(index, std::move(keyset));
 }
 
@@ -235,6 +230,28 @@ std::int64_t VNLModelData::indexOfKeysetWithBundleID(std::string_view bundleID) 
             return static_cast<std::int64_t>(i);
     }
     return -1;
+}
+
+std::int64_t VNLModelData::indexOfKeysetForApplication(std::uint32_t signature,
+                                                      std::string_view bundleID) const {
+    const std::int64_t bySignature =
+        matchedByBundleID(signature) ? -1 : indexOfKeysetWithSignature(signature);
+    if (bySignature >= 0 || bundleID.empty())
+        return bySignature;
+    return indexOfKeysetWithBundleID(bundleID);
+}
+
+std::vector<std::int64_t> VNLModelData::indexesOfKeysetsForApplication(
+    std::uint32_t signature, std::string_view bundleID) const {
+    std::vector<std::int64_t> found;
+    for (std::size_t i = 0; i < keysets_.size(); ++i) {
+        const VNLKeyset& keyset = *keysets_[i];
+        const bool sameSignature = !matchedByBundleID(signature) && keyset.signature() == signature;
+        const bool sameBundleID = !bundleID.empty() && keyset.bundleID() == bundleID;
+        if (sameSignature || sameBundleID)
+            found.push_back(static_cast<std::int64_t>(i));
+    }
+    return found;
 }
 
 std::int64_t VNLModelData::indexOfKeysetWithName(std::string_view name) const {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/model/VNLArchiveReader.h"
@@ -65,9 +66,9 @@ class VNLModelData {
     // Gives back the keyset it replaced; nothing for an index outside the list.
     std::unique_ptr<VNLKeyset> replaceKeysetAtIndex(std::int64_t index,
                                                     std::unique_ptr<VNLKeyset> keyset);
-    // Replaces the keyset of the same application (by bundle identifier when
-    // the given keyset has signature 0 or "????", else by signature); gives
-    // back the replaced keyset, or the given one when none matched.
+    // Replaces the keyset of the same application (as
+    // indexOfKeysetForApplication finds it); gives back the replaced keyset,
+    // or the given one when none matched.
     std::unique_ptr<VNLKeyset> ReplaceMatchingKeyset(std::unique_ptr<VNLKeyset> keyset);
     // Both clear the owner keyset when it is the one deleted, and give the
     // deleted keyset back. The selection is left to the caller.
@@ -77,6 +78,16 @@ class VNLModelData {
     // First matching index, or -1.
     std::int64_t indexOfKeysetWithSignature(std::uint32_t signature) const;
     std::int64_t indexOfKeysetWithBundleID(std::string_view bundleID) const;
+    // The keyset that serves an application: the first with its signature
+    // (unless it has none, 0 or "????"), else the first with its bundle
+    // identifier (unless that is empty); -1 when none. The driver picks the
+    // same keyset for the application in front.
+    std::int64_t indexOfKeysetForApplication(std::uint32_t signature,
+                                             std::string_view bundleID) const;
+    // Every keyset that is one for that application, by signature or by
+    // bundle identifier, in list order: a list holds at most one.
+    std::vector<std::int64_t> indexesOfKeysetsForApplication(std::uint32_t signature,
+                                                             std::string_view bundleID) const;
     // Only keysets matched by bundle identifier (signature 0 or "????").
     std::int64_t indexOfKeysetWithName(std::string_view name) const;
     // The first keyset that uses the local TCP relay on that port, or -1.

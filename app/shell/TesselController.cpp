@@ -415,7 +415,7 @@ void TesselController::registerTesselKyRestore(
     const std::string& editName) {
     undoManager().registerUndo([this, snapshot = std::move(snapshot), at, editName] {
         undoableRestoreTesselKyLayer(snapshot, at, editName);
-    });
+    }, at.keyset);
     undoManager().setActionName(editName);
 }
 

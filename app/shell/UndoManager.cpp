@@ -11,12 +11,12 @@ void UndoManager::push(Stack& stack, Entry entry) {
     }
 }
 
-void UndoManager::registerUndo(Operation inverse) {
+void UndoManager::registerUndo(Operation inverse, ChangedKeyset changes) {
     Stack& target = undoing_ ? redoStack_ : undoStack_;
     if (!undoing_ && !redoing_) {
         redoStack_.clear();
     }
-    push(target, Entry{std::move(inverse), {}});
+    push(target, Entry{std::move(inverse), changes, {}});
     lastRegistered_ = &target;
 }
 
@@ -32,6 +32,14 @@ std::string UndoManager::undoActionName() const {
 
 std::string UndoManager::redoActionName() const {
     return redoStack_.empty() ? std::string() : redoStack_.back().name;
+}
+
+UndoManager::ChangedKeyset UndoManager::undoKeyset() const {
+    return undoStack_.empty() ? std::nullopt : undoStack_.back().changes;
+}
+
+UndoManager::ChangedKeyset UndoManager::redoKeyset() const {
+    return redoStack_.empty() ? std::nullopt : redoStack_.back().changes;
 }
 
 std::string UndoManager::undoMenuItemTitle() const {

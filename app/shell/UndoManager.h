@@ -6,10 +6,16 @@
 // the menus show ("Undo Change Color").
 //
 // The stacks keep the newest kLevels entries; older ones are forgotten.
+//
+// Each entry names the keyset it changes when it runs (by its index then:
+// undo and redo run in stack order, so the list is as it was when the entry
+// was made), so that a locked keyset can hold it back.
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace vnl::shell {
@@ -17,10 +23,13 @@ namespace vnl::shell {
 class UndoManager {
   public:
     using Operation = std::function<void()>;
+    // The keyset an entry changes; none for one that changes no keyset in
+    // the list (putting a deleted keyset back).
+    using ChangedKeyset = std::optional<std::int64_t>;
 
     static constexpr std::size_t kLevels = 100;
 
-    void registerUndo(Operation inverse);
+    void registerUndo(Operation inverse, ChangedKeyset changes);
     // Names the entry registered last.
     void setActionName(std::string name);
 
@@ -28,6 +37,8 @@ class UndoManager {
     bool canRedo() const { return !redoStack_.empty(); }
     std::string undoActionName() const;
     std::string redoActionName() const;
+    ChangedKeyset undoKeyset() const;
+    ChangedKeyset redoKeyset() const;
     // "Undo" or "Redo", then the entry's name when it has one.
     std::string undoMenuItemTitle() const;
     std::string redoMenuItemTitle() const;
@@ -42,6 +53,7 @@ class UndoManager {
   private:
     struct Entry {
         Operation operation;
+        ChangedKeyset changes;
         std::string name;
     };
     using Stack = std::deque<Entry>;

@@ -290,6 +290,9 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     void handleDefaultOneTouchRecord();
     void handleSetAllMenuItems(std::int64_t mode);
     void handleEmulationMenu(std::int64_t mode);
+    // Sets the keyset's mode (selecting it) and tells the driver; undoable
+    // when it changes. Turning emulation off is the "Disable Emulation" swap.
+    void undoableSetEmulationMode(std::int64_t index, std::uint64_t mode);
     void handleKeysetsMenu(std::uint32_t tag, const std::string& title);
     void updateKeysetsMenu();
     // Whether the clipboard holds a keyset.
@@ -444,6 +447,9 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
                                                       const char* source);
     std::int64_t indexOfMatchingKeyset(std::uint32_t signature,
                                        const std::optional<std::string>& bundleID) const;
+    // False, with the reason told, when an import may not replace the
+    // application's keyset (the first of those matching).
+    bool mayBeReplacedByImport(const std::vector<std::int64_t>& matching, const std::string& name);
     void swapInKeyset(std::unique_ptr<app::VNLKeyset> keyset, const std::string& undoName);
     void appendKeysetMenuItem(std::int64_t index);
     void titleKeysetMenuItem(QAction& item, const app::VNLKeyset& keyset);
@@ -466,6 +472,7 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     void storeModelSelection();
     void queueConnectionStateChange();
 
+    bool isLocked(std::optional<std::int64_t> keyset) const;
     bool validateKeysetItem(MenuItem& item, const app::VNLKeyset& keyset) const;
     bool validateOwnerItem(MenuItem& item, const app::VNLKeyset& keyset) const;
     // The field's text when it is a number from low to high; otherwise the

@@ -7,6 +7,7 @@
 // even when the application dies before it quits.
 
 #include <algorithm>
+#include <ranges>
 
 #include "app/model/VNL4WayControl.h"
 #include "app/model/VNLActionContainer.h"
@@ -27,6 +28,7 @@ namespace {
 
 using app::ControlProperty;
 
+constexpr char kChangeName[] = "Change Name";
 constexpr char kChangeLatchStyle[] = "Change Latch Style";
 constexpr char kChangeColor[] = "Change Color";
 constexpr char kEditControlAction[] = "Edit Control Action";
@@ -303,8 +305,13 @@ void VNLController::handleDeleteDisplayAction(const notification::VNLDeleteDispl
 
 // ---- Operations ----------------------------------------------------------------
 
+// A name typed is an edit like any other: undoable under its own name. The
+// field hands in its text whenever it loses the focus, so a name that
+// changes nothing is no edit.
 void VNLController::undoableSetUserName(const std::vector<std::string>& names,
                                         const EditAddress& at, bool copyToAllLayers) {
+    std::vector<std::string> previous;
+    std::vector<std::int64_t> written;
     std::size_t position = 0;
     for (const std::int64_t layer : layersWritten(at, copyToAllLayers)) {
         const auto name = valueFor(names, position++);
@@ -312,27 +319,59 @@ void VNLController::undoableSetUserName(const std::vector<std::string>& names,
         if (!name || !control) {
             continue;
         }
+        previous.push_back(control->userName().value_or(""));
+        written.push_back(layer);
         control->setUserName(*name);
-        if (messenger_) {
+    }
+    if (std::ranges::equal(previous, names | std::views::take(previous.size()))) {
+        return;
+    }
+    undoManager_.registerUndo(
+        [this, previous, at, copyToAllLayers] { undoableSetUserName(previous, at, copyToAllLayers); },
+        at.keyset);
+    undoManager_.setActionName(kChangeName);
+    modelDidChange();
+    if (messenger_) {
+        for (const std::int64_t layer : written) {
             messenger_->updateProperty(ControlProperty::UserName, at.keyset, layer, at.group,
                                        at.index);
         }
     }
-    modelDidChange();
-    notifyOfControlUserNameChange(editedControl(at, copyToAllLayers));
+    app::VNLControl* edited = editedControl(at, copyToAllLayers);
+    if (undoManager_.isUndoing() || undoManager_.isRedoing()) {
+        if (!isModelSelection(edited)) {
+            reselectControl(at);
+        }
+        selectOnscreen(at);
+        notifyOfRemoteControlChange(selectedControl_, selectedGroup_, false);
+    }
+    notifyOfControlUserNameChange(edited);
 }
 
 void VNLController::undoableSetDisplayUserName(const std::vector<std::string>& names,
                                                const EditAddress& at, bool copyToAllLayers) {
+    std::vector<std::string> previous;
     std::size_t position = 0;
     for (const std::int64_t layer : layersWritten(at, copyToAllLayers)) {
         const auto name = valueFor(names, position++);
         app::VNLControl* display = modelData_->displayForKeyset(at.keyset, layer, at.group, at.index);
         if (name && display) {
+            previous.push_back(display->userName().value_or(""));
             display->setUserName(*name);
         }
     }
+    if (std::ranges::equal(previous, names | std::views::take(previous.size()))) {
+        return;
+    }
+    undoManager_.registerUndo([this, previous, at, copyToAllLayers] {
+        undoableSetDisplayUserName(previous, at, copyToAllLayers);
+    }, at.keyset);
+    undoManager_.setActionName(kChangeName);
     modelDidChange();
+    if (undoManager_.isUndoing() || undoManager_.isRedoing()) {
+        reselectDisplay(at);
+        notifyOfRemoteDisplayChange(at.index, at.group, true);
+    }
 }
 
 void VNLController::undoableSetLatchStyle(const std::vector<bool>& latched, const EditAddress& at,
@@ -351,7 +390,7 @@ void VNLController::undoableSetLatchStyle(const std::vector<bool>& latched, cons
     }
     undoManager_.registerUndo([this, previous, at, copyToAllLayers] {
         undoableSetLatchStyle(previous, at, copyToAllLayers);
-    });
+    }, at.keyset);
     undoManager_.setActionName(kChangeLatchStyle);
     modelDidChange();
 
@@ -417,7 +456,7 @@ void VNLController::setColor(const std::vector<std::int64_t>& colors, const Edit
     }
     undoManager_.registerUndo([this, previous, at, copyToAllLayers, side] {
         setColor(previous, at, copyToAllLayers, side);
-    });
+    }, at.keyset);
     undoManager_.setActionName(kChangeColor);
     modelDidChange();
     if (!isModelSelection(editedControl(at, copyToAllLayers))) {
@@ -481,7 +520,7 @@ void VNLController::undoableInsertAction(const ActionList& actions, const EditAd
     }
     undoManager_.registerUndo([this, previous, at, undoName, copyToAllLayers] {
         undoableInsertAction(previous, at, undoName, copyToAllLayers);
-    });
+    }, at.keyset);
     undoManager_.setActionName(undoName);
     modelDidChange();
 
@@ -519,7 +558,8 @@ void VNLController::undoableInsertDisplayAction(std::shared_ptr<const app::VNLAc
     }
     display->setAction(action.get());
     undoManager_.registerUndo(
-        [this, previous, at, undoName] { undoableInsertDisplayAction(previous, at, undoName); });
+        [this, previous, at, undoName] { undoableInsertDisplayAction(previous, at, undoName); },
+        at.keyset);
     undoManager_.setActionName(undoName);
     modelDidChange();
 

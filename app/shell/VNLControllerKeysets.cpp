@@ -3,8 +3,10 @@
 // gets every change to the keyset list at once ('VAdK', 'VUpK', 'VDlK') so
 // that its indexes stay those of the model.
 //
-// An application has one keyset. New and import refuse or replace a second
-// one, and every change to the list is undoable, new and import included:
+// An application has one keyset: a keyset is the application's when it has
+// its signature or its bundle identifier, so a signed and an unsigned keyset
+// of one desktop entry are one application's too. New and import refuse or
+// replace a second one, and every change to the list is undoable, new and import included:
 // were one left out, undoing the edits around it would bring back a keyset
 // it had added again (a deleted keyset restored beside its re-import).
 
@@ -38,6 +40,7 @@ constexpr char kDeleteKeyset[] = "Delete Keyset";
 constexpr char kClearKeyset[] = "Clear Keyset";
 constexpr char kPasteKeyset[] = "Paste Keyset";
 constexpr char kDisableEmulation[] = "Disable Emulation";
+constexpr char kChangeEmulationMode[] = "Change Emulation Mode";
 constexpr std::uint64_t kNoEmulation = 0;
 
 const char* const kActionModeNames[] = {"Developer Mode", "Native MIDI", "Emulation",
@@ -93,10 +96,7 @@ app::KeysetArchiveCheck VNLController::keysetArchiveCheck() const {
 
 std::int64_t VNLController::indexOfMatchingKeyset(
     std::uint32_t signature, const std::optional<std::string>& bundleID) const {
-    if (matchedByBundleID(signature)) {
-        return bundleID ? modelData_->indexOfKeysetWithBundleID(*bundleID) : -1;
-    }
-    return modelData_->indexOfKeysetWithSignature(signature);
+    return modelData_->indexOfKeysetForApplication(signature, bundleID.value_or(""));
 }
 
 std::unique_ptr<app::VNLKeyset> VNLController::keysetFromArchive(const plist::Dict& archive,
@@ -194,10 +194,15 @@ void VNLController::handleImportKeyset() {
         return;
     }
     const std::string name = nameOf(*keyset);
-    const std::int64_t existing = indexOfMatchingKeyset(keyset->signature(), keyset->bundleID());
-    if (existing < 0) {
+    const std::vector<std::int64_t> matching = modelData_->indexesOfKeysetsForApplication(
+        keyset->signature(), keyset->bundleID().value_or(""));
+    if (matching.empty()) {
         log::info("imported keyset \"%s\" from %s", name.c_str(), file->c_str());
         addKeysetAndSelect(std::move(keyset), kImportKeyset);
+        return;
+    }
+    const std::int64_t existing = matching.front();
+    if (!mayBeReplacedByImport(matching, name)) {
         return;
     }
     if (!keysetPanels().askReplaceExisting(mainWindow_, name)) {
@@ -206,6 +211,30 @@ void VNLController::handleImportKeyset() {
     log::info("imported keyset \"%s\" from %s in place of keyset %lld", name.c_str(),
               file->c_str(), static_cast<long long>(existing));
     undoableSwapKeyset(std::move(keyset), existing, kImportKeyset);
+}
+
+// Replacing one of two keysets of an application would still leave it two,
+// and a locked keyset changes only once it is unlocked: both are refused
+// with the reason.
+bool VNLController::mayBeReplacedByImport(const std::vector<std::int64_t>& matching,
+                                          const std::string& name) {
+    const app::VNLKeyset& existing = *modelData_->keysetAtIndex(matching.front());
+    QString why;
+    if (matching.size() > 1) {
+        why = tr("The keysets \"%1\" and \"%2\" are both for that application: delete one "
+                 "of them first.")
+                  .arg(QString::fromStdString(nameOf(existing)),
+                       QString::fromStdString(nameOf(*modelData_->keysetAtIndex(matching[1]))));
+    } else if (existing.locked()) {
+        why = tr("The keyset \"%1\" for that application is locked: unlock it first to "
+                 "replace it.")
+                  .arg(QString::fromStdString(nameOf(existing)));
+    } else {
+        return true;
+    }
+    log::info("import of keyset \"%s\" refused: %s", name.c_str(), why.toStdString().c_str());
+    keysetPanels().tellFailure(mainWindow_, tr("The keyset could not be imported"), why);
+    return false;
 }
 
 // ---- Clipboard ------------------------------------------------------------------
@@ -308,7 +337,7 @@ void VNLController::undoableSwapKeyset(std::unique_ptr<app::VNLKeyset> keyset, s
     updateKeysetsMenu();
     undoManager_.registerUndo([this, kept = box(std::move(previous)), index, undoName] {
         undoableSwapKeyset(std::move(*kept), index, undoName);
-    });
+    }, index);
     undoManager_.setActionName(undoName);
     if (messenger_) {
         messenger_->sendUpdateKeysetMessage(index, *modelData_->keysetAtIndex(index));
@@ -355,7 +384,7 @@ void VNLController::undoableDeleteKeyset(std::int64_t index, const std::string& 
     updateKeysetsMenu();
     undoManager_.registerUndo([this, kept = box(std::move(removed)), index, owner, undoName] {
         undoableRestoreKeyset(std::move(*kept), index, owner, undoName);
-    });
+    }, std::nullopt);
     undoManager_.setActionName(undoName);
     notifyWithMessage(notification::VNLKeysetCountChange{});
     modelDidChange();
@@ -380,7 +409,8 @@ void VNLController::undoableRestoreKeyset(std::unique_ptr<app::VNLKeyset> keyset
     }
     setSelectedKeyset(index);
     updateKeysetsMenu();
-    undoManager_.registerUndo([this, index, undoName] { undoableDeleteKeyset(index, undoName); });
+    undoManager_.registerUndo([this, index, undoName] { undoableDeleteKeyset(index, undoName); },
+                              index);
     undoManager_.setActionName(undoName);
     notifyWithMessage(notification::VNLKeysetCountChange{});
     modelDidChange();
@@ -440,15 +470,38 @@ void VNLController::handleEmulationMenu(std::int64_t mode) {
     if (!keyset || mode < 0) {
         return;
     }
-    if (static_cast<std::uint64_t>(mode) == kNoEmulation && keyset->emulationMode() != kNoEmulation) {
-        swapInKeyset(keyset->copyWithoutEmulation(), kDisableEmulation);
-    } else {
-        keyset->setEmulationMode(static_cast<std::uint64_t>(mode));
+    if (static_cast<std::uint64_t>(mode) != kNoEmulation || keyset->emulationMode() == kNoEmulation) {
+        undoableSetEmulationMode(selectedKeyset_, static_cast<std::uint64_t>(mode));
+        return;
+    }
+    swapInKeyset(keyset->copyWithoutEmulation(), kDisableEmulation);
+    notifyWithMessage(notification::VNLEmulChg{});
+    if (messenger_) {
+        messenger_->sendEmulationModeMessage(kNoEmulation);
+    }
+}
+
+// The driver takes the mode for the keyset it edits: an undo or redo selects
+// the keyset first.
+void VNLController::undoableSetEmulationMode(std::int64_t index, std::uint64_t mode) {
+    app::VNLKeyset* keyset = modelData_ ? modelData_->keysetAtIndex(index) : nullptr;
+    if (!keyset) {
+        return;
+    }
+    if (index != selectedKeyset_) {
+        setSelectedKeyset(index);
+    }
+    const std::uint64_t previous = keyset->emulationMode();
+    keyset->setEmulationMode(mode);
+    if (previous != mode) {
+        undoManager_.registerUndo(
+            [this, index, previous] { undoableSetEmulationMode(index, previous); }, index);
+        undoManager_.setActionName(kChangeEmulationMode);
         modelDidChange();
     }
     notifyWithMessage(notification::VNLEmulChg{});
     if (messenger_) {
-        messenger_->sendEmulationModeMessage(static_cast<std::uint64_t>(mode));
+        messenger_->sendEmulationModeMessage(mode);
     }
 }
 

@@ -57,11 +57,11 @@ bool VNLController::validateMenuItem(MenuItem& item) const {
             item.enabled = selectedKeyset_ != 0;
             break;
         case MenuAction::undo:
-            item.enabled = undoManager_.canUndo();
+            item.enabled = undoManager_.canUndo() && !isLocked(undoManager_.undoKeyset());
             item.title = undoManager_.undoMenuItemTitle();
             break;
         case MenuAction::redo:
-            item.enabled = undoManager_.canRedo();
+            item.enabled = undoManager_.canRedo() && !isLocked(undoManager_.redoKeyset());
             item.title = undoManager_.redoMenuItemTitle();
             break;
         case MenuAction::handleDefaultOneTouchRecord:
@@ -73,6 +73,14 @@ bool VNLController::validateMenuItem(MenuItem& item) const {
             break;
     }
     return item.enabled;
+}
+
+// A locked keyset changes by no road: the undo or redo that would change it
+// waits until it is unlocked.
+bool VNLController::isLocked(std::optional<std::int64_t> keyset) const {
+    const app::VNLKeyset* changed =
+        keyset && modelData_ ? modelData_->keysetAtIndex(*keyset) : nullptr;
+    return changed && changed->locked();
 }
 
 // The items that read or name the selected keyset.

@@ -224,7 +224,8 @@ TEST_F(FrontApplicationTest, TheKeysetIsFoundBySignatureElseByBundleIdentifier) 
     const Case cases[] = {
         {App("org.example.Editor", "EdIt"), 1},
         {App("org.example.Viewer"), 2},
-        {App("org.example.Viewer", "VieW", "", 101), 0},  // a signature of its own counts
+        {App("org.example.Viewer", "VieW", "", 101), 2},  // no keyset of its signature
+        {App("org.example.Viewer", "EdIt", "", 102), 1},  // the signature's keyset first
         {App("org.example.Unknown", "Zzzz"), 0},
         {App("org.example.Unknown", "????", "", 101), 0},
         {App("com.apple.FinalCut"), 3},

@@ -324,7 +324,8 @@ TEST_F(Tessel_DriverModelDataTest, KeysetForAnApplicationBySignatureOrBundleIden
         {"????", "com.apple.finalcut", 0},
         {"????", "com.apple.FinalCutPro", 0},
         {"????", "com.apple.FinalCu", 0},
-        {"Zzzz", "com.example.b", 0},  // a signature is not matched by bundle
+        {"Zzzz", "com.example.b", 2},  // no keyset of the signature: by bundle
+        {"Zzzz", "com.example.none", 0},
         {"----", "", 0},
         {"????", "", std::nullopt},  // nothing to match it by
     };

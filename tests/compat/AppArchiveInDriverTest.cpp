@@ -503,14 +503,11 @@ std::string Text(std::uint32_t code) {
     return vnl::plist::fourCCToString(code);
 }
 
-// The application shows the keyset of an application found by bundle
-// identifier when the application has no signature ("????"), else by
-// signature; without a match the default keyset serves it.
+// The keyset the application holds to be an application's; without one the
+// default keyset serves it.
 std::uint32_t ApplicationsChoice(const TesselModelData& app, std::uint32_t signature,
                                  const std::string& bundleID) {
-    const std::int64_t index = signature == fourCCFromString("????")
-                                   ? app.indexOfKeysetWithBundleID(bundleID)
-                                   : app.indexOfKeysetWithSignature(signature);
+    const std::int64_t index = app.indexOfKeysetForApplication(signature, bundleID);
     return index < 0 ? 0 : static_cast<std::uint32_t>(index);
 }
 
@@ -594,7 +591,7 @@ TEST_F(AppArchiveInDriver, KeysetsKeepTheirIdentityAndServeTheSameApplications) 
         {"????", "org.ardour.Ardour", 4},   // stored without a signature
         {"????", "com.apple.finalcut", 0},  // bundle identifiers match exactly
         {"????", "com.apple.FinalCut.Helper", 0},
-        {"FCPX", "com.apple.FinalCut", 0},  // a signature is matched by signature only
+        {"FCPX", "com.apple.FinalCut", 1},  // no keyset of the signature: by bundle
         {"????", "org.example.unknown", 0},
         {"Zzzz", "", 0},
     };

@@ -215,6 +215,46 @@ TEST_F(KeysetManagementTest, ImportingAnExistingApplicationsKeysetAsksBeforeRepl
               (std::vector<std::string>{"replace Charlie 2", "replace Charlie 2"}));
 }
 
+TEST_F(KeysetManagementTest, ImportNeverReplacesALockedKeysetOrOneOfTwo) {
+    // A list stored before keysets were matched by bundle identifier too:
+    // Charlie's application also has the unsigned keyset Sound.
+    model().addKeysetWithName("Sound", app::VNLKeyset::kUnknownSignature,
+                              std::string("org.example.Sound"));
+    controller->updateKeysetsMenu();
+    const struct {
+        const char* label;
+        const char* bundleID;
+        bool lockCharlie;
+        const char* reason;
+    } cases[] = {
+        {"locked", "", true, "The keyset \"Charlie\" for that application is locked"},
+        {"one of two", "org.example.Sound", false,
+         "The keysets \"Charlie\" and \"Sound\" are both for that application"},
+    };
+    panels->replace = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        model().keysetAtIndex(3)->setLocked(c.lockCharlie);
+        const plist::Dict charlie = archiveOf(*model().keysetAtIndex(3));
+        plist::Dict imported = charlie;
+        imported.set(common::VNL_Key_Name, "Charlie 2");
+        imported.set(common::VNL_Key_AppBundleID, c.bundleID);
+        panels->importFile = file("Charlie.TsKs");
+        writeFile(*panels->importFile, app::KeysetFile::serialize(imported));
+        panels->failures.clear();
+        panels->asked.clear();
+        controller->handleImportKeyset();
+        ASSERT_EQ(panels->failures.size(), 1u);
+        EXPECT_NE(panels->failures[0].find(c.reason), std::string::npos) << panels->failures[0];
+        EXPECT_TRUE(panels->asked.empty()) << panels->asked.front();
+        EXPECT_EQ(archiveOf(*model().keysetAtIndex(3)), charlie);
+        EXPECT_EQ(model().numberOfKeysets(), 6);
+        EXPECT_FALSE(controller->undoManager().canUndo());
+    }
+    processFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(driver.count(kUpdateKeyset) + driver.count(kAddKeyset), 0u);
+}
+
 TEST_F(KeysetManagementTest, MalformedKeysetFilesAreRefusedWithoutAChange) {
     const plist::Dict good = archiveOf(*model().keysetAtIndex(1));
     auto with = [&](const std::function<void(plist::Dict&)>& change) {
@@ -343,18 +383,30 @@ TEST_F(KeysetManagementTest, ANewKeysetIsMadeOnceForAnApplication) {
     EXPECT_EQ(model().numberOfKeysets(), 6);
 }
 
-TEST_F(KeysetManagementTest, TurningEmulationOffIsUndoableTurningItOnIsNot) {
+TEST_F(KeysetManagementTest, EmulationModeChangesAreUndoableEachWay) {
     controller->setSelectedKeyset(1);
     controller->handleEmulationMenu(1);
     ASSERT_TRUE(driver.waitFor(kEmulationMode));
     EXPECT_EQ(lastWord(kEmulationMode), 1u);
-    EXPECT_FALSE(controller->undoManager().canUndo());
+    EXPECT_EQ(controller->undoManager().undoActionName(), "Change Emulation Mode");
     controller->handleEmulationMenu(0);
     EXPECT_EQ(keysetIndexIn(kUpdateKeyset, 1), 1);
     EXPECT_TRUE(driver.waitFor(kEmulationMode, 2));
     EXPECT_EQ(lastWord(kEmulationMode), 0u);
     EXPECT_EQ(model().keysetAtIndex(1)->emulationMode(), 0u);
+    EXPECT_EQ(controller->undoManager().undoActionName(), "Disable Emulation");
+
+    // Undone from another keyset: the driver is told for the keyset changed.
+    controller->setSelectedKeyset(2);
     controller->undoManager().undo();
+    EXPECT_EQ(model().keysetAtIndex(1)->emulationMode(), 1u);
+    controller->undoManager().undo();
+    EXPECT_EQ(model().keysetAtIndex(1)->emulationMode(), 0u);
+    EXPECT_TRUE(driver.waitFor(kEmulationMode, 3));
+    EXPECT_EQ(lastWord(kEmulationMode), 0u);
+    EXPECT_EQ(controller->selectedKeyset(), 1);
+    EXPECT_EQ(controller->undoManager().redoActionName(), "Change Emulation Mode");
+    controller->undoManager().redo();
     EXPECT_EQ(model().keysetAtIndex(1)->emulationMode(), 1u);
     EXPECT_EQ(controller->undoManager().redoActionName(), "Disable Emulation");
 }
@@ -407,18 +459,18 @@ Identity identityOf(const plist::Dict& keyset) {
             textIn(keyset, common::VNL_Key_AppBundleID)};
 }
 
-// Two keysets for one application: one of them is found by the other's
-// look-up (signature, or bundle identifier for a keyset without one).
+// Two keysets for one application: they share a signature, or a bundle
+// identifier (a signed and an unsigned keyset of one desktop entry too).
 std::optional<std::string> secondKeysetForAnApplication(const std::vector<Identity>& keysets) {
-    const auto finds = [](const Identity& looking, const Identity& other) {
-        const bool byBundleID =
-            looking.signature == 0 || looking.signature == app::VNLKeyset::kUnknownSignature;
-        return byBundleID ? !looking.bundleID.empty() && looking.bundleID == other.bundleID
-                          : looking.signature == other.signature;
+    const auto sameApplication = [](const Identity& one, const Identity& other) {
+        const bool signed_ =
+            one.signature != 0 && one.signature != app::VNLKeyset::kUnknownSignature;
+        return (signed_ && one.signature == other.signature) ||
+               (!one.bundleID.empty() && one.bundleID == other.bundleID);
     };
     for (std::size_t i = 0; i < keysets.size(); ++i) {
         for (std::size_t j = i + 1; j < keysets.size(); ++j) {
-            if (finds(keysets[i], keysets[j]) || finds(keysets[j], keysets[i])) {
+            if (sameApplication(keysets[i], keysets[j])) {
                 std::ostringstream both;
                 both << keysets[i] << " and " << keysets[j];
                 return both.str();
@@ -434,7 +486,8 @@ std::optional<std::string> secondKeysetForAnApplication(const std::vector<Identi
 // model, the keysets menu, the stored file and the driver's list (as the
 // driver builds it from the messages it was sent) hold the same keysets, one
 // per application. Vim has a signature of its own; Sound is known by its
-// desktop-entry id. Each stored keyset is large: the model starts with
+// desktop-entry id, and Sound Pro is a second entry of that id that carries
+// a signature. Each stored keyset is large: the model starts with
 // Default, Alpha and Bravo only.
 class KeysetListEditsTest : public KeysetManagementTest,
                             public ::testing::WithParamInterface<const char*> {
@@ -477,12 +530,20 @@ class KeysetListEditsTest : public KeysetManagementTest,
     }
 
     static workspace::DesktopEntry application(const std::string& name) {
-        const std::string signature = name == "Vim" ? "X-AppSignature=VIM!\n" : "";
-        auto entry = workspace::DesktopEntry::parse(
-            "[Desktop Entry]\nType=Application\nName=" + name + "\n" + signature,
-            "org.example." + name);
-        EXPECT_TRUE(entry);
-        return *entry;
+        struct Entry {
+            const char* id;
+            const char* signature;
+        };
+        const std::map<std::string, Entry> entries = {
+            {"Vim", {"org.example.Vim", "X-AppSignature=VIM!\n"}},
+            {"Sound", {"org.example.Sound", ""}},
+            {"Sound Pro", {"org.example.Sound", "X-AppSignature=SND!\n"}}};
+        EXPECT_TRUE(entries.contains(name)) << "no application " << name;
+        const Entry entry = entries.contains(name) ? entries.at(name) : Entry{"", ""};
+        auto parsed = workspace::DesktopEntry::parse(
+            "[Desktop Entry]\nType=Application\nName=" + name + "\n" + entry.signature, entry.id);
+        EXPECT_TRUE(parsed);
+        return *parsed;
     }
 
     void select(const std::string& name) {
@@ -597,7 +658,12 @@ INSTANTIATE_TEST_SUITE_P(
         "new Vim, export Vim, undo, import Vim, redo, undo",
         // A replacing import, then the replaced keyset deleted.
         "copy Alpha, paste Bravo, export Bravo, clear Bravo, import Bravo, delete Bravo, undo, "
-        "undo, undo, redo"));
+        "undo, undo, redo",
+        // One desktop entry, with and without a signature, in either order.
+        "new Sound, new Sound Pro, undo, new Sound Pro, new Sound, redo",
+        "new Sound Pro, export Sound Pro, delete Sound Pro, new Sound, import Sound Pro, undo, "
+        "undo, redo, redo",
+        "new Sound, export Sound, delete Sound, new Sound Pro, import Sound, undo, redo"));
 
 }  // namespace
 }  // namespace vnl::shell::test

@@ -235,13 +235,13 @@ TEST_F(UndoableEditsTest, EveryEditItsUndoAndItsRedoReachTheStoreAfterTheDelay) 
     }
     const std::vector<StoreCase> more = {
         {"user name", [this] { selectData(0, 5); },
-         [this] { post(notification::VNLUserNameChange{.userName = "Zoom"}); }, false},
+         [this] { post(notification::VNLUserNameChange{.userName = "Zoom"}); }, true},
         {"brightness", [this] { selectData(11, 0); },
          [this] { post(notification::VNLBrightnessChange{.brightness = 40}); }, false},
         {"jog sensitivity", [this] { selectData(1, 5); },
          [this] { post(notification::VNLJogSensChange{.sensitivity = 9}); }, false},
         {"display name", [this] { controller->handleDisplay(1, 0); },
-         [this] { post(notification::VNLDisplayUserNameChange{.userName = "Levels"}); }, false},
+         [this] { post(notification::VNLDisplayUserNameChange{.userName = "Levels"}); }, true},
         {"display function", [this] { controller->handleDisplay(1, 0); },
          [this] {
              container.setAction(std::make_unique<app::VNLLCDDisplayTextAction>(nullptr, "Hi"));
@@ -266,13 +266,95 @@ TEST_F(UndoableEditsTest, EveryEditItsUndoAndItsRedoReachTheStoreAfterTheDelay) 
     }
 }
 
+// A typed name is undone under its own name, before the edits made ahead of
+// it; a name handed in again unchanged (the field losing the focus) is no
+// edit.
+TEST_F(UndoableEditsTest, ATypedNameIsUndoneBeforeOlderEdits) {
+    app::VNLModelData& model = *controller->modelData();
+    selectData(0, 1);
+    post(notification::VNLLatchChange{.latched = true});
+    selectData(0, 3);
+    post(notification::VNLUserNameChange{.userName = "Zoom", .copyToLayers = true});
+    post(notification::VNLUserNameChange{.userName = "Zoom", .copyToLayers = true});
+    ASSERT_TRUE(driver.waitFor(kControlUserName, 4));
+    EXPECT_EQ(controller->undoManager().undoMenuItemTitle(), "Undo Change Name");
+    controller->handleDisplay(1, 0);
+    post(notification::VNLDisplayUserNameChange{.userName = "Levels"});
+    EXPECT_EQ(model.displayForKeyset(0, 0, 0, 1)->userName(), "Levels");
+
+    controller->performMenuAction(MenuAction::undo, 0);
+    EXPECT_EQ(model.displayForKeyset(0, 0, 0, 1)->userName().value_or(""), "");
+    selectData(0, 0);
+    controller->performMenuAction(MenuAction::undo, 0);
+    ASSERT_TRUE(driver.waitFor(kControlUserName, 8));
+    for (std::int64_t layer = 0; layer < 4; ++layer) {
+        EXPECT_EQ(model.controlForKeyset(0, layer, 0, 3)->userName().value_or(""), "") << layer;
+    }
+    EXPECT_EQ(model.selectedControlIndex(), 3) << "the undo shows the control it changed";
+    EXPECT_EQ(controller->undoManager().undoActionName(), "Change Latch Style");
+    controller->performMenuAction(MenuAction::redo, 0);
+    EXPECT_EQ(model.controlForKeyset(0, 2, 0, 3)->userName(), "Zoom");
+}
+
+// Locked after an edit or its undo: neither the undo nor the redo that would
+// change the keyset runs (the menu item is greyed) until it is unlocked, and
+// then it changes the keyset's contents, never its lock.
+TEST_F(UndoableEditsTest, ALockedKeysetHoldsUndoAndRedoUntilItIsUnlocked) {
+    const struct {
+        const char* label;
+        std::function<void()> edit;
+        bool undoFirst;
+        MenuAction held;
+    } cases[] = {
+        {"set all controls, undo, lock, redo",
+         [this] { controller->performMenuAction(MenuAction::handleSetAllMenuItems, 0); }, true,
+         MenuAction::redo},
+        {"keystroke, lock, undo",
+         [this] {
+             selectData(0, 0);
+             container.setAction(std::make_unique<app::VNLButtonSpecialAction>(nullptr, 2));
+             post(notification::VNLInsertEditedAction{});
+         },
+         false, MenuAction::undo},
+    };
+    app::VNLModelData& model = *controller->modelData();
+    const auto archive = [&] {
+        plist::Dict dict;
+        model.keysetAtIndex(0)->writeTo(dict);
+        return dict;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        controller->setSelectedKeyset(0);
+        c.edit();
+        if (c.undoFirst) {
+            controller->performMenuAction(MenuAction::undo, 0);
+        }
+        controller->performMenuAction(MenuAction::handleLockUnlockMenu, 0);
+        ASSERT_TRUE(model.keysetAtIndex(0)->locked());
+        const plist::Dict locked = archive();
+        MenuItem item{c.held, 0, {}, true, false};
+        EXPECT_FALSE(controller->validateMenuItem(item));
+        controller->performMenuAction(c.held, 0);
+        EXPECT_EQ(archive(), locked);
+
+        controller->performMenuAction(MenuAction::handleLockUnlockMenu, 0);
+        const plist::Dict unlocked = archive();
+        EXPECT_TRUE(controller->validateMenuItem(item));
+        controller->performMenuAction(c.held, 0);
+        EXPECT_NE(archive(), unlocked);
+        EXPECT_FALSE(model.keysetAtIndex(0)->locked());
+        controller->undoManager().removeAllActions();
+    }
+}
+
 TEST(UndoManager, KeepsTheNewestLevelsAndAFreshEditForgetsRedo) {
     UndoManager undo;
     int value = 0;
     std::function<void(int)> set = [&](int next) {
         const int old = value;
         value = next;
-        undo.registerUndo([&, old] { set(old); });
+        undo.registerUndo([&, old] { set(old); }, std::nullopt);
         undo.setActionName("Set");
     };
     for (int i = 1; i <= static_cast<int>(UndoManager::kLevels) + 5; ++i) {

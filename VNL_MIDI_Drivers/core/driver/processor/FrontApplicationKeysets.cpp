@@ -9,16 +9,11 @@
 std::optional<std::uint32_t> FrontApplicationKeysets::KeysetOf(
     const VNL_DriverModelData& model, std::uint32_t signature,
     const std::string& bundleIdentifier) {
-    if (signature != VNL_Driver_FrontAppObserver::kNoSignature) {
-        return model.KeysetIndexForSignature(signature);
-    }
-    if (bundleIdentifier.empty()) {
-        return std::nullopt;
-    }
-    if (bundleIdentifier == VNL_DriverKeyset::kFinalCutProXBundleID) {
+    if (signature == VNL_Driver_FrontAppObserver::kNoSignature &&
+        bundleIdentifier == VNL_DriverKeyset::kFinalCutProXBundleID) {
         LearnFCPXVersion();
     }
-    return model.KeysetIndexForBundleID(bundleIdentifier);
+    return model.KeysetIndexForApplication(signature, bundleIdentifier);
 }
 
 void FrontApplicationKeysets::LearnFCPXVersion() {

@@ -1,6 +1,7 @@
 #pragma once
 // Which keyset serves the application that came to the front: by its
-// signature, or by its bundle identifier when it has none. Bringing the video
+// signature, else by its bundle identifier, as the configuration application
+// finds an application's keyset (VNL_DriverModelData). Bringing the video
 // editor to the front also teaches the built-in procedures its version.
 
 #include <cstdint>
