@@ -5,7 +5,8 @@
 // the keyset summary and the 24-channel unit's window; the place of the
 // first start survives a restart with the inspector's menu bar on the
 // screen; a stored place out of reach (far off, a monitor gone from the
-// left, numbers beyond any screen) comes back in view with the menu titles.
+// left, numbers beyond any screen) comes back in view with the menu titles;
+// the expander and the summary with no place yet open beside the picture.
 // The 24-Channel menu in the inspector's bar opens under the pointer while
 // the unit's window was in front, and its commands work.
 
@@ -25,6 +26,7 @@ using Rect = vnl::test::WindowStacking::Rect;
 
 constexpr char kKyWindowTitle[] = "Tessel 24-Channel Unit";
 constexpr char kSummaryTitle[] = "Keyset Summary";
+constexpr char kExpanderTitle[] = "Tessel Expander";
 constexpr char kInspectorPlaceKey[] = "NSWindow Frame VNLInsPos";
 constexpr char kMainWindowPlaceKey[] = "NSWindow Frame VNLMainWindPos";
 // Each one quits as soon as the windows stand: a place that moves by a
@@ -277,6 +279,36 @@ TEST_P(WindowsStayInReachTest, The24ChannelMenuOpensUnderThePointerAndItsCommand
         },
         kSettle))
         << "the group was not made";
+}
+
+// Windows with no place yet open whole on the screen beside the picture: on a
+// screen with room below it they leave it clear, on a small one they cover
+// at most a strip at its bottom edge, never the keys and buttons above.
+TEST_P(WindowsStayInReachTest, WindowsWithNoPlaceOpenBesideThePicture) {
+    constexpr int kBottomStrip = 64;
+    startAndDismissTheInstaller();
+    const auto picture = settledFrame([&] { return managed(kMainWindowTitle); });
+    ASSERT_TRUE(picture);
+    chooseFromMenu("Window", "Expander");
+    const auto expander = settledFrame([&] { return managed(kExpanderTitle); });
+    ASSERT_TRUE(expander) << stacking_->describe();
+    const auto summary = openSummary();
+    ASSERT_TRUE(summary) << stacking_->describe();
+    const Rect screen = stacking_->screen();
+    for (const auto& [what, frame] : {std::pair{"the expander", *expander},
+                                      std::pair{"the summary", *summary}}) {
+        EXPECT_TRUE(frame.x >= 0 && frame.y >= 0 && frame.x + frame.width <= screen.width &&
+                    frame.y + frame.height <= screen.height)
+            << what << " stands at " << describe(frame) << ", " << frame.width << " x "
+            << frame.height;
+        const bool besideHorizontally =
+            frame.x >= picture->x + picture->width || frame.x + frame.width <= picture->x;
+        const int covered = picture->y + picture->height - frame.y;
+        EXPECT_TRUE(besideHorizontally || covered <= kBottomStrip)
+            << what << " covers the picture: " << describe(frame) << " over "
+            << describe(*picture) << "\n"
+            << stacking_->describe();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, WindowsStayInReachTest,
