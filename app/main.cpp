@@ -36,6 +36,10 @@ int main(int argc, char* argv[]) {
     if (!instance) {
         return 0;
     }
+    // Before the controller stores the model at the quit (its own handler
+    // comes later): a start from then on waits for this one to end.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit,
+                     [&instance] { instance->quitting(); });
     // The application writes the domain: it keeps what it read, so start-up
     // parses the file once and every save is written from memory.
     const auto defaults = prefs::FileDomain::open(shell::TesselController::kPreferencesDomain,

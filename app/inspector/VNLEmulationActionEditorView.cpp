@@ -53,6 +53,16 @@ QString text(std::optional<std::string_view> name) {
     return QString::fromUtf8(shown.data(), static_cast<int>(shown.size()));
 }
 
+// A group's name as a menu item: capitalised like the inspector's other
+// titles (the protocol's own names are lower case).
+QString groupTitle(std::optional<std::string_view> name) {
+    QString title = text(name);
+    if (!title.isEmpty()) {
+        title[0] = title[0].toUpper();
+    }
+    return title;
+}
+
 }  // namespace
 
 VNLEmulationActionEditorView::VNLEmulationActionEditorView(InspectorController& inspector,
@@ -138,8 +148,8 @@ void VNLEmulationActionEditorView::fillGroupMenu(std::span<const std::int64_t> g
     const app::VNL_Constant_Server& names = inspector().controller().constantServer();
     for (const std::int64_t group : groups) {
         emulatedGroupPopup_->addItem(type_ == app::ActionType::ButtonEmulation
-                                         ? text(names.buttonEmulationGroupName(group))
-                                         : text(names.encoderEmulationGroupName(group)),
+                                         ? groupTitle(names.buttonEmulationGroupName(group))
+                                         : groupTitle(names.encoderEmulationGroupName(group)),
                                      QVariant::fromValue(group));
     }
     selectItemWithTag(emulatedGroupPopup_, kept);

@@ -26,6 +26,10 @@ AppPortSheet::AppPortSheet(QWidget* parent) : SettingsSheet(parent) {
     port->addWidget(appPortField);
     port->addWidget(findPortButton);
 
+    // The port means something only while the keyset connects.
+    connect(connectCell, &QRadioButton::toggled, appPortField, &QWidget::setEnabled);
+    appPortField->setEnabled(false);
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(connectCell);
     layout->addLayout(port);

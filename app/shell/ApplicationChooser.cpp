@@ -1,6 +1,7 @@
 #include "app/shell/ApplicationChooser.h"
 
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -38,7 +39,8 @@ ApplicationChooser::ApplicationChooser(QWidget* parent,
     : QDialog(parent),
       entries_(std::move(entries)),
       filter_(new QLineEdit(this)),
-      list_(new QListWidget(this)) {
+      list_(new QListWidget(this)),
+      noMatch_(new QLabel(this)) {
     setWindowTitle(tr("New Keyset"));
     filter_->setPlaceholderText(tr("Application name"));
     list_->setIconSize(QSize(kListIconSize, kListIconSize));
@@ -52,6 +54,9 @@ ApplicationChooser::ApplicationChooser(QWidget* parent,
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
     ok->setEnabled(false);
+    // Return means OK, never Cancel, even while OK waits for a choice.
+    ok->setDefault(true);
+    noMatch_->hide();
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(list_, &QListWidget::currentItemChanged, this,
@@ -61,14 +66,26 @@ ApplicationChooser::ApplicationChooser(QWidget* parent,
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(filter_);
     layout->addWidget(list_);
+    layout->addWidget(noMatch_);
     layout->addWidget(buttons);
 }
 
 void ApplicationChooser::applyFilter(const QString& text) {
+    QListWidgetItem* firstMatch = nullptr;
     for (int row = 0; row < list_->count(); ++row) {
         QListWidgetItem* item = list_->item(row);
-        item->setHidden(!item->text().contains(text, Qt::CaseInsensitive));
+        const bool matches = item->text().contains(text, Qt::CaseInsensitive);
+        item->setHidden(!matches);
+        if (matches && !firstMatch) {
+            firstMatch = item;
+        }
     }
+    const QListWidgetItem* current = list_->currentItem();
+    if (!current || current->isHidden()) {
+        list_->setCurrentItem(firstMatch);
+    }
+    noMatch_->setText(tr("No application's name contains \"%1\".").arg(text));
+    noMatch_->setVisible(!firstMatch);
 }
 
 std::optional<workspace::DesktopEntry> ApplicationChooser::chosen() const {

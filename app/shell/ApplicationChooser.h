@@ -1,6 +1,8 @@
 #pragma once
 // The dialog in which the user picks an installed application (a desktop
-// entry) to make a keyset for, with a filter on the names.
+// entry) to make a keyset for, with a filter on the names. The filter keeps
+// an application chosen while any name matches, so Return takes the first
+// match; with no match it says so and Return does nothing.
 
 #include <QDialog>
 #include <optional>
@@ -8,6 +10,7 @@
 
 #include "platform/workspace/DesktopEntry.h"
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
 
@@ -32,6 +35,7 @@ class ApplicationChooser : public QDialog {
     std::vector<workspace::DesktopEntry> entries_;
     QLineEdit* filter_;
     QListWidget* list_;
+    QLabel* noMatch_;
 };
 
 }  // namespace vnl::shell

@@ -1,6 +1,8 @@
 #include "app/shell/ApplicationInstance.h"
 
 #include <chrono>
+#include <optional>
+#include <thread>
 
 #include "platform/log/Log.h"
 #include "platform/ports/RemotePort.h"
@@ -16,24 +18,38 @@ using namespace std::chrono_literals;
 constexpr ports::Timeout kSendLimit = 1s;
 constexpr ports::Timeout kAnswerLimit = 15s;
 
-// Asks the application that holds the port to come to the front.
-void askTheRunningOne() {
+// How often a waiting start tries the name again.
+constexpr auto kRetryInterval = 50ms;
+
+enum class Asked { BroughtToFront, Quitting, Failed };
+
+// Asks the application that holds the port to come to the front. An
+// application without a port (it stopped taking asks) or one that went away
+// while asked is quitting.
+Asked askTheRunningOne() {
     auto found = ports::RemotePort::lookup(ApplicationInstance::kPortName);
+    if (found.status == ports::Status::NoPort) {
+        return Asked::Quitting;
+    }
     if (!found.port) {
         log::error("TesselQV already runs for this user, but it could not be reached (%s); "
                    "this start ends",
                    ports::toString(found.status));
-        return;
+        return Asked::Failed;
     }
     const auto reply =
         found.port->request(ApplicationInstance::kComeToFront, {}, kSendLimit, kAnswerLimit);
+    if (reply.status == ports::Status::NoPort) {
+        return Asked::Quitting;
+    }
     if (reply.status != ports::Status::Ok) {
         log::error("TesselQV already runs for this user, but it did not answer (%s); this start "
                    "ends",
                    ports::toString(reply.status));
-        return;
+        return Asked::Failed;
     }
     log::info("TesselQV already runs for this user: it was brought to the front; this start ends");
+    return Asked::BroughtToFront;
 }
 
 }  // namespace
@@ -41,17 +57,32 @@ void askTheRunningOne() {
 std::unique_ptr<ApplicationInstance> ApplicationInstance::claim(runloop::FdWatcher& loop) {
     std::unique_ptr<ApplicationInstance> instance(new ApplicationInstance());
     ApplicationInstance* self = instance.get();
-    auto created = ports::LocalPort::create(
-        kPortName, loop, [self](std::uint32_t code, std::span<const std::uint8_t>) {
-            if (code != kComeToFront) {
-                return std::optional<ports::Bytes>();
-            }
-            self->comeToFront();
-            return std::optional<ports::Bytes>(ports::Bytes());
-        });
-    if (created.status == ports::Status::InUse) {
-        askTheRunningOne();
-        return nullptr;
+    const auto handler = [self](std::uint32_t code, std::span<const std::uint8_t>) {
+        if (code != kComeToFront) {
+            return std::optional<ports::Bytes>();
+        }
+        self->comeToFront();
+        return std::optional<ports::Bytes>(ports::Bytes());
+    };
+    auto created = ports::LocalPort::create(kPortName, loop, handler);
+    std::optional<std::chrono::steady_clock::time_point> waitEnds;
+    while (created.status == ports::Status::InUse) {
+        if (askTheRunningOne() != Asked::Quitting) {
+            return nullptr;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (!waitEnds) {
+            log::info("TesselQV is still quitting for this user: this start waits for it to end "
+                      "(at most %lld s)",
+                      static_cast<long long>(kQuitWait.count()));
+            waitEnds = now + kQuitWait;
+        } else if (now >= *waitEnds) {
+            log::error("the quitting TesselQV did not end within %lld s; this start ends",
+                       static_cast<long long>(kQuitWait.count()));
+            return nullptr;
+        }
+        std::this_thread::sleep_for(kRetryInterval);
+        created = ports::LocalPort::create(kPortName, loop, handler);
     }
     if (created.status != ports::Status::Ok) {
         log::error("cannot make sure that TesselQV runs only once for this user (%s): it runs "
@@ -69,6 +100,12 @@ void ApplicationInstance::onComeToFront(std::function<void()> show) {
     if (asked_ && show_) {
         asked_ = false;
         show_();
+    }
+}
+
+void ApplicationInstance::quitting() {
+    if (port_) {
+        port_->stopAccepting();
     }
 }
 

@@ -8,7 +8,12 @@
 // of scripts/run), would take each other's messages. The name is held
 // through a lock the kernel lets go of when the process ends in any way
 // (a crash, kill -9), so the next start after one finds it free.
+//
+// A quitting application keeps the name until it has stored the model and
+// ended, but answers no more asks: a start in that time finds the name held
+// and nobody to ask, waits (bounded) until the name is free, and opens.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +35,10 @@ class ApplicationInstance {
     // application runs unguarded rather than not at all.
     static std::unique_ptr<ApplicationInstance> claim(runloop::FdWatcher& loop);
 
+    // How long a start waits for a quitting application to end: storing a
+    // large model in a sanitized build on a busy machine takes many seconds.
+    static constexpr std::chrono::seconds kQuitWait{30};
+
     ~ApplicationInstance();
     ApplicationInstance(const ApplicationInstance&) = delete;
     ApplicationInstance& operator=(const ApplicationInstance&) = delete;
@@ -37,6 +46,10 @@ class ApplicationInstance {
     // What the application does when another start asks it to come to the
     // front; an ask that came before is carried out at once.
     void onComeToFront(std::function<void()> show);
+
+    // The application is quitting: later starts wait for it to end rather
+    // than ask it to come to the front.
+    void quitting();
 
   private:
     ApplicationInstance() = default;

@@ -205,7 +205,7 @@ void MainMenu::build(QMenuBar& bar, TesselController& controller) {
     // The connection menu's title item shows the state as a picture, its one
     // item as text.
     QMenu* connection = addMenu(bar, QObject::tr("Connection"), controller);
-    QAction* reconnect = addCommand(*connection, QObject::tr("reconnect"),
+    QAction* reconnect = addCommand(*connection, QObject::tr("Reconnect"),
                                     MenuAction::attemptReconnect, 0, controller);
     controller.setConnectionMenu(connection->menuAction());
     controller.setConnectionMenuItem(reconnect);

@@ -344,7 +344,7 @@ void VNLController::updateConnectionMenu(bool isConnected) {
     if (connectionMenuItem_) {
         connectionMenuItem_->setText(isConnected
                                          ? QCoreApplication::translate("InfoPlist", "(connected)")
-                                         : QCoreApplication::translate("InfoPlist", "reconnect"));
+                                         : QCoreApplication::translate("InfoPlist", "Reconnect"));
         connectionMenuItem_->setEnabled(!isConnected);
     }
 }

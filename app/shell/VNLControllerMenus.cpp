@@ -35,7 +35,9 @@ bool VNLController::validateMenuItem(MenuItem& item) const {
     const bool locked = keyset && keyset->locked();
     switch (item.action) {
         case MenuAction::showInspector:
-            item.enabled = !inspector_ || !WindowMenus::isOnScreen(*inspector_);
+            // Also while it is shown behind other windows: it comes to the front.
+            item.enabled = !inspector_ || !WindowMenus::isOnScreen(*inspector_) ||
+                           !isKeyWindow(inspector_.get());
             break;
         case MenuAction::showSummary:
             item.enabled = true;

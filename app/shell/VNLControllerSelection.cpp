@@ -327,7 +327,12 @@ void VNLController::showSummary() {
             windowMenus_.attach(*summaryController_);
             summaryPlace_ = std::make_unique<WindowFramePlace>(
                 *summaryController_, context_.defaults, kSummaryFrameName);
-            summaryPlace_->restore();
+            // The first time: clear of the picture and the inspector where
+            // the screen has room, not where the window manager puts it.
+            if (!summaryPlace_->restore() && mainWindow_) {
+                WindowFramePlace::putBeside(*summaryController_, *mainWindow_->window(),
+                                            {inspector_.get()});
+            }
         }
     }
     if (summaryController_) {

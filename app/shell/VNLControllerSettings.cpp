@@ -14,6 +14,7 @@
 #include "app/model/VNLModelData.h"
 #include "app/shell/AppPortSheet.h"
 #include "app/shell/PreferencesSheet.h"
+#include "app/shell/UnitAddress.h"
 #include "app/shell/VNLController.h"
 #include "platform/log/Log.h"
 #include "platform/runloop/LoopbackPortProbe.h"
@@ -30,11 +31,20 @@ constexpr std::size_t kAddressFieldDigits = 3;
 constexpr std::uint32_t kHighestRelayPort = 65534;
 constexpr std::uint32_t kLowestRelayPort = 49152;
 constexpr std::int64_t kRelayOff = -1;
+constexpr std::int64_t kDefaultKeysetIndex = 0;
 constexpr int kSheetConfirmed = 1;
 constexpr int kSheetCancelled = 0;
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+// Says why the entry cannot be taken and hands the field back to the user.
+void refuseEntry(QLineEdit* field, const QString& message, QLabel* messageLabel) {
+    field->setFocus();
+    field->selectAll();
+    QApplication::beep();
+    messageLabel->setText(message);
 }
 
 }  // namespace
@@ -188,20 +198,25 @@ std::optional<std::uint32_t> VNLController::validateTextField(QLineEdit* field, 
     if (isNumber && value >= low && value <= high) {
         return value;
     }
-    field->setFocus();
-    field->selectAll();
-    QApplication::beep();
-    messageLabel->setText(message);
+    refuseEntry(field, message, messageLabel);
     return std::nullopt;
 }
 
 bool VNLController::validateEthernetPreferences() {
     const QString addressMessage = tr("Each part of the address is a number from 0 to 255.");
-    for (QLineEdit* field : preferencePanel_->ipAddressFields) {
-        if (!validateTextField(field, 0, kMaxAddressPart, addressMessage,
-                               preferencePanel_->messageLabel)) {
+    UnitAddress::Parts parts{};
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const auto part =
+            validateTextField(preferencePanel_->ipAddressFields[i], 0, kMaxAddressPart,
+                              addressMessage, preferencePanel_->messageLabel);
+        if (!part) {
             return false;
         }
+        parts[i] = *part;
+    }
+    if (const auto why = UnitAddress::refusal(parts)) {
+        refuseEntry(preferencePanel_->ipAddressFields[0], *why, preferencePanel_->messageLabel);
+        return false;
     }
     return validateTextField(preferencePanel_->ethernetPortField, kMinPort, kMaxPort,
                              tr("The port is a number from 1 to 65535."),
@@ -261,13 +276,16 @@ void VNLController::showAppPortPanel() {
                 &VNLController::cancelAppPortWindow);
         connect(appPortPanel_, &QDialog::finished, this, &VNLController::appPortDidEnd);
     }
-    const QString name = QString::fromStdString(keyset->name().value_or(""));
+    // The default keyset serves every application that has none of its own.
+    const QString who = modelData_->selectedKeysetIndex() == kDefaultKeysetIndex
+                            ? QString("Applications without a keyset of their own")
+                            : QString("The application %1")
+                                  .arg(QString::fromStdString(keyset->name().value_or("")));
     appPortPanel_->setWindowTitle(tr("Ethernet Port"));
     appPortPanel_->connectCell->setText(
-        QString("The application %1 will connect\nto the Tessel via ethernet on this port:")
-            .arg(name));
+        QString("%1 will connect\nto the Tessel via ethernet on this port:").arg(who));
     appPortPanel_->doNotConnectCell->setText(
-        QString("The application %1 will not\nconnect to the Tessel via ethernet").arg(name));
+        QString("%1 will not\nconnect to the Tessel via ethernet").arg(who));
     (keyset->connectViaEthernet() ? appPortPanel_->connectCell : appPortPanel_->doNotConnectCell)
         ->setChecked(true);
     appPortPanel_->appPortField->setText(QString::number(keyset->ethernetPort()));

@@ -3,10 +3,14 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QMenuBar>
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <tuple>
 #include <utility>
 
 #include "app/shell/FrameCorrection.h"
@@ -19,9 +23,13 @@ namespace {
 // The gap between the picture and a window placed beside it.
 constexpr int kGap = 8;
 
+// The longest stored place the log repeats.
+constexpr int kLoggedPlaceLength = 64;
+
 // `start` moved as little as possible so that [start, start + length) lies
 // within [low, high).
-int keptWithin(int start, int length, int low, int high) {
+template <typename Number>
+Number keptWithin(Number start, Number length, Number low, Number high) {
     return std::max(low, std::min(start, high - length));
 }
 
@@ -54,15 +62,45 @@ AlongAxis before(int picture, int pictureLength, int windowLength, int low, int 
     return {high - pictureLength, low, need - (high - low)};
 }
 
-// "<x> <y>", the window frame's top-left corner.
-std::optional<QPoint> parsePlace(const std::string& text) {
-    int x = 0;
-    int y = 0;
-    char end = 0;
-    if (std::sscanf(text.c_str(), "%d %d%c", &x, &y, &end) != 2) {
+void skipSpaces(std::string_view& text) {
+    while (!text.empty() && text.front() == ' ') {
+        text.remove_prefix(1);
+    }
+}
+
+// A whole number at the start of `text`, taken off it. A number beyond the
+// screens' reach reads as the farthest place a screen can have, which no
+// window can be held at, never as a number wrapped back into view.
+std::optional<int> takeCoordinate(std::string_view& text) {
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc::invalid_argument) {
         return std::nullopt;
     }
-    return QPoint(x, y);
+    if (error == std::errc::result_out_of_range) {
+        value = text.front() == '-' ? std::numeric_limits<std::int64_t>::min()
+                                    : std::numeric_limits<std::int64_t>::max();
+    }
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+    constexpr std::int64_t kFarthest = WindowFramePlace::kFarthestPlace;
+    return static_cast<int>(std::clamp(value, -kFarthest, kFarthest));
+}
+
+// "<x> <y>", the window frame's top-left corner: two whole numbers and
+// nothing else.
+std::optional<QPoint> parsePlace(std::string_view text) {
+    skipSpaces(text);
+    const auto x = takeCoordinate(text);
+    if (!x || text.empty() || text.front() != ' ') {
+        return std::nullopt;
+    }
+    skipSpaces(text);
+    const auto y = takeCoordinate(text);
+    skipSpaces(text);
+    if (!y || !text.empty()) {
+        return std::nullopt;
+    }
+    return QPoint(*x, *y);
 }
 
 bool isPicture(const QWidget& window) {
@@ -85,15 +123,35 @@ QMargins frameMargins(const QWidget& window) {
                     guess.width() / 2);
 }
 
+// The size the window has on screen; for one not yet shown and never sized,
+// the size Qt gives it when it shows it.
+QSize shownSize(const QWidget& window) {
+    if (window.isVisible() || window.testAttribute(Qt::WA_Resized)) {
+        return window.size();
+    }
+    const QSize hint = window.sizeHint().expandedTo(window.minimumSize());
+    return hint.isValid() ? hint : window.size();
+}
+
+const QMenuBar* menuBarOf(const QWidget& window) {
+    const QLayout* layout = window.layout();
+    return layout ? qobject_cast<const QMenuBar*>(layout->menuBar()) : nullptr;
+}
+
 // The band at the frame's top the user takes hold of the window by and
 // reaches its menus in: title bar and menu bar; a picture's top.
 int handleHeight(const QWidget& window) {
     if (isPicture(window)) {
-        return std::min(window.height(), WindowFramePlace::kPictureHandleHeight);
+        return std::min(shownSize(window).height(), WindowFramePlace::kPictureHandleHeight);
     }
-    const QLayout* layout = window.layout();
-    const QWidget* bar = layout ? layout->menuBar() : nullptr;
+    const QMenuBar* bar = menuBarOf(window);
     return frameMargins(window).top() + (bar ? bar->sizeHint().height() : 0);
+}
+
+// How far from the frame's left edge the menu titles reach; 0 without a bar.
+int titlesWidth(const QWidget& window) {
+    const QMenuBar* bar = isPicture(window) ? nullptr : menuBarOf(window);
+    return bar ? frameMargins(window).left() + bar->sizeHint().width() : 0;
 }
 
 QList<QRect> screenAreas() {
@@ -104,13 +162,42 @@ QList<QRect> screenAreas() {
     return areas;
 }
 
+// A rectangle in 64-bit numbers, right and bottom edges excluded: a place at
+// either end of int plus a window's size stays a plain sum.
+struct Area {
+    std::int64_t left;
+    std::int64_t top;
+    std::int64_t right;
+    std::int64_t bottom;
+
+    static Area of(const QRect& rect) {
+        return {rect.x(), rect.y(), rect.x() + std::int64_t{rect.width()},
+                rect.y() + std::int64_t{rect.height()}};
+    }
+    std::int64_t sharedWidth(const Area& other) const {
+        return std::max<std::int64_t>(
+            0, std::min(right, other.right) - std::max(left, other.left));
+    }
+    std::int64_t sharedHeight(const Area& other) const {
+        return std::max<std::int64_t>(
+            0, std::min(bottom, other.bottom) - std::max(top, other.top));
+    }
+};
+
 // How far `band` is from `screen` (0 when they meet), then how little of it
 // lies there.
-std::pair<int, int> distance(const QRect& band, const QRect& screen) {
-    const int dx = std::max({0, screen.left() - band.right(), band.left() - screen.right()});
-    const int dy = std::max({0, screen.top() - band.bottom(), band.top() - screen.bottom()});
-    const QRect shared = band.intersected(screen);
-    return {dx + dy, -(shared.width() * shared.height())};
+std::pair<std::int64_t, std::int64_t> distance(const Area& band, const Area& screen) {
+    const std::int64_t dx =
+        std::max<std::int64_t>({0, screen.left - band.right + 1, band.left - screen.right + 1});
+    const std::int64_t dy =
+        std::max<std::int64_t>({0, screen.top - band.bottom + 1, band.top - screen.bottom + 1});
+    return {dx + dy, -(band.sharedWidth(screen) * band.sharedHeight(screen))};
+}
+
+// The start of a window of `length` kept within [low, high): between the two,
+// so an int again.
+int pulledWithin(int start, int length, std::int64_t low, std::int64_t high) {
+    return static_cast<int>(keptWithin<std::int64_t>(start, length, low, high));
 }
 
 }  // namespace
@@ -119,6 +206,41 @@ WindowFramePlace::WindowFramePlace(QWidget& window, prefs::Domain& defaults,
                                    std::string autosaveName)
     : window_(&window), defaults_(defaults), autosaveName_(std::move(autosaveName)) {
     window.installEventFilter(this);
+    followScreens();
+}
+
+// Queued: a screen going away is still listed while it is being removed,
+// and a screen's new area comes before the windows Qt moves with it.
+void WindowFramePlace::followScreens() {
+    const auto check = [this] { keepInReach(screenAreas()); };
+    const auto follow = [this, check](QScreen* screen) {
+        connect(screen, &QScreen::availableGeometryChanged, this, check, Qt::QueuedConnection);
+    };
+    for (QScreen* screen : QGuiApplication::screens()) {
+        follow(screen);
+    }
+    auto* application = qGuiApp;
+    connect(application, &QGuiApplication::screenAdded, this, follow);
+    connect(application, &QGuiApplication::screenAdded, this, check, Qt::QueuedConnection);
+    connect(application, &QGuiApplication::screenRemoved, this, check, Qt::QueuedConnection);
+}
+
+void WindowFramePlace::keepInReach(const QList<QRect>& screens) {
+    QWindow* native = window_ ? window_->windowHandle() : nullptr;
+    if (!native || !window_->isVisible() || !native->isExposed()) {
+        return;
+    }
+    const QPoint place = framePosition(*window_);
+    const QSize frame = window_->size().grownBy(frameMargins(*window_));
+    const QPoint reachable =
+        inReach(place, frame, handleHeight(*window_), screens, titlesWidth(*window_));
+    if (reachable == place) {
+        return;
+    }
+    log::info("the window \"%s\" at (%d, %d) is out of reach on the screens as they are now: "
+              "it moves to (%d, %d)",
+              autosaveName_.c_str(), place.x(), place.y(), reachable.x(), reachable.y());
+    putAt(*window_, reachable);
 }
 
 WindowFramePlace::~WindowFramePlace() {
@@ -135,24 +257,31 @@ std::string WindowFramePlace::frameKey(std::string_view autosaveName) {
     return "NSWindow Frame " + std::string(autosaveName);
 }
 
-std::optional<QPoint> WindowFramePlace::stored() const {
+std::optional<std::string> WindowFramePlace::storedText() const {
     const auto value = defaults_.value(frameKey(autosaveName_));
     const std::string* text = value ? value->string() : nullptr;
+    return text ? std::optional(*text) : std::nullopt;
+}
+
+std::optional<QPoint> WindowFramePlace::stored() const {
+    const auto text = storedText();
     return text ? parsePlace(*text) : std::nullopt;
 }
 
 bool WindowFramePlace::restore() {
-    const auto place = stored();
+    const auto text = storedText();
+    const auto place = text ? parsePlace(*text) : std::nullopt;
     if (!place || !window_) {
         return place.has_value();
     }
-    const QMargins frame = frameMargins(*window_);
-    const QSize size = window_->size().grownBy(frame);
-    const QPoint reachable = inReach(*place, size, handleHeight(*window_), screenAreas());
+    const QSize size = shownSize(*window_).grownBy(frameMargins(*window_));
+    const QPoint reachable =
+        inReach(*place, size, handleHeight(*window_), screenAreas(), titlesWidth(*window_));
     if (reachable != *place) {
-        log::info("the stored place (%d, %d) of the window \"%s\" is out of reach on these "
+        log::info("the stored place \"%.*s\" of the window \"%s\" is out of reach on these "
                   "screens: it opens at (%d, %d)",
-                  place->x(), place->y(), autosaveName_.c_str(), reachable.x(), reachable.y());
+                  static_cast<int>(std::min<std::size_t>(text->size(), kLoggedPlaceLength)),
+                  text->data(), autosaveName_.c_str(), reachable.x(), reachable.y());
     }
     putAt(*window_, reachable);
     return true;
@@ -170,24 +299,32 @@ void WindowFramePlace::write(const QPoint& place) const {
 }
 
 QPoint WindowFramePlace::inReach(const QPoint& place, const QSize& frame, int handle,
-                                 const QList<QRect>& screens) {
+                                 const QList<QRect>& screens, int titles) {
     if (screens.isEmpty()) {
         return place;
     }
-    const QRect band(place, QSize(frame.width(), std::min(handle, frame.height())));
+    const int width = std::max(0, frame.width());
+    const int height = std::max(0, frame.height());
+    const Area band{place.x(), place.y(), place.x() + std::int64_t{width},
+                    place.y() + std::int64_t{std::clamp(handle, 0, height)}};
+    const std::int64_t bandHeight = band.bottom - band.top;
+    const std::int64_t holdWidth = std::min<std::int64_t>(kReachableWidth, width);
+    const Area titleBand{band.left, band.top, band.left + std::clamp(titles, 0, width),
+                         band.bottom};
     for (const QRect& screen : screens) {
-        const QRect shared = band.intersected(screen);
-        if (shared.height() == band.height() &&
-            shared.width() >= std::min(kReachableWidth, band.width())) {
+        const Area area = Area::of(screen);
+        if (band.sharedHeight(area) == bandHeight && band.sharedWidth(area) >= holdWidth &&
+            titleBand.sharedWidth(area) == titleBand.right - titleBand.left) {
             return place;
         }
     }
-    const QRect nearest = *std::min_element(
-        screens.begin(), screens.end(),
-        [&](const QRect& a, const QRect& b) { return distance(band, a) < distance(band, b); });
-    return QPoint(
-        keptWithin(place.x(), frame.width(), nearest.left(), nearest.right() + 1),
-        keptWithin(place.y(), frame.height(), nearest.top(), nearest.bottom() + 1));
+    const QRect nearest =
+        *std::min_element(screens.begin(), screens.end(), [&](const QRect& a, const QRect& b) {
+            return distance(band, Area::of(a)) < distance(band, Area::of(b));
+        });
+    const Area room = Area::of(nearest);
+    return QPoint(pulledWithin(place.x(), width, room.left, room.right),
+                  pulledWithin(place.y(), height, room.top, room.bottom));
 }
 
 WindowFramePlace::Arrangement WindowFramePlace::beside(const QRect& picture, const QSize& size,
@@ -221,6 +358,58 @@ WindowFramePlace::Arrangement WindowFramePlace::beside(const QRect& picture, con
         ->first;
 }
 
+QPoint WindowFramePlace::clearOf(const QRect& picture, const QSize& size, const QRect& screen,
+                                 const QList<QRect>& others) {
+    const int right = picture.right() + 1 + kGap;
+    const int left = picture.left() - kGap - size.width();
+    const int below = picture.bottom() + 1 + kGap;
+    const int above = picture.top() - kGap - size.height();
+    const int alongTop = picture.top();
+    const int alongBottom = picture.bottom() + 1 - size.height();
+    const int alongLeft = picture.left();
+    const int alongRight = picture.right() + 1 - size.width();
+    const QPoint candidates[] = {{right, alongTop},  {right, alongBottom}, {left, alongTop},
+                                 {left, alongBottom}, {alongLeft, below},  {alongRight, below},
+                                 {alongLeft, above},  {alongRight, above}};
+    const auto covered = [](const QRect& a, const QRect& b) {
+        const QRect shared = a.intersected(b);
+        return std::int64_t{shared.width()} * shared.height();
+    };
+    const auto cost = [&](const QPoint& candidate) {
+        const QRect window(
+            QPoint(keptWithin(candidate.x(), size.width(), screen.left(), screen.right() + 1),
+                   keptWithin(candidate.y(), size.height(), screen.top(), screen.bottom() + 1)),
+            size);
+        std::int64_t overOthers = 0;
+        for (const QRect& other : others) {
+            overOthers += covered(window, other);
+        }
+        return std::tuple{covered(window, picture), overOthers, window.topLeft()};
+    };
+    const auto best = std::min_element(
+        std::begin(candidates), std::end(candidates), [&](const QPoint& a, const QPoint& b) {
+            const auto [pictureA, othersA, placeA] = cost(a);
+            const auto [pictureB, othersB, placeB] = cost(b);
+            return std::pair{pictureA, othersA} < std::pair{pictureB, othersB};
+        });
+    return std::get<2>(cost(*best));
+}
+
+void WindowFramePlace::putBeside(QWidget& window, const QWidget& picture,
+                                 const QList<const QWidget*>& others) {
+    if (!picture.screen()) {
+        return;
+    }
+    QList<QRect> standing;
+    for (const QWidget* other : others) {
+        if (other && (other->isVisible() || FrameCorrection::expected(*other))) {
+            standing.append(frameRect(*other));
+        }
+    }
+    putAt(window, clearOf(frameRect(picture), frameRect(window).size(),
+                          picture.screen()->availableGeometry(), standing));
+}
+
 void WindowFramePlace::putAt(QWidget& window, const QPoint& place) {
     QWindow* native = window.windowHandle();
     if (window.isVisible() && native && native->isExposed()) {
@@ -242,6 +431,14 @@ QPoint WindowFramePlace::framePosition(const QWidget& window) {
     // own stays where Qt last put it for a while after the window is shown.
     const QWindow* native = window.windowHandle();
     return native ? native->framePosition() : window.pos();
+}
+
+QRect WindowFramePlace::frameRect(const QWidget& window) {
+    const QSize size = shownSize(window).grownBy(frameMargins(window));
+    if (const auto place = FrameCorrection::expected(window)) {
+        return QRect(*place, size);
+    }
+    return QRect(window.isVisible() ? framePosition(window) : window.pos(), size);
 }
 
 void WindowFramePlace::standOver(QWidget& dialog, QWidget& owner) {

@@ -5,7 +5,8 @@
 // and written when the window hides and when the keeper goes (the end of the
 // application) while the window is on screen, not on every step of a drag.
 // A stored place the user could not reach the window at (another screen
-// size, a monitor no longer there, an old file) is pulled into view.
+// size, a monitor no longer there, an old or damaged file) is pulled into
+// view, and so is a shown window when the screens change under it.
 
 #include <QList>
 #include <QObject>
@@ -30,11 +31,16 @@ class WindowFramePlace : public QObject {
     WindowFramePlace& operator=(const WindowFramePlace&) = delete;
 
     // The stored place; none when nothing (or nothing readable) is stored.
+    // A number beyond kFarthestPlace reads as kFarthestPlace (with its sign).
     std::optional<QPoint> stored() const;
     // Moves the window to its stored place, pulled into reach on the screens
     // there are now; false when there is none.
     bool restore();
     void save() const;
+    // Moves the window, while it is shown, back where the user can reach
+    // it on `screens` (logged). Done by itself whenever the screens change:
+    // one shrinks, goes or comes.
+    void keepInReach(const QList<QRect>& screens);
 
     // The settings key of a window's place.
     static std::string frameKey(std::string_view autosaveName);
@@ -46,16 +52,21 @@ class WindowFramePlace : public QObject {
     // take hold of it (its title bar, or a picture window's picture).
     static constexpr int kReachableWidth = 100;
     static constexpr int kPictureHandleHeight = 32;
+    // The farthest from the origin a screen can reach: X11 places windows in
+    // 16-bit coordinates.
+    static constexpr int kFarthestPlace = 32767;
 
     // Where a window whose frame of `frame` size stands at `place` is put so
     // that the user can reach it. `handle` is the height of the band at the
-    // frame's top that must be on a screen: title bar and menu bar. The
+    // frame's top that must be on a screen: title bar and menu bar; `titles`
+    // how far from the frame's left edge that band holds menu titles. The
     // place stays as it is while that band lies on one of `screens` in its
-    // full height and in at least kReachableWidth of its width; otherwise the
-    // frame goes onto the screen nearest to that band, moved as little as it
-    // takes to stand there whole (its top-left part where it is larger).
+    // full height, in at least kReachableWidth of its width and with all its
+    // menu titles; otherwise the frame goes onto the screen nearest to that
+    // band, moved as little as it takes to stand there whole (its top-left
+    // part where it is larger).
     static QPoint inReach(const QPoint& place, const QSize& frame, int handle,
-                          const QList<QRect>& screens);
+                          const QList<QRect>& screens, int titles = 0);
 
     // A window beside a picture: where each goes.
     struct Arrangement {
@@ -68,11 +79,25 @@ class WindowFramePlace : public QObject {
     // the two cannot fit side by side on the screen at all, the side where
     // the window covers the least of the picture, both at the screen's edges.
     static Arrangement beside(const QRect& picture, const QSize& size, const QRect& screen);
+    // Where a window of `size` (its frame included) opens whole on `screen`
+    // beside `picture`, which stays where it is: right of it, left, below or
+    // above, lined up with either of its edges. The place that covers the
+    // least of the picture, then of `others` (windows standing there
+    // already), then the first in that order.
+    static QPoint clearOf(const QRect& picture, const QSize& size, const QRect& screen,
+                          const QList<QRect>& others);
+    // Puts a window that has no place yet clear of `picture` and the shown
+    // ones of `others` on the picture's screen (see clearOf).
+    static void putBeside(QWidget& window, const QWidget& picture,
+                          const QList<const QWidget*>& others);
     // Puts a window's frame at `place`, so that the window manager keeps it
     // there, also where Qt already has it (see FrameCorrection).
     static void putAt(QWidget& window, const QPoint& place);
     // The top-left corner of the window's frame where the window stands now.
     static QPoint framePosition(const QWidget& window);
+    // The window's frame where it stands, or where it is about to stand when
+    // a correction is yet to move it there; its size as it shows.
+    static QRect frameRect(const QWidget& window);
     // A dialog of `owner`: transient for it, so that the window manager keeps
     // it above the owner and the owner's tool windows, and centred over it on
     // its screen.
@@ -82,6 +107,8 @@ class WindowFramePlace : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void followScreens();
+    std::optional<std::string> storedText() const;
     void write(const QPoint& place) const;
 
     QPointer<QWidget> window_;

@@ -1,7 +1,6 @@
 #include "app/windows/UnitWindowOwner.h"
 
 #include <QKeySequence>
-#include <QScreen>
 
 #include "app/surface/kit/QtOwnership.h"
 #include "app/windows/SurfaceFollowers.h"
@@ -43,24 +42,15 @@ bool UnitWindowOwner::loadWindow(std::string_view layoutName) {
     return true;
 }
 
-// The first time: beside the unit's main picture. Left to the window manager,
-// a unit window shown at the start can land under that picture, placed
-// before the picture was. Where that side is the inspector's (a small
-// screen), the window manager finds the room that is left.
+// The first time: beside the unit's main picture, clear of it and of the
+// inspector where the screen has room. Left to the window manager, a unit
+// window shown at the start lands over that picture, placed before the
+// picture was.
 void UnitWindowOwner::placeBesideThePicture(QWidget& window) const {
-    const QWidget* main = master_.mainWindow() ? master_.mainWindow()->window() : nullptr;
-    if (!main || !main->screen()) {
-        return;
+    if (const QWidget* main = master_.mainWindow() ? master_.mainWindow()->window() : nullptr) {
+        window.adjustSize();
+        shell::WindowFramePlace::putBeside(window, *main, {master_.inspectorWindow()});
     }
-    window.adjustSize();
-    const QSize size = window.size() + shell::WindowFramePlace::kDecoration;
-    const shell::WindowFramePlace::Arrangement places = shell::WindowFramePlace::beside(
-        main->frameGeometry(), size, main->screen()->availableGeometry());
-    const QWidget* inspector = master_.inspectorWindow();
-    if (inspector && inspector->frameGeometry().intersects(QRect(places.window, size))) {
-        return;
-    }
-    shell::WindowFramePlace::putAt(window, places.window);
 }
 
 shell::NotificationCenter& UnitWindowOwner::notifications() const {

@@ -49,11 +49,16 @@ struct LocalPort::Impl {
           handler(std::move(h)),
           options(o) {}
 
-    ~Impl() {
+    ~Impl() { stopAccepting(); }
+
+    void stopAccepting() {
         std::map<int, std::unique_ptr<Connection>> closing;
         {
             // Waits for a handler in progress; later wake-ups see shuttingDown.
             std::lock_guard lock(mutex);
+            if (shuttingDown) {
+                return;
+            }
             shuttingDown = true;
             closing.swap(connections);
         }
@@ -62,6 +67,7 @@ struct LocalPort::Impl {
         if (listener.fd() >= 0) {
             // Unlinked while the lock is still held, so never a successor's socket.
             ::unlink(socketPath.c_str());
+            listener = PacketSocket();
         }
     }
 
@@ -350,6 +356,10 @@ const std::string& LocalPort::name() const {
 void LocalPort::setGate(Gate gate) {
     std::lock_guard lock(impl_->mutex);
     impl_->gate = std::move(gate);
+}
+
+void LocalPort::stopAccepting() {
+    impl_->stopAccepting();
 }
 
 void LocalPort::retryHeld() {

@@ -64,6 +64,12 @@ class LocalPort {
     // allows, the sender finds the port full, as a TCP peer that is not read
     // would. Set it on the port's loop before messages come.
     void setGate(Gate gate);
+    // For an owner that is ending but must keep the name a while yet (it
+    // still writes what the name guards): the port takes no messages from
+    // now on, drops its connections, and lookups answer NoPort, while
+    // create() still answers InUse until the port is destroyed. Any thread.
+    void stopAccepting();
+
     // Offers the waiting messages to the gate again, each before anything
     // later from its connection, which is read again once its message is
     // taken. On the port's loop; called from inside the handler it takes

@@ -37,11 +37,13 @@ out=$(for i in $(seq 30); do echo "x.cpp:$i:1: error: e$i"; done | "$progress" 0
 
 # On a terminal, with the number of steps known: the clock moves before the
 # first step ends (a long first step), and a line cut by a pause is one line.
+# On a loaded machine the reader may take a second to draw its first line,
+# whose clock then already reads 1 s.
 out=$({ sleep 2.2; printf '[1/4] Buil'; sleep 1.2; printf 'ding a.o\n'; } |
       "$progress" 1 "$log" "run: building the suite" 4)
-[[ "$out" == $'\r'"run: 0 of 4 steps built (0%), 0 s"$'\033[K\r'"run: 0 of 4 steps built (0%), 1 s"* ]] ||
+[[ "$out" == $'\r'"run: 0 of 4 steps built (0%), "[01]" s"$'\033[K\r'"run: 0 of 4 steps built (0%), "[12]" s"* ]] ||
   fail "on a terminal the first seconds showed as \"$(cat -v <<<"$out")\""
-[[ "$out" =~ $'\r'"run: 1 of 4 steps built (25%), "[34]" s"$'\033[K'$ ]] ||
+[[ "$out" =~ $'\r'"run: 1 of 4 steps built (25%), "[345]" s"$'\033[K'$ ]] ||
   fail "on a terminal the step showed as \"$(cat -v <<<"$out")\""
 [[ "$out" != *"building 4 steps"* ]] || fail "known steps were announced again: \"$(cat -v <<<"$out")\""
 

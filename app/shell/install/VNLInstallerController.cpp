@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -54,6 +55,17 @@ std::unique_ptr<QLabel> textField(const QString& text = {}) {
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
+}
+
+// Where a frame of `size` with its top-left corner at `place` goes to lie
+// on `screen` whole, moved as little as it takes (its top-left part on the
+// screen where it is larger).
+QPoint onScreen(const QPoint& place, const QSize& size, const QRect& screen) {
+    const auto along = [](int at, int length, int first, int room) {
+        return std::max(first, std::min(at, first + room - length));
+    };
+    return {along(place.x(), size.width(), screen.x(), screen.width()),
+            along(place.y(), size.height(), screen.y(), screen.height())};
 }
 
 }  // namespace
@@ -410,16 +422,17 @@ void VNLInstallerController::runSetup() {
         return;
     }
     setupViewController_ = page.get();
-    // The window grows downwards: its top edge stays where it is (the
-    // frame's: a move places the frame).
-    const int top = pos().y();
+    // The window grows to the right and downwards: its frame's top-left
+    // corner stays where it is (a move places the frame) unless the grown
+    // frame would then run off its screen.
+    const QPoint corner = pos();
     // The layout hands back the message view's item, which is ours to free.
     const std::unique_ptr<QLayoutItem> replaced(
         containerView_->replaceWidget(messageView_, page.release()));
     messageView_->hide();
     setupViewController_->show();
     adjustSize();
-    move(x(), top);
+    move(onScreen(corner, frameGeometry().size(), screen()->availableGeometry()));
     if (serverHoldsAnOldDriver()) {
         waitForMidiServer();
     }

@@ -6,6 +6,8 @@
 #include <QLabel>
 
 #include "VNLCommon/VNL_KeyStrings.h"
+#include "app/model/VNLModelData.h"
+#include "app/shell/UnitAddress.h"
 #include "app/surface/kit/QtOwnership.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/Domain.h"
@@ -69,7 +71,7 @@ void VNLEthernetSetupViewController::readSetupPrefs() {
         port_ = storedPort ? static_cast<std::uint64_t>(storedPort->int64().value_or(0)) : 0;
         return;
     }
-    ip_ = kUnsetAddress;
+    ip_ = app::VNLModelData::kDefaultIPAddress;
     port_ = kDefaultPort;
 }
 
@@ -127,10 +129,16 @@ bool VNLEthernetSetupViewController::validatePortField() {
 
 bool VNLEthernetSetupViewController::validate() {
     VNLSetupViewController::validate();
-    for (QLineEdit* field : ipFields_) {
-        if (!validateIPField(field)) {
+    UnitAddress::Parts parts{};
+    for (std::size_t i = 0; i < ipFields_.size(); ++i) {
+        if (!validateIPField(ipFields_[i])) {
             return false;
         }
+        parts[i] = static_cast<std::uint32_t>(*numberIn(ipFields_[i], 0, kMaxAddressPart));
+    }
+    if (const auto why = UnitAddress::refusal(parts)) {
+        refuse(ipFields_[0], *why);
+        return false;
     }
     return validatePortField();
 }

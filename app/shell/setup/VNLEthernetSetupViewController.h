@@ -1,7 +1,9 @@
 #pragma once
 // The setup page's Ethernet part: the unit's IPv4 address in four fields and
-// its TCP port. Address numbers are 0 to 255 and the port 1 to 65535; any
-// other entry is refused with a message and the field selected.
+// its TCP port. Address numbers are 0 to 255 and the port 1 to 65535, and the
+// address must be one the driver can connect to; any other entry is refused
+// with a message and the field selected. With nothing stored yet the page
+// proposes the model's default address.
 
 #include <QLineEdit>
 #include <array>
@@ -17,7 +19,6 @@ class VNLEthernetSetupViewController : public VNLSetupViewController {
     static constexpr std::uint64_t kMaxAddressPart = 255;
     static constexpr std::uint64_t kMinPort = 1;
     static constexpr std::uint64_t kMaxPort = 65535;
-    static constexpr char kUnsetAddress[] = "0.0.0.0";
     static constexpr std::uint64_t kDefaultPort = 23;
 
     VNLEthernetSetupViewController(std::string controllerName, prefs::Domain& defaults,

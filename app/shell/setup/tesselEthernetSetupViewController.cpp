@@ -67,10 +67,11 @@ tesselEthernetSetupViewController::tesselEthernetSetupViewController(std::string
     };
     kdsaCheck_ =
         box("KD expander", &tesselEthernetSetupViewController::handleStandaloneKDSACheckBox);
-    kdwsaCheck_ = box("KDW", &tesselEthernetSetupViewController::handleStandaloneKDWCheckBox);
-    kdw2Check_ = box("KDW2", &tesselEthernetSetupViewController::handleKDW2CheckBox);
-    tKysaCheck_ = box("TesselKy (24 channels)",
-                      &tesselEthernetSetupViewController::handleStandaloneKyCheckBox);
+    kdwsaCheck_ =
+        box("KDW expander", &tesselEthernetSetupViewController::handleStandaloneKDWCheckBox);
+    kdw2Check_ = box("KDW2 expander", &tesselEthernetSetupViewController::handleKDW2CheckBox);
+    tKysaCheck_ =
+        box("24-channel unit", &tesselEthernetSetupViewController::handleStandaloneKyCheckBox);
 }
 
 void tesselEthernetSetupViewController::readSetupPrefs() {

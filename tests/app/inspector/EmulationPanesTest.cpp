@@ -63,7 +63,7 @@ TEST_F(EmulationPanesTest, TheButtonGroupMenuFollowsTheEmulationMode) {
     auto* button = pane<VNLEmulationActionEditorView>();
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->emulatedGroupPopup()->count(), 21);
-    EXPECT_EQ(button->emulatedGroupPopup()->itemText(0), "transport");
+    EXPECT_EQ(button->emulatedGroupPopup()->itemText(0), "Transport");
     emulate(3);
     select(ControlGroup::MKeys, 1);
     EXPECT_EQ(button->emulatedGroupPopup()->count(), 22);
@@ -118,7 +118,7 @@ TEST_F(EmulationPanesTest, NumbersAreClampedToTheGroupAndNamesComeFromTheGroupsM
 
     button->emulationCheckBox()->click();
     EXPECT_EQ(stored(ControlGroup::MKeys, 1), nullptr);
-    EXPECT_EQ(button->emulatedGroupPopup()->currentText(), "transport");
+    EXPECT_EQ(button->emulatedGroupPopup()->currentText(), "Transport");
     EXPECT_FALSE(button->emulationCheckBox()->isChecked());
 }
 

@@ -32,6 +32,29 @@ class FirstStartShowsTheInstallerTest : public vnl::test::DesktopSession {
     }
     bool installerInFullView() { return inFullView(kInstallerTitle); }
 
+    // Install, then Finish: the setup page grows the window, which stays in
+    // full view; Setup Later closes it.
+    void installAndLeaveTheSetupForLater() {
+        const ax::ElementPtr install = buttonOf(kInstallerTitle, "Install");
+        ASSERT_NE(install, nullptr);
+        clickCentre(install);
+        const ax::ElementPtr finish = buttonOf(kInstallerTitle, "Finish");
+        ASSERT_NE(finish, nullptr) << "the click on Install did not reach the installer";
+        EXPECT_TRUE(installerInFullView()) << stacking_->describe();
+
+        clickCentre(finish);
+        const ax::ElementPtr later = buttonOf(kInstallerTitle, "Setup Later");
+        ASSERT_NE(later, nullptr) << "no setup page after Finish";
+        ASSERT_NE(buttonOf(kInstallerTitle, "Apply"), nullptr);
+        EXPECT_TRUE(eventually([&] { return installerInFullView(); }, kSettle))
+            << "the setup page is covered or off the screen:\n"
+            << stacking_->describe();
+        clickCentre(later);
+        EXPECT_TRUE(eventually(
+            [&] { return !stacking_->window(application_->pid(), kInstallerTitle); }, kSettle))
+            << "Setup Later did not close the installer";
+    }
+
     // The screen once it stays the same for a moment (windows drawn, the
     // window manager done).
     QImage settledScreen() {
@@ -70,25 +93,25 @@ TEST_F(FirstStartShowsTheInstallerTest, TheInstallerAndItsSetupPageAreInFullView
         settledScreen(), "first-start-installer", surface::test::Tolerance::Text);
     EXPECT_TRUE(difference.empty()) << difference;
 
-    const ax::ElementPtr install = buttonOf(kInstallerTitle, "Install");
-    ASSERT_NE(install, nullptr);
-    clickCentre(install);
-    const ax::ElementPtr finish = buttonOf(kInstallerTitle, "Finish");
-    ASSERT_NE(finish, nullptr) << "the click on Install did not reach the installer";
-    EXPECT_TRUE(installerInFullView()) << stacking_->describe();
+    installAndLeaveTheSetupForLater();
+}
 
-    // The setup page grows the window; it stays in view.
-    clickCentre(finish);
-    const ax::ElementPtr later = buttonOf(kInstallerTitle, "Setup Later");
-    ASSERT_NE(later, nullptr) << "no setup page after Finish";
-    ASSERT_NE(buttonOf(kInstallerTitle, "Apply"), nullptr);
-    EXPECT_TRUE(eventually([&] { return installerInFullView(); }, kSettle))
-        << "the setup page is covered:\n"
+// The smallest screen the application is made for: the setup page, the
+// widest window, fits it whole.
+class FirstStartOnASmallScreenTest : public FirstStartShowsTheInstallerTest {
+  protected:
+    FirstStartOnASmallScreenTest() { screen_ = "1024x768"; }
+};
+
+TEST_F(FirstStartOnASmallScreenTest, TheSetupPageFitsTheScreen) {
+    startApplication();
+    ASSERT_TRUE(eventually(
+        [&] { return stacking_->window(application_->pid(), kInstallerTitle).has_value(); },
+        kStartLimit))
         << stacking_->describe();
-    clickCentre(later);
-    EXPECT_TRUE(eventually(
-        [&] { return !stacking_->window(application_->pid(), kInstallerTitle); }, kSettle))
-        << "Setup Later did not close the installer";
+    EXPECT_TRUE(eventually([&] { return installerInFullView(); }, kSettle))
+        << stacking_->describe();
+    installAndLeaveTheSetupForLater();
 }
 
 // Dialogs at start come one at a time: the notice first, alone, then the

@@ -36,7 +36,7 @@ TEST_F(ConnectionWatchTest, WithoutTheUnitTheDriverIsAskedEverySecondAndTheItemO
     start();
     settle();
     ASSERT_NE(item(), nullptr);
-    EXPECT_EQ(item()->text(), "reconnect");
+    EXPECT_EQ(item()->text(), "Reconnect");
     EXPECT_TRUE(item()->isEnabled());
     const std::size_t first = driver.count(kConnectStatusRequest);
     EXPECT_EQ(first, 1u);

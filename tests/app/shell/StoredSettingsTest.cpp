@@ -79,7 +79,7 @@ TEST_F(StoredSettingsTest, AddressFieldsTakeUpToThreeDigitsEach) {
     }
 }
 
-TEST_F(StoredSettingsTest, OutOfRangeAddressesAndPortsAreRefusedWithAMessage) {
+TEST_F(StoredSettingsTest, AddressesTheDriverCannotReachAndPortsOutOfRangeAreRefused) {
     struct Case {
         const char* address[4];
         const char* port;
@@ -91,6 +91,18 @@ TEST_F(StoredSettingsTest, OutOfRangeAddressesAndPortsAreRefusedWithAMessage) {
         {{"10", "0", "0", "5"}, "0", "The port is a number from 1 to 65535."},
         {{"10", "0", "0", "5"}, "65536", "The port is a number from 1 to 65535."},
         {{"10", "0", "0", "5"}, "", "The port is a number from 1 to 65535."},
+        {{"0", "0", "0", "0"},
+         "23",
+         "0.0.0.0 names no machine: the driver cannot connect to it. Enter the unit's own "
+         "address."},
+        {{"255", "255", "255", "255"},
+         "23",
+         "255.255.255.255 is the broadcast address: the driver cannot connect to it. Enter the "
+         "unit's own address."},
+        {{"239", "1", "1", "1"},
+         "23",
+         "239.1.1.1 is a multicast address: the driver cannot connect to it. Enter the unit's "
+         "own address."},
     };
     PreferencesSheet& sheet = openPreferences();
     for (const Case& c : cases) {
@@ -191,6 +203,30 @@ TEST_F(StoredSettingsTest, NotConnectingSendsMinusOneKeepsThePortAndStoresAtOnce
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(read.value().dict()->int64(common::VNL_Key_Prop_Value), -1);
     EXPECT_TRUE(defaults->value(common::VNL_Key_ModelData));
+}
+
+TEST_F(StoredSettingsTest, ThePortSheetNamesWhomItServesAndTakesAPortOnlyWhenConnecting) {
+    controller->showAppPortPanel();
+    AppPortSheet& sheet = *controller->appPortPanel();
+    EXPECT_EQ(sheet.connectCell->text(),
+              "Applications without a keyset of their own will "
+              "connect\nto the Tessel via ethernet on this port:");
+    EXPECT_EQ(sheet.doNotConnectCell->text(),
+              "Applications without a keyset of their own will "
+              "not\nconnect to the Tessel via ethernet");
+    ASSERT_TRUE(sheet.doNotConnectCell->isChecked());
+    EXPECT_FALSE(sheet.appPortField->isEnabled());
+    sheet.connectCell->setChecked(true);
+    EXPECT_TRUE(sheet.appPortField->isEnabled());
+    controller->cancelAppPortWindow();
+
+    controller->modelData()->addKeysetWithName(std::string("Editor"),
+                                               plist::fourCCFromString("Edtr"));
+    controller->setSelectedKeyset(1);
+    controller->showAppPortPanel();
+    EXPECT_EQ(sheet.connectCell->text(),
+              "The application Editor will connect\nto the Tessel via ethernet on this port:");
+    EXPECT_FALSE(sheet.appPortField->isEnabled()) << "the sheet kept the last keyset's choice";
 }
 
 TEST_F(StoredSettingsTest, ARelayPortOutOfRangeIsRefusedWithAMessage) {

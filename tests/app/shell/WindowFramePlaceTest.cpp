@@ -7,8 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <climits>
+
+#include "platform/log/Log.h"
 
 #include "platform/prefs/MemoryDomain.h"
 #include "tests/app/shell/ShellFixture.h"
@@ -58,6 +63,7 @@ TEST(WindowFramePlace, AStoredPlaceOutOfReachIsPulledOntoTheNearestScreen) {
         QPoint place;
         QList<QRect> screens;
         QPoint put;
+        int titles = 0;  // how far the menu titles reach from the frame's left edge
     } cases[] = {
         {"on the screen", QPoint(300, 100), {wide}, QPoint(300, 100)},
         {"mostly off to the right, the title bar's end in view", QPoint(1800, 400), {wide},
@@ -76,10 +82,142 @@ TEST(WindowFramePlace, AStoredPlaceOutOfReachIsPulledOntoTheNearestScreen) {
         {"larger than the screen: its top-left part", QPoint(-50, -50), {QRect(0, 0, 400, 300)},
          QPoint(0, 0)},
         {"no screen known", QPoint(5000, -300), {}, QPoint(5000, -300)},
+        // Where the frame's far edge lies beyond int: its band must not wrap
+        // round onto every screen.
+        {"at the largest int", QPoint(INT_MAX, 0), {small}, QPoint(798, 0)},
+        {"a frame's width short of the largest int", QPoint(INT_MAX - 400, 0), {small},
+         QPoint(798, 0)},
+        {"at the smallest int", QPoint(INT_MIN, 100), {small}, QPoint(0, 100)},
+        {"a frame's width past the smallest int", QPoint(INT_MIN + 400, 100), {small},
+         QPoint(0, 100)},
+        {"a frame's height short of the largest int, down", QPoint(100, INT_MAX - 600),
+         {small}, QPoint(100, 379)},
+        {"both ends at once", QPoint(INT_MAX, INT_MIN), {small, right}, QPoint(2718, 0)},
+        // A window holding the menu bar: the title bar in reach is not
+        // enough while its menu titles are off the screen.
+        {"the menu titles off the left edge", QPoint(-300, 100), {wide}, QPoint(0, 100), 300},
+        {"the menu titles from the screen's left edge", QPoint(0, 100), {wide}, QPoint(0, 100),
+         300},
+        {"the menu titles in view, the window's end off the right", QPoint(1600, 100), {wide},
+         QPoint(1600, 100), 300},
+        {"the menu titles across two monitors", QPoint(1800, 100), {wide, right},
+         QPoint(1920, 100), 300},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(WindowFramePlace::inReach(c.place, frame, handle, c.screens), c.put) << c.what;
+        EXPECT_EQ(WindowFramePlace::inReach(c.place, frame, handle, c.screens, c.titles), c.put)
+            << c.what;
     }
+}
+
+// Settings texts as a damaged, hand-edited or copied file has them: two whole
+// numbers are a place, a number beyond any screen is out of reach (never
+// wrapped into view), anything else is no place at all.
+TEST(WindowFramePlace, AStoredTextIsReadStrictlyAndOpensInView) {
+    const QSize size(200, 100);
+    const QSize frame = size + WindowFramePlace::kDecoration;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const int right = screen.right() + 1 - frame.width();
+    const int bottom = screen.bottom() + 1 - frame.height();
+    const struct {
+        const char* text;
+        std::optional<QPoint> put;  // none: nothing readable stored
+    } cases[] = {
+        {"40 30", QPoint(40, 30)},
+        {"  40   30 ", QPoint(40, 30)},
+        {"5000 -300", QPoint(right, 0)},
+        {"2147483647 0", QPoint(right, 0)},
+        {"-2147483648 100", QPoint(0, 100)},
+        {"2147483000 50", QPoint(right, 50)},
+        {"-2147483000 50", QPoint(0, 50)},
+        {"99999999999 5", QPoint(right, 5)},
+        {"4294967396 4294967396", QPoint(right, bottom)},
+        {"-99999999999999999999999 -99999999999999999999999", QPoint(0, 0)},
+        {"", std::nullopt},
+        {"40", std::nullopt},
+        {"40 30 7", std::nullopt},
+        {"40,30", std::nullopt},
+        {"40 30x", std::nullopt},
+        {"+40 30", std::nullopt},
+        {"- 40 30", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        prefs::MemoryDomain defaults("test");
+        defaults.setValue(WindowFramePlace::frameKey("VNLInsPos"),
+                          plist::Value(std::string(c.text)));
+        QWidget window;
+        window.resize(size);
+        window.move(1, 1);
+        log::Capture log;
+        WindowFramePlace place(window, defaults, "VNLInsPos");
+        ASSERT_EQ(place.restore(), c.put.has_value()) << c.text;
+        if (!c.put) {
+            continue;
+        }
+        EXPECT_EQ(window.pos(), *c.put) << c.text;
+        const bool pulled = *c.put != QPoint(40, 30);
+        EXPECT_EQ(log.contains("the stored place \"" + std::string(c.text) +
+                               "\" of the window \"VNLInsPos\" is out of reach"),
+                  pulled)
+            << c.text << ": " << log.all();
+    }
+}
+
+// A window with no place yet opens beside the picture, which stays where it
+// is: clear of it where the screen has room, clear of the windows there
+// already where it can, else covering the least of the picture.
+TEST(WindowFramePlace, OpensClearOfThePictureAndTheWindowsThere) {
+    const QRect picture(0, 0, 1188, 642);
+    const QSize summary(808, 452);
+    const QRect inspector(0, 650, 370, 374);
+    const struct {
+        const char* what;
+        QRect screen;
+        QList<QRect> others;
+        QPoint put;
+    } cases[] = {
+        {"room below", QRect(0, 0, 1920, 1200), {}, QPoint(0, 650)},
+        {"room below, right of the inspector", QRect(0, 0, 1920, 1200), {inspector},
+         QPoint(380, 650)},
+        {"no room: over the picture's bottom rows, not the inspector",
+         QRect(0, 0, 1280, 1024), {inspector}, QPoint(380, 572)},
+        {"room to the right", QRect(0, 0, 2560, 1440), {}, QPoint(1196, 0)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WindowFramePlace::clearOf(picture, summary, c.screen, c.others), c.put)
+            << c.what;
+    }
+}
+
+// A screen that shrinks (or goes) under a shown window: it comes back in
+// reach at once, and the log says from where.
+TEST(WindowFramePlace, AShownWindowComesBackInReachWhenTheScreensChange) {
+    prefs::MemoryDomain defaults("test");
+    QWidget window;
+    window.resize(200, 100);
+    WindowFramePlace place(window, defaults, "VNLKeySumPos");
+    WindowFramePlace::putAt(window, QPoint(500, 300));
+    window.show();
+    ASSERT_TRUE(processUntil([&] { return window.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(processUntil(
+        [&] { return WindowFramePlace::framePosition(window) == QPoint(500, 300); }));
+    const int frameWidth = window.frameGeometry().width();
+    const int frameHeight = window.frameGeometry().height();
+
+    log::Capture log;
+    place.keepInReach({QRect(0, 0, 800, 600)});
+    EXPECT_EQ(WindowFramePlace::framePosition(window), QPoint(500, 300)) << "still in reach";
+    EXPECT_FALSE(log.contains("out of reach"));
+
+    const QRect shrunk(0, 0, 400, 250);
+    place.keepInReach({shrunk});
+    EXPECT_TRUE(processUntil([&] {
+        return shrunk.contains(QRect(WindowFramePlace::framePosition(window),
+                                     QSize(frameWidth, frameHeight)));
+    })) << WindowFramePlace::framePosition(window).x()
+        << ", " << WindowFramePlace::framePosition(window).y();
+    EXPECT_TRUE(log.contains("the window \"VNLKeySumPos\" at (500, 300) is out of reach on the "
+                             "screens as they are now"))
+        << log.all();
 }
 
 TEST(WindowFramePlace, IsWrittenWhenTheWindowHidesAndPutBack) {

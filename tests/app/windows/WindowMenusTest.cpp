@@ -1,6 +1,7 @@
 // The application's menus as a user reaches them: from the context menu of
 // every picture window and from the menu bar of every framed window, each
-// window opens through its menu item (a minimised one comes back); the
+// window opens through its menu item (a minimised one comes back, the
+// inspector behind other windows comes forward); the
 // 24-channel unit's menu is there while its window is in front; shortcuts
 // work in every window, also after their menu was last seen with the command
 // disabled.
@@ -15,6 +16,7 @@
 #include "app/inspector/InspectorController.h"
 #include "app/model/TesselModelData.h"
 #include "app/model/VNLModelData.h"
+#include "app/shell/MenuItem.h"
 #include "app/shell/VNLNotifications.h"
 #include "app/surface/kit/GroupSelectorButton.h"
 #include "app/windows/ButtonCopySheet.h"
@@ -171,6 +173,24 @@ TEST_F(WindowMenusTest, AMinimisedWindowComesBackThroughItsMenuItem) {
         EXPECT_TRUE(shell::test::processUntil([&] { return !m.window->isMinimized(); }));
         EXPECT_TRUE(m.window->isVisible());
     }
+}
+
+// Hidden behind another window the inspector is one menu item away: the
+// item stays on until the inspector is the window in front.
+TEST_F(WindowMenusTest, TheInspectorItemStaysOnUntilTheInspectorIsInFront) {
+    controller->showSummary();
+    QWidget* summary = shownWindowTitled("Keyset Summary");
+    ASSERT_NE(summary, nullptr);
+    summary->activateWindow();
+    ASSERT_TRUE(shell::test::processUntil([&] { return summary->isActiveWindow(); }));
+    ASSERT_TRUE(inspectorWindow()->isVisible());
+    EXPECT_TRUE(choose(*summary, "Window", "Inspector"));
+
+    inspectorWindow()->activateWindow();
+    ASSERT_TRUE(shell::test::processUntil([&] { return inspectorWindow()->isActiveWindow(); }));
+    shell::MenuItem item;
+    item.action = shell::MenuAction::showInspector;
+    EXPECT_FALSE(controller->validateMenuItem(item));
 }
 
 TEST_F(WindowMenusTest, EachUnitWindowOpensFromTheMenusWhileItsUnitIsOn) {

@@ -148,6 +148,24 @@ TEST_F(PortOwnershipTest, SocketOfAKilledOwnerIsReclaimed) {
     EXPECT_EQ(find("VNL_Tessel")->request(1, Bytes{4, 2}, 50ms, 1s).bytes, (Bytes{4, 2}));
 }
 
+// An owner that is ending keeps its name but no longer answers: a client
+// that was connected loses the port, a new lookup finds none, and the name
+// is free once the port goes.
+TEST_F(PortOwnershipTest, APortThatStopsAcceptingKeepsItsNameUntilItGoes) {
+    auto ending = open("VNL_Tessel", echo);
+    auto connected = find("VNL_Tessel");
+    ASSERT_TRUE(connected);
+    ending->stopAccepting();
+    EXPECT_EQ(connected->request(1, Bytes{1}, 50ms, 1s).status, Status::NoPort);
+    EXPECT_EQ(RemotePort::lookup("VNL_Tessel").status, Status::NoPort);
+    EXPECT_EQ(LocalPort::create("VNL_Tessel", executor, echo).status, Status::InUse);
+    ending->stopAccepting();  // again: nothing more to stop
+    ending.reset();
+    auto successor = open("VNL_Tessel", echo);
+    ASSERT_TRUE(successor);
+    EXPECT_EQ(find("VNL_Tessel")->request(1, Bytes{7}, 50ms, 1s).bytes, (Bytes{7}));
+}
+
 TEST_F(PortOwnershipTest, ClosedPortRemovesItsSocket) {
     open("Agent", echo).reset();
     EXPECT_FALSE(std::filesystem::exists(portFolder() / "Agent"));

@@ -46,9 +46,10 @@ TEST_F(SetupPageTest, NoPageForAnotherProduct) {
 
 TEST_F(SetupPageTest, StartsFromDefaultsWithoutStoredSettings) {
     auto page = makePage();
-    EXPECT_EQ(page->ip(), "0.0.0.0");
+    EXPECT_EQ(page->ip(), "127.0.0.1") << "a new user is offered the documented default";
     EXPECT_EQ(page->port(), 23u);
-    EXPECT_EQ(page->ipFields()[3]->text(), "0");
+    EXPECT_EQ(page->ipFields()[3]->text(), "1");
+    EXPECT_TRUE(page->validate()) << page->messageLabel()->text().toStdString();
     EXPECT_EQ(page->portField()->text(), "23");
     EXPECT_EQ(page->themeRadioGroup()->checkedId(), 0);
     for (QCheckBox* box :
@@ -80,7 +81,7 @@ TEST_F(SetupPageTest, ReadsTopLevelAddressOnlyWithItsPort) {
     EXPECT_EQ(topLevel->port(), 23u);
 }
 
-TEST_F(SetupPageTest, RefusesAddressesAndPortsOutOfRangeWithAMessage) {
+TEST_F(SetupPageTest, RefusesAddressesThatNameNoUnitAndPortsOutOfRangeWithAMessage) {
     struct Case {
         std::array<const char*, 4> address;
         const char* port;
@@ -89,8 +90,13 @@ TEST_F(SetupPageTest, RefusesAddressesAndPortsOutOfRangeWithAMessage) {
     };
     const Case cases[] = {
         {{"127", "0", "0", "1"}, "23", true, ""},
-        {{"255", "255", "255", "0"}, "65535", true, ""},
-        {{"0", "0", "0", "0"}, "1", true, ""},
+        {{"10", "255", "255", "255"}, "65535", true, ""},
+        {{"223", "0", "0", "1"}, "1", true, ""},
+        {{"0", "0", "0", "0"}, "23", false, "0.0.0.0 names no machine"},
+        {{"0", "1", "2", "3"}, "23", false, "names no machine"},
+        {{"224", "0", "0", "1"}, "23", false, "is a multicast address"},
+        {{"255", "255", "255", "255"}, "23", false, "is the broadcast address"},
+        {{"240", "0", "0", "1"}, "23", false, "is a reserved address"},
         {{"256", "0", "0", "1"}, "23", false, "from 0 to 255"},
         {{"127", "-1", "0", "1"}, "23", false, "from 0 to 255"},
         {{"127", "0", "x", "1"}, "23", false, "from 0 to 255"},
