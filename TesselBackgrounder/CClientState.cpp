@@ -50,6 +50,17 @@ void CClientState::ClientGotData(const std::uint8_t* bytes, std::size_t length) 
         connection_->pauseReading();
     if (filter_.OversizeDropped() != oversizeReported_)
         ReportOversize();
+    ReportHeldBack();
+}
+
+void CClientState::ReportHeldBack() {
+    for (const auto why : {CMessageFilter::Verdict::Repeat, CMessageFilter::Verdict::Unheard}) {
+        std::uint64_t& reported = heldBackReported_[static_cast<std::size_t>(why) - 1];
+        const std::uint64_t now = filter_.HeldBackBytes(why);
+        if (now != reported && events_.onHeldBack)
+            events_.onHeldBack(now - reported, why);
+        reported = now;
+    }
 }
 
 void CClientState::ReportOversize() {

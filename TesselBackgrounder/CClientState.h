@@ -21,6 +21,7 @@
 // what the application had sent is told to the last byte, not lost in the
 // sockets.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -61,6 +62,8 @@ class CClientState {
         // The client is over (peer closed, read or write error). The owner
         // destroys it from inside this call; nothing of it is touched after.
         std::function<void()> onEnded;
+        // Bytes of whole messages the filter held back, and why.
+        std::function<void(std::uint64_t bytes, CMessageFilter::Verdict why)> onHeldBack;
     };
 
     enum class Queued { Sent, Full, Failed };
@@ -112,12 +115,14 @@ class CClientState {
     // One run towards the driver: false when it has to wait.
     bool Hand(std::span<const std::uint8_t> run);
     void ReportOversize();
+    void ReportHeldBack();
 
     std::string name_;  // the relay's name in log lines
     std::string peer_;
     Events events_;
     CTesselMessageFilter filter_;
     std::uint64_t oversizeReported_ = 0;
+    std::array<std::uint64_t, CMessageFilter::kHeldBackReasons> heldBackReported_{};
     vnl::log::DropReport oversize_;
     std::deque<std::vector<std::uint8_t>> unsent_;
     std::deque<std::vector<std::uint8_t>> pending_;

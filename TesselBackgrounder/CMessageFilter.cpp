@@ -23,3 +23,15 @@ void CMessageFilter::Filter(std::span<const std::uint8_t> input, std::size_t max
     if (!run_.empty())
         onRun(run_);
 }
+
+bool CMessageFilter::Passes(std::span<const std::uint8_t> message) {
+    const Verdict verdict = Judge(message);
+    if (verdict == Verdict::Passes)
+        return true;
+    heldBack_[static_cast<std::size_t>(verdict) - 1] += message.size();
+    return false;
+}
+
+std::uint64_t CMessageFilter::HeldBackBytes(Verdict why) const {
+    return why == Verdict::Passes ? 0 : heldBack_[static_cast<std::size_t>(why) - 1];
+}

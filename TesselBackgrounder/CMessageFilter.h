@@ -5,8 +5,10 @@
 // The byte stream is read the MIDI way: running status, real-time bytes on
 // their own wherever they occur, a message split across reads kept until it
 // is whole. A system-exclusive message longer than kMaxMessageSize is dropped
-// and counted.
+// and counted; so are the bytes of every whole message the product's filter
+// holds back, by the reason it gives, so the relay can name them.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -18,6 +20,16 @@
 class CMessageFilter {
   public:
     static constexpr std::size_t kMaxMessageSize = 4096;
+
+    // What the product's filter says of one whole message.
+    enum class Verdict {
+        Passes,
+        // It sets a state the unit already has.
+        Repeat,
+        // It is for a switch that does not answer MIDI.
+        Unheard,
+    };
+    static constexpr std::size_t kHeldBackReasons = 2;
 
     CMessageFilter() = default;
     virtual ~CMessageFilter() = default;
@@ -43,12 +55,18 @@ class CMessageFilter {
     std::uint64_t OversizeDropped() const { return splitter_.oversizeDropped(); }
     // Bytes of a message that waits for the bytes that complete it.
     std::size_t UnfinishedBytes() const { return splitter_.unfinishedBytes(); }
+    // Bytes of whole messages held back so far for this reason (not Passes).
+    std::uint64_t HeldBackBytes(Verdict why) const;
 
   protected:
-    // Whether one whole message goes on to the driver.
-    virtual bool Passes(std::span<const std::uint8_t> message) = 0;
+    // Whether one whole message goes on to the driver, and why not.
+    virtual Verdict Judge(std::span<const std::uint8_t> message) = 0;
 
   private:
+    // Judges the message and counts it when it is held back.
+    bool Passes(std::span<const std::uint8_t> message);
+
+    std::array<std::uint64_t, kHeldBackReasons> heldBack_{};
     vnl::midi::MessageSplitter splitter_{kMaxMessageSize};
     std::vector<std::uint8_t> run_;
 };

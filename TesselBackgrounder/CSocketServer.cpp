@@ -1,5 +1,7 @@
 #include "TesselBackgrounder/CSocketServer.h"
 
+#include <algorithm>
+
 #include "platform/log/Log.h"
 #include "platform/plist/Value.h"
 
@@ -8,6 +10,12 @@ constexpr const char* kLoopback = "127.0.0.1";
 
 std::string ReplacedReason(const CClientState& client) {
     return client.Peer() + " was replaced by a newer connection";
+}
+
+const char* HeldBackReason(CMessageFilter::Verdict why) {
+    return why == CMessageFilter::Verdict::Repeat
+               ? "they repeat a state the unit already shows"
+               : "they are for switches of the unit that do not answer MIDI";
 }
 }  // namespace
 
@@ -25,7 +33,8 @@ CSocketServer::CSocketServer(Context context, std::uint32_t targetID, std::strin
 
 CSocketServer::~CSocketServer() {
     DropClient("the relay closed");
-    EndRetiredClient();
+    while (!retired_.empty())
+        EndRetiredClient(retired_.front().client.get());
     listener_.reset();
     if (error_)
         VNL_LOG_LIMITED(LOG_WARNING, "CFLocalServer: Failed with error %ld.",
@@ -55,29 +64,26 @@ void CSocketServer::Listen() {
 
 void CSocketServer::ClientCreate(vnl::runloop::AcceptedSocket socket) {
     if (!socket.peerIsThisUser()) {
-        if (auto held = refusedLog_.admit()) {
-            vnl::log::warning(
-                "relay %s: refused %s, a process of another user (%llu similar lines "
-                "suppressed)",
-                name_.c_str(), socket.peer().c_str(), *held);
-        }
+        vnl::log::limited(refusedLog_, LOG_WARNING, "relay %s: refused %s, a process of another user",
+                          name_.c_str(), socket.peer().c_str());
         return;
     }
     if (client_) {
-        if (auto held = acceptLog_.admit()) {
-            vnl::log::info("relay %s: %s replaces %s (%llu similar lines suppressed)",
-                           name_.c_str(), socket.peer().c_str(), client_->Peer().c_str(), *held);
-        }
+        vnl::log::limited(acceptLog_, LOG_INFO, "relay %s: %s replaces %s", name_.c_str(),
+                          socket.peer().c_str(), client_->Peer().c_str());
         RetireClient();
-    } else if (auto held = acceptLog_.admit()) {
-        vnl::log::info("relay %s: %s connected (%llu similar lines suppressed)", name_.c_str(),
-                       socket.peer().c_str(), *held);
+    } else {
+        vnl::log::limited(acceptLog_, LOG_INFO, "relay %s: %s connected", name_.c_str(),
+                          socket.peer().c_str());
     }
     std::error_code error;
     client_ =
         CClientState::Create(context_.executor, std::move(socket), name_,
                              {[this](std::span<const std::uint8_t> run) { return Deliver(run); },
-                              [this] { ClientTerminate(); }},
+                              [this] { ClientTerminate(); },
+                              [this](std::uint64_t bytes, CMessageFilter::Verdict why) {
+                                  toTheUnit_.add(bytes, HeldBackReason(why));
+                              }},
                              error);
     if (!client_) {
         VNL_LOG_LIMITED(LOG_ERR, "  CSocketServer::ClientCreate: Error %.8x creating client.",
@@ -86,10 +92,8 @@ void CSocketServer::ClientCreate(vnl::runloop::AcceptedSocket socket) {
 }
 
 void CSocketServer::ClientTerminate() {
-    if (auto held = endLog_.admit()) {
-        vnl::log::info("relay %s: %s disconnected (%llu similar lines suppressed)", name_.c_str(),
-                       client_->Peer().c_str(), *held);
-    }
+    vnl::log::limited(endLog_, LOG_INFO, "relay %s: %s disconnected", name_.c_str(),
+                      client_->Peer().c_str());
     DropClient("their client's connection ended");
 }
 
@@ -103,32 +107,41 @@ void CSocketServer::DropClient(const std::string& event) {
 }
 
 // The application that was replaced may not know yet: what it still sends is
-// read, so it does not vanish in the sockets, and counted.
+// read, so it does not vanish in the sockets, and counted. A connection that
+// comes while an earlier one is still read on retires the current client
+// too: each is read on until it closes.
 void CSocketServer::RetireClient() {
-    EndRetiredClient();
+    if (retired_.size() >= kMaxRetiredClients)
+        EndRetiredClient(retired_.front().client.get());
     const std::string why = ReplacedReason(*client_);
     toTheClient_.add(client_->PendingBytes(), why);
-    toTheUnit_.add(client_->Retire([this, why](std::size_t bytes) { toTheUnit_.add(bytes, why); },
-                                   [this] { EndRetiredClient(); }),
-                   why);
-    retired_ = std::move(client_);
-    retiredWait_ = context_.timers.startOneShot(kRetiredClientWait, [this] {
-        VNL_LOG_LIMITED(LOG_INFO,
-                        "relay %s: the replaced %s did not close within %lld s; its connection "
-                        "is closed",
-                        name_.c_str(), retired_->Peer().c_str(),
-                        static_cast<long long>(kRetiredClientWait.count()));
-        EndRetiredClient();
-    });
+    const CClientState* client = client_.get();
+    toTheUnit_.add(
+        client_->Retire([this, why](std::size_t bytes) { toTheUnit_.add(bytes, why); },
+                        [this, client] { EndRetiredClient(client); }),
+        why);
+    vnl::runloop::Timer wait =
+        context_.timers.startOneShot(kRetiredClientWait, [this, client] {
+            VNL_LOG_LIMITED(LOG_INFO,
+                            "relay %s: the replaced %s did not close within %lld s; its "
+                            "connection is closed",
+                            name_.c_str(), client->Peer().c_str(),
+                            static_cast<long long>(kRetiredClientWait.count()));
+            EndRetiredClient(client);
+        });
+    retired_.push_back({std::move(client_), std::move(wait)});
 }
 
 // Closing the socket would throw away what the peer sent that was not read
 // yet, so it is counted first.
-void CSocketServer::EndRetiredClient() {
-    retiredWait_.cancel();
-    if (retired_)
-        toTheUnit_.add(retired_->UnreadBytes(), ReplacedReason(*retired_));
-    retired_.reset();
+void CSocketServer::EndRetiredClient(const CClientState* client) {
+    const auto found = std::find_if(retired_.begin(), retired_.end(),
+                                    [client](const Retired& r) { return r.client.get() == client; });
+    if (found == retired_.end())
+        return;
+    found->wait.cancel();
+    toTheUnit_.add(found->client->UnreadBytes(), ReplacedReason(*found->client));
+    retired_.erase(found);
 }
 
 CClientState::Delivery CSocketServer::Deliver(std::span<const std::uint8_t> run) {

@@ -20,12 +20,14 @@
 // reads too slowly or went.
 //
 // A replaced client is read on, for at most kRetiredClientWait, until it
-// closes: what it still sends is counted, not handed on (one at a time; a
-// third connection ends the one retired before). What waits unread in its
-// socket when it is ended is counted too.
+// closes: what it still sends is counted, not handed on. Connections that
+// come in quick succession each retire the one before, so several may be
+// read on at once (at most kMaxRetiredClients; beyond, the oldest is ended).
+// What waits unread in a socket when its client is ended is counted too.
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <span>
@@ -34,7 +36,7 @@
 
 #include "TesselBackgrounder/CClientState.h"
 #include "platform/log/DropReport.h"
-#include "platform/log/RateLimiter.h"
+#include "platform/log/SiteLimiter.h"
 #include "platform/runloop/Executor.h"
 #include "platform/runloop/Scheduler.h"
 #include "platform/runloop/TcpListener.h"
@@ -45,6 +47,7 @@ class CSocketServer {
     static constexpr std::int64_t kLowestPort = 1;
     static constexpr std::int64_t kHighestPort = 65535;
     static constexpr auto kRetiredClientWait = std::chrono::seconds(5);
+    static constexpr std::size_t kMaxRetiredClients = 8;
 
     struct Context {
         vnl::runloop::Executor& executor;
@@ -72,7 +75,7 @@ class CSocketServer {
     std::error_code Error() const { return error_; }
     bool HasClient() const { return client_ != nullptr; }
     // A replaced client is still read.
-    bool HasRetiredClient() const { return retired_ != nullptr; }
+    bool HasRetiredClient() const { return !retired_.empty(); }
     std::size_t PendingCount() const { return client_ ? client_->PendingCount() : 0; }
     // The driver may take relay data again: the client's waiting runs go.
     void OfferUnsent();
@@ -82,7 +85,11 @@ class CSocketServer {
     std::uint64_t DroppedForTheClient() const { return toTheClient_.total(); }
 
   private:
-    static constexpr auto kConnectionLogInterval = std::chrono::seconds(1);
+    // A replaced client read on until it closes or its wait runs out.
+    struct Retired {
+        std::unique_ptr<CClientState> client;
+        vnl::runloop::Timer wait;
+    };
 
     void Listen();
     void ClientCreate(vnl::runloop::AcceptedSocket socket);
@@ -90,10 +97,10 @@ class CSocketServer {
     // Ends the client, counting what of it never reached the driver (unread
     // in its socket too) and what never reached it, because of event.
     void DropClient(const std::string& event);
-    // The client goes on as the retired one, counting everything it sends.
+    // The client goes on as a retired one, counting everything it sends.
     void RetireClient();
-    // Ends it, counting what it sent that waits unread.
-    void EndRetiredClient();
+    // Ends a retired client, counting what it sent that waits unread.
+    void EndRetiredClient(const CClientState* client);
     CClientState::Delivery Deliver(std::span<const std::uint8_t> run);
 
     Context context_;
@@ -102,14 +109,15 @@ class CSocketServer {
     std::int64_t port_;
     std::string name_;  // for log lines: the keyset's code and the port
     std::error_code error_;
-    // Connections come and go as the peers please; each kind of line is limited.
-    vnl::log::RateLimiter acceptLog_{kConnectionLogInterval};
-    vnl::log::RateLimiter endLog_{kConnectionLogInterval};
-    vnl::log::RateLimiter refusedLog_{kConnectionLogInterval};
+    // Connections come and go as the peers please; each kind of line is
+    // limited, and what a limit held back is told once it goes quiet.
+    vnl::log::SiteLimiter acceptLog_;
+    vnl::log::SiteLimiter endLog_;
+    vnl::log::SiteLimiter refusedLog_;
     vnl::log::DropReport toTheUnit_;
     vnl::log::DropReport toTheClient_;
     std::unique_ptr<CClientState> client_;
-    std::unique_ptr<CClientState> retired_;
-    vnl::runloop::Timer retiredWait_;
+    // Oldest first.
+    std::deque<Retired> retired_;
     std::unique_ptr<vnl::runloop::TcpListener> listener_;
 };

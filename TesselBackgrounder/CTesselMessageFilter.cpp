@@ -41,11 +41,12 @@ constexpr std::array<bool, CTesselMessageFilter::kMiscSwitchCount> MakeRespondsT
     return table;
 }
 
-// True when any byte differs from what is remembered; remembers them all.
-bool StoreChanges(std::span<std::uint8_t> remembered, std::span<const std::uint8_t> bytes) {
+// Passes when any byte differs from what is remembered; remembers them all.
+CMessageFilter::Verdict StoreChanges(std::span<std::uint8_t> remembered,
+                                     std::span<const std::uint8_t> bytes) {
     const bool changed = !std::equal(bytes.begin(), bytes.end(), remembered.begin());
     std::copy(bytes.begin(), bytes.end(), remembered.begin());
-    return changed;
+    return changed ? CMessageFilter::Verdict::Passes : CMessageFilter::Verdict::Repeat;
 }
 
 }  // namespace
@@ -63,54 +64,59 @@ void CTesselMessageFilter::Initialize() {
     decimalPoints_.fill(kUnknownState);
 }
 
-bool CTesselMessageFilter::Passes(std::span<const std::uint8_t> message) {
+CMessageFilter::Verdict CTesselMessageFilter::Judge(std::span<const std::uint8_t> message) {
     if (message.size() == kControlChangeSize && message[0] == kMiscSwitchStatus &&
         (message[1] == kSwitchOnController || message[1] == kSwitchOffController)) {
         return FilterMiscSwitch(message[2], message[1] == kSwitchOnController ? 1 : 0);
     }
-    return PassesExclusive(message);
+    return JudgeExclusive(message);
 }
 
 // The unit's own exclusive commands; a message too short for its command
 // passes as it is.
-bool CTesselMessageFilter::PassesExclusive(std::span<const std::uint8_t> message) {
+CMessageFilter::Verdict CTesselMessageFilter::JudgeExclusive(
+    std::span<const std::uint8_t> message) {
     if (message.size() <= kCommandOffset || message[0] != kExclusiveStart ||
         message[kManufacturerOffset] != VNL_Driver_Constants::kManufacturerID ||
         message[kUnitOffset] != vnl::common::Byte(vnl::common::UnitId::MainUnit)) {
-        return true;
+        return Verdict::Passes;
     }
     const std::size_t argumentCount =
         message.size() >= kExclusiveFrameSize ? message.size() - kExclusiveFrameSize : 0;
     const auto arguments = message.subspan(kArgumentOffset, argumentCount);
     switch (message[kCommandOffset]) {
         case kMiscSwitch:
-            return arguments.size() < kMiscSwitchArguments ||
-                   FilterMiscSwitch(arguments[0], arguments[1]);
+            return arguments.size() < kMiscSwitchArguments
+                       ? Verdict::Passes
+                       : FilterMiscSwitch(arguments[0], arguments[1]);
         case kWriteDigits:
-            return arguments.size() < kDigitCount ||
-                   FilterWriteDigitsCommand(arguments.first(kDigitCount));
+            return arguments.size() < kDigitCount
+                       ? Verdict::Passes
+                       : FilterWriteDigitsCommand(arguments.first(kDigitCount));
         case kWriteDecimalPoints:
-            return arguments.size() < kDecimalPointCount ||
-                   FilterWriteDPCommand(arguments.first(kDecimalPointCount));
+            return arguments.size() < kDecimalPointCount
+                       ? Verdict::Passes
+                       : FilterWriteDPCommand(arguments.first(kDecimalPointCount));
         default:
-            return true;
+            return Verdict::Passes;
     }
 }
 
-bool CTesselMessageFilter::FilterMiscSwitch(std::uint8_t number, std::uint8_t state) {
+CMessageFilter::Verdict CTesselMessageFilter::FilterMiscSwitch(std::uint8_t number,
+                                                               std::uint8_t state) {
     if (number >= kMiscSwitchCount)
-        return true;  // no remembered state for it
+        return Verdict::Passes;  // no remembered state for it
     if (!sMiscSwitchRespondsToMIDI[number])
-        return false;
+        return Verdict::Unheard;
     const bool changed = switchStates_[number] != state;
     switchStates_[number] = state;
-    return changed;
+    return changed ? Verdict::Passes : Verdict::Repeat;
 }
 
-bool CTesselMessageFilter::FilterWriteDigitsCommand(std::span<const std::uint8_t> digits) {
+CMessageFilter::Verdict CTesselMessageFilter::FilterWriteDigitsCommand(std::span<const std::uint8_t> digits) {
     return StoreChanges(digits_, digits);
 }
 
-bool CTesselMessageFilter::FilterWriteDPCommand(std::span<const std::uint8_t> points) {
+CMessageFilter::Verdict CTesselMessageFilter::FilterWriteDPCommand(std::span<const std::uint8_t> points) {
     return StoreChanges(decimalPoints_, points);
 }

@@ -3,7 +3,8 @@
 // relay resend the same state over and over; what would change nothing on the
 // unit is dropped here: repeats of a misc switch's state, of the timecode
 // digits and of the decimal points, and switch messages for switches that do
-// not respond to MIDI. Everything else passes unchanged.
+// not respond to MIDI. Everything else passes unchanged. The relay counts
+// what is dropped, by reason, in its drop lines.
 //
 // A misc switch comes as a control change on channel 16 (controller 0x12 on,
 // 0x13 off, the switch number as value) or as the unit's exclusive 'B'
@@ -30,16 +31,16 @@ class CTesselMessageFilter : public CMessageFilter {
     void Initialize() override;
 
   protected:
-    bool Passes(std::span<const std::uint8_t> message) override;
+    Verdict Judge(std::span<const std::uint8_t> message) override;
 
   private:
     // A value no real state has, so the first message of each kind passes.
     static constexpr std::uint8_t kUnknownState = 0xFF;
 
-    bool PassesExclusive(std::span<const std::uint8_t> message);
-    bool FilterMiscSwitch(std::uint8_t number, std::uint8_t state);
-    bool FilterWriteDigitsCommand(std::span<const std::uint8_t> digits);
-    bool FilterWriteDPCommand(std::span<const std::uint8_t> points);
+    Verdict JudgeExclusive(std::span<const std::uint8_t> message);
+    Verdict FilterMiscSwitch(std::uint8_t number, std::uint8_t state);
+    Verdict FilterWriteDigitsCommand(std::span<const std::uint8_t> digits);
+    Verdict FilterWriteDPCommand(std::span<const std::uint8_t> points);
 
     std::array<std::uint8_t, kMiscSwitchCount> switchStates_{};
     std::array<std::uint8_t, kDigitCount> digits_{};

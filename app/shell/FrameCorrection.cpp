@@ -52,6 +52,15 @@ void FrameCorrection::check() {
     if (!window || !window->isExposed()) {
         return;
     }
+    // A window manager frames the window before it shows it, but Qt may
+    // learn the frame's measures only a moment after the showing: until
+    // then the frame seems to stand where the content does.
+    const bool framed = !window->flags().testFlag(Qt::FramelessWindowHint);
+    if (framed && window->frameMargins().isNull() && waits_ < kMaxWaits) {
+        ++waits_;
+        QTimer::singleShot(kWait, this, [this] { check(); });
+        return;
+    }
     ++checks_;
     if (window->framePosition() == place_) {
         end(*window);

@@ -12,6 +12,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
 #include <optional>
 
 class QWindow;
@@ -45,10 +46,15 @@ class FrameCorrection : public QObject {
     // The frame is looked at after each of the first showings: the window
     // manager may frame the window after Qt has shown it.
     static constexpr int kMaxChecks = 3;
+    // How long the frame's measures are waited for, in steps (no window
+    // manager: no frame ever comes).
+    static constexpr std::chrono::milliseconds kWait{50};
+    static constexpr int kMaxWaits = 20;
 
     QPointer<QWidget> window_;
     QPoint place_;
     int checks_ = 0;
+    int waits_ = 0;
 };
 
 }  // namespace vnl::shell

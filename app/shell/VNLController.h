@@ -32,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/model/KeysetArchiveCheck.h"
@@ -439,6 +440,10 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
                   bool copyToAllLayers, app::ControlProperty side);
     void setIntegerProperty(const std::vector<std::int64_t>& values, const EditAddress& at,
                             bool copyToAllLayers, app::ControlProperty property);
+    // (layer, value) pairs; the undoable operation under the two above.
+    using LayerValues = std::vector<std::pair<std::int64_t, std::int64_t>>;
+    void setIntegerPropertyInLayers(const LayerValues& values, const EditAddress& at,
+                                    app::ControlProperty property);
 
     // ---- Keysets ----
     // A keyset new to the list, at its end and selected, as an undoable edit.

@@ -95,6 +95,41 @@ bool setIntegerOf(app::VNLControl& control, ControlProperty property, std::int64
     }
 }
 
+// The value of an integer property where the control has it.
+std::optional<std::int64_t> integerOf(const app::VNLControl& control, ControlProperty property) {
+    switch (property) {
+        case ControlProperty::Brightness:
+            if (const auto* trackball = dynamic_cast<const app::VNL4WayControl*>(&control);
+                trackball && control.vnlControlType() == app::ControlType::FourWay) {
+                return trackball->brightness();
+            }
+            return std::nullopt;
+        case ControlProperty::JogSensitivity:
+            if (const auto* jog = dynamic_cast<const app::VNLJogControl*>(&control)) {
+                return jog->sensitivity();
+            }
+            return std::nullopt;
+        case ControlProperty::JoystickSensitivity:
+            if (const auto* joystick = dynamic_cast<const app::VNLJoystickControl*>(&control)) {
+                return static_cast<std::int64_t>(joystick->joystickSensitivity());
+            }
+            return std::nullopt;
+        default:
+            return std::nullopt;
+    }
+}
+
+const char* undoNameOf(ControlProperty property) {
+    switch (property) {
+        case ControlProperty::Brightness:
+            return "Change Brightness";
+        case ControlProperty::JogSensitivity:
+            return "Change Jog Sensitivity";
+        default:
+            return "Change Joystick Sensitivity";
+    }
+}
+
 bool isNoAction(const std::shared_ptr<const app::VNLAction>& action) {
     return !action || action->actionType() == app::ActionType::NullAction ||
            action->actionType() == app::ActionType::NullDisplayAction;
@@ -468,18 +503,52 @@ void VNLController::setColor(const std::vector<std::int64_t>& colors, const Edit
 void VNLController::setIntegerProperty(const std::vector<std::int64_t>& values,
                                        const EditAddress& at, bool copyToAllLayers,
                                        ControlProperty property) {
+    LayerValues inLayers;
     std::size_t position = 0;
     for (const std::int64_t layer : layersWritten(at, copyToAllLayers)) {
-        const auto value = valueFor(values, position++);
+        if (const auto value = valueFor(values, position++)) {
+            inLayers.emplace_back(layer, *value);
+        }
+    }
+    setIntegerPropertyInLayers(inLayers, at, property);
+}
+
+// A slider hands in its value once it is let go: one edit, undoable under
+// the property's name; a value that changes nothing is no edit.
+void VNLController::setIntegerPropertyInLayers(const LayerValues& values, const EditAddress& at,
+                                               ControlProperty property) {
+    LayerValues previous;
+    for (const auto& [layer, value] : values) {
         app::VNLControl* control = modelData_->controlForKeyset(at.keyset, layer, at.group, at.index);
-        if (!value || !control || !setIntegerOf(*control, property, *value)) {
+        const auto old = control ? integerOf(*control, property) : std::nullopt;
+        if (!old) {
             continue;
         }
-        if (messenger_) {
+        setIntegerOf(*control, property, value);
+        if (integerOf(*control, property) != old) {
+            previous.emplace_back(layer, *old);
+        }
+    }
+    if (previous.empty()) {
+        return;
+    }
+    undoManager_.registerUndo(
+        [this, previous, at, property] { setIntegerPropertyInLayers(previous, at, property); },
+        at.keyset);
+    undoManager_.setActionName(undoNameOf(property));
+    modelDidChange();
+    if (messenger_) {
+        for (const auto& [layer, value] : previous) {
             messenger_->updateProperty(property, at.keyset, layer, at.group, at.index);
         }
     }
-    modelDidChange();
+    if (undoManager_.isUndoing() || undoManager_.isRedoing()) {
+        if (!isModelSelection(editedControl(at, false))) {
+            reselectControl(at);
+        }
+        selectOnscreen(at);
+        notifyOfRemoteControlChange(selectedControl_, selectedGroup_, false);
+    }
 }
 
 void VNLController::undoableSetBrightness(const std::vector<std::int64_t>& values,

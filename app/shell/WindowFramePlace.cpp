@@ -421,7 +421,12 @@ void WindowFramePlace::putAt(QWidget& window, const QPoint& place) {
     }
     // Moved as a widget, so that Qt places it no more itself (a dialog
     // centres itself when shown otherwise); the frame is set right once the
-    // window manager has framed it.
+    // window manager has framed it. The native window is made first: moved
+    // before that, Qt asks the window manager to keep the frame's corner
+    // where it is (north-west gravity) and every later move, which gives the
+    // content's position, would put the frame a title bar lower; made
+    // first, every move keeps the content where it is put (static gravity).
+    window.winId();
     window.move(place);
     FrameCorrection::expect(window, place);
 }

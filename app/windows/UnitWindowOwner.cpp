@@ -1,5 +1,6 @@
 #include "app/windows/UnitWindowOwner.h"
 
+#include <QEvent>
 #include <QKeySequence>
 
 #include "app/surface/kit/QtOwnership.h"
@@ -36,7 +37,8 @@ bool UnitWindowOwner::loadWindow(std::string_view layoutName) {
     master_.windowMenus().attach(*picture, {close_.data()});
     place_ = std::make_unique<shell::WindowFramePlace>(*picture, defaults_, autosaveName_);
     if (!place_->restore()) {
-        placeBesideThePicture(*picture);
+        // Placed when first shown: by then the window has its final size.
+        picture->installEventFilter(this);
     }
     windowDidLoad();
     return true;
@@ -48,9 +50,18 @@ bool UnitWindowOwner::loadWindow(std::string_view layoutName) {
 // picture was.
 void UnitWindowOwner::placeBesideThePicture(QWidget& window) const {
     if (const QWidget* main = master_.mainWindow() ? master_.mainWindow()->window() : nullptr) {
-        window.adjustSize();
         shell::WindowFramePlace::putBeside(window, *main, {master_.inspectorWindow()});
     }
+}
+
+// Sent before the window is mapped: the place is the window manager's to
+// keep from the start.
+bool UnitWindowOwner::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched == window_.get()) {
+        watched->removeEventFilter(this);
+        placeBesideThePicture(*window_);
+    }
+    return false;
 }
 
 shell::NotificationCenter& UnitWindowOwner::notifications() const {

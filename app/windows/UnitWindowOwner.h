@@ -43,6 +43,7 @@ class UnitWindowOwner : public QObject, public InterfaceOwner {
     void connectOutlet(std::string_view name, QObject& object) override;
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Loads the layout; false (logged) when it cannot be loaded. Called once
     // the controller is whole, as loading asks it for actions.
     bool loadWindow(std::string_view layoutName);

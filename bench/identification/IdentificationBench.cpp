@@ -8,7 +8,10 @@
 // "connected to the unit" to "unit identified". The unit answers the identity
 // request that goes out with the connection, usually before the driver has
 // finished reading its preferences; the count of identity requests the unit
-// received by then shows whether that first answer was the one used.
+// received by then shows whether that first answer was the one used. Each
+// round is run with a unit that answers at once and with one that takes a
+// few milliseconds, as a real unit does: the driver must not ask again
+// while the answer is on its way.
 // Between rounds, three bytes go to an echoing peer over loopback and back.
 // Figures are medians and maxima over the rounds.
 // Usage: identification_bench [rounds [keysets...]]
@@ -51,6 +54,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kDefaultRounds = 20;
 constexpr std::size_t kDefaultKeysetCounts[] = {0, 10};
+constexpr std::chrono::milliseconds kAnswerDelays[] = {0ms, 5ms};
 constexpr int kRoundTrips = 200;
 constexpr auto kRoundTimeout = 60s;
 constexpr char kDriverName[] = "TesselEthernetMIDIDriver";
@@ -211,27 +215,32 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "could not write the preferences\n");
             return 1;
         }
-        std::vector<double> times;
-        std::size_t mostRequests = 0;
-        for (int r = 0; r < rounds; ++r) {
-            const auto round = runRound(sim, stamps);
-            if (!round) {
-                return 1;
-            }
-            times.push_back(round->identifiedMs);
-            mostRequests = std::max(mostRequests, round->requests);
-            for (int t = 0; t < kRoundTrips / rounds + 1; ++t) {
-                if (const auto trip = loopback.roundTrip()) {
-                    trips.push_back(*trip);
+        for (const auto delay : kAnswerDelays) {
+            sim.setAnswerDelay(delay);
+            std::vector<double> times;
+            std::size_t mostRequests = 0;
+            for (int r = 0; r < rounds; ++r) {
+                const auto round = runRound(sim, stamps);
+                if (!round) {
+                    return 1;
+                }
+                times.push_back(round->identifiedMs);
+                mostRequests = std::max(mostRequests, round->requests);
+                for (int t = 0; t < kRoundTrips / rounds + 1; ++t) {
+                    if (const auto trip = loopback.roundTrip()) {
+                        trips.push_back(*trip);
+                    }
                 }
             }
+            const auto [fastest, slowest] = std::minmax_element(times.begin(), times.end());
+            std::printf(
+                "%2zu keysets (file %7.1f KiB), unit answering after %lld ms: identified %8.3f ms "
+                "after the connection (median; %.3f-%.3f ms), identity requests at the unit by "
+                "then: at most %zu\n",
+                keysets, static_cast<double>(fs::file_size(domain->path())) / 1024.0,
+                static_cast<long long>(delay.count()), median(times), *fastest, *slowest,
+                mostRequests);
         }
-        const auto [fastest, slowest] = std::minmax_element(times.begin(), times.end());
-        std::printf(
-            "%2zu keysets (file %7.1f KiB): identified %8.3f ms after the connection (median; "
-            "%.3f-%.3f ms), identity requests at the unit by then: at most %zu\n",
-            keysets, static_cast<double>(fs::file_size(domain->path())) / 1024.0, median(times),
-            *fastest, *slowest, mostRequests);
     }
     if (trips.empty()) {
         return 1;

@@ -4,9 +4,12 @@
 // leaves the front. Each case runs on a fresh driver and agent (the rig of
 // relay_throughput_bench) with the burst sent in one blocking send, and
 // prints the bytes sent, the bytes of the burst that reached the unit, the
-// bytes the agent's and the driver's log lines count as dropped, what is
-// neither (0 when every byte is accounted for), and the drop lines as
-// written. The status is 1 when a case leaves bytes unaccounted for.
+// bytes the agent's and the driver's log lines count as dropped, the bytes
+// the driver names as not known to have arrived (on their way when the unit
+// reset the connection), what is neither (0 when every byte is accounted
+// for; at most the bytes not known to have arrived when some of those did
+// arrive), and the drop lines as written. The status is 1 when a case leaves
+// bytes unaccounted for.
 // Usage: relay_accounting_bench [messages per burst]
 
 #include <cstdio>
@@ -102,22 +105,32 @@ bool run(const Case& which, const Bytes& burst) {
         return test_support::DroppedAsLogged(log.all(), subject, kUnit);
     };
     const auto accounted = [&] { return arrivedBytes(rig.sim) + counted(agent) + counted(driver); };
-    eventually([&] { return accounted() >= burst.size(); }, kPatience);
+    eventually(
+        [&] {
+            return accounted() + test_support::CountedAsLogged(
+                                     log.all(), "the connection to the unit", "byte(s) written",
+                                     "not known to have arrived", "these") >=
+                   burst.size();
+        },
+        kPatience);
     // The closing lines come once the drops have stopped.
     std::this_thread::sleep_for(log::DropReport::Timing{}.quiet + 500ms);
     const std::size_t arrived = arrivedBytes(rig.sim);
     const std::uint64_t byAgent = counted(agent);
     const std::uint64_t byDriver = counted(driver);
+    const std::uint64_t notKnown = test_support::CountedAsLogged(
+        log.all(), "the connection to the unit", "byte(s) written", "not known to have arrived",
+        "these");
     const long long neither =
         static_cast<long long>(burst.size()) - static_cast<long long>(arrived + byAgent + byDriver);
     std::printf(
         "%s:\n  sent %zu B%s, arrived %zu B, counted %llu B (agent %llu, driver %llu), "
-        "neither %lld B\n%s",
+        "not known to have arrived %llu B, neither %lld B\n%s",
         which.name, burst.size(), sent ? "" : " (the send failed)", arrived,
         static_cast<unsigned long long>(byAgent + byDriver),
         static_cast<unsigned long long>(byAgent), static_cast<unsigned long long>(byDriver),
-        neither, dropLines(log.all()).c_str());
-    return sent && neither == 0;
+        static_cast<unsigned long long>(notKnown), neither, dropLines(log.all()).c_str());
+    return sent && neither >= 0 && static_cast<std::uint64_t>(neither) <= notKnown;
 }
 
 }  // namespace

@@ -35,6 +35,9 @@ using test::LoopbackClient;
 
 inline constexpr char kDriverName[] = "TesselEthernetMIDIDriver";
 inline constexpr auto kSetUpTimeout = std::chrono::seconds(20);
+// A real unit answers the identity request after a few milliseconds; the
+// driver must identify it once all the same.
+inline constexpr auto kUnitAnswerDelay = std::chrono::milliseconds(5);
 
 inline bool eventually(const std::function<bool()>& pred, Clock::duration timeout) {
     const auto end = Clock::now() + timeout;
@@ -55,6 +58,7 @@ inline double seconds(Clock::duration d) {
 class Rig {
   public:
     Rig() {
+        sim.setAnswerDelay(kUnitAnswerDelay);
         driverLoop_.start();
         agentLoop_.start();
         daw_.bundleId = "org.example.daw";

@@ -4,13 +4,21 @@
 
 namespace vnl::log {
 
-DropReport::DropReport(int priority, std::string subject, std::string unit, Timing timing)
-    : priority_(priority), subject_(std::move(subject)), unit_(std::move(unit)), timing_(timing) {
+DropReport::DropReport(int priority, std::string subject, std::string unit, Timing timing,
+                       Outcome outcome)
+    : priority_(priority),
+      subject_(std::move(subject)),
+      unit_(std::move(unit)),
+      timing_(timing),
+      outcome_(std::move(outcome)) {
     QuietCloser::instance();
 }
 
+DropReport::DropReport(int priority, std::string subject, std::string unit, Timing timing)
+    : DropReport(priority, std::move(subject), std::move(unit), timing, Outcome{}) {}
+
 DropReport::DropReport(int priority, std::string subject, std::string unit)
-    : DropReport(priority, std::move(subject), std::move(unit), Timing{}) {}
+    : DropReport(priority, std::move(subject), std::move(unit), Timing{}, Outcome{}) {}
 
 DropReport::~DropReport() {
     QuietCloser::instance().forget(*this);
@@ -35,12 +43,12 @@ void DropReport::add(std::uint64_t count, std::string_view why) {
         untold_ += count;
         noteReasonLocked(why);
         if (first) {
-            write(priority_, "%s: %llu %s dropped (%s)", subject_.c_str(),
-                  static_cast<unsigned long long>(untold_), unit_.c_str(),
+            write(priority_, "%s: %llu %s %s (%s)", subject_.c_str(),
+                  static_cast<unsigned long long>(untold_), unit_.c_str(), outcome_.verb.c_str(),
                   takeReasonsLocked().c_str());
         } else if (now - lastLine_ >= timing_.interval) {
-            write(priority_, "%s: %llu more %s dropped (%s); %llu so far", subject_.c_str(),
-                  static_cast<unsigned long long>(untold_), unit_.c_str(),
+            write(priority_, "%s: %llu more %s %s (%s); %llu so far", subject_.c_str(),
+                  static_cast<unsigned long long>(untold_), unit_.c_str(), outcome_.verb.c_str(),
                   takeReasonsLocked().c_str(), static_cast<unsigned long long>(episodeTotal_));
         } else {
             return;
@@ -73,11 +81,12 @@ void DropReport::closeLocked() {
     if (drops_ > 1) {
         const std::string reasons = untold_ > 0 ? ": " + takeReasonsLocked() : std::string();
         write(priority_,
-              "%s: drops stopped after %.1f s: %llu %s dropped in all (%llu since the "
+              "%s: %s stopped after %.1f s: %llu %s %s in all (%llu since the "
               "last line%s)",
-              subject_.c_str(), std::chrono::duration<double>(lastDrop_ - firstDrop_).count(),
+              subject_.c_str(), outcome_.episode.c_str(),
+              std::chrono::duration<double>(lastDrop_ - firstDrop_).count(),
               static_cast<unsigned long long>(episodeTotal_), unit_.c_str(),
-              static_cast<unsigned long long>(untold_), reasons.c_str());
+              outcome_.verb.c_str(), static_cast<unsigned long long>(untold_), reasons.c_str());
     }
     drops_ = 0;
     episodeTotal_ = 0;

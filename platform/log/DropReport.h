@@ -47,8 +47,19 @@ class DropReport final : private Closable {
         Clock::duration quiet = std::chrono::seconds(2);
     };
 
+    // What the lines say became of what is counted: "dropped" by default.
+    // A place that cannot tell whether its bytes arrived counts them apart,
+    // under words that say so ("not known to have arrived").
+    struct Outcome {
+        std::string verb = "dropped";
+        // What the closing line says stopped.
+        std::string episode = "drops";
+    };
+
     // subject: who drops, naming what a user knows ("relay 'daw-'"); unit:
     // what is counted ("byte(s) for the unit").
+    DropReport(int priority, std::string subject, std::string unit, Timing timing,
+               Outcome outcome);
     DropReport(int priority, std::string subject, std::string unit, Timing timing);
     DropReport(int priority, std::string subject, std::string unit);
     // Tells what is left untold: the drops are over when their place goes.
@@ -74,6 +85,7 @@ class DropReport final : private Closable {
     const std::string subject_;
     const std::string unit_;
     const Timing timing_;
+    const Outcome outcome_;
 
     mutable std::mutex mutex_;
     std::uint64_t total_ = 0;

@@ -63,6 +63,10 @@ std::size_t unacknowledged(State& state) {
     return queuedBytes(state, SIOCOUTQ);
 }
 
+std::size_t unsent(State& state) {
+    return std::min(queuedBytes(state, SIOCOUTQNSD), unacknowledged(state));
+}
+
 // A connection the peer reset (or that timed out) is closed in the kernel,
 // its unacknowledged bytes dropped.
 bool broken(State& state) {
@@ -92,6 +96,8 @@ void checkFinished(const std::shared_ptr<State>& state) {
         });
         return;
     }
+    const std::size_t neverSent = queued > 0 ? std::min(unsent(*state), queued) : 0;
+    const std::size_t unread = queuedBytes(*state, SIOCINQ);
     if (queued > 0)
         abortConnection(*state);
     std::error_code ignored;
@@ -99,7 +105,7 @@ void checkFinished(const std::shared_ptr<State>& state) {
     // Last: done may destroy the connection object.
     auto done = std::move(state->onFinished);
     state->onFinished = nullptr;
-    done({queued, reset});
+    done({queued, neverSent, reset, unread});
 }
 
 void reportClosed(const std::shared_ptr<State>& state, std::error_code error) {
@@ -110,24 +116,43 @@ void reportClosed(const std::shared_ptr<State>& state, std::error_code error) {
         state->handlers.onClosed(detail::standardError(error));
 }
 
+// Waits until the socket has something to read and reads it only then, in
+// the handler: Asio's own read would take the bytes off the socket at once
+// and only queue their handler, so a connection ended in between would lose
+// them without a trace. Here they stay in the kernel until the handler runs,
+// where unreadBytes() still sees them.
 void readMore(const std::shared_ptr<State>& state) {
     if (state->paused || state->reading)
         return;
     state->reading = true;
-    state->socket.async_read_some(asio::buffer(state->readBuffer.data(), state->maxRead),
-                                  [state](const std::error_code& error, std::size_t n) {
-                                      state->reading = false;
-                                      if (state->closed)
-                                          return;
-                                      if (error) {
-                                          reportClosed(state, error);
-                                          return;
-                                      }
-                                      if (n > 0 && state->handlers.onData)
-                                          state->handlers.onData(state->readBuffer.data(), n);
-                                      if (!state->closed)
-                                          readMore(state);
-                                  });
+    state->socket.async_wait(
+        asio::ip::tcp::socket::wait_read, [state](const std::error_code& waitError) {
+            state->reading = false;
+            if (state->closed)
+                return;
+            if (waitError) {
+                reportClosed(state, waitError);
+                return;
+            }
+            // Paused meanwhile: the bytes wait in the kernel for the resume.
+            if (state->paused)
+                return;
+            std::error_code error;
+            const std::size_t n =
+                state->socket.read_some(asio::buffer(state->readBuffer.data(), state->maxRead), error);
+            if (error == asio::error::would_block || error == asio::error::try_again) {
+                readMore(state);
+                return;
+            }
+            if (error) {
+                reportClosed(state, error);
+                return;
+            }
+            if (n > 0 && state->handlers.onData)
+                state->handlers.onData(state->readBuffer.data(), n);
+            if (!state->closed)
+                readMore(state);
+        });
 }
 
 class AsioTcpConnection final : public TcpConnection {
@@ -224,6 +249,7 @@ class AsioTcpConnection final : public TcpConnection {
     }
 
     std::size_t unacknowledgedBytes() const override { return unacknowledged(*state_); }
+    std::size_t unsentBytes() const override { return unsent(*state_); }
     std::size_t unreadBytes() const override { return queuedBytes(*state_, SIOCINQ); }
 
     void shutdownSending() override {

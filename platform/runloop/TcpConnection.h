@@ -36,9 +36,16 @@ class TcpConnection {
     struct Finished {
         // Written and never acknowledged by the peer: lost, they never go.
         std::size_t lost = 0;
+        // Of those, the last ones never sent at all. The others were on
+        // their way: a peer that reset the connection may have read them
+        // and not acknowledged them yet.
+        std::size_t unsent = 0;
         // The connection broke (the peer reset it) before the peer took them;
         // otherwise the wait ran out.
         bool reset = false;
+        // What the peer had sent that was never read (nothing is read once
+        // finish() is called).
+        std::size_t unread = 0;
     };
 
     // Starts a non-blocking connect to a dotted IPv4 address. nullptr when the
@@ -74,8 +81,14 @@ class TcpConnection {
     // What the kernel holds of the bytes written that the peer has not
     // acknowledged: still on their way, or lost once the connection broke.
     virtual std::size_t unacknowledgedBytes() const = 0;
+    // The last of those that were never sent at all (the peer's window was
+    // shut, or the kernel had not got to them).
+    virtual std::size_t unsentBytes() const = 0;
     // What the kernel holds that the peer sent and this end has not read:
-    // gone without a trace once the connection closes.
+    // gone without a trace once the connection closes. Nothing is read
+    // ahead of onData (a read happens in the handler's own turn), so this is
+    // everything the peer sent that was not handed on, whenever the owner
+    // asks.
     virtual std::size_t unreadBytes() const = 0;
     // Tells the peer that nothing more comes (its reads see the end of the
     // stream); reading goes on.

@@ -202,9 +202,10 @@ TEST_F(CServerManagerTest, BytesPassBothWaysOnlyWhileTheKeysetsApplicationIsInFr
     EXPECT_TRUE(editor->receive(1, 200ms).empty());
     EXPECT_EQ(backend_.received(kEditor), (Bytes{0xF1, 0x23}));
     EXPECT_EQ(backend_.received(kDaw), (Bytes{0x90, 0x3C, 0x7F, 0xBF, 0x12, 0x05}));
-    // What was passed over for that is counted, byte for byte.
+    // What was passed over for that, and the repeated switch the filter
+    // held back, is counted, byte for byte.
     EXPECT_TRUE(eventually(
-        [&] { return droppedForTheUnit(kDaw) == 3 && droppedForTheUnit(kEditor) == 2; }));
+        [&] { return droppedForTheUnit(kDaw) == 6 && droppedForTheUnit(kEditor) == 2; }));
 }
 
 TEST_F(CServerManagerTest, ANewConnectionReplacesTheOldOneAndStartsAFreshFilter) {

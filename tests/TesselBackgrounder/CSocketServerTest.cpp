@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 #include "VNLCommon/MessageCodes.h"
+#include "VNLCommon/VNL_Driver_Constants.h"
 #include "platform/log/Log.h"
 #include "platform/runloop/ManualClock.h"
 #include "platform/runloop/ManualScheduler.h"
@@ -23,6 +25,7 @@ namespace socket_server_test {
 using vnl::test::eventually;
 using vnl::test::LoopbackClient;
 using Bytes = LoopbackClient::Bytes;
+using namespace std::chrono_literals;
 
 constexpr std::uint32_t kEditor = vnl::common::FourCharCode("Edit");
 // Fits unread in the agent's socket of the client.
@@ -47,6 +50,8 @@ class CSocketServerTest : public ::testing::TestWithParam<Ending> {
                 CSocketServer::Context{
                     executor_, timers_,
                     [this](const CSocketServer&, std::span<const std::uint8_t> bytes) {
+                        if (!driverTakes_)
+                            return CClientState::Delivery::Later;
                         handed_ += bytes.size();
                         return CClientState::Delivery::Taken;
                     }},
@@ -70,6 +75,7 @@ class CSocketServerTest : public ::testing::TestWithParam<Ending> {
     vnl::runloop::ManualClock clock_;
     vnl::runloop::ManualScheduler timers_{clock_};  // used on the loop only
     std::size_t handed_ = 0;                        // on the loop
+    bool driverTakes_ = true;                       // on the loop: else a unit that never reads
     std::unique_ptr<CSocketServer> server_;
 };
 
@@ -106,6 +112,60 @@ TEST_P(CSocketServerTest, WhatAReplacedClientLeftUnreadIsCountedWhenItIsEnded) {
               unread.size())
         << log_.all();
     EXPECT_TRUE(log_.contains("was replaced by a newer connection")) << log_.all();
+}
+
+using RelayAccountingTest = CSocketServerTest;
+
+// The filter keeps repeats and switches the unit does not hear from the unit;
+// every byte it holds back is in the relay's drop lines with its reason.
+TEST_F(RelayAccountingTest, WhatTheFilterHoldsBackIsCountedWithItsReason) {
+    const Bytes switchOn{0xBF, 0x12, 0x05};
+    const Bytes unheardSwitch{0xBF, 0x12, 0x08};
+    const Bytes digits{0xF0, VNL_Driver_Constants::kManufacturerID, 0x25, 'I', 1, 2, 3, 4, 5, 6, 7, 8, 0xF7};
+    Bytes stream;
+    constexpr int kRepeats = 1000;
+    for (int i = 0; i < kRepeats; ++i) {
+        for (const Bytes* message : {&switchOn, &unheardSwitch, &digits})
+            stream.insert(stream.end(), message->begin(), message->end());
+    }
+    LoopbackClient client(port_);
+    ASSERT_TRUE(client.send(stream));
+    EXPECT_TRUE(eventually([&] { return accounted() == stream.size(); }))
+        << "sent " << stream.size() << ", handed on and counted " << accounted();
+    EXPECT_EQ(onLoop([&] { return handed_; }), switchOn.size() + digits.size());
+
+    onLoop([&] { server_.reset(); });
+    const std::string port = std::to_string(port_);
+    EXPECT_EQ(vnl::test_support::DroppedAsLogged(log_.all(), "relay 'Edit' (port " + port + ")",
+                                                 "byte(s) for the unit"),
+              stream.size() - switchOn.size() - digits.size())
+        << log_.all();
+    EXPECT_TRUE(log_.contains("they repeat a state the unit already shows")) << log_.all();
+    EXPECT_TRUE(log_.contains("they are for switches of the unit that do not answer MIDI"))
+        << log_.all();
+}
+
+// A client's backlog waits in its own socket while the unit takes nothing;
+// two newer connections come a millisecond apart. The first client is read
+// on to its end all the same: every byte it sent is counted.
+TEST_F(RelayAccountingTest, AThirdConnectionAMillisecondLaterLosesNoBacklogUncounted) {
+    onLoop([&] { driverTakes_ = false; });
+    LoopbackClient first(port_);
+    const Bytes backlog(2 * 1024 * 1024, kTimingClock);
+    const std::size_t sent = first.sendSome(backlog, 200ms);
+    ASSERT_GT(sent, static_cast<std::size_t>(CClientState::kReceiveBufferSize));
+    LoopbackClient second(port_);
+    std::this_thread::sleep_for(1ms);
+    LoopbackClient third(port_);
+    EXPECT_TRUE(eventually([&] { return accounted() == sent; }, 10s))
+        << "sent " << sent << ", counted " << accounted();
+    onLoop([&] { server_.reset(); });
+    const std::string port = std::to_string(port_);
+    EXPECT_EQ(vnl::test_support::DroppedAsLogged(log_.all(), "relay 'Edit' (port " + port + ")",
+                                                 "byte(s) for the unit"),
+              sent)
+        << log_.all();
+    EXPECT_TRUE(log_.contains("replaces")) << log_.all();
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, CSocketServerTest,

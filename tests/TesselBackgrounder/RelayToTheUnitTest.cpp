@@ -137,13 +137,23 @@ class RelayToTheUnitTest : public vnl::driver_tests::DriverBench {
         const auto accounted = [&] {
             return ArrivedBytes(sim) + LoggedDrops(log_.all(), relayPort_);
         };
-        EXPECT_TRUE(vnl::test::eventually([&] { return accounted() == burst.size(); }, kPatience))
+        // Bytes on their way when the unit reset the connection may have
+        // been read by it or not: they are named apart, never as dropped.
+        const auto notKnown = [&] {
+            return vnl::test_support::CountedAsLogged(log_.all(), "the connection to the unit",
+                                                      "byte(s) written",
+                                                      "not known to have arrived", "these");
+        };
+        EXPECT_TRUE(vnl::test::eventually(
+            [&] { return accounted() + notKnown() >= burst.size(); }, kPatience))
             << "sent " << burst.size() << ", arrived " << ArrivedBytes(sim)
-            << ", logged as dropped " << LoggedDrops(log_.all(), relayPort_) << "\n"
+            << ", logged as dropped " << LoggedDrops(log_.all(), relayPort_)
+            << ", as not known to have arrived " << notKnown() << "\n"
             << log_.all();
         // The closing lines, when they come, tell nothing twice.
         std::this_thread::sleep_for(vnl::log::DropReport::Timing{}.quiet + 500ms);
-        EXPECT_EQ(accounted(), burst.size()) << log_.all();
+        EXPECT_LE(accounted(), burst.size()) << log_.all();
+        EXPECT_GE(accounted() + notKnown(), burst.size()) << log_.all();
     }
 
     void unitHangsUpMidway(std::size_t messages) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <random>
+#include <regex>
 
 #include "platform/log/DropReport.h"
 #include "platform/log/Log.h"
@@ -268,13 +269,65 @@ TEST_F(SmallUnitTest, AUnitThatResetsTheConnectionGetsAllButWhatTheLogCounts) {
 
     const auto arrived = [&] { return sim.receivedOn(0).size() - before; };
     const auto dropped = [&] { return onLoop([&] { return driver->OutputDropped(); }); };
-    EXPECT_TRUE(eventually([&] { return arrived() + dropped() == kChunks * kChunk; }, kPatience))
+    // Bytes on their way when the reset came may or may not have been read.
+    const auto uncertain = [&] {
+        return onLoop([&] { return driver->Transport()->NotKnownToHaveArrived(); });
+    };
+    constexpr std::size_t kSent = kChunks * kChunk;
+    EXPECT_TRUE(eventually([&] { return arrived() + dropped() + uncertain() >= kSent; }, kPatience))
         << "arrived " << arrived() << ", dropped " << dropped() << "\n"
         << capture.all();
+    EXPECT_LE(arrived() + dropped(), kSent) << "bytes the unit read were told as dropped";
     // Once the drops have stopped, the lines have told them all.
     std::this_thread::sleep_for(log::DropReport::Timing{}.quiet + 500ms);
     EXPECT_EQ(test_support::DroppedAsLogged(capture.all(), "output to the unit", "byte(s)"),
               dropped());
+}
+
+// The driver moves to another address while the unit, not reading, still
+// holds back part of what it was sent, and then stops: what the unit's end
+// had taken it reads all the same, and none of it is told as dropped; only
+// bytes that never left are, and any on their way are waited for or named
+// as not known to have arrived.
+TEST_F(SmallUnitTest, AStopCountsAsDroppedOnlyWhatNeverLeft) {
+    buildDriver();
+    startConnected();
+    ASSERT_TRUE(sim.waitForSequence(UnitSimulator::identityRequest(), 2s));
+    const std::size_t before = sim.receivedOn(0).size();
+    sim.pauseReading();
+    UnitSimulator other;
+    log::Capture capture;
+    constexpr std::size_t kChunk = 1000;
+    constexpr std::size_t kChunks = 60;
+    onLoop([&] {
+        const Bytes chunk(kChunk, 0x22);
+        for (std::size_t i = 0; i < kChunks; ++i) {
+            driver->Output(chunk.data(), chunk.size());
+        }
+        driver->ResetSocket("127.0.0.1", other.port());
+    });
+    ASSERT_TRUE(other.waitForConnections(1, 3s));
+    glue->stop();
+    const std::uint64_t dropped = onLoop([&] { return driver->OutputDropped(); });
+    // Once the drops have stopped, the lines have told them all.
+    std::this_thread::sleep_for(log::DropReport::Timing{}.quiet + 500ms);
+    const std::string lines = capture.all();
+    std::uint64_t uncertain = 0;
+    const std::regex told(R"((\d+) byte\(s\) written not known to have arrived)");
+    for (std::sregex_iterator it(lines.begin(), lines.end(), told), end; it != end; ++it) {
+        uncertain += std::stoull((*it)[1].str());
+    }
+    EXPECT_GT(dropped, 0u) << "the unit took everything; the test proves nothing\n" << lines;
+
+    sim.resumeReading();
+    constexpr std::size_t kSent = kChunks * kChunk;
+    const auto arrived = [&] { return sim.receivedOn(0).size() - before; };
+    EXPECT_TRUE(eventually([&] { return arrived() + dropped + uncertain >= kSent; }, kPatience))
+        << "arrived " << arrived() << ", dropped " << dropped << ", not known " << uncertain
+        << "\n"
+        << lines;
+    std::this_thread::sleep_for(100ms);
+    EXPECT_LE(arrived() + dropped, kSent) << "bytes the unit read were told as dropped";
 }
 
 TEST_F(CSocketDeviceTest, GarbageAndHugeReadsReachTheIOProcessorWithoutHarm) {

@@ -20,6 +20,7 @@
 #include "platform/prefs/FileDomain.h"
 #include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
 #include "tests/VNL_MIDI_Drivers/ModelArchive.h"
+#include "tests/support/DropLines.h"
 #include "tests/support/Occurrences.h"
 #include "tests/support/PrivateXdgFolders.h"
 
@@ -208,6 +209,40 @@ TEST_F(DriverStartupTest, TheUnitsFirstAnswerIdentifiesItThoughItCameBeforeTheDr
         << log.all();
     EXPECT_FALSE(log.contains("not ready yet")) << log.all();
     waitForModel();
+}
+
+// The driver moves to another address while it still reads its preferences:
+// the unit's first connection ends before anyone could hear it. Its answer
+// and what it sent after it, kept slice and what waited in the socket alike,
+// are counted to the byte as input the driver was not ready for.
+TEST_F(DriverStartupTest, InputOfAConnectionEndedBeforeTheDriverWasReadyIsCountedWhole) {
+    // Silent, so that only the first connection's bytes are to be counted.
+    UnitSimulator other;
+    other.setIdentityReply({});
+    log::Capture log;
+    install(std::make_unique<ProductDriver>(
+        host, std::make_unique<SlowToFinishDomain>(preferences(), gate), nullptr));
+    start();
+    ASSERT_TRUE(sim.waitForSequence(UnitSimulator::identityRequest(), 3s));
+    const Bytes burst(2016, 0x40);
+    ASSERT_TRUE(sim.send(burst));
+    const std::size_t sent = UnitSimulator::defaultIdentityAnswer().reply.size() + burst.size();
+    ASSERT_TRUE(eventually([&] { return sim.unsentBytes() == 0; }));
+    // On loopback what left the unit is in the driver's socket once the
+    // unit's kernel has it acknowledged; a moment covers the rest.
+    std::this_thread::sleep_for(50ms);
+    onLoop([&] {
+        EXPECT_EQ(driver->IOProcessor(), nullptr);
+        driver->ResetSocket("127.0.0.1", other.port());
+        return 0;
+    });
+    EXPECT_TRUE(other.waitForConnections(1, 3s));
+    gate.open();
+    waitForModel();
+    std::this_thread::sleep_for(log::DropReport::Timing{}.quiet + 500ms);
+    EXPECT_EQ(test_support::DroppedAsLogged(log.all(), "input from the unit", "byte(s)"), sent)
+        << log.all();
+    EXPECT_TRUE(log.contains("the driver is not ready yet")) << log.all();
 }
 
 // The stored layouts, read by the real preference reader: whatever address is

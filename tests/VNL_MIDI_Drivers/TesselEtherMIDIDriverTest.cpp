@@ -3,6 +3,7 @@
 
 #include "VNL_MIDI_Drivers/core/driver/runtime/TesselEtherMIDIDriver.h"
 
+#include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/core/base/context/VNLMasterTimer.h"
 #include "platform/midi/Client.h"
 #include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
@@ -51,6 +52,43 @@ TEST_F(TesselEtherMIDIDriverTest, OnConnectTheDeviceGoesOnLineAndTheIdentityRequ
     startConnected();
     EXPECT_TRUE(sim.waitForSequence(UnitSimulator::identityRequest(), 2s));
     EXPECT_TRUE(onLoop([&] { return driver->IsConnected() && driver->OkayToWrite(); }));
+}
+
+// A real unit answers after milliseconds, while the driver's timer work runs
+// every 25 ms: the unit is still asked once per connection, the first one and
+// a reconnection alike, and told once to enter host mode.
+TEST_F(TesselEtherMIDIDriverTest, TheUnitIsAskedOncePerConnectionWhateverItsAnswerDelay) {
+    const Bytes hostMode{0xF0, VNL_Driver_Constants::kManufacturerID, 0x25, 0x02,
+                         0x01, 0x01, 0x00, 0x00, 0xF7};
+    const auto countIn = [](const Bytes& all, const Bytes& sequence) {
+        std::size_t count = 0;
+        for (std::size_t at = UnitSimulator::find(all, sequence); at != UnitSimulator::npos;
+             at = UnitSimulator::find(all, sequence, at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    // Long enough for a few runs of the timer work after the answer.
+    constexpr auto kAfterTheAnswer = 150ms;
+    for (const auto delay : {0ms, 5ms, 20ms, 100ms}) {
+        SCOPED_TRACE("answered after " + std::to_string(delay.count()) + " ms");
+        sim.setAnswerDelay(delay);
+        const std::size_t first = sim.connectionCount();
+        startProductDriver();
+        std::this_thread::sleep_for(delay + kAfterTheAnswer);
+        sim.closeConnection();
+        ASSERT_TRUE(sim.waitForConnections(first + 2, 3s));
+        ASSERT_TRUE(eventually([&] { return countIn(sim.receivedOn(first + 1), hostMode) > 0; }))
+            << "the unit was not identified again";
+        std::this_thread::sleep_for(delay + kAfterTheAnswer);
+        for (const std::size_t connection : {first, first + 1}) {
+            const Bytes sent = sim.receivedOn(connection);
+            EXPECT_EQ(countIn(sent, UnitSimulator::identityRequest()), 1u)
+                << "connection " << connection - first;
+            EXPECT_EQ(countIn(sent, hostMode), 1u) << "connection " << connection - first;
+        }
+        destroyDriver();
+    }
 }
 
 TEST_F(TesselEtherMIDIDriverTest, ADeviceAlreadyInTheSetupIsReusedAndMarkedOffline) {

@@ -182,23 +182,30 @@ class TesselIOProcessorSimulatorTest : public ::testing::Test {
 
 // --- Identification and host mode ----------------------------------------------
 
-TEST_F(TesselIOProcessorSimulatorTest, TheIdentityRequestRepeatsUntilTheUnitAnswers) {
+TEST_F(TesselIOProcessorSimulatorTest, AnUnansweredIdentityRequestIsLoggedAndAskedAgain) {
     sim.setIdentityReply({});
+    log::Capture log;
     start();
     for (int i = 0; i < 3; ++i) {
         tick();
     }
-    // One at the connection, one per run of the timer work; no host mode yet.
-    Bytes sent = received();
-    EXPECT_EQ(UnitSimulator::find(sent, kHostMode), UnitSimulator::npos);
-    EXPECT_EQ(sent, Join({kMainIDRequest, kMainIDRequest, kMainIDRequest, kMainIDRequest}));
+    // The one of the connection, which the unit may still be answering.
+    EXPECT_EQ(received(), kMainIDRequest);
     EXPECT_TRUE(onLoop([&] { return processor->IsAwaitingIdentity(); }));
 
+    tick(std::chrono::duration_cast<std::chrono::milliseconds>(IdentityRequestPacing::kAnswerWait));
+    tick();
+    EXPECT_EQ(received(), kMainIDRequest);
+    EXPECT_TRUE(log.contains("has not answered the identity request within 1000 ms (1 sent"))
+        << log.all();
+
     sim.setIdentityReply(UnitSimulator::defaultIdentityAnswer().reply);
-    identify();
+    tick(std::chrono::duration_cast<std::chrono::milliseconds>(IdentityRequestPacing::kAnswerWait));
+    ASSERT_TRUE(eventually([&] { return identified(); })) << "the unit was not identified";
     received();
     for (int i = 0; i < 4; ++i) {
-        tick();
+        tick(std::chrono::duration_cast<std::chrono::milliseconds>(
+            IdentityRequestPacing::kAnswerWait));
     }
     // Identified: the host-mode command once, and no more requests.
     EXPECT_EQ(received(), kHostMode);

@@ -1,12 +1,14 @@
 // The application's windows on a desktop with a window manager (openbox),
 // on a large and a small screen, worked with the real pointer and keyboard
 // (XTest) as a user works them: the inspector dragged by its title bar comes
-// back exactly there after every quit and start, and so does the main
-// window; the place of the first start survives a restart with the
-// inspector's menu bar on the screen; a stored place far off the screen
-// comes back in view. The 24-Channel menu in the inspector's bar opens
-// under the pointer while the unit's window was in front, and its commands
-// work.
+// back exactly there after every quit and start, and so do the main window,
+// the keyset summary and the 24-channel unit's window; the place of the
+// first start survives a restart with the inspector's menu bar on the
+// screen; a stored place out of reach (far off, a monitor gone from the
+// left, numbers beyond any screen) comes back in view with the menu titles;
+// the expander and the summary with no place yet open beside the picture.
+// The 24-Channel menu in the inspector's bar opens under the pointer while
+// the unit's window was in front, and its commands work.
 
 #include <chrono>
 #include <optional>
@@ -23,8 +25,13 @@ using vnl::test::eventually;
 using Rect = vnl::test::WindowStacking::Rect;
 
 constexpr char kKyWindowTitle[] = "Tessel 24-Channel Unit";
+constexpr char kSummaryTitle[] = "Keyset Summary";
+constexpr char kExpanderTitle[] = "Tessel Expander";
 constexpr char kInspectorPlaceKey[] = "NSWindow Frame VNLInsPos";
-constexpr int kRestarts = 3;
+constexpr char kMainWindowPlaceKey[] = "NSWindow Frame VNLMainWindPos";
+// Each one quits as soon as the windows stand: a place that moves by a
+// title bar or a border at some starts shows within these.
+constexpr int kRestarts = 10;
 
 class WindowsStayInReachTest : public vnl::test::DesktopSession,
                                public ::testing::WithParamInterface<const char*> {
@@ -56,6 +63,35 @@ class WindowsStayInReachTest : public vnl::test::DesktopSession,
         startAndDismissTheInstaller();
     }
 
+    // Opens a menu of the inspector's bar and picks a command in it, with
+    // the pointer.
+    void chooseFromMenu(const std::string& menu, const std::string& command) {
+        ax::ElementPtr title;
+        ASSERT_TRUE(eventually(
+            [&] {
+                title = findNamed(windowTitled(kInspectorTitle), menu);
+                return title && title->position() && title->size();
+            },
+            kSettle))
+            << "no " << menu << " menu in the inspector's bar";
+        clickCentre(title);
+        ax::ElementPtr item;
+        ASSERT_TRUE(eventually(
+            [&] {
+                item = findNamed(windowTitled(kInspectorTitle), command);
+                const auto size = item ? item->size() : std::nullopt;
+                return size && size->width > 0 && size->height > 0;
+            },
+            kSettle))
+            << "the " << menu << " menu did not open";
+        clickCentre(item);
+    }
+
+    std::optional<Rect> openSummary() {
+        chooseFromMenu("Window", kSummaryTitle);
+        return settledFrame([&] { return managed(kSummaryTitle); });
+    }
+
     // The title bar is on the screen, and so is the inspector's menu bar.
     bool titleAndMenusOnScreen(const Rect& frame) {
         const Rect screen = stacking_->screen();
@@ -72,7 +108,12 @@ std::string describe(const Rect& frame) {
     return "(" + std::to_string(frame.x) + ", " + std::to_string(frame.y) + ")";
 }
 
-TEST_P(WindowsStayInReachTest, TheInspectorComesBackWhereTheUserLeftIt) {
+// Every window that keeps a place: the inspector where the user dragged it,
+// the main window, the summary and the unit's window where they first stood.
+TEST_P(WindowsStayInReachTest, EveryWindowComesBackToThePixelOverQuickRestarts) {
+    TesselModelData model;
+    model.setStandaloneKy(true);
+    storeModel(model);
     startAndDismissTheInstaller();
     const auto first = settledFrame([&] { return inspector(); });
     ASSERT_TRUE(first) << stacking_->describe();
@@ -88,16 +129,27 @@ TEST_P(WindowsStayInReachTest, TheInspectorComesBackWhereTheUserLeftIt) {
         << stacking_->describe();
     const auto picture = settledFrame([&] { return managed(kMainWindowTitle); });
     ASSERT_TRUE(picture);
+    const auto ky = settledFrame([&] { return managed(kKyWindowTitle); });
+    ASSERT_TRUE(ky) << stacking_->describe();
+    const auto summary = openSummary();
+    ASSERT_TRUE(summary) << "the summary did not open:\n" << stacking_->describe();
 
     for (int start = 1; start <= kRestarts; ++start) {
         restart();
         const auto again = settledFrame([&] { return inspector(); });
         ASSERT_TRUE(again);
-        EXPECT_EQ(describe(*again), describe(*moved)) << "after restart " << start;
+        EXPECT_EQ(describe(*again), describe(*moved)) << "the inspector after restart " << start;
         const auto pictureAgain = settledFrame([&] { return managed(kMainWindowTitle); });
         ASSERT_TRUE(pictureAgain);
         EXPECT_EQ(describe(*pictureAgain), describe(*picture))
             << "the main window after restart " << start;
+        const auto kyAgain = settledFrame([&] { return managed(kKyWindowTitle); });
+        ASSERT_TRUE(kyAgain);
+        EXPECT_EQ(describe(*kyAgain), describe(*ky)) << "the unit's window after restart " << start;
+        const auto summaryAgain = openSummary();
+        ASSERT_TRUE(summaryAgain);
+        EXPECT_EQ(describe(*summaryAgain), describe(*summary))
+            << "the summary after restart " << start;
     }
 }
 
@@ -117,18 +169,38 @@ TEST_P(WindowsStayInReachTest, TheFirstStartPlaceSurvivesARestartWithTheMenuBarO
         << describe(*again);
 }
 
-TEST_P(WindowsStayInReachTest, AStoredPlaceFarOffTheScreenComesBackInView) {
-    ASSERT_TRUE(prefs::FileDomain::open(kPreferencesDomain)
-                    ->setValue(kInspectorPlaceKey, plist::Value(std::string("5000 -300"))));
-    startAndDismissTheInstaller();
-    const auto frame = settledFrame([&] { return inspector(); });
-    ASSERT_TRUE(frame);
-    const Rect screen = stacking_->screen();
-    EXPECT_TRUE(frame->x >= 0 && frame->y >= 0 && frame->x + frame->width <= screen.width &&
-                frame->y + frame->height <= screen.height)
-        << "the inspector stands at " << describe(*frame) << ", " << frame->width << " x "
-        << frame->height;
-    EXPECT_TRUE(eventually([&] { return titleAndMenusOnScreen(*frame); }, kSettle));
+// Places a settings file may hold (another screen, a monitor gone from the
+// left, a damaged file): the inspector opens whole in view with its menu
+// titles, the main window in view.
+TEST_P(WindowsStayInReachTest, AStoredPlaceOutOfReachComesBackInView) {
+    const struct {
+        const char* inspector;
+        const char* main;
+    } stored[] = {{"5000 -300", "-2147483648 100"}, {"-400 100", "99999999999 5"},
+                  {"2147483647 0", "4294967396 4294967396"}};
+    for (const auto& places : stored) {
+        SCOPED_TRACE(std::string(places.inspector) + " / " + places.main);
+        const auto settings = prefs::FileDomain::open(kPreferencesDomain);
+        ASSERT_TRUE(settings->setValue(kInspectorPlaceKey,
+                                       plist::Value(std::string(places.inspector))));
+        ASSERT_TRUE(
+            settings->setValue(kMainWindowPlaceKey, plist::Value(std::string(places.main))));
+        startAndDismissTheInstaller();
+        const auto frame = settledFrame([&] { return inspector(); });
+        ASSERT_TRUE(frame);
+        const Rect screen = stacking_->screen();
+        EXPECT_TRUE(frame->x >= 0 && frame->y >= 0 && frame->x + frame->width <= screen.width &&
+                    frame->y + frame->height <= screen.height)
+            << "the inspector stands at " << describe(*frame) << ", " << frame->width << " x "
+            << frame->height;
+        EXPECT_TRUE(eventually([&] { return titleAndMenusOnScreen(*frame); }, kSettle));
+        const auto picture = settledFrame([&] { return managed(kMainWindowTitle); });
+        ASSERT_TRUE(picture);
+        EXPECT_TRUE(picture->x >= 0 && picture->y >= 0 && picture->x < screen.width &&
+                    picture->y < screen.height)
+            << "the main window stands at " << describe(*picture);
+        quitApplication();
+    }
 }
 
 TEST_P(WindowsStayInReachTest, The24ChannelMenuOpensUnderThePointerAndItsCommandsWork) {
@@ -207,6 +279,36 @@ TEST_P(WindowsStayInReachTest, The24ChannelMenuOpensUnderThePointerAndItsCommand
         },
         kSettle))
         << "the group was not made";
+}
+
+// Windows with no place yet open whole on the screen beside the picture: on a
+// screen with room below it they leave it clear, on a small one they cover
+// at most a strip at its bottom edge, never the keys and buttons above.
+TEST_P(WindowsStayInReachTest, WindowsWithNoPlaceOpenBesideThePicture) {
+    constexpr int kBottomStrip = 64;
+    startAndDismissTheInstaller();
+    const auto picture = settledFrame([&] { return managed(kMainWindowTitle); });
+    ASSERT_TRUE(picture);
+    chooseFromMenu("Window", "Expander");
+    const auto expander = settledFrame([&] { return managed(kExpanderTitle); });
+    ASSERT_TRUE(expander) << stacking_->describe();
+    const auto summary = openSummary();
+    ASSERT_TRUE(summary) << stacking_->describe();
+    const Rect screen = stacking_->screen();
+    for (const auto& [what, frame] : {std::pair{"the expander", *expander},
+                                      std::pair{"the summary", *summary}}) {
+        EXPECT_TRUE(frame.x >= 0 && frame.y >= 0 && frame.x + frame.width <= screen.width &&
+                    frame.y + frame.height <= screen.height)
+            << what << " stands at " << describe(frame) << ", " << frame.width << " x "
+            << frame.height;
+        const bool besideHorizontally =
+            frame.x >= picture->x + picture->width || frame.x + frame.width <= picture->x;
+        const int covered = picture->y + picture->height - frame.y;
+        EXPECT_TRUE(besideHorizontally || covered <= kBottomStrip)
+            << what << " covers the picture: " << describe(frame) << " over "
+            << describe(*picture) << "\n"
+            << stacking_->describe();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, WindowsStayInReachTest,

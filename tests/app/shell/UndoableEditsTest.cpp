@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "app/model/VNL4WayControl.h"
 #include "app/model/VNLActionTypes.h"
 #include "app/model/VNLControl.h"
 #include "app/model/VNLLCDDisplayTextAction.h"
@@ -90,8 +91,14 @@ TEST_F(UndoableEditsTest, EachEditTellsTheDriverOnDoUndoAndRedo) {
     }
 }
 
-TEST_F(UndoableEditsTest, PropertiesWithoutUndoGoToEveryLayerWhenCopied) {
+TEST_F(UndoableEditsTest, PropertiesGoToEveryLayerWhenCopiedAndComeBackInOneUndo) {
     selectData(11, 0);  // a trackball: brightness
+    const auto brightness = [this](std::int64_t layer) {
+        const auto* trackball = dynamic_cast<const app::VNL4WayControl*>(
+            controller->modelData()->controlForKeyset(0, layer, 11, 0));
+        return trackball ? trackball->brightness() : -1;
+    };
+    const std::int64_t before = brightness(0);
     post(notification::VNLBrightnessChange{.brightness = 40, .copyToLayers = true});
     ASSERT_TRUE(driver.waitFor(kControlBrightness, 4));
     std::vector<std::int64_t> layers;
@@ -100,7 +107,17 @@ TEST_F(UndoableEditsTest, PropertiesWithoutUndoGoToEveryLayerWhenCopied) {
         EXPECT_EQ(message.int64(common::VNL_Key_Brightness), 40);
     }
     EXPECT_EQ(layers, (std::vector<std::int64_t>{0, 1, 2, 3}));
+    EXPECT_EQ(controller->undoManager().undoMenuItemTitle(), "Undo Change Brightness");
+    // The slider let go where it was: no edit.
+    post(notification::VNLBrightnessChange{.brightness = 40, .copyToLayers = true});
+    controller->performMenuAction(MenuAction::undo, 0);
+    ASSERT_TRUE(driver.waitFor(kControlBrightness, 8));
+    for (std::int64_t layer = 0; layer < 4; ++layer) {
+        EXPECT_EQ(brightness(layer), before) << layer;
+    }
     EXPECT_FALSE(controller->undoManager().canUndo());
+    controller->performMenuAction(MenuAction::redo, 0);
+    EXPECT_EQ(brightness(3), 40);
 
     post(notification::VNLUserNameChange{.userName = "Zoom", .copyToLayers = true});
     ASSERT_TRUE(driver.waitFor(kControlUserName, 4));
@@ -237,9 +254,9 @@ TEST_F(UndoableEditsTest, EveryEditItsUndoAndItsRedoReachTheStoreAfterTheDelay) 
         {"user name", [this] { selectData(0, 5); },
          [this] { post(notification::VNLUserNameChange{.userName = "Zoom"}); }, true},
         {"brightness", [this] { selectData(11, 0); },
-         [this] { post(notification::VNLBrightnessChange{.brightness = 40}); }, false},
+         [this] { post(notification::VNLBrightnessChange{.brightness = 40}); }, true},
         {"jog sensitivity", [this] { selectData(1, 5); },
-         [this] { post(notification::VNLJogSensChange{.sensitivity = 9}); }, false},
+         [this] { post(notification::VNLJogSensChange{.sensitivity = 9}); }, true},
         {"display name", [this] { controller->handleDisplay(1, 0); },
          [this] { post(notification::VNLDisplayUserNameChange{.userName = "Levels"}); }, true},
         {"display function", [this] { controller->handleDisplay(1, 0); },

@@ -3,7 +3,9 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -154,6 +156,48 @@ TEST(TcpConnection, WhilePausedNothingIsReadAndNothingLost) {
         EXPECT_EQ(data, "abc");
     }
     executor.post([&] { connection.reset(); });
+    executor.stop();
+    executor.join();
+}
+
+// Nothing is read ahead of the handler: bytes that arrived but were not
+// handed on are still in the kernel when the owner ends the connection on the
+// loop's next turn, so what unreadBytes() says then is all that is lost.
+TEST(TcpConnection, WhatWasNotHandedOnIsStillUnreadWhenTheConnectionEnds) {
+    constexpr std::size_t kSent = 24576;
+    Listener listener;
+    Executor executor;
+    executor.start();
+    std::atomic<std::size_t> handed{0};
+    std::promise<std::error_code> connected;
+    std::unique_ptr<TcpConnection> connection;
+    TcpConnection::Handlers handlers;
+    handlers.onConnect = [&](std::error_code e) { connected.set_value(e); };
+    handlers.onData = [&](const std::uint8_t*, std::size_t n) { handed += n; };
+    executor.post([&] {
+        connection = TcpConnection::connect(executor, "127.0.0.1", listener.port(), handlers);
+    });
+    const int peer = listener.accept();
+    ASSERT_GE(peer, 0);
+    ASSERT_FALSE(connected.get_future().get());
+
+    std::promise<std::size_t> accounted;
+    executor.post([&] {
+        const std::vector<char> bytes(kSent, 0x55);
+        ASSERT_EQ(::write(peer, bytes.data(), bytes.size()), static_cast<ssize_t>(kSent));
+        ASSERT_TRUE(vnl::test::eventually([&] {
+            int queued = 0;
+            return ::ioctl(peer, SIOCOUTQ, &queued) == 0 && queued == 0;
+        }));
+        // The socket is readable when this returns; the owner ends the
+        // connection on the turn after.
+        executor.post([&] {
+            accounted.set_value(handed + connection->unreadBytes());
+            connection.reset();
+        });
+    });
+    EXPECT_EQ(accounted.get_future().get(), kSent);
+    ::close(peer);
     executor.stop();
     executor.join();
 }

@@ -2,12 +2,14 @@
 
 #include <array>
 #include <cmath>
+#include <span>
 
 #include "VNLCommon/UnitIds.h"
 #include "VNLCommon/VNL_Driver_Constants.h"
 #include "VNL_MIDI_Drivers/core/base/context/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/base/protocol/StandaloneUnit.h"
 #include "VNL_MIDI_Drivers/core/base/units/Kestrel_MIDI_Messages.h"
+#include "VNL_MIDI_Drivers/core/driver/input/IdentityRequestPacing.h"
 
 namespace {
 
@@ -30,20 +32,27 @@ constexpr std::uint32_t kVersion122InHundredths = 122;
 UnitIdentification::UnitIdentification(const StandaloneUnit& unit, DriverContext& context)
     : unit_(unit), context_(context) {}
 
-void UnitIdentification::SendIDRequest() const {
+std::span<const std::uint8_t> UnitIdentification::IDRequest() const {
     switch (unit_.Mode()) {
-        case StandaloneMode::None:
-            Write(Kestrel_IDReq_Command.data(), Kestrel_IDReq_Command.size());
-            break;
         case StandaloneMode::KD:
         case StandaloneMode::KDW:
         case StandaloneMode::KDW2:
-            Write(Tessel_KD_SA_ID_Request_Command.data(), Tessel_KD_SA_ID_Request_Command.size());
-            break;
+            return Tessel_KD_SA_ID_Request_Command;
         case StandaloneMode::Ky:
-            Write(TesselKy_ID_Request_Command.data(), TesselKy_ID_Request_Command.size());
+            return TesselKy_ID_Request_Command;
+        case StandaloneMode::None:
             break;
     }
+    return Kestrel_IDReq_Command;
+}
+
+std::uint8_t UnitIdentification::IDRequestKind() const {
+    return IdentityRequestPacing::KindOf(IDRequest());
+}
+
+void UnitIdentification::SendIDRequest() const {
+    const auto request = IDRequest();
+    Write(request.data(), static_cast<std::uint32_t>(request.size()));
 }
 
 void UnitIdentification::SendHostModeCommand() const {

@@ -7,6 +7,7 @@
 // refreshed once it has been identified again.
 
 #include <cstdint>
+#include <span>
 
 #include "VNL_MIDI_Drivers/core/driver/output/AcknowledgedOutputQueue.h"
 
@@ -19,6 +20,9 @@ class UnitIdentification {
     UnitIdentification(const StandaloneUnit& unit, DriverContext& context);
 
     void SendIDRequest() const;
+    // Which request SendIDRequest sends for the connected unit: the byte
+    // naming the unit it asks.
+    std::uint8_t IDRequestKind() const;
     // The main unit's host-mode command; an expansion unit needs none.
     void SendHostModeCommand() const;
     void SendConnectionCheck() const;
@@ -39,6 +43,7 @@ class UnitIdentification {
     AcknowledgedOutputQueue::AcknowledgementMode StartFlowControl(float version) const;
 
   private:
+    std::span<const std::uint8_t> IDRequest() const;
     void Write(const std::uint8_t* bytes, std::uint32_t length) const;
 
     const StandaloneUnit& unit_;

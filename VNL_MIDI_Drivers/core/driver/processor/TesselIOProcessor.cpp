@@ -213,7 +213,12 @@ void TesselIOProcessor::TimerWorkTask(void* information) {
         return;
     }
     if (!handshake.IdentityConfirmed()) {
-        SendIDRequest();
+        IdentityRequestPacing& requests = driver->IdentityRequests();
+        const std::uint8_t kind = identity_.IDRequestKind();
+        if (requests.Due(kind)) {
+            SendIDRequest();
+            requests.Sent(kind);
+        }
         return;
     }
     if (!handshake.HostModeSent()) {

@@ -38,7 +38,9 @@ void TesselEtherMIDIDriver::Connected(bool up) {
 }
 
 void TesselEtherMIDIDriver::RequestVNLDeviceID() {
-    if (transport_) {
+    const std::uint8_t kind = IdentityRequestPacing::KindOf(Kestrel_IDReq_Command);
+    if (transport_ && identityRequests_.Due(kind)) {
         transport_->Write(Kestrel_IDReq_Command.data(), Kestrel_IDReq_Command.size(), ownDrops_);
+        identityRequests_.Sent(kind);
     }
 }

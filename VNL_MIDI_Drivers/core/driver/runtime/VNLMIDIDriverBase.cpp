@@ -158,7 +158,13 @@ void VNLMIDIDriverBase::DoHandleInput(std::uint64_t, const std::uint8_t* bytes,
     }
     // The transport holds the unit's bytes back until the I/O processor is
     // there; what reaches this point is of a connection that ended first.
-    droppedEarlyInput_.add(length, "the driver is not ready yet");
+    UnitInputLost(length);
+}
+
+void VNLMIDIDriverBase::UnitInputLost(std::size_t length) {
+    droppedEarlyInput_.add(length, ioProcessor_ ? "the connection to the unit ended before the "
+                                                  "driver read them"
+                                                : "the driver is not ready yet");
 }
 
 int VNLMIDIDriverBase::SendIt(const vnl::midi::PacketList& packets, vnl::midi::EndpointRef) {

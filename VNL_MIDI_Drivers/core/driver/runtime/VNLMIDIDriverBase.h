@@ -82,6 +82,9 @@ class VNLMIDIDriverBase : public HardwareOutput {
 
     virtual void DoHandleInput(std::uint64_t timestamp, const std::uint8_t* bytes,
                                std::size_t length);
+    // The unit's bytes a connection left unread as it ended: counted, under
+    // why (before the I/O processor exists, because the driver was not ready).
+    void UnitInputLost(std::size_t length);
     // MIDI an application sent to either destination of the device.
     virtual int SendIt(const vnl::midi::PacketList& packets, vnl::midi::EndpointRef destination);
     virtual std::int64_t Output(const std::uint8_t* bytes, std::size_t length) = 0;

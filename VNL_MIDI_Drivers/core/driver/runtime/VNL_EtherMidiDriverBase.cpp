@@ -48,7 +48,8 @@ VNL_EtherMidiDriverBase::VNL_EtherMidiDriverBase(vnl::midi::DriverHost& host,
                                                  std::unique_ptr<vnl::prefs::Domain> preferences,
                                                  std::unique_ptr<vnl::power::PowerSource> power,
                                                  const vnl::runloop::Clock* manualClock)
-    : VNLMIDIDriverBase(host, std::move(preferences), std::move(power), manualClock) {}
+    : VNLMIDIDriverBase(host, std::move(preferences), std::move(power), manualClock),
+      identityRequests_(Context().MasterTimer()->Clock()) {}
 
 VNL_EtherMidiDriverBase::~VNL_EtherMidiDriverBase() {
     VNL_EtherMidiDriverBase::ShutDown();
@@ -274,6 +275,7 @@ void VNL_EtherMidiDriverBase::Connected(bool up) {
     SetOffline(!up);
     if (up) {
         ready_ = true;
+        identityRequests_.ConnectionUp();
         RequestVNLDeviceID();
         return;
     }
@@ -285,6 +287,7 @@ void VNL_EtherMidiDriverBase::Connected(bool up) {
 }
 
 void VNL_EtherMidiDriverBase::UnitIdentified() {
+    identityRequests_.Answered();
     if (transport_) {
         transport_->UnitIdentified();
     }

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "VNL_MIDI_Drivers/core/driver/input/IdentityRequestPacing.h"
 #include "VNL_MIDI_Drivers/core/driver/runtime/VNLMIDIDriverBase.h"
 #include "platform/log/DropReport.h"
 #include "platform/log/Log.h"
@@ -85,6 +86,8 @@ class VNL_EtherMidiDriverBase : public VNLMIDIDriverBase {
     virtual void Connected(bool up);
     // The unit on the connection answered the identity request.
     void UnitIdentified();
+    // The identity requests of the connection: one at a time, whoever asks.
+    IdentityRequestPacing& IdentityRequests() { return identityRequests_; }
     // The ready flag alone: the sleep state is Output's business.
     bool OkayToWrite() override;
     // A new address (none: the same) and port; the transport reconnects to them.
@@ -117,6 +120,7 @@ class VNL_EtherMidiDriverBase : public VNLMIDIDriverBase {
     vnl::log::DropReport ownDrops_{LOG_WARNING, "output to the unit", "byte(s)"};
     std::map<std::uint32_t, std::unique_ptr<vnl::log::DropReport>> relayDrops_;
     vnl::log::DropReport otherRelayDrops_{LOG_WARNING, "further relays", "byte(s) for the unit"};
+    IdentityRequestPacing identityRequests_;
     std::unique_ptr<CSocketDevice> transport_;
     std::string address_;
     std::uint32_t port_ = 0;

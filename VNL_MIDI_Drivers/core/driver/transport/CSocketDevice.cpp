@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "VNL_MIDI_Drivers/core/driver/runtime/VNL_EtherMidiDriverBase.h"
@@ -37,9 +38,17 @@ double secondsNow() {
         .count();
 }
 
+// How often a stop asks the kernel what the unit has acknowledged.
+constexpr auto kStopAcknowledgementPoll = std::chrono::milliseconds(5);
+
 }  // namespace
 
-CSocketDevice::CSocketDevice(VNL_EtherMidiDriverBase* driver) : driver_(driver) {
+CSocketDevice::CSocketDevice(VNL_EtherMidiDriverBase* driver)
+    : driver_(driver),
+      notKnownToHaveArrived_(std::make_unique<vnl::log::DropReport>(
+          LOG_WARNING, "the connection to the unit", "byte(s) written",
+          vnl::log::DropReport::Timing{},
+          vnl::log::DropReport::Outcome{"not known to have arrived", "these"})) {
     writeRing_.SetDebugID(kWriteRingDebugID);
     if (driver_) {
         MakeSocket();
@@ -48,8 +57,34 @@ CSocketDevice::CSocketDevice(VNL_EtherMidiDriverBase* driver) : driver_(driver) 
 
 CSocketDevice::~CSocketDevice() {
     EndConnection(false);
+    AwaitAcknowledgements();
     while (!closing_.empty()) {
-        GiveUpOldestClosing("the driver stopped before the unit took them");
+        GiveUpOldestClosing("the driver stopped before they were sent");
+    }
+}
+
+// Blocks the executor briefly, once, as the driver stops: a receiver
+// acknowledges late, and bytes it already has must not be told as lost.
+void CSocketDevice::AwaitAcknowledgements() {
+    const auto onTheirWay = [this] {
+        return std::any_of(closing_.begin(), closing_.end(), [](const Closing& closing) {
+            return closing.connection->unacknowledgedBytes() >
+                   closing.connection->unsentBytes();
+        });
+    };
+    const auto until = std::chrono::steady_clock::now() + kStopAcknowledgementWait;
+    while (onTheirWay() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(kStopAcknowledgementPoll);
+    }
+}
+
+std::uint64_t CSocketDevice::NotKnownToHaveArrived() const {
+    return notKnownToHaveArrived_->total();
+}
+
+void CSocketDevice::CountUnread(std::size_t bytes) {
+    if (bytes > 0 && driver_) {
+        driver_->UnitInputLost(bytes);
     }
 }
 
@@ -240,8 +275,13 @@ void CSocketDevice::EndConnection(bool finishing) {
     // short must not open the next connection's stream.
     writeRing_.Reset(writeRing_.GetBufferIn(), writeRing_.GetBufferIn());
     queued_.CountLast(queued_.bytes, "the connection to the unit ended before they were sent");
-    if (socket_ && wasUp && finishing) {
+    // A finishing connection reads no more: what the unit sent is counted as
+    // it closes.
+    if (socket_ && wasUp && finishing && handed_.bytes > 0) {
         Finish(std::move(socket_));
+    }
+    if (socket_) {
+        CountUnread(socket_->unreadBytes());
     }
     socket_.reset();
     handed_ = {};
@@ -258,9 +298,6 @@ void CSocketDevice::EndConnection(bool finishing) {
 }
 
 void CSocketDevice::Finish(std::unique_ptr<vnl::runloop::TcpConnection> connection) {
-    if (handed_.bytes == 0) {
-        return;  // the unit has everything: the connection just closes
-    }
     const std::uint64_t id = nextClosingID_++;
     closing_.push_back({id, std::move(connection), std::move(handed_)});
     closing_.back().connection->finish(
@@ -277,17 +314,27 @@ void CSocketDevice::Finished(std::uint64_t id, vnl::runloop::TcpConnection::Fini
         return;
     }
     const auto wait = std::chrono::duration_cast<std::chrono::seconds>(kClosingWait).count();
-    const std::string why = how.reset ? "the unit reset the connection before it took them"
-                                      : "the unit did not take them within " +
-                                            std::to_string(wait) + " s of the connection's end";
-    found->handed.CountLast(how.lost, why.c_str());
+    if (how.reset) {
+        found->handed.CountLost(how.lost, how.unsent,
+                                "the unit reset the connection before they were sent",
+                                *notKnownToHaveArrived_,
+                                "the unit reset the connection before it acknowledged them");
+    } else {
+        const std::string why = "the unit did not take them within " + std::to_string(wait) +
+                                " s of the connection's end";
+        found->handed.CountLast(how.lost, why.c_str());
+    }
+    CountUnread(how.unread);
     // Its connection is done with this call.
     closing_.erase(found);
 }
 
 void CSocketDevice::GiveUpOldestClosing(const char* why) {
     Closing& oldest = closing_.front();
-    oldest.handed.CountLast(oldest.connection->unacknowledgedBytes(), why);
+    oldest.handed.CountLost(oldest.connection->unacknowledgedBytes(),
+                            oldest.connection->unsentBytes(), why, *notKnownToHaveArrived_,
+                            "the driver gave the connection up before the unit acknowledged them");
+    CountUnread(oldest.connection->unreadBytes());
     closing_.pop_front();
 }
 
@@ -327,6 +374,15 @@ void CSocketDevice::Runs::KeepLast(std::size_t n) {
             runs.pop_front();
         }
     }
+}
+
+void CSocketDevice::Runs::CountLost(std::size_t lost, std::size_t unsent, const char* why,
+                                    vnl::log::DropReport& uncertain, const char* uncertainWhy) {
+    KeepLast(lost);
+    Runs onTheirWay;
+    MoveFront(bytes - std::min(unsent, bytes), onTheirWay);
+    uncertain.add(onTheirWay.bytes, uncertainWhy);
+    CountLast(bytes, why);
 }
 
 void CSocketDevice::Runs::CountLast(std::size_t n, const char* why) {

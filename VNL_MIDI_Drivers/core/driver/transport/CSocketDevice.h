@@ -17,7 +17,15 @@
 // is kept, without reading, until the unit has taken all it was sent, the
 // connection breaks or kClosingWait has passed; what the kernel then says the
 // unit never acknowledged is counted under the writers of the last bytes, so
-// a unit that resets the connection mid-burst loses nothing uncounted.
+// a unit that resets the connection mid-burst loses nothing uncounted. Only
+// what was never sent counts as dropped: bytes on their way when the unit
+// reset the connection, or when the driver stopped (it waits
+// kStopAcknowledgementWait for them first), may have been read by the unit
+// before it acknowledged them, and are counted apart as "not known to have
+// arrived".
+//
+// What the unit sent and the driver never read when a connection ends is
+// counted as the unit's input lost, kept slice and socket together.
 //
 // Input before the driver can hear it: the unit's first bytes (its answer to
 // the identity request sent as the connection comes up) can arrive while the
@@ -78,6 +86,9 @@ class CSocketDevice {
     static constexpr Delay kClosingWait = std::chrono::seconds(5);
     // Ended connections delivering at once; beyond, the oldest is given up.
     static constexpr std::size_t kMaxClosing = 4;
+    // How long a stop waits for the unit to acknowledge bytes already on
+    // their way: longer than a receiver delays its acknowledgements.
+    static constexpr Delay kStopAcknowledgementWait = std::chrono::milliseconds(100);
 
     // Starts the first connection attempt.
     explicit CSocketDevice(VNL_EtherMidiDriverBase* driver);
@@ -110,6 +121,9 @@ class CSocketDevice {
     std::size_t Room() const { return writeRing_.Room(); }
     // The wait that will follow the next failed attempt.
     Delay RetryDelay() const { return retryDelay_; }
+    // Bytes that were on their way when their connection ended, which the
+    // unit may or may not have read (tests).
+    std::uint64_t NotKnownToHaveArrived() const;
 
   private:
     void MakeSocket();
@@ -129,6 +143,10 @@ class CSocketDevice {
     void Finished(std::uint64_t id, vnl::runloop::TcpConnection::Finished how);
     // Counts what the oldest ended connection still holds and closes it.
     void GiveUpOldestClosing(const char* why);
+    // At a stop: a short wait for what is on its way to be acknowledged.
+    void AwaitAcknowledgements();
+    // What the unit sent that a connection ending now leaves unread.
+    void CountUnread(std::size_t bytes);
 
     // A run of queued bytes and where their loss is counted.
     struct Queued {
@@ -147,6 +165,11 @@ class CSocketDevice {
         // Counts the last n bytes as dropped, each under its writer's
         // report, and forgets them all.
         void CountLast(std::size_t n, const char* why);
+        // The same for the last `lost` bytes, of which only the last
+        // `unsent` count as dropped; the ones before them were on their way
+        // and go to uncertain.
+        void CountLost(std::size_t lost, std::size_t unsent, const char* why,
+                       vnl::log::DropReport& uncertain, const char* uncertainWhy);
     };
     // An ended connection delivering what its socket took.
     struct Closing {
@@ -173,4 +196,5 @@ class CSocketDevice {
     std::vector<std::uint8_t> heldInput_;
     vnl::runloop::Timer connectTimer_;
     Delay retryDelay_ = kFirstRetryDelay;
+    std::unique_ptr<vnl::log::DropReport> notKnownToHaveArrived_;
 };
