@@ -7,7 +7,6 @@
 // even when the application dies before it quits.
 
 #include <algorithm>
-#include <ranges>
 
 #include "app/model/VNL4WayControl.h"
 #include "app/model/VNLActionContainer.h"
@@ -358,7 +357,8 @@ void VNLController::undoableSetUserName(const std::vector<std::string>& names,
         written.push_back(layer);
         control->setUserName(*name);
     }
-    if (std::ranges::equal(previous, names | std::views::take(previous.size()))) {
+    if (previous.size() <= names.size() &&
+        std::equal(previous.begin(), previous.end(), names.begin())) {
         return;
     }
     undoManager_.registerUndo(
@@ -395,7 +395,8 @@ void VNLController::undoableSetDisplayUserName(const std::vector<std::string>& n
             display->setUserName(*name);
         }
     }
-    if (std::ranges::equal(previous, names | std::views::take(previous.size()))) {
+    if (previous.size() <= names.size() &&
+        std::equal(previous.begin(), previous.end(), names.begin())) {
         return;
     }
     undoManager_.registerUndo([this, previous, at, copyToAllLayers] {

@@ -86,23 +86,6 @@ std::optional<int> takeCoordinate(std::string_view& text) {
     return static_cast<int>(std::clamp(value, -kFarthest, kFarthest));
 }
 
-// "<x> <y>", the window frame's top-left corner: two whole numbers and
-// nothing else.
-std::optional<QPoint> parsePlace(std::string_view text) {
-    skipSpaces(text);
-    const auto x = takeCoordinate(text);
-    if (!x || text.empty() || text.front() != ' ') {
-        return std::nullopt;
-    }
-    skipSpaces(text);
-    const auto y = takeCoordinate(text);
-    skipSpaces(text);
-    if (!y || !text.empty()) {
-        return std::nullopt;
-    }
-    return QPoint(*x, *y);
-}
-
 bool isPicture(const QWidget& window) {
     return window.windowFlags().testFlag(Qt::FramelessWindowHint);
 }
@@ -261,6 +244,21 @@ std::optional<std::string> WindowFramePlace::storedText() const {
     const auto value = defaults_.value(frameKey(autosaveName_));
     const std::string* text = value ? value->string() : nullptr;
     return text ? std::optional(*text) : std::nullopt;
+}
+
+std::optional<QPoint> WindowFramePlace::parsePlace(std::string_view text) {
+    skipSpaces(text);
+    const auto x = takeCoordinate(text);
+    if (!x || text.empty() || text.front() != ' ') {
+        return std::nullopt;
+    }
+    skipSpaces(text);
+    const auto y = takeCoordinate(text);
+    skipSpaces(text);
+    if (!y || !text.empty()) {
+        return std::nullopt;
+    }
+    return QPoint(*x, *y);
 }
 
 std::optional<QPoint> WindowFramePlace::stored() const {

@@ -31,7 +31,6 @@ class WindowFramePlace : public QObject {
     WindowFramePlace& operator=(const WindowFramePlace&) = delete;
 
     // The stored place; none when nothing (or nothing readable) is stored.
-    // A number beyond kFarthestPlace reads as kFarthestPlace (with its sign).
     std::optional<QPoint> stored() const;
     // Moves the window to its stored place, pulled into reach on the screens
     // there are now; false when there is none.
@@ -41,6 +40,11 @@ class WindowFramePlace : public QObject {
     // it on `screens` (logged). Done by itself whenever the screens change:
     // one shrinks, goes or comes.
     void keepInReach(const QList<QRect>& screens);
+
+    // A stored place, "<x> <y>": two whole numbers and nothing else, else
+    // none. A number beyond kFarthestPlace reads as kFarthestPlace (with its
+    // sign), never as a number wrapped back into view.
+    static std::optional<QPoint> parsePlace(std::string_view text);
 
     // The settings key of a window's place.
     static std::string frameKey(std::string_view autosaveName);

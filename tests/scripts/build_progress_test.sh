@@ -25,7 +25,10 @@ b.cpp:7:2: error: expected ';'
 FAILED: b.o
 run: 3 of 3 steps built (100%)
 run: the compiler gave 1 warning(s); they are in $log"
-[[ "$out" == "$expected"* ]] || fail "away from a terminal it said \"$out\""
+# Step lines come at most once a second: a loaded machine may take a second
+# between the first two steps, and then shows the second as well.
+[[ "$(grep -vx 'run: 2 of 3 steps built (66%)' <<<"$out")" == "$expected"* ]] ||
+  fail "away from a terminal it said \"$out\""
 [[ $(wc -l <"$log") -eq 7 ]] || fail "the log holds $(wc -l <"$log") lines, not 7"
 grep -qvE '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3} ' "$log" &&
   fail "a log line without its time: $(grep -vE '^[0-9-]+ [0-9:.]+ ' "$log")"
