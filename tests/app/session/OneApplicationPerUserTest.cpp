@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "platform/log/Log.h"
 #include "platform/plist/Value.h"
@@ -97,6 +98,41 @@ class OneApplicationPerUserTest : public vnl::test::DesktopSession {
         return count;
     }
 
+    bool inspectorIsActive() {
+        const auto shown = inspector();
+        return shown && stacking_->activeWindow() == shown->id;
+    }
+
+    // A click on the inspector's title bar brings it to the front. Right
+    // after the installer closes, the application may still be handing the
+    // keyboard back to the installer's owner, the main window, and on a busy
+    // machine that comes after the click: the user then clicks again.
+    bool inspectorStaysInFront() {
+        using namespace std::chrono_literals;
+        constexpr int kClicks = 4;
+        constexpr auto kStays = 1s;
+        for (int click = 0; click < kClicks; ++click) {
+            const auto frame = inspector();
+            if (!frame) {
+                return false;
+            }
+            clickAt({frame->frame.x + 60.0, frame->frame.y + 8.0});
+            if (!eventually([&] { return inspectorIsActive(); }, kSettle)) {
+                continue;
+            }
+            const auto until = std::chrono::steady_clock::now() + kStays;
+            bool stayed = true;
+            while (stayed && std::chrono::steady_clock::now() < until) {
+                stayed = inspectorIsActive();
+                std::this_thread::sleep_for(50ms);
+            }
+            if (stayed) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     int windowsTitled(const std::string& title) {
         int count = 0;
         for (const Managed& window : stacking_->windows()) {
@@ -109,16 +145,7 @@ class OneApplicationPerUserTest : public vnl::test::DesktopSession {
 TEST_F(OneApplicationPerUserTest, ASecondStartBringsTheRunningOneToTheFrontAndEnds) {
     startAndDismissTheInstaller();
     // The user works in the inspector: the main window is not in front.
-    const auto inspectorFrame = inspector();
-    ASSERT_TRUE(inspectorFrame);
-    clickAt({inspectorFrame->frame.x + 60.0, inspectorFrame->frame.y + 8.0});
-    ASSERT_TRUE(eventually(
-        [&] {
-            const auto shown = inspector();
-            return shown && stacking_->activeWindow() == shown->id;
-        },
-        kSettle))
-        << "the inspector did not come to the front";
+    ASSERT_TRUE(inspectorStaysInFront()) << "the inspector did not come to the front";
 
     EXPECT_EQ(startAgain(), 0);
     EXPECT_NE(whatTheSecondSaid().find(kSaysSo), std::string::npos) << whatTheSecondSaid();
