@@ -244,7 +244,17 @@ TEST_F(CSocketDeviceTest, APeerThatStopsReadingNeverBlocksAndLosesOnlyWhatWasRef
 class SmallUnitTest : public DriverBench {
   protected:
     static constexpr int kUnitBuffer = 4096;
+    static constexpr std::size_t kChunk = 1000;
     SmallUnitTest() : DriverBench({.receiveBufferBytes = kUnitBuffer}) {}
+
+    // What the application sends, on the driver's loop: `chunks` outputs of
+    // kChunk bytes of `fill`.
+    void output(std::size_t chunks, std::uint8_t fill) {
+        const Bytes chunk(kChunk, fill);
+        for (std::size_t i = 0; i < chunks; ++i) {
+            driver->Output(chunk.data(), chunk.size());
+        }
+    }
 };
 
 // The unit stops reading, then resets the connection: what its end had taken
@@ -257,14 +267,8 @@ TEST_F(SmallUnitTest, AUnitThatResetsTheConnectionGetsAllButWhatTheLogCounts) {
     const std::size_t before = sim.receivedOn(0).size();
     sim.pauseReading();
     log::Capture capture;
-    constexpr std::size_t kChunk = 1000;
     constexpr std::size_t kChunks = 300;
-    onLoop([&] {
-        const Bytes chunk(kChunk, 0x11);
-        for (std::size_t i = 0; i < kChunks; ++i) {
-            driver->Output(chunk.data(), chunk.size());
-        }
-    });
+    onLoop([&] { output(kChunks, 0x11); });
     sim.resetConnection();
 
     const auto arrived = [&] { return sim.receivedOn(0).size() - before; };
@@ -297,13 +301,9 @@ TEST_F(SmallUnitTest, AStopCountsAsDroppedOnlyWhatNeverLeft) {
     sim.pauseReading();
     UnitSimulator other;
     log::Capture capture;
-    constexpr std::size_t kChunk = 1000;
     constexpr std::size_t kChunks = 60;
     onLoop([&] {
-        const Bytes chunk(kChunk, 0x22);
-        for (std::size_t i = 0; i < kChunks; ++i) {
-            driver->Output(chunk.data(), chunk.size());
-        }
+        output(kChunks, 0x22);
         driver->ResetSocket("127.0.0.1", other.port());
     });
     ASSERT_TRUE(other.waitForConnections(1, 3s));
