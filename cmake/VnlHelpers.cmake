@@ -6,9 +6,13 @@
 # GTEST_FILTER=Suite.Case ctest -R NAME, or by starting the program with
 # --gtest_filter. Tests that start their own servers (Xvfb, jackd) carry a label.
 # PROCESS_PER_CASE gives every test case a process of its own, for tests of a
-# library that keeps process-wide state a case cannot reset.
+# library that keeps process-wide state a case cannot reset. COST, about the
+# seconds a test takes on two CPUs, marks a long one: CTest starts the tests
+# of highest cost first when it runs several at once (until its own timings,
+# Testing/Temporary/CTestCostData.txt, exist), so a long test started last
+# does not leave the other CPUs idle while it ends.
 function(vnl_test name)
-  cmake_parse_arguments(T "PROCESS_PER_CASE" "TIMEOUT;SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "PROCESS_PER_CASE" "TIMEOUT;SHARDS;COST" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
@@ -19,6 +23,9 @@ function(vnl_test name)
   endif()
   if(NOT T_SHARDS)
     set(T_SHARDS 1)
+  endif()
+  if(NOT T_COST)
+    set(T_COST 0)
   endif()
   # An undefined-behaviour report ends the program: with its stack, the log of
   # a run that failed once is enough to find the cause.
@@ -33,7 +40,7 @@ function(vnl_test name)
     set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
     file(WRITE ${script}
       "if(DEFINED ${name}_cases)\n"
-      "  set_tests_properties(\${${name}_cases} PROPERTIES TIMEOUT ${T_TIMEOUT}\n"
+      "  set_tests_properties(\${${name}_cases} PROPERTIES TIMEOUT ${T_TIMEOUT} COST ${T_COST}\n"
       "    LABELS \"${T_LABELS}\" ENVIRONMENT \"${environment}\")\n"
       "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
@@ -47,7 +54,7 @@ function(vnl_test name)
       set(test ${name}.${number}of${T_SHARDS})
     endif()
     add_test(NAME ${test} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${test} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${T_TIMEOUT} COST ${T_COST} ENVIRONMENT
       "${environment};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${index}")
     if(T_LABELS)
       set_tests_properties(${test} PROPERTIES LABELS "${T_LABELS}")
@@ -56,24 +63,31 @@ function(vnl_test name)
 endfunction()
 
 # vnl_build_in_batches(TARGET SOURCES... [ALONE SOURCES...]): compiles a
-# target's sources in batches of eight, each batch one translation unit (a
-# CMake unity build), so the standard, project and Qt headers they share are
-# parsed and their templates instantiated once a batch instead of once a
-# source: that is about half of a source's compile time, in the product
-# libraries as in the tests. Sources of one target therefore keep their
-# file-local names (anonymous namespaces, static functions, file-scope
-# `using namespace`) unique within the target: test sources put their helpers
-# in a namespace named after the file; a product source whose file-local names
-# another source of its library also uses is listed in ALONE and compiles on
-# its own. A same-named constant or class fails the batch's compile, but a
-# same-named function with other parameters would only overload silently, so
-# a new file-local helper gets a name of its own. A source that includes
-# Xlib, directly or through the X layers and the test headers that bring it
-# (listed below), compiles alone too: Xlib's macros (None, Status,
-# DisplayWidth) would break the sources after it.
+# target's sources in batches of VNL_BATCH_SIZE, each batch one translation
+# unit (a CMake unity build), so the standard, project and Qt headers they
+# share are parsed and their templates instantiated once a batch instead of
+# once a source: that is about half of a source's compile time, in the
+# product libraries as in the tests. Most of a batch's time goes into code
+# for the templates it instantiates (GoogleTest's and GoogleMock's above
+# all), and the batches of one target instantiate the same ones over again:
+# batches of 32 instead of 8 take the driver's tests from 126 to 38 CPU
+# seconds and a whole dev build on two CPUs from 13 to 11 minutes. The price
+# is a longer recompile when one source of a large batch changes. Sources of
+# one target therefore keep their file-local names (anonymous namespaces,
+# static functions, file-scope `using namespace`) unique within the target:
+# test sources put their helpers in a namespace named after the file; a
+# product source whose file-local names another source of its library also
+# uses is listed in ALONE and compiles on its own. A same-named constant or
+# class fails the batch's compile, but a same-named function with other
+# parameters would only overload silently, so a new file-local helper gets a
+# name of its own. A source that includes Xlib, directly or through the X
+# layers and the test headers that bring it (listed below), compiles alone
+# too: Xlib's macros (None, Status, DisplayWidth) would break the sources
+# after it.
+set(VNL_BATCH_SIZE 32)
 function(vnl_build_in_batches target)
   cmake_parse_arguments(B "" "" "ALONE" ${ARGN})
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VNL_BATCH_SIZE})
   set(xlib_includes [[#include [<"](X11/|platform/events/X|platform/workspace/X|tests/fixtures/desktop/TestWindowManager|tests/VNL_MIDI_Drivers/actions/XTestRig)]])
   foreach(source IN LISTS B_UNPARSED_ARGUMENTS)
     get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})

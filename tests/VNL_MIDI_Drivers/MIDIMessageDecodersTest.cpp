@@ -15,6 +15,7 @@
 #include "VNL_MIDI_Drivers/core/base/units/Kestrel_MIDI_Messages.h"
 #include "VNL_MIDI_Drivers/core/base/units/TesselKy_MIDI_Messages.h"
 
+namespace midi_message_decoders_test {
 namespace {
 
 constexpr std::uint8_t MFR = VNL_Driver_Constants::kManufacturerID;
@@ -419,3 +420,4 @@ TEST(LCDCommands, RecogniseHeadersAndScreenData) {
 }
 
 }  // namespace
+}  // namespace midi_message_decoders_test

@@ -20,6 +20,7 @@
 #include "platform/log/Log.h"
 #include "platform/prefs/MemoryDomain.h"
 
+namespace io_processor_decoders_test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -307,3 +308,4 @@ TEST(AttachedKDWMessages, ASmallBufferIsNotWritten) {
 }
 
 }  // namespace
+}  // namespace io_processor_decoders_test

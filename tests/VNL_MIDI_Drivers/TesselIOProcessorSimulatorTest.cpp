@@ -34,6 +34,7 @@
 #include "tests/support/PrivateXdgFolders.h"
 
 namespace vnl::driver_tests {
+namespace io_processor_simulator_test {
 namespace {
 
 constexpr std::uint8_t MFR = VNL_Driver_Constants::kManufacturerID;
@@ -451,4 +452,5 @@ TEST_F(TesselIOProcessorSimulatorTest, TextFromOutsideReachesTheUnitAsSevenBitAS
 }
 
 }  // namespace
+}  // namespace io_processor_simulator_test
 }  // namespace vnl::driver_tests

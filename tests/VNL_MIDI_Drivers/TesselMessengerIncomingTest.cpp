@@ -25,6 +25,7 @@
 #include "tests/VNL_MIDI_Drivers/MessengerFixture.h"
 #include "tests/support/ByteStrings.h"
 
+namespace messenger_incoming_test {
 namespace {
 
 using namespace vnl::common;
@@ -401,3 +402,4 @@ TEST_F(WhileTheModelIsBuiltTest, PastItsBoundsAMessageIsDroppedCountedAndReporte
 }
 
 }  // namespace
+}  // namespace messenger_incoming_test

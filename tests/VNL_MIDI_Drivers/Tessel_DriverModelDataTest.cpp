@@ -17,6 +17,7 @@
 #include "tests/VNL_MIDI_Drivers/ModelArchive.h"
 #include "tests/VNL_MIDI_Drivers/ModelTestBench.h"
 
+namespace driver_model_data_test {
 namespace {
 
 namespace keys = vnl::common;
@@ -563,3 +564,4 @@ TEST_F(Tessel_DriverModelDataTest, RenamingAnEncoderRedrawsTheEncoderNameLines) 
 }
 
 }  // namespace
+}  // namespace driver_model_data_test

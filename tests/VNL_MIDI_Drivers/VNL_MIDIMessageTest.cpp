@@ -6,6 +6,7 @@
 #include "VNL_MIDI_Drivers/core/base/messages/VNL_MIDIMessage.h"
 #include "VNL_MIDI_Drivers/core/driver/host/UMIDI.h"
 
+namespace midi_message_test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -175,3 +176,4 @@ TEST(VNL_MIDIMessage, AnEmptyMessageHasNoFlaggedForm) {
 }
 
 }  // namespace
+}  // namespace midi_message_test

@@ -18,6 +18,7 @@
 #include "tests/VNL_MIDI_Drivers/actions/AgentActionFixture.h"
 
 namespace vnl::action_tests {
+namespace replaced_action_test {
 namespace {
 
 using common::ControlGroup;
@@ -230,4 +231,5 @@ TEST_F(ReplacedActionTest, WhatAnActionHoldsIsLetGoWhenItIsReplacedOrRemoved) {
 }
 
 }  // namespace
+}  // namespace replaced_action_test
 }  // namespace vnl::action_tests
