@@ -71,10 +71,11 @@ endfunction()
 # for the templates it instantiates (GoogleTest's and GoogleMock's above
 # all), and the batches of one target instantiate the same ones over again:
 # batches of 32 instead of 8 take the driver's tests from 126 to 38 CPU
-# seconds and a whole dev build by a tenth (on two CPUs about 13 to 12 minutes). The price
-# is a longer recompile when one source of a large batch changes. Sources of
-# one target therefore keep their file-local names (anonymous namespaces,
-# static functions, file-scope `using namespace`) unique within the target:
+# seconds and a whole dev build by a tenth (on two CPUs about 13 minutes to
+# 12). The price is a longer recompile when one source of a large batch
+# changes. Sources of one target therefore keep their file-local names
+# (anonymous namespaces, static functions, file-scope `using namespace`)
+# unique within the target:
 # test sources put their helpers in a namespace named after the file; a
 # product source whose file-local names another source of its library also
 # uses is listed in ALONE and compiles on its own. A same-named constant or
