@@ -211,6 +211,14 @@ QWidget* TesselController::unitWindow(Unit unit) const {
     return units_[unit] ? units_[unit]->window() : nullptr;
 }
 
+QList<const QWidget*> TesselController::windowsBesideThePicture() const {
+    QList<const QWidget*> windows = VNLController::windowsBesideThePicture();
+    for (int unit = 0; unit < kUnitCount; ++unit) {
+        windows.append(unitWindow(static_cast<Unit>(unit)));
+    }
+    return windows;
+}
+
 bool TesselController::isUnitWindowKey(Unit unit) const {
     const QWidget* window = unitWindow(unit);
     return window && window->isActiveWindow();

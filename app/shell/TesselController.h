@@ -40,6 +40,7 @@ class TesselController : public VNLController {
     void awakeFromNib() override;
     void windowDidBecomeKey(QWidget* window) override;
     void handleMainWindowChange(QWidget* window) override;
+    QList<const QWidget*> windowsBesideThePicture() const override;
     void handleVNLDisplay(std::int64_t group, std::int64_t display) override;
 
     // Shows the finish (0 dark, 1 silver; anything else is dark) and tells

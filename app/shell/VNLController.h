@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
 #include <QMenu>
 #include <QObject>
 #include <QPixmap>
@@ -203,6 +204,10 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     void showSummary();
     void showAboutBox();
     bool keysetSummaryIsVisible() const;
+    // The windows that stand beside the main window (the inspector, the
+    // summary, the product's units' windows): a window shown the first time
+    // opens clear of those on screen.
+    virtual QList<const QWidget*> windowsBesideThePicture() const;
     void setIconForKeyset(const app::VNLKeyset* keyset);
     void handlePeripheralsMenus(std::int64_t tag);
 

@@ -331,7 +331,7 @@ void VNLController::showSummary() {
             // the screen has room, not where the window manager puts it.
             if (!summaryPlace_->restore() && mainWindow_) {
                 WindowFramePlace::putBeside(*summaryController_, *mainWindow_->window(),
-                                            {inspector_.get()});
+                                            windowsBesideThePicture());
             }
         }
     }
@@ -339,6 +339,10 @@ void VNLController::showSummary() {
         WindowMenus::bringToFront(*summaryController_);
         summaryController_->activateWindow();
     }
+}
+
+QList<const QWidget*> VNLController::windowsBesideThePicture() const {
+    return {inspector_.get(), summaryController_.get()};
 }
 
 bool VNLController::keysetSummaryIsVisible() const {

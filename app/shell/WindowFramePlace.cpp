@@ -13,7 +13,7 @@
 #include <tuple>
 #include <utility>
 
-#include "app/shell/FrameCorrection.h"
+#include "app/shell/FramePlacement.h"
 #include "platform/log/Log.h"
 
 namespace vnl::shell {
@@ -42,14 +42,15 @@ struct AlongAxis {
 };
 
 // The window after the picture (right, below) on an axis where the screen
-// runs from `low` to `high`.
+// runs from `low` to `high`. A window longer than the screen keeps its start
+// (its title bar) on it.
 AlongAxis after(int picture, int pictureLength, int windowLength, int low, int high) {
     const int need = pictureLength + kGap + windowLength;
     if (need <= high - low) {
         const int at = keptWithin(picture, need, low, high);
         return {at, at + pictureLength + kGap, 0};
     }
-    return {low, high - windowLength, need - (high - low)};
+    return {low, std::max(low, high - windowLength), need - (high - low)};
 }
 
 // The window before the picture (left, above).
@@ -287,8 +288,23 @@ bool WindowFramePlace::restore() {
 
 void WindowFramePlace::save() const {
     if (window_) {
-        write(framePosition(*window_));
+        write(whereItStands());
     }
+}
+
+// Where the frame stood when the shown window last moved (the window
+// manager framing it, a drag, a move of ours): read then, while the window
+// manager has the window framed, or before it has framed it, when the
+// content stands where the frame goes. Read at a hide, the frame may be gone
+// already, and the content's place would be taken for the frame's.
+void WindowFramePlace::noteWhereItStands() {
+    if (window_ && window_->isVisible()) {
+        standsAt_ = framePosition(*window_);
+    }
+}
+
+QPoint WindowFramePlace::whereItStands() const {
+    return standsAt_.value_or(framePosition(*window_));
 }
 
 void WindowFramePlace::write(const QPoint& place) const {
@@ -366,9 +382,15 @@ QPoint WindowFramePlace::clearOf(const QRect& picture, const QSize& size, const 
     const int alongBottom = picture.bottom() + 1 - size.height();
     const int alongLeft = picture.left();
     const int alongRight = picture.right() + 1 - size.width();
-    const QPoint candidates[] = {{right, alongTop},  {right, alongBottom}, {left, alongTop},
-                                 {left, alongBottom}, {alongLeft, below},  {alongRight, below},
-                                 {alongLeft, above},  {alongRight, above}};
+    QList<QPoint> candidates = {{right, alongTop},   {right, alongBottom}, {left, alongTop},
+                                {left, alongBottom}, {alongLeft, below},   {alongRight, below},
+                                {alongLeft, above},  {alongRight, above}};
+    // Then beside the windows there: where the room beside the picture is
+    // taken, the room beside them may be free.
+    for (const QRect& other : others) {
+        candidates.append({other.right() + 1 + kGap, other.top()});
+        candidates.append({other.left(), other.bottom() + 1 + kGap});
+    }
     const auto covered = [](const QRect& a, const QRect& b) {
         const QRect shared = a.intersected(b);
         return std::int64_t{shared.width()} * shared.height();
@@ -385,7 +407,7 @@ QPoint WindowFramePlace::clearOf(const QRect& picture, const QSize& size, const 
         return std::tuple{covered(window, picture), overOthers, window.topLeft()};
     };
     const auto best = std::min_element(
-        std::begin(candidates), std::end(candidates), [&](const QPoint& a, const QPoint& b) {
+        candidates.begin(), candidates.end(), [&](const QPoint& a, const QPoint& b) {
             const auto [pictureA, othersA, placeA] = cost(a);
             const auto [pictureB, othersB, placeB] = cost(b);
             return std::pair{pictureA, othersA} < std::pair{pictureB, othersB};
@@ -400,7 +422,7 @@ void WindowFramePlace::putBeside(QWidget& window, const QWidget& picture,
     }
     QList<QRect> standing;
     for (const QWidget* other : others) {
-        if (other && (other->isVisible() || FrameCorrection::expected(*other))) {
+        if (other && other != &window && (other->isVisible() || FramePlacement::pending(*other))) {
             standing.append(frameRect(*other));
         }
     }
@@ -409,24 +431,7 @@ void WindowFramePlace::putBeside(QWidget& window, const QWidget& picture,
 }
 
 void WindowFramePlace::putAt(QWidget& window, const QPoint& place) {
-    QWindow* native = window.windowHandle();
-    if (window.isVisible() && native && native->isExposed()) {
-        // A place expected before the window was shown would otherwise
-        // take it back at its next showing.
-        FrameCorrection::forget(window);
-        FrameCorrection::moveFrame(*native, place);
-        return;
-    }
-    // Moved as a widget, so that Qt places it no more itself (a dialog
-    // centres itself when shown otherwise); the frame is set right once the
-    // window manager has framed it. The native window is made first: moved
-    // before that, Qt asks the window manager to keep the frame's corner
-    // where it is (north-west gravity) and every later move, which gives the
-    // content's position, would put the frame a title bar lower; made
-    // first, every move keeps the content where it is put (static gravity).
-    window.winId();
-    window.move(place);
-    FrameCorrection::expect(window, place);
+    FramePlacement::put(window, place);
 }
 
 QPoint WindowFramePlace::framePosition(const QWidget& window) {
@@ -438,7 +443,7 @@ QPoint WindowFramePlace::framePosition(const QWidget& window) {
 
 QRect WindowFramePlace::frameRect(const QWidget& window) {
     const QSize size = shownSize(window).grownBy(frameMargins(window));
-    if (const auto place = FrameCorrection::expected(window)) {
+    if (const auto place = FramePlacement::pending(window)) {
         return QRect(*place, size);
     }
     return QRect(window.isVisible() ? framePosition(window) : window.pos(), size);
@@ -450,10 +455,9 @@ void WindowFramePlace::standOver(QWidget& dialog, QWidget& owner) {
     dialog.windowHandle()->setTransientParent(owner.windowHandle());
     dialog.adjustSize();
     QRect frame(QPoint(), dialog.size() + kDecoration);
-    // Over where the owner goes: the window manager may have placed it
-    // elsewhere first, and it is on its way back.
+    // Over where the owner goes when it is yet to be shown.
     QRect ownerFrame = owner.frameGeometry();
-    if (const auto place = FrameCorrection::expected(owner)) {
+    if (const auto place = FramePlacement::pending(owner)) {
         ownerFrame.moveTopLeft(*place);
     }
     frame.moveCenter(ownerFrame.center());
@@ -466,10 +470,21 @@ void WindowFramePlace::standOver(QWidget& dialog, QWidget& owner) {
 }
 
 bool WindowFramePlace::eventFilter(QObject* watched, QEvent* event) {
-    // Sent only to a window that was shown; the native window still has
-    // the place it was shown at.
-    if (watched == window_ && event->type() == QEvent::Hide) {
-        save();
+    // A hide is sent only to a window that was shown. Its place is given
+    // again for the next showing: the window manager would otherwise place
+    // it by what Qt last sent, which a size set meanwhile turns into the
+    // content's place.
+    if (watched != window_) {
+        return false;
+    }
+    if (event->type() == QEvent::Show) {
+        standsAt_.reset();
+    } else if (event->type() == QEvent::Move) {
+        noteWhereItStands();
+    } else if (event->type() == QEvent::Hide) {
+        const QPoint place = whereItStands();
+        write(place);
+        putAt(*window_, place);
     }
     return false;
 }

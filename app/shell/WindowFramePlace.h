@@ -4,6 +4,7 @@
 // title bar included, as "<x> <y>"): put back on request, frame for frame,
 // and written when the window hides and when the keeper goes (the end of the
 // application) while the window is on screen, not on every step of a drag.
+// A window shown again opens where it hid.
 // A stored place the user could not reach the window at (another screen
 // size, a monitor no longer there, an old or damaged file) is pulled into
 // view, and so is a shown window when the screens change under it.
@@ -85,22 +86,22 @@ class WindowFramePlace : public QObject {
     static Arrangement beside(const QRect& picture, const QSize& size, const QRect& screen);
     // Where a window of `size` (its frame included) opens whole on `screen`
     // beside `picture`, which stays where it is: right of it, left, below or
-    // above, lined up with either of its edges. The place that covers the
-    // least of the picture, then of `others` (windows standing there
-    // already), then the first in that order.
+    // above, lined up with either of its edges, else right of or below one of
+    // `others` (windows standing there already). The place that covers the
+    // least of the picture, then of `others`, then the first in that order.
     static QPoint clearOf(const QRect& picture, const QSize& size, const QRect& screen,
                           const QList<QRect>& others);
     // Puts a window that has no place yet clear of `picture` and the shown
     // ones of `others` on the picture's screen (see clearOf).
     static void putBeside(QWidget& window, const QWidget& picture,
                           const QList<const QWidget*>& others);
-    // Puts a window's frame at `place`, so that the window manager keeps it
-    // there, also where Qt already has it (see FrameCorrection).
+    // Puts a window's frame at `place`: at once when it is on screen, else
+    // as it is next shown (see FramePlacement).
     static void putAt(QWidget& window, const QPoint& place);
     // The top-left corner of the window's frame where the window stands now.
     static QPoint framePosition(const QWidget& window);
-    // The window's frame where it stands, or where it is about to stand when
-    // a correction is yet to move it there; its size as it shows.
+    // The window's frame where it stands, or where it goes when it is next
+    // shown; its size as it shows.
     static QRect frameRect(const QWidget& window);
     // A dialog of `owner`: transient for it, so that the window manager keeps
     // it above the owner and the owner's tool windows, and centred over it on
@@ -114,10 +115,13 @@ class WindowFramePlace : public QObject {
     void followScreens();
     std::optional<std::string> storedText() const;
     void write(const QPoint& place) const;
+    void noteWhereItStands();
+    QPoint whereItStands() const;
 
     QPointer<QWidget> window_;
     prefs::Domain& defaults_;
     std::string autosaveName_;
+    std::optional<QPoint> standsAt_;
 };
 
 }  // namespace vnl::shell

@@ -49,9 +49,11 @@ bool TesselMainWindow::load() {
         return false;
     }
     picture->installEventFilter(this);
+    // The menus first: the inspector, placed with the main window, holds
+    // them in its bar, and its stored place is judged with their titles.
+    addMenus(*picture);
     controller_.setMainWindow(picture);
     SurfaceFollowers::followFinish(*picture, surface_.follow());
-    addMenus(*picture);
     return true;
 }
 

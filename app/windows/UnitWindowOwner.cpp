@@ -45,12 +45,12 @@ bool UnitWindowOwner::loadWindow(std::string_view layoutName) {
 }
 
 // The first time: beside the unit's main picture, clear of it and of the
-// inspector where the screen has room. Left to the window manager, a unit
-// window shown at the start lands over that picture, placed before the
-// picture was.
+// inspector, the summary and the other units' windows where the screen has
+// room. Left to the window manager, a unit window shown at the start lands
+// over that picture, placed before the picture was.
 void UnitWindowOwner::placeBesideThePicture(QWidget& window) const {
     if (const QWidget* main = master_.mainWindow() ? master_.mainWindow()->window() : nullptr) {
-        shell::WindowFramePlace::putBeside(window, *main, {master_.inspectorWindow()});
+        shell::WindowFramePlace::putBeside(window, *main, master_.windowsBesideThePicture());
     }
 }
 

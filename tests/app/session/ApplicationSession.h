@@ -112,15 +112,16 @@ class ApplicationSession : public ::testing::Test {
         return nullptr;
     }
 
-  private:
-    // Where the application's standard error goes, every start's after the
-    // one before: a sanitizer's report is written there.
-    static std::string errorOutput() { return prefs::XdgFolders::stateHome() + "/TesselQV.err"; }
-
+    // What the application wrote to its standard error, every start's after
+    // the one before: a sanitizer's report, and its log lines when it was
+    // started with them copied there (log::kStderrCopyEnv).
     static std::string whatItWrote() {
         std::ifstream in(errorOutput());
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+
+  private:
+    static std::string errorOutput() { return prefs::XdgFolders::stateHome() + "/TesselQV.err"; }
 
   protected:
     // The screen's size, "<width>x<height>"; set before SetUp.

@@ -6,6 +6,7 @@
 // about it answers it with Cancel.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,6 +69,12 @@ class DesktopSession : public EditSession {
     // with Cancel; the main window and the inspector are then up.
     void startAndDismissTheInstaller() {
         startApplication();
+        dismissTheInstaller();
+    }
+
+    // Answers the installer of a start with Cancel, once the main window,
+    // the inspector and the installer are up.
+    void dismissTheInstaller() {
         ASSERT_TRUE(eventually(
             [&] {
                 return inspector() && managed(kMainWindowTitle) && managed(kInstallerTitle);
@@ -80,6 +87,52 @@ class DesktopSession : public EditSession {
         clickCentre(cancel);
         ASSERT_TRUE(eventually([&] { return !managed(kInstallerTitle); }, kSettle))
             << "Cancel did not close the installer";
+    }
+
+    // The frame once it has stayed the same for a moment.
+    template <typename Find>
+    std::optional<Rect> settledFrame(Find find) {
+        using namespace std::chrono_literals;
+        std::optional<Rect> before;
+        std::optional<Rect> now;
+        const bool settled = eventually(
+            [&] {
+                before = now;
+                std::this_thread::sleep_for(300ms);
+                const auto window = find();
+                now = window ? std::optional(window->frame) : std::nullopt;
+                return now && before && now->x == before->x && now->y == before->y;
+            },
+            kSettle);
+        return settled ? now : std::nullopt;
+    }
+
+    // Opens a menu of the inspector's bar with the pointer, and once the
+    // command shows in it, does `beforeTheClick` and picks the command.
+    void chooseFromMenu(const std::string& menu, const std::string& command,
+                        const std::function<void()>& beforeTheClick = {}) {
+        ax::ElementPtr title;
+        ASSERT_TRUE(eventually(
+            [&] {
+                title = findNamed(windowTitled(kInspectorTitle), menu);
+                return title && title->position() && title->size();
+            },
+            kSettle))
+            << "no " << menu << " menu in the inspector's bar";
+        clickCentre(title);
+        ax::ElementPtr item;
+        ASSERT_TRUE(eventually(
+            [&] {
+                item = findNamed(windowTitled(kInspectorTitle), command);
+                const auto size = item ? item->size() : std::nullopt;
+                return size && size->width > 0 && size->height > 0;
+            },
+            kSettle))
+            << "the " << menu << " menu did not open";
+        if (beforeTheClick) {
+            beforeTheClick();
+        }
+        clickCentre(item);
     }
 
     // The button of that title in the window whose title begins so, once it

@@ -41,50 +41,9 @@ class WindowsStayInReachTest : public vnl::test::DesktopSession,
         DesktopSession::SetUp();
     }
 
-    // The frame once it has stayed the same for a moment.
-    template <typename Find>
-    std::optional<Rect> settledFrame(Find find) {
-        std::optional<Rect> before;
-        std::optional<Rect> now;
-        const bool settled = eventually(
-            [&] {
-                before = now;
-                std::this_thread::sleep_for(300ms);
-                const auto window = find();
-                now = window ? std::optional(window->frame) : std::nullopt;
-                return now && before && now->x == before->x && now->y == before->y;
-            },
-            kSettle);
-        return settled ? now : std::nullopt;
-    }
-
     void restart() {
         quitApplication();
         startAndDismissTheInstaller();
-    }
-
-    // Opens a menu of the inspector's bar and picks a command in it, with
-    // the pointer.
-    void chooseFromMenu(const std::string& menu, const std::string& command) {
-        ax::ElementPtr title;
-        ASSERT_TRUE(eventually(
-            [&] {
-                title = findNamed(windowTitled(kInspectorTitle), menu);
-                return title && title->position() && title->size();
-            },
-            kSettle))
-            << "no " << menu << " menu in the inspector's bar";
-        clickCentre(title);
-        ax::ElementPtr item;
-        ASSERT_TRUE(eventually(
-            [&] {
-                item = findNamed(windowTitled(kInspectorTitle), command);
-                const auto size = item ? item->size() : std::nullopt;
-                return size && size->width > 0 && size->height > 0;
-            },
-            kSettle))
-            << "the " << menu << " menu did not open";
-        clickCentre(item);
     }
 
     std::optional<Rect> openSummary() {

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
 #include <climits>
@@ -42,6 +44,8 @@ TEST(WindowFramePlace, StandsBesideThePictureAndMovesItAsLittleAsNeeded) {
          QRect(50, 207, 1180, 610), QPoint(50, 404), QPoint(50, 0)},
         {"a screen that does not start at 0", QRect(1920, 0, 1920, 1080),
          QRect(1920, 0, 1180, 610), QPoint(3108, 0), QPoint(1920, 0)},
+        {"a window taller than the screen: its title bar on it", QRect(0, 0, 800, 600),
+         QRect(0, 0, 1180, 610), QPoint(0, 0), QPoint(0, 0)},
     };
     for (const auto& c : cases) {
         const auto places = WindowFramePlace::beside(c.picture, inspector, c.screen);
@@ -96,6 +100,8 @@ TEST(WindowFramePlace, AStoredPlaceOutOfReachIsPulledOntoTheNearestScreen) {
         // A window holding the menu bar: the title bar in reach is not
         // enough while its menu titles are off the screen.
         {"the menu titles off the left edge", QPoint(-300, 100), {wide}, QPoint(0, 100), 300},
+        {"the first menu titles off the left edge", QPoint(-100, 100), {wide}, QPoint(0, 100),
+         300},
         {"the menu titles from the screen's left edge", QPoint(0, 100), {wide}, QPoint(0, 100),
          300},
         {"the menu titles in view, the window's end off the right", QPoint(1600, 100), {wide},
@@ -162,6 +168,32 @@ TEST(WindowFramePlace, AStoredTextIsReadStrictlyAndOpensInView) {
     }
 }
 
+// The window that holds the menu bar: a stored place that leaves any menu
+// title off the screen is pulled in, whatever else of the window is on it.
+TEST(WindowFramePlace, AStoredPlaceLeavingAMenuTitleOffTheScreenIsPulledIn) {
+    for (const char* text : {"-100 100", "-300 100"}) {
+        prefs::MemoryDomain defaults("test");
+        defaults.setValue(WindowFramePlace::frameKey("VNLInsPos"),
+                          plist::Value(std::string(text)));
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* bar = new QMenuBar(&window);
+        for (const char* title : {"TesselQV", "Keyset", "Edit", "Window", "Connection"}) {
+            bar->addMenu(title);
+        }
+        layout->setMenuBar(bar);
+        layout->addWidget(new QWidget(&window));
+        window.resize(470, 580);
+        log::Capture log;
+        WindowFramePlace place(window, defaults, "VNLInsPos");
+        ASSERT_TRUE(place.restore()) << text;
+        EXPECT_EQ(window.pos(), QPoint(0, 100)) << text;
+        EXPECT_TRUE(log.contains("the stored place \"" + std::string(text) +
+                                 "\" of the window \"VNLInsPos\" is out of reach"))
+            << text << ": " << log.all();
+    }
+}
+
 // A window with no place yet opens beside the picture, which stays where it
 // is: clear of it where the screen has room, clear of the windows there
 // already where it can, else covering the least of the picture.
@@ -181,6 +213,8 @@ TEST(WindowFramePlace, OpensClearOfThePictureAndTheWindowsThere) {
         {"no room: over the picture's bottom rows, not the inspector",
          QRect(0, 0, 1280, 1024), {inspector}, QPoint(380, 572)},
         {"room to the right", QRect(0, 0, 2560, 1440), {}, QPoint(1196, 0)},
+        {"the room below taken by a unit's window: right of that", QRect(0, 0, 1920, 1200),
+         {QRect(0, 650, 760, 420), QRect(1196, 0, 474, 635)}, QPoint(768, 650)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(WindowFramePlace::clearOf(picture, summary, c.screen, c.others), c.put)

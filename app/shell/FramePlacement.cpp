@@ -1,0 +1,77 @@
+#include "app/shell/FramePlacement.h"
+
+#include <QEvent>
+#include <QWindow>
+
+namespace vnl::shell {
+
+FramePlacement::FramePlacement(QWidget& window, const QPoint& place)
+    : QObject(&window), place_(place) {
+    window.installEventFilter(this);
+}
+
+FramePlacement* FramePlacement::of(const QWidget& window) {
+    const auto placements =
+        window.findChildren<FramePlacement*>(QString(), Qt::FindDirectChildrenOnly);
+    for (FramePlacement* placement : placements) {
+        if (!placement->taken_) {
+            return placement;
+        }
+    }
+    return nullptr;
+}
+
+void FramePlacement::forget(QWidget& window) {
+    delete of(window);
+}
+
+void FramePlacement::put(QWidget& window, const QPoint& place) {
+    forget(window);
+    QWindow* native = window.windowHandle();
+    if (native && native->isVisible()) {
+        // Mapped, or asked to be: the window manager moves the frame.
+        native->setFramePosition(place);
+        return;
+    }
+    if (window.isVisible()) {
+        // Called while the window is being shown (from its Show event).
+        giveBeforeMapping(window, place);
+        return;
+    }
+    // Where the window stands for Qt until it is shown; before its native
+    // window is made, Qt takes this as the frame's place.
+    window.move(place);
+    new FramePlacement(window, place);
+}
+
+std::optional<QPoint> FramePlacement::pending(const QWidget& window) {
+    const FramePlacement* placement = of(window);
+    return placement ? std::optional(placement->place_) : std::nullopt;
+}
+
+// The widget's own position first: Qt compares it with the native window's
+// as it maps the window and sends it on as the content's where the two
+// differ. The native window's size too, which the frame's place is given
+// with, then the place as the frame's.
+void FramePlacement::giveBeforeMapping(QWidget& window, const QPoint& place) {
+    window.move(place);
+    if (QWindow* native = window.windowHandle()) {
+        native->resize(window.size());
+        native->setFramePosition(place);
+    }
+}
+
+// Sent after Qt has made and sized the window, before it maps it. Deleted
+// once the event is through (or with the window).
+bool FramePlacement::eventFilter(QObject* watched, QEvent* event) {
+    auto* window = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Show && window && !taken_) {
+        taken_ = true;
+        window->removeEventFilter(this);
+        deleteLater();
+        giveBeforeMapping(*window, place_);
+    }
+    return false;
+}
+
+}  // namespace vnl::shell
