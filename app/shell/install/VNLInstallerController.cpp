@@ -423,16 +423,17 @@ void VNLInstallerController::runSetup() {
     }
     setupViewController_ = page.get();
     // The window grows to the right and downwards: its frame's top-left
-    // corner stays where it is (a move places the frame) unless the grown
-    // frame would then run off its screen.
-    const QPoint corner = pos();
+    // corner stays where it is unless the grown frame would then run off its
+    // screen.
+    const QPoint corner = WindowFramePlace::framePosition(*this);
     // The layout hands back the message view's item, which is ours to free.
     const std::unique_ptr<QLayoutItem> replaced(
         containerView_->replaceWidget(messageView_, page.release()));
     messageView_->hide();
     setupViewController_->show();
     adjustSize();
-    move(onScreen(corner, frameGeometry().size(), screen()->availableGeometry()));
+    WindowFramePlace::putAt(
+        *this, onScreen(corner, frameGeometry().size(), screen()->availableGeometry()));
     if (serverHoldsAnOldDriver()) {
         waitForMidiServer();
     }

@@ -16,8 +16,10 @@ namespace vnl::shell {
 
 namespace {
 
+// The help column: the topics in a row over the page. With the settings
+// beside it the page fits the smallest screen made for, 800 x 600.
 constexpr int kHelpWidth = 300;
-constexpr int kHelpIndexWidth = 150;
+constexpr int kHelpHeight = 220;
 constexpr QColor kMessageColor(176, 0, 32);
 
 }  // namespace
@@ -31,15 +33,23 @@ VNLSetupViewController::VNLSetupViewController(std::string controllerName, prefs
     setLayout(columns);
 
     helpIndexBox_ = adoptChild(this, std::make_unique<QWidget>());
-    helpIndexBox_->setLayout(adoptChild(helpIndexBox_, std::make_unique<QVBoxLayout>()));
-    helpIndexBox_->setFixedWidth(kHelpIndexWidth);
+    auto* topics = adoptChild(helpIndexBox_, std::make_unique<QHBoxLayout>());
+    topics->setContentsMargins(0, 0, 0, 0);
+    helpIndexBox_->setLayout(topics);
     helpIndex_ = adoptChild(this, std::make_unique<QButtonGroup>());
     helpIndex_->setExclusive(true);
     connect(helpIndex_, &QButtonGroup::idClicked, this,
             [this](int page) { handleHelpIndex(page); });
     helpDisplay_ = adoptChild(this, std::make_unique<QTextBrowser>());
-    helpDisplay_->setFixedWidth(kHelpWidth);
+    helpDisplay_->setFixedSize(kHelpWidth, kHelpHeight);
     helpDisplay_->setOpenLinks(false);
+    auto* help = adoptChild(this, std::make_unique<QWidget>());
+    auto* helpColumn = adoptChild(help, std::make_unique<QVBoxLayout>());
+    help->setLayout(helpColumn);
+    helpColumn->setContentsMargins(0, 0, 0, 0);
+    helpColumn->addWidget(helpIndexBox_);
+    helpColumn->addWidget(helpDisplay_);
+    helpColumn->addStretch();
 
     auto* settings = adoptChild(this, std::make_unique<QWidget>());
     auto* settingsColumn = adoptChild(settings, std::make_unique<QVBoxLayout>());
@@ -56,8 +66,7 @@ VNLSetupViewController::VNLSetupViewController(std::string controllerName, prefs
     settingsColumn->addWidget(messageLabel_);
     settingsColumn->addStretch();
 
-    columns->addWidget(helpIndexBox_);
-    columns->addWidget(helpDisplay_);
+    columns->addWidget(help);
     columns->addWidget(settings, 1);
 }
 
@@ -70,11 +79,11 @@ void VNLSetupViewController::addHelpTopic(const QString& title, int page) {
     button->setCheckable(true);
     button->setChecked(static_cast<std::uint64_t>(page) == currentHelpPage_);
     helpIndex_->addButton(button, page);
-    static_cast<QVBoxLayout*>(helpIndexBox_->layout())->addWidget(button);
+    helpIndexBox_->layout()->addWidget(button);
 }
 
 void VNLSetupViewController::awakeFromNib() {
-    static_cast<QVBoxLayout*>(helpIndexBox_->layout())->addStretch();
+    static_cast<QHBoxLayout*>(helpIndexBox_->layout())->addStretch();
     readSetupPrefs();
     populate();
     showCurrentHelpPage();

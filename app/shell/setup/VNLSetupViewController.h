@@ -1,6 +1,6 @@
 #pragma once
 // A first-run setup page, shown by the installer once the components are in
-// place: help pages on the left (a topic index and the page in a text
+// place: help pages on the left (a row of topics over the page in a text
 // browser), the product's settings on the right.
 //
 // The settings pass through one protocol, each subclass calling its base

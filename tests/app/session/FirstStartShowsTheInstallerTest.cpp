@@ -100,7 +100,7 @@ TEST_F(FirstStartShowsTheInstallerTest, TheInstallerAndItsSetupPageAreInFullView
 // widest window, fits it whole.
 class FirstStartOnASmallScreenTest : public FirstStartShowsTheInstallerTest {
   protected:
-    FirstStartOnASmallScreenTest() { screen_ = "1024x768"; }
+    FirstStartOnASmallScreenTest() { screen_ = "800x600"; }
 };
 
 TEST_F(FirstStartOnASmallScreenTest, TheSetupPageFitsTheScreen) {
