@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/inspector/InspectorController.h"
@@ -32,10 +33,11 @@ int main(int argc, char* argv[]) {
     shell::QtRunLoop loop(&application);
     // One application per user: a second start brings the first to the
     // front and ends before it reads or writes anything.
-    const auto instance = shell::ApplicationInstance::claim(loop);
-    if (!instance) {
-        return 0;
+    auto claimed = shell::ApplicationInstance::claim(loop);
+    if (!claimed.instance) {
+        return claimed.gaveUp ? EXIT_FAILURE : EXIT_SUCCESS;
     }
+    const auto instance = std::move(claimed.instance);
     // Before the controller stores the model at the quit (its own handler
     // comes later): a start from then on waits for this one to end.
     QObject::connect(&application, &QCoreApplication::aboutToQuit,
@@ -46,6 +48,11 @@ int main(int argc, char* argv[]) {
                                                   prefs::FileDomain::Memory::LastReading);
     if (!defaults) {
         return 1;
+    }
+    // No store of another TesselQV can be under way: what a store left in
+    // the settings folder was left by one killed during it.
+    if (instance->guards()) {
+        defaults->removeAbandonedWrites();
     }
     shell::NotificationCenter notifications;
     surface::TesselSurfaceController controller(

@@ -54,7 +54,8 @@ Asked askTheRunningOne() {
 
 }  // namespace
 
-std::unique_ptr<ApplicationInstance> ApplicationInstance::claim(runloop::FdWatcher& loop) {
+ApplicationInstance::Claim ApplicationInstance::claim(runloop::FdWatcher& loop,
+                                                      std::chrono::milliseconds quitWait) {
     std::unique_ptr<ApplicationInstance> instance(new ApplicationInstance());
     ApplicationInstance* self = instance.get();
     const auto handler = [self](std::uint32_t code, std::span<const std::uint8_t>) {
@@ -67,19 +68,21 @@ std::unique_ptr<ApplicationInstance> ApplicationInstance::claim(runloop::FdWatch
     auto created = ports::LocalPort::create(kPortName, loop, handler);
     std::optional<std::chrono::steady_clock::time_point> waitEnds;
     while (created.status == ports::Status::InUse) {
-        if (askTheRunningOne() != Asked::Quitting) {
-            return nullptr;
+        const Asked asked = askTheRunningOne();
+        if (asked != Asked::Quitting) {
+            return {nullptr, asked == Asked::Failed};
         }
         const auto now = std::chrono::steady_clock::now();
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(quitWait);
         if (!waitEnds) {
             log::info("TesselQV is still quitting for this user: this start waits for it to end "
                       "(at most %lld s)",
-                      static_cast<long long>(kQuitWait.count()));
-            waitEnds = now + kQuitWait;
+                      static_cast<long long>(seconds.count()));
+            waitEnds = now + quitWait;
         } else if (now >= *waitEnds) {
             log::error("the quitting TesselQV did not end within %lld s; this start ends",
-                       static_cast<long long>(kQuitWait.count()));
-            return nullptr;
+                       static_cast<long long>(seconds.count()));
+            return {nullptr, true};
         }
         std::this_thread::sleep_for(kRetryInterval);
         created = ports::LocalPort::create(kPortName, loop, handler);
@@ -90,7 +93,7 @@ std::unique_ptr<ApplicationInstance> ApplicationInstance::claim(runloop::FdWatch
                    ports::toString(created.status));
     }
     instance->port_ = std::move(created.port);
-    return instance;
+    return {std::move(instance), false};
 }
 
 ApplicationInstance::~ApplicationInstance() = default;

@@ -29,15 +29,22 @@ class ApplicationInstance {
     // Another start asks the running application to come to the front.
     static constexpr std::uint32_t kComeToFront = 0x46726E74;  // 'Frnt'
 
-    // This process as the user's one application; none when another one
-    // runs, which has then been asked to come to the front (both logged).
-    // Where the port cannot be made at all (its folder refused), the
-    // application runs unguarded rather than not at all.
-    static std::unique_ptr<ApplicationInstance> claim(runloop::FdWatcher& loop);
-
     // How long a start waits for a quitting application to end: storing a
     // large model in a sanitized build on a busy machine takes many seconds.
     static constexpr std::chrono::seconds kQuitWait{30};
+
+    // What a start claims: this process as the user's one application, or
+    // none, when another one runs. That one has then been asked to come to
+    // the front and this start has done its work; or this start gave up:
+    // the running one could not be reached, or a quitting one did not end
+    // within `quitWait` (all logged). Where the port cannot be made at all
+    // (its folder refused), the application runs unguarded rather than not
+    // at all.
+    struct Claim {
+        std::unique_ptr<ApplicationInstance> instance;
+        bool gaveUp = false;
+    };
+    static Claim claim(runloop::FdWatcher& loop, std::chrono::milliseconds quitWait = kQuitWait);
 
     ~ApplicationInstance();
     ApplicationInstance(const ApplicationInstance&) = delete;
@@ -50,6 +57,10 @@ class ApplicationInstance {
     // The application is quitting: later starts wait for it to end rather
     // than ask it to come to the front.
     void quitting();
+
+    // No other TesselQV of this user can run beside this one (the name is
+    // held): what an application leaves only while it runs is this one's.
+    bool guards() const { return port_ != nullptr; }
 
   private:
     ApplicationInstance() = default;

@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -115,6 +117,23 @@ void syncDirectory(const std::string& dir) {
         fsync(fd);
         ::close(fd);
     }
+}
+
+// A write's temporary file: "." and the domain's file name, then a dot and
+// the letters and digits mkostemp puts for its six X.
+constexpr char kTemporarySuffix[] = ".XXXXXX";
+constexpr std::size_t kUniqueLetters = sizeof kTemporarySuffix - 2;
+
+bool isTemporaryOf(std::string_view file, std::string_view domainFile) {
+    const std::size_t stem = 1 + domainFile.size() + 1;
+    if (file.size() != stem + kUniqueLetters || file.front() != '.' ||
+        file.substr(1, domainFile.size()) != domainFile || file[stem - 1] != '.') {
+        return false;
+    }
+    const std::string_view letters = file.substr(stem);
+    return std::all_of(letters.begin(), letters.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
 }
 
 }  // namespace
@@ -367,6 +386,39 @@ std::optional<std::string> FileDomain::setAsideUnreadable() {
     return std::nullopt;
 }
 
+std::size_t FileDomain::removeAbandonedWrites() {
+    std::lock_guard lock(mutex_);
+    const std::string dir = configDirectory();
+    const std::string domainFile = name_ + ".plist";
+    std::error_code error;
+    std::filesystem::directory_iterator entries(dir, error);
+    std::size_t removed = 0;
+    std::uintmax_t bytes = 0;
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::filesystem::directory_entry& entry = *entries;
+        std::error_code ignored;
+        if (!isTemporaryOf(entry.path().filename().string(), domainFile) ||
+            !entry.is_regular_file(ignored) || entry.is_symlink(ignored)) {
+            continue;
+        }
+        const std::uintmax_t size = entry.file_size(ignored);
+        if (::unlink(entry.path().c_str()) != 0) {
+            log::error("Cannot remove the temporary preference file %s: %s", entry.path().c_str(),
+                       std::strerror(errno));
+            continue;
+        }
+        ++removed;
+        bytes += ignored ? 0 : size;
+    }
+    if (removed > 0) {
+        syncDirectory(dir);
+        log::info("Removed %zu temporary file(s) of %s, %ju bytes, left in %s by a write that "
+                  "was cut short",
+                  removed, domainFile.c_str(), bytes, dir.c_str());
+    }
+    return removed;
+}
+
 std::optional<FileStamp> FileDomain::store(const plist::Dict& all) const {
     const std::string dir = configDirectory();
     if (dir.empty()) {
@@ -377,13 +429,15 @@ std::optional<FileStamp> FileDomain::store(const plist::Dict& all) const {
         return std::nullopt;
     }
     const std::string target = dir + "/" + name_ + ".plist";
-    std::string temp = dir + "/." + name_ + ".plist.XXXXXX";
+    // Made before the temporary file, which nothing could remove again if
+    // this threw.
+    const std::string bytes = plist::writeXml(all);
+    std::string temp = dir + "/." + name_ + ".plist" + kTemporarySuffix;
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         log::error("Cannot write the preference file %s: %s", target.c_str(), std::strerror(errno));
         return std::nullopt;
     }
-    const std::string bytes = plist::writeXml(all);
     struct stat written {};
     bool ok = WholeFileWriter::writeAll(fd, bytes) && fsync(fd) == 0 && fstat(fd, &written) == 0;
     ok = (::close(fd) == 0) && ok;

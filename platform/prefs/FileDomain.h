@@ -21,13 +21,16 @@
 // over another file; readers only read. Writes
 // replace the file atomically (a temporary file in the same folder, written,
 // flushed to disk, renamed over the old one, folder flushed), so a reader in
-// another process sees the old or the new domain, never a part. Writers are
+// another process sees the old or the new domain, never a part. A write that
+// fails removes its temporary file; one cut short by a kill leaves it, for
+// the writer's next start to remove. Writers are
 // not locked against each other: each domain has one writing program (the
 // configuration application). Calls are safe from several threads.
 //
 // The location is looked up on every call, so a change of XDG_CONFIG_HOME (as
 // tests do) takes effect at once.
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -71,6 +74,13 @@ class FileDomain : public Domain {
     bool write(const plist::Dict& all) override;
     bool unreadable() const override;
     std::optional<std::string> setAsideUnreadable() override;
+
+    // Removes the temporary files that writes of this domain left beside it
+    // when their program was killed during the write
+    // (".<domain>.plist.XXXXXX", nothing else), logging what went; the
+    // number removed. Only for the writing program, where no write of the
+    // domain can be under way: at its start, before it writes.
+    std::size_t removeAbandonedWrites();
 
   private:
     FileDomain(std::string name, Memory memory);

@@ -323,7 +323,8 @@ TEST_P(FileDomainTest, AMissingDomainIsNeitherUnreadableNorSetAside) {
 }
 
 // A write that fails (here: past the process's file size limit) leaves the
-// domain reading what the file still holds, not what was not written.
+// domain reading what the file still holds, not what was not written, and
+// no temporary file behind.
 TEST_P(FileDomainTest, AFailedWriteChangesNothingRead) {
     auto domain = open();
     ASSERT_TRUE(domain->setValue("VNLIPAdr", plist::Value("127.0.0.1")));
@@ -345,6 +346,48 @@ TEST_P(FileDomainTest, AFailedWriteChangesNothingRead) {
     EXPECT_EQ(domain->value("VNLIPAdr"), plist::Value("127.0.0.1"));
     EXPECT_FALSE(domain->value("VNLNew"));
     EXPECT_EQ(domain->dictionary().size(), 1u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(config_), fs::directory_iterator()), 1);
+}
+
+// A write killed halfway leaves its temporary file; the writer's next start
+// removes such files, and no other file whatever its name.
+TEST_P(FileDomainTest, TheWriterRemovesWhatWritesCutShortLeftAndNothingElse) {
+    auto domain = open();
+    ASSERT_TRUE(domain->setValue("VNLIPAdr", plist::Value("127.0.0.1")));
+    const char* const left[] = {".com.varnel.TesselQV.plist.Ab12Cd",
+                                ".com.varnel.TesselQV.plist.zzzzzz"};
+    const char* const kept[] = {
+        ".com.varnel.TesselQV.plist.Ab12C",   ".com.varnel.TesselQV.plist.Ab12Cd7",
+        ".com.varnel.TesselQV.plist.Ab-2Cd",  ".com.varnel.TesselQV.plist.Ab12\xc3\xa9",
+        ".com.varnel.Other.plist.Ab12Cd",     "com.varnel.TesselQV.plist.Ab12Cd",
+        ".com.varnel.TesselQV.plistXAb12Cd",  ".com.varnel.TesselQVX.plist.Ab12Cd",
+    };
+    for (const char* file : left) {
+        std::ofstream(config_ / file) << "<?xml version=\"1.0\"";
+    }
+    for (const char* file : kept) {
+        std::ofstream(config_ / file) << "someone else's";
+    }
+    fs::create_directory(config_ / ".com.varnel.TesselQV.plist.Dir123");
+    const fs::path elsewhere = root_ / "elsewhere";
+    std::ofstream(elsewhere) << "not ours";
+    fs::create_symlink(elsewhere, config_ / ".com.varnel.TesselQV.plist.Lnk123");
+
+    log::Capture capture;
+    EXPECT_EQ(domain->removeAbandonedWrites(), std::size(left));
+    EXPECT_TRUE(capture.contains("Removed 2 temporary file(s) of com.varnel.TesselQV.plist"))
+        << capture.all();
+    for (const char* file : left) {
+        EXPECT_FALSE(fs::exists(config_ / file)) << file;
+    }
+    for (const char* file : kept) {
+        EXPECT_TRUE(fs::exists(config_ / file)) << file;
+    }
+    EXPECT_TRUE(fs::is_directory(config_ / ".com.varnel.TesselQV.plist.Dir123"));
+    EXPECT_TRUE(fs::is_symlink(config_ / ".com.varnel.TesselQV.plist.Lnk123"));
+    EXPECT_TRUE(fs::exists(elsewhere));
+    EXPECT_EQ(domain->value("VNLIPAdr"), plist::Value("127.0.0.1"));
+    EXPECT_EQ(domain->removeAbandonedWrites(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Memories, FileDomainTest,
