@@ -132,6 +132,8 @@ void InspectorController::buildPanel() {
                                 &InspectorController::handleSensitivityChange);
     joystickSensitivitySlider_ = slider(tr("Joystick sensitivity:"), 1, kMaxJoystickSensitivity,
                                         &InspectorController::handleJoystickSensitivityChange);
+    // Nothing to set before the first control is taken up.
+    enableSlidersFor(nullptr);
 
     allLayersCopyCheckbox_ = new QCheckBox(tr("Copy to all layers"), &panel_);
     connect(allLayersCopyCheckbox_, &QCheckBox::toggled, this,
@@ -308,6 +310,20 @@ void InspectorController::setEditor(std::int64_t index) {
     editorContainer_->setCurrentWidget(editorView(selectedEditor_));
 }
 
+// A slider sets what only some kinds of control have: for any other it
+// would move and set nothing, so it is greyed.
+void InspectorController::enableSlidersFor(const app::VNLControl* control) {
+    const auto enable = [](QSlider* slider, bool applies) {
+        if (slider) {
+            slider->setEnabled(applies);
+        }
+    };
+    enable(brightnessSlider_, dynamic_cast<const app::VNL4WayControl*>(control) != nullptr);
+    enable(sensitivitySlider_, dynamic_cast<const app::VNLJogControl*>(control) != nullptr);
+    enable(joystickSensitivitySlider_,
+           dynamic_cast<const app::VNLJoystickControl*>(control) != nullptr);
+}
+
 void InspectorController::setSliderQuietly(QSlider* slider, std::int64_t value) {
     if (slider) {
         const QSignalBlocker quiet(slider);
@@ -317,6 +333,7 @@ void InspectorController::setSliderQuietly(QSlider* slider, std::int64_t value) 
 
 void InspectorController::updateControlEditor() {
     const app::VNLControl* control = theControl();
+    enableSlidersFor(control);
     if (!control) {
         return;
     }

@@ -149,6 +149,7 @@ class InspectorController : public QObject, public surface::cpkr_ColorPickerCont
     void rememberAddress(const app::VNLControl* control);
     app::VNLControl* controlAt(const ControlAddress& address) const;
     static void setSliderQuietly(QSlider* slider, std::int64_t value);
+    void enableSlidersFor(const app::VNLControl* control);
 
     shell::VNLController& controller_;
     InspectorPanel& panel_;

@@ -126,6 +126,7 @@ void MainMenu::validate(QMenu& menu, const VNLController& controller) {
         if (described.title != before) {
             item->setText(QString::fromStdString(described.title));
         }
+        item->setToolTip(QString::fromStdString(described.toolTip));
     }
 }
 
@@ -181,6 +182,8 @@ void MainMenu::build(QMenuBar& bar, TesselController& controller) {
                controller);
 
     QMenu* edit = addMenu(bar, QObject::tr("Edit"), controller);
+    // A greyed Undo or Redo says which lock holds it.
+    edit->setToolTipsVisible(true);
     addCommand(*edit, QObject::tr("Undo"), MenuAction::undo, 0, controller)
         ->setShortcut(QKeySequence::Undo);
     addCommand(*edit, QObject::tr("Redo"), MenuAction::redo, 0, controller)

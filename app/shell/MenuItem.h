@@ -55,6 +55,9 @@ struct MenuItem {
     std::string title{};
     bool enabled = true;
     bool checked = false;
+    // Said where the pointer rests on the item: why it is greyed, where
+    // that is not plain to see.
+    std::string toolTip{};
 };
 
 }  // namespace vnl::shell

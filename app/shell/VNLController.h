@@ -482,7 +482,9 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     void storeModelSelection();
     void queueConnectionStateChange();
 
-    bool isLocked(std::optional<std::int64_t> keyset) const;
+    // Whether `keyset` (the one an undo or redo step changes) is locked;
+    // `why` then says so, naming the keyset and the `step`.
+    bool heldByALock(std::optional<std::int64_t> keyset, const char* step, std::string& why) const;
     bool validateKeysetItem(MenuItem& item, const app::VNLKeyset& keyset) const;
     bool validateOwnerItem(MenuItem& item, const app::VNLKeyset& keyset) const;
     // The field's text when it is a number from low to high; otherwise the

@@ -57,11 +57,13 @@ bool VNLController::validateMenuItem(MenuItem& item) const {
             item.enabled = selectedKeyset_ != 0;
             break;
         case MenuAction::undo:
-            item.enabled = undoManager_.canUndo() && !isLocked(undoManager_.undoKeyset());
+            item.enabled = undoManager_.canUndo() &&
+                           !heldByALock(undoManager_.undoKeyset(), "undo", item.toolTip);
             item.title = undoManager_.undoMenuItemTitle();
             break;
         case MenuAction::redo:
-            item.enabled = undoManager_.canRedo() && !isLocked(undoManager_.redoKeyset());
+            item.enabled = undoManager_.canRedo() &&
+                           !heldByALock(undoManager_.redoKeyset(), "redo", item.toolTip);
             item.title = undoManager_.redoMenuItemTitle();
             break;
         case MenuAction::handleDefaultOneTouchRecord:
@@ -76,11 +78,16 @@ bool VNLController::validateMenuItem(MenuItem& item) const {
 }
 
 // A locked keyset changes by no road: the undo or redo that would change it
-// waits until it is unlocked.
-bool VNLController::isLocked(std::optional<std::int64_t> keyset) const {
+// waits until it is unlocked, and its item says so.
+bool VNLController::heldByALock(std::optional<std::int64_t> keyset, const char* step,
+                                std::string& why) const {
     const app::VNLKeyset* changed =
         keyset && modelData_ ? modelData_->keysetAtIndex(*keyset) : nullptr;
-    return changed && changed->locked();
+    if (!changed || !changed->locked()) {
+        return false;
+    }
+    why = "The " + nameOf(*changed) + " keyset is locked: unlock it to " + step + " this.";
+    return true;
 }
 
 // The items that read or name the selected keyset.

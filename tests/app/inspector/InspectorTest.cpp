@@ -46,6 +46,38 @@ TEST_F(InspectorTest, TakesUpTheSelectedControlWithItsEditorViewAndDescription) 
     EXPECT_EQ(inspector->selectedEditor(), app::ControlType::LCDDisplay);
 }
 
+// A slider sets what only some kinds of control have; for every other
+// control it is greyed, and nothing is set through it.
+TEST_F(InspectorTest, EachSliderIsLiveOnlyForTheControlsThatHaveItsSetting) {
+    const struct {
+        const char* what;
+        std::uint32_t group;
+        std::uint32_t index;
+        bool brightness;
+        bool jog;
+    } cases[] = {
+        {"a button", 0, 0, false, false},
+        {"the jog wheel", 1, 5, false, true},
+        {"the shuttle ring", 1, 6, false, false},
+        {"a trackball", 11, 0, true, false},
+        {"a trackball's ring", 12, 0, false, false},
+    };
+    EXPECT_FALSE(inspector->brightnessSlider()->isEnabled()) << "nothing taken up yet";
+    EXPECT_FALSE(inspector->sensitivitySlider()->isEnabled()) << "nothing taken up yet";
+    for (const auto& c : cases) {
+        notifications.post(
+            notification::VNLSelectionChange{.controlObject = control(c.group, c.index)}, this);
+        ASSERT_EQ(inspector->theControl(), control(c.group, c.index)) << c.what;
+        EXPECT_EQ(inspector->brightnessSlider()->isEnabled(), c.brightness) << c.what;
+        EXPECT_EQ(inspector->sensitivitySlider()->isEnabled(), c.jog) << c.what;
+        // The unit has no joystick.
+        EXPECT_FALSE(inspector->joystickSensitivitySlider()->isEnabled()) << c.what;
+    }
+    controller->handleDisplay(0, 0);
+    EXPECT_FALSE(inspector->brightnessSlider()->isEnabled()) << "a display";
+    EXPECT_FALSE(inspector->sensitivitySlider()->isEnabled()) << "a display";
+}
+
 TEST_F(InspectorTest, ADescriptionsBarSeparatedPartsAreLines) {
     VNLEditorView* view = inspector->editorView(0);
     view->setActionDescriptor("Key Sequence: | a b");

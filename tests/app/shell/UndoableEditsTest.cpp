@@ -315,7 +315,8 @@ TEST_F(UndoableEditsTest, ATypedNameIsUndoneBeforeOlderEdits) {
 
 // Locked after an edit or its undo: neither the undo nor the redo that would
 // change the keyset runs (the menu item is greyed) until it is unlocked, and
-// then it changes the keyset's contents, never its lock.
+// then it changes the keyset's contents, never its lock. The greyed item
+// says which lock holds it.
 TEST_F(UndoableEditsTest, ALockedKeysetHoldsUndoAndRedoUntilItIsUnlocked) {
     const struct {
         const char* label;
@@ -352,12 +353,17 @@ TEST_F(UndoableEditsTest, ALockedKeysetHoldsUndoAndRedoUntilItIsUnlocked) {
         const plist::Dict locked = archive();
         MenuItem item{c.held, 0, {}, true, false};
         EXPECT_FALSE(controller->validateMenuItem(item));
+        EXPECT_EQ(item.toolTip, "The Default keyset is locked: unlock it to " +
+                                    std::string(c.held == MenuAction::undo ? "undo" : "redo") +
+                                    " this.");
         controller->performMenuAction(c.held, 0);
         EXPECT_EQ(archive(), locked);
 
         controller->performMenuAction(MenuAction::handleLockUnlockMenu, 0);
         const plist::Dict unlocked = archive();
+        item = MenuItem{c.held, 0, {}, true, false};
         EXPECT_TRUE(controller->validateMenuItem(item));
+        EXPECT_EQ(item.toolTip, "");
         controller->performMenuAction(c.held, 0);
         EXPECT_NE(archive(), unlocked);
         EXPECT_FALSE(model.keysetAtIndex(0)->locked());
