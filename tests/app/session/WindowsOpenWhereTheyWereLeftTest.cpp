@@ -2,12 +2,14 @@
 // desktop as a loaded machine makes it: the window manager is held while
 // the application shows its windows at the start, and again while it shows
 // the keyset summary, so that each window is framed long after Qt showed it
-// and Qt learns its frame last. Over several starts no window moves by a
+// and Qt learns its frame last; or it lags all through the start, stopped
+// anywhere in its work. Over several starts no window moves by a
 // pixel, and what each quit stores is what the start read. A stored place a
 // little left of the screen (a monitor gone from the left) opens with every
 // menu title of the inspector's bar on the screen, and says so in the log.
 // The summary with no place yet opens clear of the windows already there.
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -56,6 +58,39 @@ bool overlap(const Rect& a, const Rect& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
            b.y < a.y + a.height;
 }
+
+// The window manager given a few milliseconds now and then, as one starved
+// of the processor on a loaded machine runs: held and let go by turns while
+// this lives, so that it stops anywhere in its work, between mapping a
+// window and telling the window's frame too.
+class LaggingWindowManager {
+  public:
+    explicit LaggingWindowManager(vnl::test::OpenboxServer& manager)
+        : manager_(manager), turns_([this] { takeTurns(); }) {}
+    ~LaggingWindowManager() {
+        stop_ = true;
+        turns_.join();
+    }
+    LaggingWindowManager(const LaggingWindowManager&) = delete;
+    LaggingWindowManager& operator=(const LaggingWindowManager&) = delete;
+
+  private:
+    static constexpr auto kRuns = 3ms;
+    static constexpr auto kHeld = 40ms;
+
+    void takeTurns() {
+        while (!stop_) {
+            manager_.hold();
+            std::this_thread::sleep_for(kHeld);
+            manager_.release();
+            std::this_thread::sleep_for(kRuns);
+        }
+    }
+
+    vnl::test::OpenboxServer& manager_;
+    std::atomic<bool> stop_ = false;
+    std::thread turns_;
+};
 
 class WindowsOpenWhereTheyWereLeftTest : public vnl::test::DesktopSession {
   protected:
@@ -117,6 +152,22 @@ class WindowsOpenWhereTheyWereLeftTest : public vnl::test::DesktopSession {
         ASSERT_TRUE(shown) << "the application showed only " << shownTitles();
     }
 
+    static void storeAModelAndThePlaces() {
+        TesselModelData model;
+        model.setStandaloneKy(true);
+        storeModel(model);
+        for (const KeptPlace& kept : kPlaces) {
+            storePlace(kept.key, std::to_string(kept.x) + " " + std::to_string(kept.y));
+        }
+    }
+
+    void expectEveryPlaceStored(int start) {
+        for (const KeptPlace& kept : kPlaces) {
+            EXPECT_EQ(storedPlace(kept.key), std::to_string(kept.x) + " " + std::to_string(kept.y))
+                << "stored at the quit after start " << start;
+        }
+    }
+
     void expectFramedAtItsPlace(const KeptPlace& kept, int start) {
         const auto frame = settledFrame([&] { return framed(kept.title); });
         ASSERT_TRUE(frame) << kept.title << " did not open:\n" << stacking_->describe();
@@ -127,12 +178,7 @@ class WindowsOpenWhereTheyWereLeftTest : public vnl::test::DesktopSession {
 };
 
 TEST_F(WindowsOpenWhereTheyWereLeftTest, EveryWindowOpensToThePixelWhileTheWindowManagerIsHeld) {
-    TesselModelData model;
-    model.setStandaloneKy(true);
-    storeModel(model);
-    for (const KeptPlace& kept : kPlaces) {
-        storePlace(kept.key, std::to_string(kept.x) + " " + std::to_string(kept.y));
-    }
+    storeAModelAndThePlaces();
     for (int start = 1; start <= kStarts; ++start) {
         // The installer and the unit's window come once the main window is
         // active, which takes the window manager.
@@ -150,10 +196,26 @@ TEST_F(WindowsOpenWhereTheyWereLeftTest, EveryWindowOpensToThePixelWhileTheWindo
         expectFramedAtItsPlace(kPlaces[std::size(kPlaces) - 1], start);
 
         quitApplication();
-        for (const KeptPlace& kept : kPlaces) {
-            EXPECT_EQ(storedPlace(kept.key), std::to_string(kept.x) + " " + std::to_string(kept.y))
-                << "stored at the quit after start " << start;
+        expectEveryPlaceStored(start);
+    }
+}
+
+TEST_F(WindowsOpenWhereTheyWereLeftTest, EveryWindowOpensToThePixelWhileTheWindowManagerLags) {
+    storeAModelAndThePlaces();
+    for (int start = 1; start <= kStarts; ++start) {
+        {
+            const LaggingWindowManager lagging(*windowManager_);
+            startAndDismissTheInstaller();
+            for (const KeptPlace& kept : kPlaces) {
+                if (kept.title != std::string(kSummaryTitle)) {
+                    expectFramedAtItsPlace(kept, start);
+                }
+            }
+            chooseFromMenu("Window", kSummaryTitle);
+            expectFramedAtItsPlace(kPlaces[std::size(kPlaces) - 1], start);
         }
+        quitApplication();
+        expectEveryPlaceStored(start);
     }
 }
 
