@@ -102,18 +102,23 @@ void InspectorController::setWindowLookup(std::unique_ptr<workspace::WindowUnder
 
 void InspectorController::buildPanel() {
     auto* layout = new QVBoxLayout(&panel_);
-    auto* fields = new QFormLayout();
-    layout->addLayout(fields);
+    // One child of the panel for the fields: the panel disables and enables
+    // its children as the keyset locks and unlocks, and a slider greyed
+    // inside stays so when the box is enabled again.
+    auto* fieldsBox = new QWidget(&panel_);
+    auto* fields = new QFormLayout(fieldsBox);
+    fields->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(fieldsBox);
 
-    userNameField_ = new QLineEdit(&panel_);
+    userNameField_ = new QLineEdit(fieldsBox);
     userNameField_->setAccessibleName(tr("User name"));
     fields->addRow(tr("Name:"), userNameField_);
     connect(userNameField_, &QLineEdit::editingFinished, this,
             [this] { notifyOfUserNameChange(userNameField_->text().toStdString()); });
 
-    const auto slider = [this, fields](const QString& label, int low, int high,
-                                       void (InspectorController::*handler)(int)) {
-        auto* made = new QSlider(Qt::Horizontal, &panel_);
+    const auto slider = [this, fields, fieldsBox](const QString& label, int low, int high,
+                                                  void (InspectorController::*handler)(int)) {
+        auto* made = new QSlider(Qt::Horizontal, fieldsBox);
         made->setRange(low, high);
         made->setAccessibleName(label);
         fields->addRow(label, made);

@@ -76,6 +76,14 @@ TEST_F(InspectorTest, EachSliderIsLiveOnlyForTheControlsThatHaveItsSetting) {
     controller->handleDisplay(0, 0);
     EXPECT_FALSE(inspector->brightnessSlider()->isEnabled()) << "a display";
     EXPECT_FALSE(inspector->sensitivitySlider()->isEnabled()) << "a display";
+
+    // Locked and unlocked again: each slider as its control has it.
+    notifications.post(notification::VNLSelectionChange{.controlObject = control(1, 5)}, this);
+    for (const bool locked : {true, false}) {
+        inspector->panel().setLocked(locked);
+        EXPECT_EQ(inspector->sensitivitySlider()->isEnabled(), !locked);
+        EXPECT_FALSE(inspector->brightnessSlider()->isEnabled());
+    }
 }
 
 TEST_F(InspectorTest, ADescriptionsBarSeparatedPartsAreLines) {
