@@ -385,11 +385,21 @@ QPoint WindowFramePlace::clearOf(const QRect& picture, const QSize& size, const 
     QList<QPoint> candidates = {{right, alongTop},   {right, alongBottom}, {left, alongTop},
                                 {left, alongBottom}, {alongLeft, below},   {alongRight, below},
                                 {alongLeft, above},  {alongRight, above}};
-    // Then beside the windows there: where the room beside the picture is
-    // taken, the room beside them may be free.
+    // Then every place lined up with the picture, the screen's edges or a
+    // window there: where the room beside the picture is taken, the room
+    // beside those may be free.
+    QList<int> across = {alongLeft, right, left, alongRight, screen.left(),
+                         screen.right() + 1 - size.width()};
+    QList<int> down = {alongTop, below, above, alongBottom, screen.top(),
+                       screen.bottom() + 1 - size.height()};
     for (const QRect& other : others) {
-        candidates.append({other.right() + 1 + kGap, other.top()});
-        candidates.append({other.left(), other.bottom() + 1 + kGap});
+        across << other.right() + 1 + kGap << other.left() - kGap - size.width() << other.left();
+        down << other.bottom() + 1 + kGap << other.top() - kGap - size.height() << other.top();
+    }
+    for (const int x : across) {
+        for (const int y : down) {
+            candidates.append({x, y});
+        }
     }
     const auto covered = [](const QRect& a, const QRect& b) {
         const QRect shared = a.intersected(b);

@@ -86,9 +86,10 @@ class WindowFramePlace : public QObject {
     static Arrangement beside(const QRect& picture, const QSize& size, const QRect& screen);
     // Where a window of `size` (its frame included) opens whole on `screen`
     // beside `picture`, which stays where it is: right of it, left, below or
-    // above, lined up with either of its edges, else right of or below one of
-    // `others` (windows standing there already). The place that covers the
-    // least of the picture, then of `others`, then the first in that order.
+    // above, lined up with either of its edges, else lined up with the
+    // picture, the screen's edges or one of `others` (windows standing there
+    // already). The place that covers the least of the picture, then of
+    // `others`, then the first in that order.
     static QPoint clearOf(const QRect& picture, const QSize& size, const QRect& screen,
                           const QList<QRect>& others);
     // Puts a window that has no place yet clear of `picture` and the shown

@@ -210,11 +210,14 @@ TEST(WindowFramePlace, OpensClearOfThePictureAndTheWindowsThere) {
         {"room below", QRect(0, 0, 1920, 1200), {}, QPoint(0, 650)},
         {"room below, right of the inspector", QRect(0, 0, 1920, 1200), {inspector},
          QPoint(380, 650)},
-        {"no room: over the picture's bottom rows, not the inspector",
-         QRect(0, 0, 1280, 1024), {inspector}, QPoint(380, 572)},
+        {"no room: over the least of the picture's bottom rows, not the inspector",
+         QRect(0, 0, 1280, 1024), {inspector}, QPoint(472, 572)},
         {"room to the right", QRect(0, 0, 2560, 1440), {}, QPoint(1196, 0)},
-        {"the room below taken by a unit's window: right of that", QRect(0, 0, 1920, 1200),
-         {QRect(0, 650, 760, 420), QRect(1196, 0, 474, 635)}, QPoint(768, 650)},
+        {"the room below taken by a unit's window: clear of it and the inspector",
+         QRect(0, 0, 1920, 1200), {QRect(0, 650, 760, 420), QRect(1196, 0, 474, 635)},
+         QPoint(1112, 650)},
+        {"the inspector moved below the picture: at the screen's edge", QRect(0, 0, 1920, 1200),
+         {QRect(638, 390, 474, 635)}, QPoint(1112, 650)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(WindowFramePlace::clearOf(picture, summary, c.screen, c.others), c.put)
