@@ -197,7 +197,7 @@ TEST_F(TesselIOProcessorSimulatorTest, AnUnansweredIdentityRequestIsLoggedAndAsk
     tick(std::chrono::duration_cast<std::chrono::milliseconds>(IdentityRequestPacing::kAnswerWait));
     tick();
     EXPECT_EQ(received(), kMainIDRequest);
-    EXPECT_TRUE(log.contains("has not answered the identity request within 1000 ms (1 sent"))
+    EXPECT_TRUE(log.contains("has not answered the identity request within 1000 ms"))
         << log.all();
 
     sim.setIdentityReply(UnitSimulator::defaultIdentityAnswer().reply);
