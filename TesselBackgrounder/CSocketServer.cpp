@@ -8,9 +8,8 @@
 namespace {
 constexpr const char* kLoopback = "127.0.0.1";
 
-std::string ReplacedReason(const CClientState& client) {
-    return client.Peer() + " was replaced by a newer connection";
-}
+// One reason for every replaced client: a burst of connections names it once.
+constexpr const char* kReplaced = "their client was replaced by a newer connection";
 }  // namespace
 
 CSocketServer::CSocketServer(Context context, std::uint32_t targetID, std::string bundleID,
@@ -108,13 +107,12 @@ void CSocketServer::DropClient(const std::string& event) {
 // still waits in its own socket uncounted, so once kMaxRetiredClients are
 // read on the next connection waits for one of them to end instead.
 void CSocketServer::RetireClient() {
-    const std::string why = ReplacedReason(*client_);
-    toTheClient_.add(client_->PendingBytes(), why);
+    toTheClient_.add(client_->PendingBytes(), kReplaced);
     const CClientState* client = client_.get();
     toTheUnit_.add(
-        client_->Retire([this, why](std::size_t bytes) { toTheUnit_.add(bytes, why); },
+        client_->Retire([this](std::size_t bytes) { toTheUnit_.add(bytes, kReplaced); },
                         [this, client] { EndRetiredClient(client); }),
-        why);
+        kReplaced);
     vnl::runloop::Timer wait =
         context_.timers.startOneShot(kRetiredClientWait, [this, client] {
             vnl::log::limited(connectionLog_, LOG_WARNING,
@@ -143,7 +141,7 @@ void CSocketServer::EndRetiredClient(const CClientState* client) {
     if (found == retired_.end())
         return;
     found->wait.cancel();
-    toTheUnit_.add(found->client->UnreadBytes(), ReplacedReason(*found->client));
+    toTheUnit_.add(found->client->UnreadBytes(), kReplaced);
     retired_.erase(found);
     if (listener_ && retired_.size() < kMaxRetiredClients)
         listener_->resumeAccepting();
@@ -156,7 +154,7 @@ void CSocketServer::CountWaitingConnections() {
     for (const vnl::runloop::AcceptedSocket& socket : listener_->takeWaiting()) {
         if (socket.peerIsThisUser())
             toTheUnit_.add(socket.unreadBytes(),
-                           socket.peer() + " waited to be served when the relay closed");
+                           "their client waited to be served when the relay closed");
     }
 }
 

@@ -1,16 +1,28 @@
 // The agent as a program: one per user, ended cleanly by its signals, and a
-// successor after a crash takes over the port. Run headless, without a MIDI
-// service or an accessibility bus: the agent goes on without them.
+// successor after a crash takes over the port; what its relay's lines held
+// back is told as it ends. Run headless, without a MIDI service or an
+// accessibility bus: the agent goes on without them.
 
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
 #include "VNLCommon/MessageCodes.h"
+#include "VNLCommon/VNL_KeyStrings.h"
+#include "platform/log/Log.h"
+#include "platform/prefs/FileDomain.h"
+#include "tests/TesselBackgrounder/RelayPreferences.h"
+#include "tests/fixtures/LoopbackClient.h"
 #include "tests/fixtures/ScopedEnv.h"
 #include "tests/fixtures/servers/ChildProcess.h"
 #include "tests/platform/ports/PortFixture.h"
+#include "tests/support/DropLines.h"
 
 namespace {
 
@@ -66,6 +78,57 @@ TEST_F(AgentProcessTest, EndsCleanlyOnEachOfItsSignals) {
         auto agent = startAgent();
         EXPECT_EQ(endWith(*agent, signal), 0) << strsignal(signal);
     }
+}
+
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Twelve connections a millisecond apart to a relay, and the agent ended at
+// once: the connection lines its limit held back are told as it ends, under
+// the relay's name, and so is every byte the clients sent.
+TEST_F(AgentProcessTest, ARelaysLinesHeldBackAreToldWhenTheAgentEnds) {
+    constexpr std::size_t kConnections = 12;
+    const std::uint16_t port = vnl::test::LoopbackClient::freePort();
+    auto domain = vnl::prefs::FileDomain::open(vnl::common::VNL_PreferencesDomain);
+    ASSERT_TRUE(domain && domain->write(vnl::agent_tests::RelayPreferences(
+                              {{.signature = "Edit", .targetID = "Edit", .port = port}})));
+    const std::filesystem::path logFile = portFolder().parent_path() / "agent.log";
+    vnl::test::ScopedEnv copied(vnl::log::kStderrCopyEnv, "1");
+    auto agent = std::make_unique<ChildProcess>(std::vector<std::string>{VNL_AGENT_PROGRAM},
+                                                std::vector<int>{}, logFile.string());
+    const std::string relay = "relay 'Edit' (port " + std::to_string(port) + ")";
+    ASSERT_TRUE(vnl::test::eventually(
+        [&] { return ReadAll(logFile).find(relay + " listening") != std::string::npos; }, 20s))
+        << ReadAll(logFile);
+
+    const vnl::test::LoopbackClient::Bytes message{0xBF, 0x12, 0x05};
+    std::vector<std::unique_ptr<vnl::test::LoopbackClient>> clients;
+    for (std::size_t i = 0; i < kConnections; ++i) {
+        clients.push_back(std::make_unique<vnl::test::LoopbackClient>(port));
+        ASSERT_TRUE(clients.back()->send(message));
+        std::this_thread::sleep_for(1ms);
+    }
+    // Each replaced one reads the end of its stream: then all were served.
+    for (std::size_t i = 0; i + 1 < kConnections; ++i)
+        ASSERT_TRUE(clients[i]->closedByPeer(20s)) << "connection " << i << " was not replaced";
+    EXPECT_EQ(endWith(*agent, SIGTERM), 0);
+
+    const std::string log = ReadAll(logFile);
+    const std::string name = std::regex_replace(relay, std::regex(R"([()])"), R"(\$&)");
+    const std::regex written(R"((^|[^"]))" + name + R"(: 127\.0\.0\.1:\d+ (connected|replaces))");
+    const std::regex held(name + ": \u2026 (\\d+) similar lines suppressed");
+    std::size_t told = std::distance(std::sregex_iterator(log.begin(), log.end(), written),
+                                     std::sregex_iterator());
+    for (std::sregex_iterator it(log.begin(), log.end(), held), end; it != end; ++it)
+        told += std::stoull((*it)[1].str());
+    EXPECT_EQ(told, kConnections) << log;
+    EXPECT_EQ(vnl::test_support::DroppedAsLogged(log, relay, "byte(s) for the unit"),
+              kConnections * message.size())
+        << log;
 }
 
 TEST_F(AgentProcessTest, TheNextAgentTakesOverTheSocketOfACrashedOne) {

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <random>
-#include <regex>
 
 #include "platform/log/DropReport.h"
 #include "platform/log/Log.h"
@@ -239,6 +238,12 @@ TEST_F(CSocketDeviceTest, APeerThatStopsReadingNeverBlocksAndLosesOnlyWhatWasRef
     }
 }
 
+// What the lines of the connection to the unit name as not known to have arrived.
+std::uint64_t NotKnownAsLogged(const std::string& lines) {
+    return test_support::CountedAsLogged(lines, "the connection to the unit", "byte(s) written",
+                                         "not known to have arrived", "these");
+}
+
 // A unit that holds little: what the driver writes while it does not read
 // waits in the driver's own socket.
 class SmallUnitTest : public DriverBench {
@@ -309,25 +314,86 @@ TEST_F(SmallUnitTest, AStopCountsAsDroppedOnlyWhatNeverLeft) {
     ASSERT_TRUE(other.waitForConnections(1, 3s));
     glue->stop();
     const std::uint64_t dropped = onLoop([&] { return driver->OutputDropped(); });
-    // Once the drops have stopped, the lines have told them all.
-    std::this_thread::sleep_for(log::DropReport::Timing{}.quiet + 500ms);
+    // The transport's lines are all written as it goes; the driver's own
+    // close once its drops have stopped.
+    EXPECT_TRUE(eventually(
+        [&] {
+            return test_support::DroppedAsLogged(capture.all(), "output to the unit",
+                                                 "byte(s)") == dropped;
+        },
+        kPatience))
+        << capture.all();
     const std::string lines = capture.all();
-    std::uint64_t uncertain = 0;
-    const std::regex told(R"((\d+) byte\(s\) written not known to have arrived)");
-    for (std::sregex_iterator it(lines.begin(), lines.end(), told), end; it != end; ++it) {
-        uncertain += std::stoull((*it)[1].str());
-    }
+    const std::uint64_t uncertain = NotKnownAsLogged(lines);
     EXPECT_GT(dropped, 0u) << "the unit took everything; the test proves nothing\n" << lines;
 
     sim.resumeReading();
     constexpr std::size_t kSent = kChunks * kChunk;
     const auto arrived = [&] { return sim.receivedOn(0).size() - before; };
-    EXPECT_TRUE(eventually([&] { return arrived() + dropped + uncertain >= kSent; }, kPatience))
+    // The unit reads its end to the end of the stream: all that arrives has.
+    ASSERT_TRUE(sim.waitForDisconnect(kPatience));
+    EXPECT_LE(arrived() + dropped, kSent) << "bytes the unit read were told as dropped";
+    EXPECT_GE(arrived() + dropped + uncertain, kSent)
         << "arrived " << arrived() << ", dropped " << dropped << ", not known " << uncertain
         << "\n"
         << lines;
-    std::this_thread::sleep_for(100ms);
-    EXPECT_LE(arrived() + dropped, kSent) << "bytes the unit read were told as dropped";
+}
+
+// The driver stops while the unit, not reading, holds back part of what it
+// was sent and has sent bytes of its own that the driver has not read: the
+// driver reads and counts them before it closes, so the close is an ordinary
+// one and the kernel delivers what it still held for the unit. Sent =
+// arrived + dropped, to the byte: nothing is lost to a reset.
+TEST_F(SmallUnitTest, AStopWithUnreadInputClosesWithoutLosingWhatTheKernelHeld) {
+    buildDriver();
+    startConnected();
+    ASSERT_TRUE(sim.waitForSequence(UnitSimulator::identityRequest(), 2s));
+    const std::size_t before = sim.receivedOn(0).size();
+    sim.pauseReading();
+    log::Capture capture;
+    constexpr std::size_t kChunks = 60;
+    constexpr std::size_t kInput = 16 * 1024;
+    onLoop([&] { output(kChunks, 0x33); });
+    // The unit's window is shut: bytes stay unsent in the driver's socket,
+    // longer than a receiver delays its acknowledgements.
+    const auto unsent = [&] { return onLoop([&] { return driver->Transport()->UnsentOutput(); }); };
+    ASSERT_TRUE(eventually(
+        [&] {
+            if (unsent() == 0) {
+                return false;
+            }
+            std::this_thread::sleep_for(100ms);
+            return unsent() > 0;
+        },
+        kPatience))
+        << "the unit took everything; the test proves nothing";
+    onLoop([&] {
+        // Nothing reads while this runs: the unit's bytes wait in the
+        // driver's socket when it stops.
+        ASSERT_TRUE(sim.send(Bytes(kInput, 0x01)));
+        ASSERT_TRUE(eventually([&] { return driver->Transport()->UnreadInput() >= kInput; },
+                               kPatience));
+        glue->stop();
+    });
+    const std::uint64_t dropped = onLoop([&] { return driver->OutputDropped(); });
+    EXPECT_TRUE(eventually(
+        [&] {
+            return test_support::DroppedAsLogged(capture.all(), "input from the unit",
+                                                 "byte(s)") == kInput;
+        },
+        kPatience))
+        << capture.all();
+
+    sim.resumeReading();
+    ASSERT_TRUE(sim.waitForDisconnect(kPatience));
+    constexpr std::size_t kSent = kChunks * kChunk;
+    const std::size_t arrived = sim.receivedOn(0).size() - before;
+    EXPECT_EQ(arrived + dropped, kSent)
+        << "arrived " << arrived << ", dropped " << dropped << "\n"
+        << capture.all();
+    // What the unit had not acknowledged at the stop went all the same.
+    EXPECT_GT(NotKnownAsLogged(capture.all()), 0u) << capture.all();
+    EXPECT_LE(NotKnownAsLogged(capture.all()), kSent - dropped);
 }
 
 TEST_F(CSocketDeviceTest, GarbageAndHugeReadsReachTheIOProcessorWithoutHarm) {

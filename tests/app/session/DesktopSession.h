@@ -4,6 +4,10 @@
 // pointer and keyboard (XTest) to work them. Nothing is installed in the
 // private session, so every start shows the installer; a test that is not
 // about it answers it with Cancel.
+//
+// A helper that checks what it does stops at its first failure; call it
+// under ASSERT_NO_FATAL_FAILURE, so the test stops there too and one fault
+// is reported once.
 
 #include <chrono>
 #include <memory>
@@ -77,7 +81,7 @@ class DesktopSession : public EditSession {
             << stacking_->describe();
         const ax::ElementPtr cancel = buttonOf(kInstallerTitle, "Cancel");
         ASSERT_NE(cancel, nullptr);
-        clickCentre(cancel);
+        ASSERT_NO_FATAL_FAILURE(clickCentre(cancel));
         ASSERT_TRUE(eventually([&] { return !managed(kInstallerTitle); }, kSettle))
             << "Cancel did not close the installer";
     }

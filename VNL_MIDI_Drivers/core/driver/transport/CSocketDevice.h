@@ -129,6 +129,10 @@ class CSocketDevice {
     // Bytes that were on their way when their connection ended, which the
     // unit may or may not have read (tests).
     std::uint64_t NotKnownToHaveArrived() const;
+    // What the unit sent that waits unread in the live connection, and what
+    // the unit's window keeps in the socket (tests).
+    std::size_t UnreadInput() const { return socket_ ? socket_->unreadBytes() : 0; }
+    std::size_t UnsentOutput() const { return socket_ ? socket_->unsentBytes() : 0; }
 
   private:
     void MakeSocket();
