@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 #include <regex>
 #include <thread>
@@ -243,6 +244,9 @@ TEST_P(QuickConnectionsTest, EveryByteOfABacklogAndOfEachConnectionIsHandedOnOrC
     EXPECT_EQ(droppedAsLogged() + handed, sent) << log_.all();
     // One connected, each other connection replaced the one before.
     EXPECT_EQ(connectionLinesTold(), static_cast<std::uint64_t>(GetParam()) + 1) << log_.all();
+    std::cout << GetParam() << " quick connections: sent " << sent << " B, handed on " << handed
+              << " B, counted " << droppedAsLogged() << " B; connection lines told "
+              << connectionLinesTold() << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Connections, QuickConnectionsTest, ::testing::Values(9, 12, 20));
