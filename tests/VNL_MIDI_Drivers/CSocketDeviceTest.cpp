@@ -1,13 +1,14 @@
 // The transport against the unit simulator: reconnection (closed, refused,
 // new address), a peer that stops reading, a unit that resets the connection
-// with bytes still on their way, and garbage from the unit.
+// with bytes still on their way, a stop with bytes on their way or the
+// unit's bytes unread, and garbage from the unit.
 
 #include "VNL_MIDI_Drivers/core/driver/transport/CSocketDevice.h"
 
 #include <algorithm>
 #include <random>
+#include <thread>
 
-#include "platform/log/DropReport.h"
 #include "platform/log/Log.h"
 #include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
 #include "tests/support/DropLines.h"
@@ -260,23 +261,43 @@ class SmallUnitTest : public DriverBench {
             driver->Output(chunk.data(), chunk.size());
         }
     }
+
+    // The driver connected and the unit asked who it is; then the unit
+    // stops reading, having received `before`.
+    void startAndPauseTheUnit() {
+        buildDriver();
+        startConnected();
+        ASSERT_TRUE(sim.waitForSequence(UnitSimulator::identityRequest(), 2s));
+        before = sim.receivedOn(0).size();
+        sim.pauseReading();
+    }
+    // What the unit received on its first connection since it paused.
+    std::size_t arrived() const { return sim.receivedOn(0).size() - before; }
+
+    // The drop lines of that place add up to `dropped` (the last of them
+    // comes once its drops have stopped).
+    static bool linesAddUpTo(const log::Capture& capture, const char* subject,
+                             std::uint64_t dropped) {
+        return eventually(
+            [&] {
+                return test_support::DroppedAsLogged(capture.all(), subject, "byte(s)") == dropped;
+            },
+            kPatience);
+    }
+
+    std::size_t before = 0;
 };
 
 // The unit stops reading, then resets the connection: what its end had taken
 // arrives, and the rest (refused by the full ring, still in the ring, still
 // in the driver's socket when the reset came) is exactly what the log counts.
 TEST_F(SmallUnitTest, AUnitThatResetsTheConnectionGetsAllButWhatTheLogCounts) {
-    buildDriver();
-    startConnected();
-    ASSERT_TRUE(sim.waitForSequence(UnitSimulator::identityRequest(), 2s));
-    const std::size_t before = sim.receivedOn(0).size();
-    sim.pauseReading();
+    ASSERT_NO_FATAL_FAILURE(startAndPauseTheUnit());
     log::Capture capture;
     constexpr std::size_t kChunks = 300;
     onLoop([&] { output(kChunks, 0x11); });
     sim.resetConnection();
 
-    const auto arrived = [&] { return sim.receivedOn(0).size() - before; };
     const auto dropped = [&] { return onLoop([&] { return driver->OutputDropped(); }); };
     // Bytes on their way when the reset came may or may not have been read.
     const auto uncertain = [&] {
@@ -287,10 +308,7 @@ TEST_F(SmallUnitTest, AUnitThatResetsTheConnectionGetsAllButWhatTheLogCounts) {
         << "arrived " << arrived() << ", dropped " << dropped() << "\n"
         << capture.all();
     EXPECT_LE(arrived() + dropped(), kSent) << "bytes the unit read were told as dropped";
-    // Once the drops have stopped, the lines have told them all.
-    std::this_thread::sleep_for(log::DropReport::Timing{}.quiet + 500ms);
-    EXPECT_EQ(test_support::DroppedAsLogged(capture.all(), "output to the unit", "byte(s)"),
-              dropped());
+    EXPECT_TRUE(linesAddUpTo(capture, "output to the unit", dropped())) << capture.all();
 }
 
 // The driver moves to another address while the unit, not reading, still
@@ -299,11 +317,7 @@ TEST_F(SmallUnitTest, AUnitThatResetsTheConnectionGetsAllButWhatTheLogCounts) {
 // bytes that never left are, and any on their way are waited for or named
 // as not known to have arrived.
 TEST_F(SmallUnitTest, AStopCountsAsDroppedOnlyWhatNeverLeft) {
-    buildDriver();
-    startConnected();
-    ASSERT_TRUE(sim.waitForSequence(UnitSimulator::identityRequest(), 2s));
-    const std::size_t before = sim.receivedOn(0).size();
-    sim.pauseReading();
+    ASSERT_NO_FATAL_FAILURE(startAndPauseTheUnit());
     UnitSimulator other;
     log::Capture capture;
     constexpr std::size_t kChunks = 60;
@@ -314,22 +328,14 @@ TEST_F(SmallUnitTest, AStopCountsAsDroppedOnlyWhatNeverLeft) {
     ASSERT_TRUE(other.waitForConnections(1, 3s));
     glue->stop();
     const std::uint64_t dropped = onLoop([&] { return driver->OutputDropped(); });
-    // The transport's lines are all written as it goes; the driver's own
-    // close once its drops have stopped.
-    EXPECT_TRUE(eventually(
-        [&] {
-            return test_support::DroppedAsLogged(capture.all(), "output to the unit",
-                                                 "byte(s)") == dropped;
-        },
-        kPatience))
-        << capture.all();
+    // The transport's lines are all written as it goes.
+    EXPECT_TRUE(linesAddUpTo(capture, "output to the unit", dropped)) << capture.all();
     const std::string lines = capture.all();
     const std::uint64_t uncertain = NotKnownAsLogged(lines);
     EXPECT_GT(dropped, 0u) << "the unit took everything; the test proves nothing\n" << lines;
 
     sim.resumeReading();
     constexpr std::size_t kSent = kChunks * kChunk;
-    const auto arrived = [&] { return sim.receivedOn(0).size() - before; };
     // The unit reads its end to the end of the stream: all that arrives has.
     ASSERT_TRUE(sim.waitForDisconnect(kPatience));
     EXPECT_LE(arrived() + dropped, kSent) << "bytes the unit read were told as dropped";
@@ -345,11 +351,7 @@ TEST_F(SmallUnitTest, AStopCountsAsDroppedOnlyWhatNeverLeft) {
 // one and the kernel delivers what it still held for the unit. Sent =
 // arrived + dropped, to the byte: nothing is lost to a reset.
 TEST_F(SmallUnitTest, AStopWithUnreadInputClosesWithoutLosingWhatTheKernelHeld) {
-    buildDriver();
-    startConnected();
-    ASSERT_TRUE(sim.waitForSequence(UnitSimulator::identityRequest(), 2s));
-    const std::size_t before = sim.receivedOn(0).size();
-    sim.pauseReading();
+    ASSERT_NO_FATAL_FAILURE(startAndPauseTheUnit());
     log::Capture capture;
     constexpr std::size_t kChunks = 60;
     constexpr std::size_t kInput = 16 * 1024;
@@ -376,20 +378,13 @@ TEST_F(SmallUnitTest, AStopWithUnreadInputClosesWithoutLosingWhatTheKernelHeld) 
         glue->stop();
     });
     const std::uint64_t dropped = onLoop([&] { return driver->OutputDropped(); });
-    EXPECT_TRUE(eventually(
-        [&] {
-            return test_support::DroppedAsLogged(capture.all(), "input from the unit",
-                                                 "byte(s)") == kInput;
-        },
-        kPatience))
-        << capture.all();
+    EXPECT_TRUE(linesAddUpTo(capture, "input from the unit", kInput)) << capture.all();
 
     sim.resumeReading();
     ASSERT_TRUE(sim.waitForDisconnect(kPatience));
     constexpr std::size_t kSent = kChunks * kChunk;
-    const std::size_t arrived = sim.receivedOn(0).size() - before;
-    EXPECT_EQ(arrived + dropped, kSent)
-        << "arrived " << arrived << ", dropped " << dropped << "\n"
+    EXPECT_EQ(arrived() + dropped, kSent)
+        << "arrived " << arrived() << ", dropped " << dropped << "\n"
         << capture.all();
     // What the unit had not acknowledged at the stop went all the same.
     EXPECT_GT(NotKnownAsLogged(capture.all()), 0u) << capture.all();
