@@ -87,9 +87,9 @@ std::string ReadAll(const std::filesystem::path& file) {
     return text.str();
 }
 
-// Twelve connections a millisecond apart to a relay, and the agent ended at
-// once: the connection lines its limit held back are told as it ends, under
-// the relay's name, and so is every byte the clients sent.
+// Twelve connections a millisecond apart to a relay, and the agent ended
+// 0.3 s after the first: the connection lines its limit held back are told
+// as it ends, under the relay's name, and so is every byte the clients sent.
 TEST_F(AgentProcessTest, ARelaysLinesHeldBackAreToldWhenTheAgentEnds) {
     constexpr std::size_t kConnections = 12;
     const std::uint16_t port = vnl::test::LoopbackClient::freePort();
@@ -107,6 +107,7 @@ TEST_F(AgentProcessTest, ARelaysLinesHeldBackAreToldWhenTheAgentEnds) {
 
     const vnl::test::LoopbackClient::Bytes message{0xBF, 0x12, 0x05};
     std::vector<std::unique_ptr<vnl::test::LoopbackClient>> clients;
+    const auto first = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < kConnections; ++i) {
         clients.push_back(std::make_unique<vnl::test::LoopbackClient>(port));
         ASSERT_TRUE(clients.back()->send(message));
@@ -115,6 +116,8 @@ TEST_F(AgentProcessTest, ARelaysLinesHeldBackAreToldWhenTheAgentEnds) {
     // Each replaced one reads the end of its stream: then all were served.
     for (std::size_t i = 0; i + 1 < kConnections; ++i)
         ASSERT_TRUE(clients[i]->closedByPeer(20s)) << "connection " << i << " was not replaced";
+    // Well within the limit's second, on an idle machine.
+    std::this_thread::sleep_until(first + 300ms);
     EXPECT_EQ(endWith(*agent, SIGTERM), 0);
 
     const std::string log = ReadAll(logFile);
