@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -23,6 +22,7 @@
 #include "tests/fixtures/servers/ChildProcess.h"
 #include "tests/platform/ports/PortFixture.h"
 #include "tests/support/DropLines.h"
+#include "tests/support/LimitedLines.h"
 
 namespace {
 
@@ -121,13 +121,8 @@ TEST_F(AgentProcessTest, ARelaysLinesHeldBackAreToldWhenTheAgentEnds) {
     EXPECT_EQ(endWith(*agent, SIGTERM), 0);
 
     const std::string log = ReadAll(logFile);
-    const std::string name = std::regex_replace(relay, std::regex(R"([()])"), R"(\$&)");
-    const std::regex written(R"((^|[^"]))" + name + R"(: 127\.0\.0\.1:\d+ (connected|replaces))");
-    const std::regex held(name + ": \u2026 (\\d+) similar lines suppressed");
-    std::size_t told = std::distance(std::sregex_iterator(log.begin(), log.end(), written),
-                                     std::sregex_iterator());
-    for (std::sregex_iterator it(log.begin(), log.end(), held), end; it != end; ++it)
-        told += std::stoull((*it)[1].str());
+    const std::uint64_t told = vnl::test_support::LimitedLinesTold(
+        log, relay, R"(127\.0\.0\.1:\d+ (connected|replaces))");
     EXPECT_EQ(told, kConnections) << log;
     EXPECT_EQ(vnl::test_support::DroppedAsLogged(log, relay, "byte(s) for the unit"),
               kConnections * message.size())

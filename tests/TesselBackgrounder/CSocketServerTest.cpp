@@ -10,7 +10,6 @@
 
 #include <iostream>
 #include <memory>
-#include <regex>
 #include <thread>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "tests/fixtures/LoopbackClient.h"
 #include "tests/fixtures/RunOn.h"
 #include "tests/support/DropLines.h"
+#include "tests/support/LimitedLines.h"
 
 namespace socket_server_test {
 
@@ -85,16 +85,10 @@ class RelayBench : public ::testing::Test {
     }
     // The relay's connection lines, written or counted as held back.
     std::uint64_t connectionLinesTold() const {
-        const std::string all = log_.all();
-        const std::string name = std::regex_replace(relay(), std::regex(R"([()])"), R"(\$&)");
-        const std::regex written(R"((^|[^"]))" + name + R"(: (127\.0\.0\.1:\d+ (connected|replaces|disconnected))"
-                                        R"(|\d+ replaced connections are still read))");
-        const std::regex held(name + ": \u2026 (\\d+) similar lines suppressed");
-        std::uint64_t told = std::distance(std::sregex_iterator(all.begin(), all.end(), written),
-                                           std::sregex_iterator());
-        for (std::sregex_iterator it(all.begin(), all.end(), held), end; it != end; ++it)
-            told += std::stoull((*it)[1].str());
-        return told;
+        return vnl::test_support::LimitedLinesTold(
+            log_.all(), relay(),
+            R"(127\.0\.0\.1:\d+ (connected|replaces|disconnected))"
+            R"(|\d+ replaced connections are still read)");
     }
 
     const std::uint16_t port_ = LoopbackClient::freePort();
