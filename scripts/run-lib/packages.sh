@@ -11,16 +11,6 @@ installation_pid_file="$installation_dir/installation.pid"
 installation_log="$installation_dir/installation.log"
 installation_status_file="$installation_dir/installation.status"
 
-# When the process started, in clock ticks since boot: a pid and its start
-# time name one process, never a later one that got the same number.
-start_time() {  # PID
-  local line
-  { read -r line <"/proc/$1/stat"; } 2>/dev/null || return 1
-  line=${line##*) }
-  read -r -a line <<<"$line"
-  echo "${line[19]}"
-}
-
 # The pid of the recorded installation while it runs.
 installation_pid() {
   local pid started

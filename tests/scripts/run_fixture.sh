@@ -230,21 +230,22 @@ use_this_build() { ln -sfn "$binary" "$root/build/release"; }
 mkdir -p "$work/bin"
 cat >"$work/bin/setsid" <<SETSID
 #!/usr/bin/env bash
+# What the user's session starts runs with the user's environment.
+as_the_user=(env -u VNL_RUN_START -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME -u XDG_CACHE_HOME
+             -u XDG_DATA_DIRS VNL_LOG_TO_STDERR=1)
 if [[ "\$1" == */unit_simulator ]]; then
   [[ -z "\${SIMULATOR_FAILS:-}" ]] || { echo "cannot listen on 127.0.0.1 port 1" >&2; exit 1; }
   sleep "\${SIMULATOR_DELAY:-0}"
 fi
 if [[ "\$1" == */midi-server && -n "\${OTHER_SERVER:-}" && ! -e "$work/other-server.log" ]]; then
-  env -u VNL_RUN_START -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME -u XDG_CACHE_HOME \\
-    -u XDG_DATA_DIRS VNL_LOG_TO_STDERR=1 /usr/bin/setsid "\$OTHER_SERVER" </dev/null >"$work/other-server.log" 2>&1 &
+  "\${as_the_user[@]}" /usr/bin/setsid "\$OTHER_SERVER" </dev/null >"$work/other-server.log" 2>&1 &
   for _ in \$(seq 300); do
     grep -q "serving with" "$work/other-server.log" && break
     sleep 0.1
   done
 fi
 if [[ "\$1" == */TesselQV && -n "\${LOGIN_ITEM:-}" && ! -e "$work/login-item.log" ]]; then
-  env -u VNL_RUN_START -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME -u XDG_CACHE_HOME \\
-    -u XDG_DATA_DIRS VNL_LOG_TO_STDERR=1 "\$LOGIN_ITEM" </dev/null >"$work/login-item.log" 2>&1
+  "\${as_the_user[@]}" "\$LOGIN_ITEM" </dev/null >"$work/login-item.log" 2>&1
 fi
 exec /usr/bin/setsid "\$@"
 SETSID
