@@ -178,14 +178,20 @@ other_server=$(sed -n 's/.*midi-server\[\([0-9]*\)\]: .*serving with.*/\1/p' "$w
 [[ -n "$other_server" && "$out" == *"run: stopping your midi-server (pid $other_server) while the simulation runs"* ]] ||
   fail "the MIDI server another program started (pid $other_server) did not make way: $out"
 expect_working_suite "with a late simulator and another program's MIDI server"
-out=$(run --stop) || fail "--stop after a start that met another program's MIDI server ended with $?"
-[[ "$out" == *"run: started your own TesselBackground again through $user_support/TesselLauncher"*"run: stopped" ]] ||
-  fail "--stop after a start that met another program's MIDI server said \"$out\""
-user_suite_runs || fail "--stop did not give back the user's agent and MIDI server"
-for pid in $(running_program "$user_support/TesselBackground") $(running_program "$user_support/midi-server"); do
-  kill "$pid"
-done
-expect_nothing_left "a start that met another program's MIDI server, then --stop"
+
+# --stop ends the simulation and starts the user's own agent again, which
+# starts its server; the test then ends those.
+expect_stop_gives_back_the_user_suite() {  # WHAT
+  out=$(run --stop) || fail "$1: --stop ended with $?"
+  [[ "$out" == *"run: started your own TesselBackground again through $user_support/TesselLauncher"*"run: stopped" ]] ||
+    fail "$1: --stop said \"$out\""
+  user_suite_runs || fail "$1: --stop did not give back the user's agent and MIDI server"
+  for pid in $(running_program "$user_support/TesselBackground") $(running_program "$user_support/midi-server"); do
+    kill "$pid"
+  done
+  expect_nothing_left "$1, then --stop"
+}
+expect_stop_gives_back_the_user_suite "a start that met another program's MIDI server"
 
 # The user's login item runs while nothing of theirs runs: late in a
 # simulation's start (its agent is up by then) or once the simulation runs.
@@ -196,14 +202,7 @@ expect_login_item_given_back() {  # WHAT LOG
   [[ "$(<"$2")" == *"already runs for this user, another copy than $user_support/TesselBackground"* ]] ||
     fail "$1: the login item said \"$(<"$2")\""
   [[ -z "$(running_program "$user_support/TesselBackground")" ]] || fail "$1: the user's agent runs beside the simulation"
-  out=$(run --stop) || fail "$1: --stop ended with $?"
-  [[ "$out" == *"run: started your own TesselBackground again through $user_support/TesselLauncher"*"run: stopped" ]] ||
-    fail "$1: --stop said \"$out\""
-  user_suite_runs || fail "$1: --stop did not start the user's agent and MIDI server"
-  for pid in $(running_program "$user_support/TesselBackground") $(running_program "$user_support/midi-server"); do
-    kill "$pid"
-  done
-  expect_nothing_left "$1, then --stop"
+  expect_stop_gives_back_the_user_suite "$1"
 }
 out=$(LOGIN_ITEM="$user_support/TesselLauncher" with_stand_ins run --simulate 2>&1) ||
   fail "the start during which the login item ran failed: $out"

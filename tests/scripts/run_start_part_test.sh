@@ -10,16 +10,8 @@
 # the program it waits for ends, and at its deadline with a line.
 #
 # usage: run_start_part_test.sh SOURCE_DIR
-set -euo pipefail
-lib="$1/scripts/run-lib"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  { ((${#pids[@]})) && kill -KILL "${pids[@]}" && wait; } 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source=tests/scripts/part_fixture.sh
+source "$(dirname "$0")/part_fixture.sh"
 
 export HOME="$work/home"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME
