@@ -61,11 +61,14 @@ run_setup() {
 
 # The relays take the place of the output and the error output: one for both
 # when they are the same (their lines then keep their order), else one each.
-# They ignore the signals that end a start and pass on its last line.
+# They ignore the signals that end a start and pass on its last line. On a
+# machine that has no Python yet (scripts/setup installs it) the start
+# writes directly.
 relay_output() {
   local relay="$run_lib/output-relay"
   [[ -t 1 ]] && live=1
   [[ -t 2 || -p /dev/stderr ]] && errors_seen_on_terminal=1
+  command -v python3 >/dev/null || return 0
   if [[ /dev/fd/1 -ef /dev/fd/2 ]]; then
     exec > >(trap '' INT HUP TERM; exec python3 "$relay" "$$" 2>/dev/null 9>&-) 2>&1
     relays=("$!")
