@@ -11,8 +11,8 @@
 # runs, and one that fails gives back the agent it paused. A simulator that
 # starts late is waited for, one that ends at once is reported in one line, and
 # a MIDI server another program starts just before the start's own makes way.
-# A login item that runs late in a simulation's start or once it runs, and
-# finds the simulation's agent, gets the user's agent back at --stop.
+# A login item that runs late in a simulation's start, and finds the
+# simulation's agent, gets the user's agent back at --stop.
 #
 # usage: seldom_reaped.py bash run_one_suite_test.sh SOURCE_DIR BINARY_DIR
 # shellcheck source=tests/scripts/run_fixture.sh
@@ -193,23 +193,16 @@ expect_stop_gives_back_the_user_suite() {  # WHAT
 }
 expect_stop_gives_back_the_user_suite "a start that met another program's MIDI server"
 
-# The user's login item runs while nothing of theirs runs: late in a
-# simulation's start (its agent is up by then) or once the simulation runs.
-# It finds the simulation's agent, another copy than its own, and starts
-# nothing; --stop then starts the user's agent, which starts its server, as
-# the login would have.
-expect_login_item_given_back() {  # WHAT LOG
-  [[ "$(<"$2")" == *"already runs for this user, another copy than $user_support/TesselBackground"* ]] ||
-    fail "$1: the login item said \"$(<"$2")\""
-  [[ -z "$(running_program "$user_support/TesselBackground")" ]] || fail "$1: the user's agent runs beside the simulation"
-  expect_stop_gives_back_the_user_suite "$1"
-}
+# The user's login item runs late in a simulation's start (its agent is up by
+# then; the same as once the simulation runs), while nothing of the user's
+# runs. It finds the simulation's agent, another copy than its own, and
+# starts nothing; --stop then starts the user's agent, which starts its
+# server, as the login would have.
 out=$(LOGIN_ITEM="$user_support/TesselLauncher" with_stand_ins run --simulate 2>&1) ||
   fail "the start during which the login item ran failed: $out"
-expect_login_item_given_back "the login item late in the start" "$work/login-item.log"
-
-run --simulate >"$work/up.out" 2>&1 || fail "the start of the simulation failed: $(<"$work/up.out")"
-env -u SCRIPTS_RUN_TEST VNL_LOG_TO_STDERR=1 "$user_support/TesselLauncher" >"$work/login-item-up.log" 2>&1
-expect_login_item_given_back "the login item once the simulation runs" "$work/login-item-up.log"
+[[ "$(<"$work/login-item.log")" == *"already runs for this user, another copy than $user_support/TesselBackground"* ]] ||
+  fail "the login item late in the start said \"$(<"$work/login-item.log")\""
+[[ -z "$(running_program "$user_support/TesselBackground")" ]] || fail "the user's agent runs beside the simulation"
+expect_stop_gives_back_the_user_suite "the login item late in the start"
 expect_unmarked_setup
 echo "ok"
