@@ -1,13 +1,16 @@
-// The agent as a program: one per user, ended cleanly by its signals, and a
-// successor after a crash takes over the port; what its relay's lines held
-// back is told as it ends. Run headless, without a MIDI service or an
-// accessibility bus: the agent goes on without them.
+// The agent as a program: one per user (a second copy of another file that
+// finds the port taken leaves the mark that asks for it once the first
+// stops), ended cleanly by its signals, and a successor after a crash takes
+// over the port; what its relay's lines held back is told as it ends. Run
+// headless, without a MIDI service or an accessibility bus: the agent goes on
+// without them.
 
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -53,6 +56,8 @@ class AgentProcessTest : public vnl::ports::PortFixture {
 
     // No stored keysets of the user's own: the agent opens no relay.
     vnl::test::ScopedEnv config_{"XDG_CONFIG_HOME", (portFolder().parent_path() / "config")};
+    vnl::test::ScopedEnv state_{"XDG_STATE_HOME", (portFolder().parent_path() / "state")};
+    const std::filesystem::path mark_ = portFolder().parent_path() / "state" / "vnl" / "resume-agent";
 
     // The exit status after the signal, -1 when it did not end by itself.
     static int endWith(ChildProcess& agent, int signal) {
@@ -71,6 +76,19 @@ TEST_F(AgentProcessTest, ASecondAgentQuitsAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
     EXPECT_EQ(vnl::ports::RemotePort::lookup(vnl::common::VNL_TesselServerCFMessagePortName).status,
               vnl::ports::Status::Ok);
+    EXPECT_FALSE(std::filesystem::exists(mark_));
+}
+
+TEST_F(AgentProcessTest, AnotherCopyThatFindsThePortTakenLeavesTheMark) {
+    auto first = startAgent();
+    const std::filesystem::path copy = portFolder().parent_path() / "TesselBackground";
+    std::filesystem::copy_file(VNL_AGENT_PROGRAM, copy);
+    ChildProcess second({copy.string()});
+    EXPECT_EQ(second.join(), 1);
+    std::ifstream in(mark_);
+    std::string named;
+    EXPECT_TRUE(std::getline(in, named));
+    EXPECT_EQ(named, copy.string());
 }
 
 TEST_F(AgentProcessTest, EndsCleanlyOnEachOfItsSignals) {

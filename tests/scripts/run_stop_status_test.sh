@@ -51,9 +51,10 @@ expect_no_simulator() {  # WHEN
 # Nothing ever ran.
 expect_no_simulator "in a fresh HOME"
 status=0
-out=$(bounded "$src/scripts/run" --status) || status=$?
+out=$(bounded "$src/scripts/run" --status 2>"$home/status.err") || status=$?
 [[ $status -eq 3 && "$out" == *"unit_simulator: not running"* ]] ||
   fail "--status with nothing running: $status \"$out\""
+[[ ! -s "$home/status.err" ]] || fail "--status in a fresh HOME said \"$(<"$home/status.err")\""
 out=$(bounded "$src/scripts/run" --stop) || fail "--stop with nothing running failed"
 [[ "$out" == "run: nothing was running" ]] || fail "--stop with nothing running said \"$out\""
 status=0
