@@ -147,4 +147,13 @@ expect_no_simulator "after --stop"
 status=0
 out=$(bounded "$src/scripts/unit" received 2>&1) || status=$?
 [[ $status -eq 1 ]] || fail "received after --stop: $status \"$out\""
+
+# A stop whose output nobody reads (a pipe's reader that ended at once, with
+# SIGPIPE at its default as a shell on a terminal has it) still stops
+# everything and clears its lock record.
+start_simulator
+echo "$sim" >"$state/unit_simulator.pid"
+bounded env --default-signal=PIPE "$src/scripts/run" --stop | head -n 0
+gone_within_5s "/proc/$sim" || fail "--stop into a closed pipe left the simulator running"
+[[ ! -s "$state/run.lock" ]] || fail "--stop into a closed pipe left its lock record \"$(<"$state/run.lock")\""
 echo "ok"
