@@ -5,10 +5,8 @@
 
 std::unique_ptr<CClientState> CClientState::Create(vnl::runloop::Executor& executor,
                                                    vnl::runloop::AcceptedSocket socket,
-                                                   std::string name, Events events,
-                                                   std::error_code& error) {
-    auto client =
-        std::make_unique<CClientState>(Token{}, std::move(name), socket.peer(), std::move(events));
+                                                   Events events, std::error_code& error) {
+    auto client = std::make_unique<CClientState>(Token{}, socket.peer(), std::move(events));
     vnl::runloop::TcpConnection::Handlers handlers;
     handlers.onData = [self = client.get()](const std::uint8_t* bytes, std::size_t length) {
         self->ClientGotData(bytes, length);
@@ -23,13 +21,8 @@ std::unique_ptr<CClientState> CClientState::Create(vnl::runloop::Executor& execu
     return client;
 }
 
-CClientState::CClientState(Token, std::string name, std::string peer, Events events)
-    : name_(std::move(name)),
-      peer_(std::move(peer)),
-      events_(std::move(events)),
-      oversize_(LOG_WARNING, "relay " + name_,
-                "system-exclusive message(s) longer than " +
-                    std::to_string(CMessageFilter::kMaxMessageSize) + " bytes") {}
+CClientState::CClientState(Token, std::string peer, Events events)
+    : peer_(std::move(peer)), events_(std::move(events)) {}
 
 CClientState::~CClientState() {
     // The connection goes first, so none of its handlers can reach a half-gone client.
@@ -48,25 +41,17 @@ void CClientState::ClientGotData(const std::uint8_t* bytes, std::size_t length) 
                    });
     if (!unsent_.empty())
         connection_->pauseReading();
-    if (filter_.OversizeDropped() != oversizeReported_)
-        ReportOversize();
-    ReportHeldBack();
+    ReportKeptBack();
 }
 
-void CClientState::ReportHeldBack() {
-    for (const auto why : {CMessageFilter::Verdict::Repeat, CMessageFilter::Verdict::Unheard}) {
-        std::uint64_t& reported = heldBackReported_[static_cast<std::size_t>(why) - 1];
-        const std::uint64_t now = filter_.HeldBackBytes(why);
-        if (now != reported && events_.onHeldBack)
-            events_.onHeldBack(now - reported, why);
-        reported = now;
+void CClientState::ReportKeptBack() {
+    const auto kept = filter_.KeptBytes();
+    for (std::size_t reason = 0; reason < kept.size(); ++reason) {
+        std::uint64_t& reported = keptReported_[reason];
+        if (kept[reason].bytes != reported && events_.onKeptBack)
+            events_.onKeptBack(kept[reason].bytes - reported, kept[reason].why);
+        reported = kept[reason].bytes;
     }
-}
-
-void CClientState::ReportOversize() {
-    const std::uint64_t dropped = filter_.OversizeDropped() - oversizeReported_;
-    oversizeReported_ = filter_.OversizeDropped();
-    oversize_.add(dropped, "from " + peer_);
 }
 
 bool CClientState::Hand(std::span<const std::uint8_t> run) {

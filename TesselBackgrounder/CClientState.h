@@ -33,7 +33,6 @@
 #include <vector>
 
 #include "TesselBackgrounder/CTesselMessageFilter.h"
-#include "platform/log/DropReport.h"
 #include "platform/runloop/AcceptedSocket.h"
 #include "platform/runloop/Executor.h"
 #include "platform/runloop/TcpConnection.h"
@@ -62,8 +61,9 @@ class CClientState {
         // The client is over (peer closed, read or write error). The owner
         // destroys it from inside this call; nothing of it is touched after.
         std::function<void()> onEnded;
-        // Bytes of whole messages the filter held back, and why.
-        std::function<void(std::uint64_t bytes, CMessageFilter::Verdict why)> onHeldBack;
+        // Bytes the filter kept from the driver (whole messages it held
+        // back, bytes that were no whole message), and why, in words.
+        std::function<void(std::uint64_t bytes, const char* why)> onKeptBack;
     };
 
     enum class Queued { Sent, Full, Failed };
@@ -71,8 +71,7 @@ class CClientState {
     // Serves an accepted connection; nullptr (with the reason) when it cannot.
     static std::unique_ptr<CClientState> Create(vnl::runloop::Executor& executor,
                                                 vnl::runloop::AcceptedSocket socket,
-                                                std::string name, Events events,
-                                                std::error_code& error);
+                                                Events events, std::error_code& error);
     ~CClientState();
     CClientState(const CClientState&) = delete;
     CClientState& operator=(const CClientState&) = delete;
@@ -106,7 +105,7 @@ class CClientState {
         friend class CClientState;
         Token() = default;
     };
-    CClientState(Token, std::string name, std::string peer, Events events);
+    CClientState(Token, std::string peer, Events events);
 
   private:
     void ClientGotData(const std::uint8_t* bytes, std::size_t length);
@@ -114,16 +113,13 @@ class CClientState {
     std::error_code ClientSendPending();
     // One run towards the driver: false when it has to wait.
     bool Hand(std::span<const std::uint8_t> run);
-    void ReportOversize();
-    void ReportHeldBack();
+    void ReportKeptBack();
 
-    std::string name_;  // the relay's name in log lines
     std::string peer_;
     Events events_;
     CTesselMessageFilter filter_;
-    std::uint64_t oversizeReported_ = 0;
-    std::array<std::uint64_t, CMessageFilter::kHeldBackReasons> heldBackReported_{};
-    vnl::log::DropReport oversize_;
+    // What of the filter's counts the owner was told.
+    std::array<std::uint64_t, CMessageFilter::kKeptReasons> keptReported_{};
     std::deque<std::vector<std::uint8_t>> unsent_;
     std::deque<std::vector<std::uint8_t>> pending_;
     std::size_t sent_ = 0;  // bytes of the first pending buffer already written

@@ -1,5 +1,20 @@
 #include "TesselBackgrounder/CMessageFilter.h"
 
+#include <string>
+
+namespace {
+
+using Dropped = vnl::midi::MessageSplitter::Dropped;
+
+// "a system-exclusive message longer than 4096 bytes", made once.
+const char* TooLongReason() {
+    static const std::string reason = "a system-exclusive message longer than " +
+                                      std::to_string(CMessageFilter::kMaxMessageSize) + " bytes";
+    return reason.c_str();
+}
+
+}  // namespace
+
 void CMessageFilter::Filter(std::span<const std::uint8_t> input,
                             std::vector<std::uint8_t>& output) {
     splitter_.feed(input, [&](std::span<const std::uint8_t> message) {
@@ -34,4 +49,17 @@ bool CMessageFilter::Passes(std::span<const std::uint8_t> message) {
 
 std::uint64_t CMessageFilter::HeldBackBytes(Verdict why) const {
     return why == Verdict::Passes ? 0 : heldBack_[static_cast<std::size_t>(why) - 1];
+}
+
+std::array<CMessageFilter::Kept, CMessageFilter::kKeptReasons> CMessageFilter::KeptBytes() const {
+    return {{
+        {HeldBackBytes(Verdict::Repeat), "they repeat a state the unit already shows"},
+        {HeldBackBytes(Verdict::Unheard),
+         "they are for switches of the unit that do not answer MIDI"},
+        {splitter_.droppedBytes(Dropped::StrayData), "not MIDI: a data byte without a status"},
+        {splitter_.droppedBytes(Dropped::StrayEnd),
+         "not MIDI: an end of system-exclusive without its start"},
+        {splitter_.droppedBytes(Dropped::CutShort), "a message cut short by the next status byte"},
+        {splitter_.droppedBytes(Dropped::TooLong), TooLongReason()},
+    }};
 }

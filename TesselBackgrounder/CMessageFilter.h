@@ -4,9 +4,13 @@
 //
 // The byte stream is read the MIDI way: running status, real-time bytes on
 // their own wherever they occur, a message split across reads kept until it
-// is whole. A system-exclusive message longer than kMaxMessageSize is dropped
-// and counted; so are the bytes of every whole message the product's filter
-// holds back, by the reason it gives, so the relay can name them.
+// is whole. What is no whole MIDI message (stray data bytes, a message cut
+// short, a system-exclusive message longer than kMaxMessageSize) is dropped,
+// and so is every whole message the product's filter holds back; the bytes
+// of both are counted by why, in words, so the relay can name them. The
+// stream's bytes are the bytes passed, less the status bytes put back in
+// front of running-status messages, plus the bytes kept back and those of a
+// message not finished yet.
 
 #include <array>
 #include <cstddef>
@@ -30,6 +34,16 @@ class CMessageFilter {
         Unheard,
     };
     static constexpr std::size_t kHeldBackReasons = 2;
+    // Every reason bytes are kept from the driver: the product's filter's,
+    // then the splitter's.
+    static constexpr std::size_t kKeptReasons =
+        kHeldBackReasons + vnl::midi::MessageSplitter::kDropReasons;
+
+    // Bytes kept from the driver for one reason, and the reason in words.
+    struct Kept {
+        std::uint64_t bytes;
+        const char* why;
+    };
 
     CMessageFilter() = default;
     virtual ~CMessageFilter() = default;
@@ -51,12 +65,16 @@ class CMessageFilter {
     // several records and nothing past the buffer is lost.
     void Filter(std::span<const std::uint8_t> input, std::size_t maxRun, const RunSink& onRun);
 
-    // System-exclusive messages dropped so far for their length.
-    std::uint64_t OversizeDropped() const { return splitter_.oversizeDropped(); }
     // Bytes of a message that waits for the bytes that complete it.
     std::size_t UnfinishedBytes() const { return splitter_.unfinishedBytes(); }
     // Bytes of whole messages held back so far for this reason (not Passes).
     std::uint64_t HeldBackBytes(Verdict why) const;
+    // Everything kept from the driver so far, by reason, always in the same
+    // order.
+    std::array<Kept, kKeptReasons> KeptBytes() const;
+    // Status bytes put in front of running-status messages that passed or
+    // were held back: what passes holds that many bytes more than was sent.
+    std::uint64_t RepeatedStatusBytes() const { return splitter_.repeatedStatusBytes(); }
 
   protected:
     // Whether one whole message goes on to the driver, and why not.

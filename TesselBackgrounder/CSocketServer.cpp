@@ -8,15 +8,8 @@
 namespace {
 constexpr const char* kLoopback = "127.0.0.1";
 
-std::string ReplacedReason(const CClientState& client) {
-    return client.Peer() + " was replaced by a newer connection";
-}
-
-const char* HeldBackReason(CMessageFilter::Verdict why) {
-    return why == CMessageFilter::Verdict::Repeat
-               ? "they repeat a state the unit already shows"
-               : "they are for switches of the unit that do not answer MIDI";
-}
+// One reason for every replaced client: a burst of connections names it once.
+constexpr const char* kReplaced = "their client was replaced by a newer connection";
 }  // namespace
 
 CSocketServer::CSocketServer(Context context, std::uint32_t targetID, std::string bundleID,
@@ -26,6 +19,7 @@ CSocketServer::CSocketServer(Context context, std::uint32_t targetID, std::strin
       bundleID_(std::move(bundleID)),
       port_(port),
       name_("'" + vnl::plist::fourCCToString(targetID) + "' (port " + std::to_string(port) + ")"),
+      connectionLog_("relay " + name_),
       toTheUnit_(LOG_WARNING, "relay " + name_, "byte(s) for the unit"),
       toTheClient_(LOG_WARNING, "relay " + name_, "byte(s) from the driver") {
     Listen();
@@ -35,6 +29,7 @@ CSocketServer::~CSocketServer() {
     DropClient("the relay closed");
     while (!retired_.empty())
         EndRetiredClient(retired_.front().client.get());
+    CountWaitingConnections();
     listener_.reset();
     if (error_)
         VNL_LOG_LIMITED(LOG_WARNING, "CFLocalServer: Failed with error %ld.",
@@ -64,27 +59,26 @@ void CSocketServer::Listen() {
 
 void CSocketServer::ClientCreate(vnl::runloop::AcceptedSocket socket) {
     if (!socket.peerIsThisUser()) {
-        vnl::log::limited(refusedLog_, LOG_WARNING, "relay %s: refused %s, a process of another user",
+        vnl::log::limited(connectionLog_, LOG_WARNING,
+                          "relay %s: refused %s, a process of another user",
                           name_.c_str(), socket.peer().c_str());
         return;
     }
     if (client_) {
-        vnl::log::limited(acceptLog_, LOG_INFO, "relay %s: %s replaces %s", name_.c_str(),
+        vnl::log::limited(connectionLog_, LOG_INFO, "relay %s: %s replaces %s", name_.c_str(),
                           socket.peer().c_str(), client_->Peer().c_str());
         RetireClient();
     } else {
-        vnl::log::limited(acceptLog_, LOG_INFO, "relay %s: %s connected", name_.c_str(),
+        vnl::log::limited(connectionLog_, LOG_INFO, "relay %s: %s connected", name_.c_str(),
                           socket.peer().c_str());
     }
     std::error_code error;
-    client_ =
-        CClientState::Create(context_.executor, std::move(socket), name_,
-                             {[this](std::span<const std::uint8_t> run) { return Deliver(run); },
-                              [this] { ClientTerminate(); },
-                              [this](std::uint64_t bytes, CMessageFilter::Verdict why) {
-                                  toTheUnit_.add(bytes, HeldBackReason(why));
-                              }},
-                             error);
+    client_ = CClientState::Create(
+        context_.executor, std::move(socket),
+        {[this](std::span<const std::uint8_t> run) { return Deliver(run); },
+         [this] { ClientTerminate(); },
+         [this](std::uint64_t bytes, const char* why) { toTheUnit_.add(bytes, why); }},
+        error);
     if (!client_) {
         VNL_LOG_LIMITED(LOG_ERR, "  CSocketServer::ClientCreate: Error %.8x creating client.",
                         static_cast<unsigned>(error.value()));
@@ -92,7 +86,7 @@ void CSocketServer::ClientCreate(vnl::runloop::AcceptedSocket socket) {
 }
 
 void CSocketServer::ClientTerminate() {
-    vnl::log::limited(endLog_, LOG_INFO, "relay %s: %s disconnected", name_.c_str(),
+    vnl::log::limited(connectionLog_, LOG_INFO, "relay %s: %s disconnected", name_.c_str(),
                       client_->Peer().c_str());
     DropClient("their client's connection ended");
 }
@@ -109,27 +103,34 @@ void CSocketServer::DropClient(const std::string& event) {
 // The application that was replaced may not know yet: what it still sends is
 // read, so it does not vanish in the sockets, and counted. A connection that
 // comes while an earlier one is still read on retires the current client
-// too: each is read on until it closes.
+// too: each is read on until it closes. Ending one early would leave what
+// still waits in its own socket uncounted, so once kMaxRetiredClients are
+// read on the next connection waits for one of them to end instead.
 void CSocketServer::RetireClient() {
-    if (retired_.size() >= kMaxRetiredClients)
-        EndRetiredClient(retired_.front().client.get());
-    const std::string why = ReplacedReason(*client_);
-    toTheClient_.add(client_->PendingBytes(), why);
+    toTheClient_.add(client_->PendingBytes(), kReplaced);
     const CClientState* client = client_.get();
     toTheUnit_.add(
-        client_->Retire([this, why](std::size_t bytes) { toTheUnit_.add(bytes, why); },
+        client_->Retire([this](std::size_t bytes) { toTheUnit_.add(bytes, kReplaced); },
                         [this, client] { EndRetiredClient(client); }),
-        why);
+        kReplaced);
     vnl::runloop::Timer wait =
         context_.timers.startOneShot(kRetiredClientWait, [this, client] {
-            VNL_LOG_LIMITED(LOG_INFO,
-                            "relay %s: the replaced %s did not close within %lld s; its "
-                            "connection is closed",
-                            name_.c_str(), client->Peer().c_str(),
-                            static_cast<long long>(kRetiredClientWait.count()));
+            vnl::log::limited(connectionLog_, LOG_WARNING,
+                              "relay %s: the replaced %s did not close within %lld s: its "
+                              "connection is closed; what it sends from now on, and what its "
+                              "own socket still holds, never reaches the agent and is not counted",
+                              name_.c_str(), client->Peer().c_str(),
+                              static_cast<long long>(kRetiredClientWait.count()));
             EndRetiredClient(client);
         });
     retired_.push_back({std::move(client_), std::move(wait)});
+    if (retired_.size() >= kMaxRetiredClients && listener_) {
+        vnl::log::limited(connectionLog_, LOG_INFO,
+                          "relay %s: %zu replaced connections are still read; newer ones wait "
+                          "until one of them ends",
+                          name_.c_str(), retired_.size());
+        listener_->pauseAccepting();
+    }
 }
 
 // Closing the socket would throw away what the peer sent that was not read
@@ -140,8 +141,21 @@ void CSocketServer::EndRetiredClient(const CClientState* client) {
     if (found == retired_.end())
         return;
     found->wait.cancel();
-    toTheUnit_.add(found->client->UnreadBytes(), ReplacedReason(*found->client));
+    toTheUnit_.add(found->client->UnreadBytes(), kReplaced);
     retired_.erase(found);
+    if (listener_ && retired_.size() < kMaxRetiredClients)
+        listener_->resumeAccepting();
+}
+
+// Closing the listener would reset them, and what they sent with them.
+void CSocketServer::CountWaitingConnections() {
+    if (!listener_)
+        return;
+    for (const vnl::runloop::AcceptedSocket& socket : listener_->takeWaiting()) {
+        if (socket.peerIsThisUser())
+            toTheUnit_.add(socket.unreadBytes(),
+                           "their client waited to be served when the relay closed");
+    }
 }
 
 CClientState::Delivery CSocketServer::Deliver(std::span<const std::uint8_t> run) {

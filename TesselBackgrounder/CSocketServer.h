@@ -19,11 +19,22 @@
 // sent that did not reach the driver; the driver's bytes for a client that
 // reads too slowly or went.
 //
-// A replaced client is read on, for at most kRetiredClientWait, until it
-// closes: what it still sends is counted, not handed on. Connections that
-// come in quick succession each retire the one before, so several may be
-// read on at once (at most kMaxRetiredClients; beyond, the oldest is ended).
-// What waits unread in a socket when its client is ended is counted too.
+// A replaced client is read on until it closes, for at most
+// kRetiredClientWait: what it still sends is counted, not handed on.
+// Connections that come in quick succession each retire the one before, so
+// several may be read on at once. However many come, none is ended before it
+// closes or its wait runs out: while kMaxRetiredClients are read on, newer
+// connections wait in the kernel's queue until one of them ends. What waits
+// unread in a socket when its client is ended is counted too; what a client
+// sends after its wait ran out, and what its own socket still held then,
+// never reaches the agent, and the line that ends it says so. When the relay
+// closes, the connections still waiting to be served are taken and what
+// they sent is counted as well.
+//
+// The lines of connections made, replaced, refused and ended share one limit
+// per relay; what it held back is told under the relay's name, with the
+// last line held back, once the relay is quiet or at the latest when it
+// closes.
 
 #include <chrono>
 #include <cstdint>
@@ -47,7 +58,8 @@ class CSocketServer {
     static constexpr std::int64_t kLowestPort = 1;
     static constexpr std::int64_t kHighestPort = 65535;
     static constexpr auto kRetiredClientWait = std::chrono::seconds(5);
-    static constexpr std::size_t kMaxRetiredClients = 8;
+    // Replaced clients read on at once; beyond, new connections wait.
+    static constexpr std::size_t kMaxRetiredClients = 32;
 
     struct Context {
         vnl::runloop::Executor& executor;
@@ -76,6 +88,7 @@ class CSocketServer {
     bool HasClient() const { return client_ != nullptr; }
     // A replaced client is still read.
     bool HasRetiredClient() const { return !retired_.empty(); }
+    std::size_t RetiredClientCount() const { return retired_.size(); }
     std::size_t PendingCount() const { return client_ ? client_->PendingCount() : 0; }
     // The driver may take relay data again: the client's waiting runs go.
     void OfferUnsent();
@@ -101,6 +114,8 @@ class CSocketServer {
     void RetireClient();
     // Ends a retired client, counting what it sent that waits unread.
     void EndRetiredClient(const CClientState* client);
+    // The relay closes: what the connections not served yet sent is counted.
+    void CountWaitingConnections();
     CClientState::Delivery Deliver(std::span<const std::uint8_t> run);
 
     Context context_;
@@ -109,11 +124,9 @@ class CSocketServer {
     std::int64_t port_;
     std::string name_;  // for log lines: the keyset's code and the port
     std::error_code error_;
-    // Connections come and go as the peers please; each kind of line is
-    // limited, and what a limit held back is told once it goes quiet.
-    vnl::log::SiteLimiter acceptLog_;
-    vnl::log::SiteLimiter endLog_;
-    vnl::log::SiteLimiter refusedLog_;
+    // Connections come and go as the peers please: their lines are limited
+    // together, under the relay's name.
+    vnl::log::SiteLimiter connectionLog_;
     vnl::log::DropReport toTheUnit_;
     vnl::log::DropReport toTheClient_;
     std::unique_ptr<CClientState> client_;

@@ -1,5 +1,6 @@
 #include "TesselBackgrounder/Launcher.h"
 
+#include "TesselBackgrounder/ResumeAgentMark.h"
 #include "VNLCommon/MessageCodes.h"
 #include "platform/log/Log.h"
 #include "platform/ports/RemotePort.h"
@@ -54,7 +55,12 @@ bool Launcher::Launch(std::string_view version) {
         }
     }
     if (AgentRuns()) {
-        vnl::log::info("%s already runs for this user; nothing started", kAgentProgram);
+        if (ResumeAgentMark::AnotherCopyServes(agent) && ResumeAgentMark::Leave(agent))
+            vnl::log::info("%s already runs for this user, another copy than %s; nothing started "
+                           "(noted in %s, to start it once that one stops)",
+                           kAgentProgram, agent.c_str(), ResumeAgentMark::Path().c_str());
+        else
+            vnl::log::info("%s already runs for this user; nothing started", kAgentProgram);
         LogOutcome(version, agent, true);
         return true;
     }

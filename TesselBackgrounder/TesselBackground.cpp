@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "TesselBackgrounder/CVNL_UserSpaceDriver.h"
+#include "TesselBackgrounder/ResumeAgentMark.h"
 #include "VNLCommon/MessageCodes.h"
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "platform/ax/AtspiAccessibility.h"
@@ -20,12 +21,24 @@
 #include "platform/runloop/Executor.h"
 #include "platform/runloop/SignalWatch.h"
 #include "platform/runloop/SteadyClock.h"
+#include "platform/workspace/ProcessTable.h"
 #include "platform/workspace/X11Workspace.h"
 
 namespace {
 
 constexpr const char* kProgramName = "TesselBackground";
 constexpr const char* kMidiClientName = "Tessel";
+
+// Started at the moment another copy of the agent (a simulated suite's) took
+// the port, this one is wanted once that one stops.
+void noteIfAnotherCopyServes() {
+    const auto self = vnl::workspace::ProcessTable().self();
+    if (!self || self->executable.empty() || !ResumeAgentMark::AnotherCopyServes(self->executable))
+        return;
+    if (ResumeAgentMark::Leave(self->executable))
+        vnl::log::info("the TesselBackground that runs is another copy than this one: noted in %s",
+                       ResumeAgentMark::Path().c_str());
+}
 
 std::unique_ptr<vnl::ports::LocalPort> claimPort(vnl::runloop::Executor& executor,
                                                  std::unique_ptr<CVNL_UserSpaceDriver>& agent) {
@@ -35,6 +48,7 @@ std::unique_ptr<vnl::ports::LocalPort> claimPort(vnl::runloop::Executor& executo
             return agent ? agent->MessageCallback(code, payload) : std::nullopt;
         });
     if (created.status == vnl::ports::Status::InUse) {
+        noteIfAnotherCopyServes();
         vnl::log::error("another TesselBackground runs for this user; this one quits");
         return nullptr;
     }

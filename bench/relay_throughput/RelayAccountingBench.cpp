@@ -1,7 +1,8 @@
 // relay_accounting_bench: where a relay client's burst ends when something
 // happens a quarter of the way through: the unit resets the connection, the
-// unit hangs up, a second client replaces the first, the keyset's application
-// leaves the front. Each case runs on a fresh driver and agent (the rig of
+// unit hangs up, a second client replaces the first, twenty connections
+// within milliseconds replace it one after the other, the keyset's
+// application leaves the front. Each case runs on a fresh driver and agent (the rig of
 // relay_throughput_bench) with the burst sent in one blocking send, and
 // prints the bytes sent, the bytes of the burst that reached the unit, the
 // bytes the agent's and the driver's log lines count as dropped, the bytes
@@ -19,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench/relay_throughput/RelayRig.h"
 #include "platform/log/DropReport.h"
@@ -39,26 +41,31 @@ using test::LoopbackClient;
 constexpr std::size_t kDefaultMessages = 100'000;
 constexpr auto kPatience = 300s;
 constexpr char kUnit[] = "byte(s) for the unit";
+constexpr int kQuickConnections = 20;
+
+using Clients = std::vector<std::unique_ptr<LoopbackClient>>;
 
 struct Case {
     const char* name;
-    // What happens midway; a second client, when one comes, is kept there.
-    std::function<void(Rig&, std::uint16_t port, std::unique_ptr<LoopbackClient>& second)> midway;
+    // What happens midway; clients that come then are kept there.
+    std::function<void(Rig&, std::uint16_t port, Clients& others)> midway;
 };
 
 const Case kCases[] = {
     {"the unit resets the connection",
-     [](Rig& rig, std::uint16_t, std::unique_ptr<LoopbackClient>&) { rig.sim.resetConnection(); }},
-    {"the unit hangs up",
-     [](Rig& rig, std::uint16_t, std::unique_ptr<LoopbackClient>&) { rig.sim.hangUp(); }},
+     [](Rig& rig, std::uint16_t, Clients&) { rig.sim.resetConnection(); }},
+    {"the unit hangs up", [](Rig& rig, std::uint16_t, Clients&) { rig.sim.hangUp(); }},
     {"a second client replaces the first",
-     [](Rig&, std::uint16_t port, std::unique_ptr<LoopbackClient>& second) {
-         second = std::make_unique<LoopbackClient>(port);
+     [](Rig&, std::uint16_t port, Clients& others) {
+         others.push_back(std::make_unique<LoopbackClient>(port));
+     }},
+    {"twenty quick connections replace the first",
+     [](Rig&, std::uint16_t port, Clients& others) {
+         for (int i = 0; i < kQuickConnections; ++i)
+             others.push_back(std::make_unique<LoopbackClient>(port));
      }},
     {"the application leaves the front",
-     [](Rig& rig, std::uint16_t, std::unique_ptr<LoopbackClient>&) {
-         rig.bringAnotherApplicationToFront();
-     }},
+     [](Rig& rig, std::uint16_t, Clients&) { rig.bringAnotherApplicationToFront(); }},
 };
 
 std::size_t arrivedBytes(const fixtures::UnitSimulator& sim) {
@@ -93,11 +100,11 @@ bool run(const Case& which, const Bytes& burst) {
     const std::string agent = "relay 'daw-' (port " + std::to_string(port) + ")";
     const std::string driver = "relay 'daw-'";
     auto client = std::make_unique<LoopbackClient>(port);
-    std::unique_ptr<LoopbackClient> second;
+    Clients others;
     bool sent = false;
     std::thread sender([&] { sent = client->send(burst); });
     eventually([&] { return rig.sim.receivedSize() > burst.size() / 4; }, kPatience);
-    which.midway(rig, port, second);
+    which.midway(rig, port, others);
     sender.join();
     client.reset();
 

@@ -41,7 +41,7 @@ void DropReport::add(std::uint64_t count, std::string_view why) {
         ++drops_;
         episodeTotal_ += count;
         untold_ += count;
-        noteReasonLocked(why);
+        noteReasonLocked(why, count);
         if (first) {
             write(priority_, "%s: %llu %s %s (%s)", subject_.c_str(),
                   static_cast<unsigned long long>(untold_), unit_.c_str(), outcome_.verb.c_str(),
@@ -92,31 +92,37 @@ void DropReport::closeLocked() {
     episodeTotal_ = 0;
     untold_ = 0;
     untoldReasons_.clear();
-    moreReasons_ = false;
+    otherReasons_ = 0;
 }
 
-void DropReport::noteReasonLocked(std::string_view why) {
-    for (const std::string& known : untoldReasons_) {
-        if (known == why)
+void DropReport::noteReasonLocked(std::string_view why, std::uint64_t count) {
+    for (auto& [known, counted] : untoldReasons_) {
+        if (known == why) {
+            counted += count;
             return;
+        }
     }
     if (untoldReasons_.size() < kMaxReasonsPerLine)
-        untoldReasons_.emplace_back(why);
+        untoldReasons_.emplace_back(why, count);
     else
-        moreReasons_ = true;
+        otherReasons_ += count;
 }
 
 std::string DropReport::takeReasonsLocked() {
     std::string joined;
-    for (const std::string& reason : untoldReasons_) {
+    const bool shares = untoldReasons_.size() > 1 || otherReasons_ > 0;
+    const auto share = [&](std::uint64_t count) {
+        return shares ? " (" + std::to_string(count) + ")" : std::string();
+    };
+    for (const auto& [reason, count] : untoldReasons_) {
         if (!joined.empty())
             joined += "; ";
-        joined += reason;
+        joined += reason + share(count);
     }
-    if (moreReasons_)
-        joined += "; \u2026";
+    if (otherReasons_ > 0)
+        joined += "; \u2026" + share(otherReasons_);
     untoldReasons_.clear();
-    moreReasons_ = false;
+    otherReasons_ = 0;
     return joined;
 }
 

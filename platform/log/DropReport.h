@@ -14,11 +14,16 @@
 // episode of a single drop needs no closing line: its one line is its total.
 // Every line names why its drops happened: the reasons given since the line
 // before, the first kMaxReasonsPerLine of them ("…" for more), so a drop
-// for another reason in the middle of an episode is never counted unnamed:
+// for another reason in the middle of an episode is never counted unnamed.
+// A line of several reasons tells each one's share:
 //
 //   relay 'daw-': drops stopped after 0.4 s: 16393 byte(s) for the unit
 //       dropped in all (4095 since the last line: the unit reset the
 //       connection before it took them)
+//   relay 'daw-': drops stopped after 0.0 s: 4112 byte(s) for the unit
+//       dropped in all (4109 since the last line: a message cut short by
+//       the next status byte (5); a system-exclusive message longer than
+//       4096 bytes (4104))
 //
 // The closing comes from the log's closer (QuietCloser), so it is written even
 // when nothing else happens at this place again. Safe to use from any thread.
@@ -29,6 +34,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/log/QuietCloser.h"
@@ -38,7 +44,7 @@ namespace vnl::log {
 class DropReport final : private Closable {
   public:
     using Clock = std::chrono::steady_clock;
-    static constexpr std::size_t kMaxReasonsPerLine = 3;
+    static constexpr std::size_t kMaxReasonsPerLine = 6;
 
     struct Timing {
         // Between lines while drops go on.
@@ -76,8 +82,8 @@ class DropReport final : private Closable {
   private:
     std::optional<Clock::time_point> closeIfQuiet(Clock::time_point now) override;
     void closeLocked();
-    // Remembers why for the next line.
-    void noteReasonLocked(std::string_view why);
+    // Remembers why, and how many, for the next line.
+    void noteReasonLocked(std::string_view why, std::uint64_t count);
     // The reasons since the last line, joined, and forgets them.
     std::string takeReasonsLocked();
 
@@ -97,9 +103,10 @@ class DropReport final : private Closable {
     Clock::time_point lastDrop_{};
     Clock::time_point lastLine_{};
     bool watched_ = false;
-    // Why the untold drops happened, in order, without repeats.
-    std::vector<std::string> untoldReasons_;
-    bool moreReasons_ = false;
+    // Why the untold drops happened, in order, without repeats, and how many
+    // each; what came for reasons beyond those.
+    std::vector<std::pair<std::string, std::uint64_t>> untoldReasons_;
+    std::uint64_t otherReasons_ = 0;
 };
 
 }  // namespace vnl::log

@@ -43,6 +43,12 @@ Global& global() {
 
 }  // namespace
 
+namespace detail {
+void keepOutputAlive() {
+    global();
+}
+}  // namespace detail
+
 void open(std::string_view programName) {
     auto& g = global();
     std::lock_guard lock(g.mutex);
@@ -99,10 +105,15 @@ void emit(int priority, const char* format, va_list args) {
 void emitLimited(SiteLimiter& site, int priority, const char* format, va_list args) {
     const auto held = site.admitLine(priority);
     if (!held) {
+        if (site.keepsHeldLines()) {
+            char buffer[kMaxLineBytes];
+            std::vsnprintf(buffer, sizeof buffer, format, args);
+            site.heldLine(buffer);
+        }
         return;
     }
     if (*held > 0) {
-        write(priority, "\u2026 %llu similar lines suppressed",
+        write(priority, "%s\u2026 %llu similar lines suppressed", site.countPrefix().c_str(),
               static_cast<unsigned long long>(*held));
     }
     emit(priority, format, args);

@@ -33,6 +33,13 @@ void debug(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void limited(SiteLimiter& site, int priority, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
+namespace detail {
+// Makes the log's own state before the caller's static, so the state outlives
+// it: the log's closer calls it, and limiters write their last lines as the
+// program ends.
+void keepOutputAlive();
+}  // namespace detail
+
 // The environment variable that copies every line to stderr with a timestamp.
 inline constexpr char kStderrCopyEnv[] = "VNL_LOG_TO_STDERR";
 

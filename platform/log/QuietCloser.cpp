@@ -2,7 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/log/Log.h"
+
 namespace vnl::log {
+
+// The limiters write through the log until they go, the last of them as the
+// program ends: the log's state is made first, so it is destroyed last.
+QuietCloser::QuietCloser() {
+    detail::keepOutputAlive();
+}
 
 QuietCloser& QuietCloser::instance() {
     static QuietCloser closer;

@@ -48,7 +48,7 @@ class QuietCloser {
     void forget(Closable& closable);
 
   private:
-    QuietCloser() = default;
+    QuietCloser();
     void run();
 
     std::mutex mutex_;

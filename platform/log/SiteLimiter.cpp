@@ -1,15 +1,23 @@
 #include "platform/log/SiteLimiter.h"
 
+#include <syslog.h>
+
 #include "platform/log/Log.h"
 
 namespace vnl::log {
 
-SiteLimiter::SiteLimiter(unsigned linesPerWindow) : linesPerWindow_(linesPerWindow) {
+SiteLimiter::SiteLimiter(unsigned linesPerWindow) : SiteLimiter(std::string(), linesPerWindow) {}
+
+SiteLimiter::SiteLimiter(std::string owner, unsigned linesPerWindow)
+    : owner_(std::move(owner)), linesPerWindow_(linesPerWindow), priority_(LOG_INFO) {
     QuietCloser::instance();
 }
 
 SiteLimiter::~SiteLimiter() {
     QuietCloser::instance().forget(*this);
+    std::lock_guard lock(mutex_);
+    if (generation() == generation_)
+        tellHeldLocked();
 }
 
 std::optional<std::uint64_t> SiteLimiter::admit(Clock::time_point now) {
@@ -56,16 +64,37 @@ std::optional<std::uint64_t> SiteLimiter::admitLine(int priority) {
     return held;
 }
 
+void SiteLimiter::heldLine(std::string_view line) {
+    std::lock_guard lock(mutex_);
+    lastHeldLine_.assign(line);
+}
+
+std::string SiteLimiter::countPrefix() const {
+    return owner_.empty() ? std::string() : owner_ + ": ";
+}
+
+void SiteLimiter::tellHeldLocked() {
+    if (held_ == 0)
+        return;
+    const double seconds = std::chrono::duration<double>(lastHeld_ - firstHeld_).count();
+    if (keepsHeldLines()) {
+        write(priority_, "%s: \u2026 %llu similar lines suppressed over %.1f s; the last: \"%s\"",
+              owner_.c_str(), static_cast<unsigned long long>(held_), seconds,
+              lastHeldLine_.c_str());
+    } else {
+        write(priority_, "\u2026 %llu similar lines suppressed over %.1f s",
+              static_cast<unsigned long long>(held_), seconds);
+    }
+    held_ = 0;
+}
+
 std::optional<SiteLimiter::Clock::time_point> SiteLimiter::closeIfQuiet(Clock::time_point now) {
     std::lock_guard lock(mutex_);
     if (generation() == generation_ && held_ > 0) {
         const Clock::time_point due = *windowStart_ + kWindow;
         if (now < due)
             return due;
-        write(priority_, "\u2026 %llu similar lines suppressed over %.1f s",
-              static_cast<unsigned long long>(held_),
-              std::chrono::duration<double>(lastHeld_ - firstHeld_).count());
-        held_ = 0;
+        tellHeldLocked();
     }
     watched_ = false;
     return std::nullopt;

@@ -4,9 +4,18 @@
 // on it: at most kLinesPerWindow lines pass in each window; the ones held back
 // are counted, and the first line of a later window reports how many there
 // were. When no later line comes, the count is told on its own once the
-// window has passed ("… N similar lines suppressed over S s"), so every line
-// the site ever meant to write is either written or counted in a written
-// line. Safe to share between threads, as a call site is.
+// window has passed ("… N similar lines suppressed over S s"), and at the
+// latest when the limiter goes, so every line the site ever meant to write is
+// either written or counted in a written line. Safe to share between threads,
+// as a call site is.
+//
+// A limiter shared by several kinds of line of one owner (the connection
+// lines of one relay) is given the owner's name: its count lines begin with
+// it, and the line that tells the count on its own quotes the last line held
+// back, so the log still says how things stand:
+//
+//   relay 'daw-' (port 4000): … 7 similar lines suppressed over 0.3 s; the
+//       last: "relay 'daw-' (port 4000): 127.0.0.1:40216 replaces 127.0.0.1:40215"
 //
 // VNL_LOG_LIMITED (Log.h) gives each call site its own limiter.
 // restartAll() gives every limiter a fresh allowance (log::Capture calls it,
@@ -17,6 +26,8 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/log/QuietCloser.h"
 
@@ -29,6 +40,9 @@ class SiteLimiter final : private Closable {
     static constexpr unsigned kLinesPerWindow = 5;
 
     explicit SiteLimiter(unsigned linesPerWindow = kLinesPerWindow);
+    // A limiter of the owner so named, which keeps its last line held back.
+    explicit SiteLimiter(std::string owner, unsigned linesPerWindow = kLinesPerWindow);
+    // Tells what it still holds back.
     ~SiteLimiter();
     SiteLimiter(const SiteLimiter&) = delete;
     SiteLimiter& operator=(const SiteLimiter&) = delete;
@@ -42,6 +56,13 @@ class SiteLimiter final : private Closable {
     // makes the closer tell the count once the window has passed.
     std::optional<std::uint64_t> admitLine(int priority);
 
+    // Whether lines held back are kept (the named limiter keeps the last).
+    bool keepsHeldLines() const { return !owner_.empty(); }
+    // The text of a line admitLine() has just held back.
+    void heldLine(std::string_view line);
+    // What the count lines begin with: the owner's name and ": ", or nothing.
+    std::string countPrefix() const;
+
   private:
     static std::atomic<std::uint64_t>& generation() {
         static std::atomic<std::uint64_t> value{0};
@@ -49,7 +70,10 @@ class SiteLimiter final : private Closable {
     }
     std::optional<Clock::time_point> closeIfQuiet(Clock::time_point now) override;
     std::optional<std::uint64_t> admitLocked(Clock::time_point now);
+    // Writes the count of the lines held back, and forgets them.
+    void tellHeldLocked();
 
+    const std::string owner_;
     const unsigned linesPerWindow_;
     std::uint64_t generation_ = 0;
     std::mutex mutex_;
@@ -59,7 +83,8 @@ class SiteLimiter final : private Closable {
     // For the line that tells the count on its own.
     Clock::time_point firstHeld_{};
     Clock::time_point lastHeld_{};
-    int priority_ = 0;
+    std::string lastHeldLine_;
+    int priority_;
     bool watched_ = false;
 };
 

@@ -3,6 +3,11 @@
 namespace vnl::midi {
 namespace {
 
+constexpr std::uint8_t kSysExStart = 0xF0;
+constexpr std::uint8_t kSysExEnd = 0xF7;
+constexpr std::uint8_t kFirstRealTime = 0xF8;
+constexpr std::uint8_t kStatusBit = 0x80;
+
 // Length of a message that starts with this status byte (0xF0: open-ended).
 std::size_t lengthOf(std::uint8_t status) {
     if (status < 0xF0)
@@ -22,10 +27,10 @@ std::size_t lengthOf(std::uint8_t status) {
 
 void MessageSplitter::feed(std::span<const std::uint8_t> bytes, const Sink& sink) {
     for (std::uint8_t byte : bytes) {
-        if (byte >= 0xF8) {
+        if (byte >= kFirstRealTime) {
             std::uint8_t realtime[1] = {byte};
             sink(realtime);
-        } else if (byte & 0x80) {
+        } else if (byte & kStatusBit) {
             status(byte, sink);
         } else {
             data(byte, sink);
@@ -33,25 +38,40 @@ void MessageSplitter::feed(std::span<const std::uint8_t> bytes, const Sink& sink
     }
 }
 
-void MessageSplitter::status(std::uint8_t byte, const Sink& sink) {
-    if (inSysEx_) {
-        // F7 closes the message; any other status ends it unfinished.
-        if (byte == 0xF7 && !sysExOverflow_) {
-            message_.push_back(byte);
-            sink(message_);
-        }
-        inSysEx_ = false;
-        message_.clear();
-        if (byte == 0xF7)
-            return;
-    }
+void MessageSplitter::cutShort() {
+    drop(Dropped::CutShort, unfinishedBytes());
     message_.clear();
     expected_ = 0;
-    if (byte == 0xF7)
-        return;  // stray end of system-exclusive
+    statusRepeated_ = false;
+}
+
+void MessageSplitter::status(std::uint8_t byte, const Sink& sink) {
+    if (inSysEx_) {
+        inSysEx_ = false;
+        if (byte == kSysExEnd) {
+            if (sysExOverflow_) {
+                drop(Dropped::TooLong, 1);
+            } else {
+                message_.push_back(byte);
+                sink(message_);
+            }
+            message_.clear();
+            return;
+        }
+        // Any other status ends the message unfinished.
+        if (!sysExOverflow_)
+            cutShort();
+        message_.clear();
+    } else if (!message_.empty()) {
+        cutShort();
+    }
+    if (byte == kSysExEnd) {
+        drop(Dropped::StrayEnd, 1);
+        return;
+    }
     runningStatus_ = byte < 0xF0 ? byte : 0;
     message_.push_back(byte);
-    if (byte == 0xF0) {
+    if (byte == kSysExStart) {
         inSysEx_ = true;
         sysExOverflow_ = false;
         return;
@@ -63,20 +83,27 @@ void MessageSplitter::status(std::uint8_t byte, const Sink& sink) {
 
 void MessageSplitter::data(std::uint8_t byte, const Sink& sink) {
     if (inSysEx_) {
-        if (message_.size() + 1 >= maxSysEx_) {
-            if (!sysExOverflow_)
-                ++oversizeDropped_;
+        if (sysExOverflow_) {
+            drop(Dropped::TooLong, 1);
+        } else if (message_.size() + 1 >= maxSysEx_) {
+            // Too long to pass: what came of it so far is dropped now, the
+            // rest as it comes.
             sysExOverflow_ = true;
+            drop(Dropped::TooLong, message_.size() + 1);
+            message_.clear();
         } else {
             message_.push_back(byte);
         }
         return;
     }
     if (expected_ == 0) {
-        if (runningStatus_ == 0)
-            return;  // stray data byte
+        if (runningStatus_ == 0) {
+            drop(Dropped::StrayData, 1);
+            return;
+        }
         message_.assign(1, runningStatus_);
         expected_ = lengthOf(runningStatus_);
+        statusRepeated_ = true;
     }
     message_.push_back(byte);
     if (message_.size() == expected_)
@@ -84,9 +111,12 @@ void MessageSplitter::data(std::uint8_t byte, const Sink& sink) {
 }
 
 void MessageSplitter::finish(const Sink& sink) {
+    if (statusRepeated_)
+        ++repeatedStatus_;
     sink(message_);
     message_.clear();
     expected_ = 0;
+    statusRepeated_ = false;
 }
 
 }  // namespace vnl::midi

@@ -1,5 +1,7 @@
 #include "platform/runloop/AcceptedSocket.h"
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "platform/runloop/TcpPeerOwner.h"
@@ -14,6 +16,13 @@ AcceptedSocket::~AcceptedSocket() {
 bool AcceptedSocket::peerIsThisUser() const {
     const auto owner = TcpPeerOwner::ofPeer(fd_);
     return owner && *owner == ::geteuid();
+}
+
+std::size_t AcceptedSocket::unreadBytes() const {
+    int unread = 0;
+    return fd_ >= 0 && ::ioctl(fd_, SIOCINQ, &unread) == 0 && unread > 0
+               ? static_cast<std::size_t>(unread)
+               : 0;
 }
 
 AcceptedSocket& AcceptedSocket::operator=(AcceptedSocket&& other) noexcept {

@@ -2,6 +2,7 @@
 // A connection a TcpListener has just accepted, not yet served: it owns the
 // descriptor (closed when dropped) until TcpConnection::adopt takes it.
 
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -21,6 +22,8 @@ class AcceptedSocket {
     const std::string& peer() const { return peer_; }
     // Whether the process at the other end belongs to this user.
     bool peerIsThisUser() const;
+    // What the peer sent that waits unread: gone once the socket closes.
+    std::size_t unreadBytes() const;
     // Hands the descriptor over; the socket no longer closes it.
     int release() { return std::exchange(fd_, -1); }
 

@@ -252,6 +252,24 @@ class AsioTcpConnection final : public TcpConnection {
     std::size_t unsentBytes() const override { return unsent(*state_); }
     std::size_t unreadBytes() const override { return queuedBytes(*state_, SIOCINQ); }
 
+    std::size_t discardUnread() override {
+        // Only what waits now: a peer that goes on sending cannot keep this
+        // end reading.
+        std::size_t left = unreadBytes();
+        std::size_t discarded = 0;
+        while (left > 0) {
+            std::error_code error;
+            const std::size_t n = state_->socket.read_some(
+                asio::buffer(state_->readBuffer.data(), std::min(left, state_->readBuffer.size())),
+                error);
+            if (error || n == 0)
+                break;
+            discarded += n;
+            left -= std::min(left, n);
+        }
+        return discarded;
+    }
+
     void shutdownSending() override {
         std::error_code ignored;
         state_->socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);

@@ -2,6 +2,7 @@
 #include <asio/steady_timer.hpp>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "platform/log/Log.h"
@@ -28,6 +29,9 @@ struct State {
     std::uint16_t port = 0;
     log::RateLimiter failures;
     bool closed = false;
+    bool paused = false;
+    // A wait for the next connection is under way (or a retry after a failure).
+    bool waiting = false;
 };
 
 std::string peerOf(const asio::ip::tcp::socket& socket) {
@@ -45,28 +49,56 @@ void retryLater(const std::shared_ptr<State>& state, const std::error_code& erro
         log::warning("accepting a connection on port %u failed: %s (%llu similar lines suppressed)",
                      state->port, error.message().c_str(), *held);
     }
+    state->waiting = true;
     state->retry.expires_after(kAcceptRetryDelay);
     state->retry.async_wait([state](const std::error_code& cancelled) {
+        state->waiting = false;
         if (!cancelled && !state->closed)
             acceptNext(state);
     });
 }
 
+// One connection from the kernel's queue; nothing (and no error) when none waits.
+std::optional<AcceptedSocket> acceptOne(State& state, std::error_code& error) {
+    asio::ip::tcp::socket socket(state.acceptor.get_executor());
+    state.acceptor.accept(socket, error);
+    if (error)
+        return std::nullopt;
+    std::string peer = peerOf(socket);
+    std::error_code ignored;
+    return AcceptedSocket(socket.release(ignored), std::move(peer));
+}
+
+bool nothingWaits(const std::error_code& error) {
+    return error == asio::error::would_block || error == asio::error::try_again;
+}
+
+// Waits until a connection is there and accepts it only then, in the
+// handler's turn: while the owner has paused, connections stay in the
+// kernel's queue.
 void acceptNext(const std::shared_ptr<State>& state) {
-    state->acceptor.async_accept(
-        [state](const std::error_code& error, asio::ip::tcp::socket socket) {
-            if (state->closed || error == asio::error::operation_aborted)
+    if (state->paused || state->waiting || state->closed)
+        return;
+    state->waiting = true;
+    state->acceptor.async_wait(
+        asio::ip::tcp::acceptor::wait_read, [state](const std::error_code& waitError) {
+            state->waiting = false;
+            if (state->closed || waitError == asio::error::operation_aborted || state->paused)
                 return;
+            std::error_code error = waitError;
+            std::optional<AcceptedSocket> accepted;
+            if (!error)
+                accepted = acceptOne(*state, error);
+            if (nothingWaits(error)) {
+                acceptNext(state);
+                return;
+            }
             if (error) {
                 retryLater(state, error);
                 return;
             }
-            std::string peer = peerOf(socket);
-            std::error_code ignored;
-            AcceptedSocket accepted(socket.release(ignored), std::move(peer));
-            state->onAccept(std::move(accepted));
-            if (!state->closed)
-                acceptNext(state);
+            state->onAccept(std::move(*accepted));
+            acceptNext(state);
         });
 }
 
@@ -83,6 +115,26 @@ class AsioTcpListener final : public TcpListener {
 
     std::uint16_t port() const override { return state_->port; }
 
+    void pauseAccepting() override { state_->paused = true; }
+
+    void resumeAccepting() override {
+        if (!state_->paused)
+            return;
+        state_->paused = false;
+        acceptNext(state_);
+    }
+
+    std::vector<AcceptedSocket> takeWaiting() override {
+        std::vector<AcceptedSocket> waiting;
+        for (;;) {
+            std::error_code error;
+            auto accepted = acceptOne(*state_, error);
+            if (!accepted)
+                return waiting;
+            waiting.push_back(std::move(*accepted));
+        }
+    }
+
   private:
     std::shared_ptr<State> state_;
 };
@@ -97,6 +149,8 @@ std::error_code openAndBind(asio::ip::tcp::acceptor& acceptor,
         acceptor.bind(endpoint, error);
     if (!error)
         acceptor.listen(asio::socket_base::max_listen_connections, error);
+    if (!error)
+        acceptor.non_blocking(true, error);
     return error;
 }
 

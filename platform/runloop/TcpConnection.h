@@ -90,6 +90,11 @@ class TcpConnection {
     // everything the peer sent that was not handed on, whenever the owner
     // asks.
     virtual std::size_t unreadBytes() const = 0;
+    // Reads and throws away what waits unread now, and says how much that
+    // was. A socket closed with unread input resets the connection, which
+    // throws away what this end had not sent yet; one closed right after
+    // this closes the ordinary way, and the kernel still delivers.
+    virtual std::size_t discardUnread() = 0;
     // Tells the peer that nothing more comes (its reads see the end of the
     // stream); reading goes on.
     virtual void shutdownSending() = 0;

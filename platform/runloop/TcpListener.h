@@ -7,12 +7,18 @@
 // The address is reused at once after an earlier listener on the same port
 // closed (SO_REUSEADDR), so a server moved away and back does not wait out
 // the old connections' TIME_WAIT.
+//
+// An owner that cannot serve more connections for a while pauses accepting:
+// new connections then wait in the kernel's queue (their peers' bytes with
+// them) until it resumes. Closing the listener resets the connections still
+// waiting, so an owner that must know what they sent takes them first.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "platform/runloop/AcceptedSocket.h"
 #include "platform/runloop/Executor.h"
@@ -36,6 +42,14 @@ class TcpListener {
 
     // The port listened on.
     virtual std::uint16_t port() const = 0;
+
+    // Accepting stops until resumeAccepting(); both may be called from
+    // inside the handler.
+    virtual void pauseAccepting() = 0;
+    virtual void resumeAccepting() = 0;
+    // The connections waiting to be accepted now, accepted and handed over
+    // without the handler, oldest first.
+    virtual std::vector<AcceptedSocket> takeWaiting() = 0;
 };
 
 }  // namespace vnl::runloop

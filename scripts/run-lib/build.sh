@@ -17,22 +17,24 @@ application="$build_dir/app/TesselQV"
 plugin_info="$build_dir/app/Helpers/TesselEthernetMIDIDriver.plist"
 desktop_entry="$build_dir/app/Helpers/TesselQV.desktop"
 
-# Only what runs is built: no tests, no benchmarks.
+# Only what runs is built: no tests, no benchmarks. Beside the services, the
+# driver plug-in and the launcher, which the start installs.
 build_targets() {  # SIMULATE
-  printf '%s\n' TesselEthernetMIDIDriver midi-server TesselBackground TesselLauncher TesselQV
-  (($1)) && echo unit_simulator
-  return 0
+  printf '%s\n' TesselEthernetMIDIDriver TesselLauncher
+  service_targets "$1"
 }
 
 # A command whose output goes through the progress reader. The command runs
 # in a session of its own, so that Ctrl-C on the terminal reaches the start
-# alone, which then ends it; the reader sits in the start's own group.
+# alone, which then ends it. The reader sits in the start's own group, deaf
+# to the terminal's Ctrl-C and hang-up: the start ends it once it has named
+# what it stops (a reader gone first would take the build with it).
 progressed() {  # WHAT STEPS COMMAND...
   local what=$1 steps=$2 pipe="$run_dir/build-output"
   shift 2
   rm -f "$pipe"
   mkfifo -m 0600 "$pipe"
-  "$run_lib/build-progress" "$live" "$build_log" "$what" "$steps" <"$pipe" 9>&- &
+  (trap '' INT HUP; exec "$run_lib/build-progress" "$live" "$build_log" "$what" "$steps" <"$pipe" 9>&-) &
   reader_pid=$!
   setsid "$@" >"$pipe" 2>&1 9>&- &
   step_pid=$!

@@ -1,7 +1,7 @@
 # shellcheck shell=bash disable=SC2034,SC2154
 # Where the suite and scripts/run keep their files, with the XDG folders as
 # the programs resolve them: an absolute setting, else the default. Sourced
-# first by scripts/run; the other parts use these names.
+# by scripts/run and scripts/setup before the parts that use these names.
 
 xdg_dir() {  # VALUE DEFAULT-UNDER-HOME
   local value=$1 fallback=$2
@@ -23,9 +23,10 @@ user_support="$data_home/Varnel"
 user_agent="$user_support/TesselBackground"
 user_server="$user_support/midi-server"
 user_launcher="$user_support/TesselLauncher"
-# Set when a start stopped the agent the user's login item had started: for a
-# simulation, --stop starts it again; any start that does not reach its end
-# does so on its way out.
+# Set when a start stopped the agent the user's login item had started, or
+# by the user's launcher when it found another copy of the agent (a
+# simulation's) in its place: for a simulation, --stop starts the user's
+# agent again; any start that does not reach its end does so on its way out.
 resume_marker="$run_dir/resume-agent"
 
 # The simulated suite's own folders, and what runs from there.

@@ -43,7 +43,7 @@ release_lock() {
 # process no longer holds it.
 killed_start() {
   local pid what mark
-  read -r pid what mark <"$lock_file" 2>/dev/null || return 1
+  read -r pid what mark 2>/dev/null <"$lock_file" || return 1
   [[ "$what" == start && "$pid" =~ ^[0-9]+$ && -n "$mark" && "$mark" != "$run_mark" ]] || return 1
   [[ /proc/$pid/fd/9 -ef "$lock_file" ]] && return 1
   echo "$pid $mark"
@@ -54,7 +54,7 @@ killed_start() {
 # open: the file may still name a run that has ended.
 lock_holder() {
   local pid what mark
-  read -r pid what mark <"$lock_file" 2>/dev/null || return 1
+  read -r pid what mark 2>/dev/null <"$lock_file" || return 1
   [[ "$pid" =~ ^[0-9]+$ && "$pid" != "$$" && /proc/$pid/fd/9 -ef "$lock_file" ]] || return 1
   echo "$pid $what"
 }
@@ -104,19 +104,21 @@ lock_after_take_over() {
 }
 
 # "PID NAME" a line, by pid, of every process that carries the mark and still
-# runs. The commands of the search run without it, or a start that ends its
-# own processes would find them too. (A subshell of the script shows the
-# environment the script was started with, without the mark.)
+# runs. The commands of the search are started without it, or a start that
+# ends its own processes would find them too (the script's own subshells show
+# the environment the script was started with, without the mark).
 marked_processes() {  # MARK
-  local environ pid name
-  while IFS= read -r environ; do
-    pid=${environ#/proc/}
-    pid=${pid%/environ}
-    process_runs "$pid" || continue
-    { read -r name <"/proc/$pid/comm"; } 2>/dev/null || continue
-    echo "$pid $name"
-  done < <(env -u "$mark_variable" grep -lzxF "$mark_variable=$1" /proc/[0-9]*/environ 2>/dev/null) |
-    env -u "$mark_variable" sort -n
+  (
+    unset "$mark_variable"
+    local environ pid name
+    while IFS= read -r environ; do
+      pid=${environ#/proc/}
+      pid=${pid%/environ}
+      process_runs "$pid" || continue
+      { read -r name <"/proc/$pid/comm"; } 2>/dev/null || continue
+      echo "$pid $name"
+    done < <(grep -lzxF "$mark_variable=$1" /proc/[0-9]*/environ 2>/dev/null) | sort -n
+  )
 }
 
 # Ends every process that carries the mark: politely, then, after three
@@ -155,7 +157,7 @@ take_over_from() {  # "PID MARK" SAYING
 start_end_seconds=30
 end_start() {  # PID
   local starter=$1 mark
-  read -r _ _ mark <"$lock_file" 2>/dev/null || mark=""
+  read -r _ _ mark 2>/dev/null <"$lock_file" || mark=""
   echo "run: ending the start under way (pid $starter)"
   stopped_any=1
   kill "$starter" 2>/dev/null

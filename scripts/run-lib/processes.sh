@@ -1,7 +1,7 @@
 # shellcheck shell=bash disable=SC2034,SC2154
-# Processes as /proc shows them: whether one still runs, which run a given
-# program, a process's descendants, who holds a named port, and ending a set
-# of processes within a deadline. Sourced by scripts/run and its parts; it
+# Processes as /proc shows them: whether one still runs and since when, which
+# run a given program, a process's descendants, who holds a named port, and
+# ending a set of processes within a deadline. Sourced by scripts/run and its parts; it
 # needs nothing else.
 
 # Whether the process still runs: one that has ended but is not yet reaped
@@ -12,6 +12,16 @@ process_runs() {  # PID
   { read -r line <"/proc/$1/stat"; } 2>/dev/null || return 1
   line=${line##*) }
   [[ "${line%% *}" != Z ]]
+}
+
+# When the process started, in clock ticks since boot: a pid and its start
+# time name one process, never a later one that got the same number.
+start_time() {  # PID
+  local line
+  { read -r line <"/proc/$1/stat"; } 2>/dev/null || return 1
+  line=${line##*) }   # after the command name: state, parent, ...
+  read -r -a line <<<"$line"
+  echo "${line[19]}"
 }
 
 # The lines of "PID NAME" whose process still runs.

@@ -1,112 +1,13 @@
 # shellcheck shell=bash disable=SC2034,SC2154
 # A start of the suite: it builds, makes way, installs and starts the suite's
-# programs, and on any other way out than its end (a failed step, Ctrl-C,
-# SIGTERM, a closed terminal, scripts/run --stop) stops what it started, gives
-# back the user's own suite it had paused, and says so in one line. Sourced
-# by scripts/run after the other parts, with root, run_lib and simulate set.
-#
-# Bash runs a trap only once the command in the foreground has returned: every
-# step that can take long (the package check, the build, every wait) runs in
-# the background and is waited for, or polls in short sleeps, so that a signal
-# is handled at once.
+# programs; any other way out than its end goes through ending.sh. Sourced by
+# scripts/run after the other parts, with root, run_lib and simulate set.
 
-# Where the start is, for the line that says where it was ended; empty until
-# it holds the lock and may change anything.
-phase=""
-# The step that runs in the background: the start ends it, unless it is not
-# the start's own (the package installation).
-step_pid=""
-step_is_own=1
-# The build's progress reader.
-reader_pid=""
-# Set by the traps: what ended the start.
-ended_by=""
-# Reached the end: what it started runs on.
-finished=0
 # What it started, for the summary; the programs' environment.
 started=()
 suite_env=(VNL_LOG_TO_STDERR=1)
 agent_pid=""
 server_pid=""
-
-wait_step() {
-  local status=0
-  wait "$step_pid" || status=$?
-  step_pid=""
-  return "$status"
-}
-
-# A command of the start's own, in a session of its own (Ctrl-C on the
-# terminal reaches the start alone, which then ends it), waited for.
-run_step() {  # COMMAND...
-  setsid "$@" 9>&- &
-  step_pid=$!
-  wait_step
-}
-
-# A write to a terminal that has gone fails; the way out goes on all the same.
-say_error() { printf '%s\n' "$*" >&2 2>/dev/null; }
-
-end_by() {  # CAUSE STATUS
-  [[ -z "$ended_by" ]] || return 0
-  ended_by=$1
-  exit "$2"
-}
-
-# Once ended, a second signal waits for the way out to finish; a no-op trap
-# rather than an ignored signal, which the programs started on the way out
-# (the user's own agent) would inherit.
-on_exit() {
-  set +e
-  trap : INT TERM HUP
-  if ((!finished)) && [[ -n "$phase" ]]; then
-    stop_this_start
-  fi
-  release_lock
-}
-
-# Stops what the start started so far, its build included, and gives back the
-# user's own suite if it paused it.
-stop_this_start() {
-  local stopping outcome installing="" pid
-  # The terminal shows ^C where its cursor was: the line starts below it,
-  # unless the progress reader ends its own line.
-  if [[ "$ended_by" == Ctrl-C && -t 2 && -z "$reader_pid" ]]; then
-    say_error ""
-  fi
-  stopping=$(marked_processes "$run_mark")
-  # The agent the launcher started (or one the start took as its own).
-  for pid in $(running_from "${installed_agent:-/nonexistent}"); do
-    grep -q "^$pid " <<<"$stopping" || stopping+="${stopping:+$'\n'}$pid TesselBackground"
-  done
-  if [[ -n "$reader_pid" ]]; then
-    stopping=$(grep -v "^$reader_pid " <<<"$stopping")
-    kill "$reader_pid" 2>/dev/null
-    wait "$reader_pid" 2>/dev/null
-    reader_pid=""
-  fi
-  if [[ -n "$step_pid" ]] && ((step_is_own)); then
-    kill -TERM -- "-$step_pid" 2>/dev/null
-    kill "$step_pid" 2>/dev/null
-  elif [[ -n "$step_pid" ]] && process_runs "$step_pid"; then
-    installing="; scripts/setup (pid $step_pid) goes on to its end: a package installation ended halfway leaves packages half installed"
-  fi
-  if [[ -n "$stopping" ]]; then
-    outcome="stopping $(named_processes "$stopping")"
-  else
-    outcome="nothing of it was running"
-  fi
-  # A failed step has said what failed; this line then only tells what stops.
-  if [[ -n "$ended_by" ]]; then
-    say_error "run: the start was ended ($ended_by) $phase; $outcome$installing"
-  elif [[ -n "$stopping" ]]; then
-    say_error "run: the start failed $phase; $outcome"
-  fi
-  end_processes "$stopping"
-  end_marked "$run_mark"
-  rm -f "$run_dir"/{unit_simulator,midi-server,TesselBackground,TesselQV,session-bus}.pid
-  resume_user_agent 2>/dev/null
-}
 
 # The last line of a log, without its timestamp: what a program said as it ended.
 last_line() {  # LOG
@@ -374,28 +275,20 @@ refuse_if_suite_runs() {
 }
 
 start_command() {
-  trap 'end_by Ctrl-C 130' INT
-  trap 'end_by SIGTERM 143' TERM
-  trap 'end_by "its terminal closed" 129' HUP
-  trap on_exit EXIT
+  relay_output
+  trap_endings
   take_lock_to_start
   phase="before it changed anything"
   refuse_if_suite_runs
   refuse_if_application_runs
   suite_folders
-  live=0
-  [[ -t 1 ]] && live=1
   mkdir -p "$logs_dir"
   : >"$build_log"
 
   # Installing packages is not the start's own: it runs without the mark, and
   # a start that is ended leaves it to finish.
   phase="while scripts/setup checked the packages"
-  step_is_own=0
-  "$root/scripts/setup" 9>&- &
-  step_pid=$!
-  wait_step
-  step_is_own=1
+  run_setup
 
   # From here on, everything this start runs carries its mark.
   export "$mark_variable=$run_mark"
@@ -420,6 +313,8 @@ start_command() {
   start_agent
   start_application
   finished=1
+  # The suite runs: an output gone now loses only the summary.
+  trap : PIPE
   # This run's agent takes the place of the one the login item started.
   ((simulate)) || rm -f "$resume_marker"
 

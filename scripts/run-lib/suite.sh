@@ -3,16 +3,9 @@
 # user's own suite, which a simulation pauses and gives back. Sourced after
 # folders.sh and processes.sh.
 
-# What scripts/run starts, in the order it stops them, each recorded in a pid
-# file under $run_dir. The session bus is one the script started because the
-# environment had none.
-recorded=(TesselQV TesselBackground midi-server unit_simulator session-bus)
-program_of() {  # RECORDED NAME
-  case "$1" in
-    session-bus) echo dbus-daemon ;;
-    *) echo "$1" ;;
-  esac
-}
+# What scripts/run starts (services.sh), in the order it stops them, each
+# recorded in a pid file under $run_dir.
+mapfile -t recorded < <(services)
 
 # The pid a recorded program runs as, when it still runs: the pid file's
 # process must carry the program's name (the kernel keeps its first 15
@@ -22,7 +15,7 @@ recorded_pid() {  # NAME [FOLDER OF ITS PID FILE]
   local file="${2:-$run_dir}/$1.pid" pid program
   [[ -f "$file" ]] || return 1
   pid=$(<"$file")
-  program=$(program_of "$1")
+  program=$(service_program "$1")
   [[ "$pid" =~ ^[0-9]+$ && "$(cat "/proc/$pid/comm" 2>/dev/null)" == "${program:0:15}" ]] || return 1
   process_runs "$pid" || return 1
   echo "$pid"
@@ -110,7 +103,7 @@ show_status() {
     if [[ -n "$line" ]]; then
       echo "$name: running (pid ${line#* })"
       any=1
-    elif [[ "$name" != session-bus ]]; then
+    elif [[ "$(service_when "$name")" != without-a-bus ]]; then
       echo "$name: not running"
     fi
   done
@@ -130,15 +123,18 @@ user_application() {
   echo "$pid"
 }
 
-# The user's own agent, stopped for a simulation, runs again: started through
-# its launcher as the login item starts it, with the environment the user
-# started scripts/run with, without a start's mark.
+# The user's own agent, stopped for a simulation or kept from starting by it
+# (the launcher leaves the mark when it finds another copy of the agent in
+# its place), runs again: started through its launcher as the login item
+# starts it, with the environment the user started scripts/run with, without
+# a start's mark, and with the signals a way out ignores at their defaults.
 resume_user_agent() {
   [[ -f "$resume_marker" ]] || return 0
   rm -f "$resume_marker"
   if [[ -x "$user_launcher" ]]; then
     mkdir -p "$logs_dir"
-    env -u "$mark_variable" "$user_launcher" </dev/null >>"$logs_dir/TesselBackground.log" 2>&1 9>&- || true
+    (trap - INT TERM HUP PIPE
+     exec env -u "$mark_variable" "$user_launcher" </dev/null >>"$logs_dir/TesselBackground.log" 2>&1 9>&-) || true
     echo "run: started your own TesselBackground again through $user_launcher"
   fi
 }

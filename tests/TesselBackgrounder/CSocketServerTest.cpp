@@ -1,14 +1,17 @@
 // One relay server over real loopback sockets, the replaced client's wait
-// stepped by the test: what a replaced client sent is handed on or counted,
-// to the byte, however it is ended — also what still waits unread in its
-// socket then.
+// stepped by the test: what a client sent is handed on or counted, to the
+// byte, however it is ended — also what still waits unread in its socket
+// then, however many connections come at once, and whatever of it is no
+// MIDI. The relay's connection lines, held back or not, are all told.
 
 #include "TesselBackgrounder/CSocketServer.h"
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "VNLCommon/MessageCodes.h"
 #include "VNLCommon/VNL_Driver_Constants.h"
@@ -19,6 +22,7 @@
 #include "tests/fixtures/LoopbackClient.h"
 #include "tests/fixtures/RunOn.h"
 #include "tests/support/DropLines.h"
+#include "tests/support/LimitedLines.h"
 
 namespace socket_server_test {
 
@@ -31,19 +35,21 @@ constexpr std::uint32_t kEditor = vnl::common::FourCharCode("Edit");
 // Fits unread in the agent's socket of the client.
 constexpr std::size_t kUnread = CClientState::kReceiveBufferSize / 2;
 constexpr std::uint8_t kTimingClock = 0xF8;
+// A slow unit's backlog: far more than the agent's socket holds.
+constexpr std::size_t kBacklog = 2600 * 1024;
+// A sanitizer build on a loaded machine reads a backlog in seconds.
+constexpr auto kPatience = 60s;
+const Bytes kSwitchOn{0xBF, 0x12, 0x05};
 
-// How the replaced client is ended.
-enum class Ending { WaitRunsOut, ThirdConnection };
-
-class CSocketServerTest : public ::testing::TestWithParam<Ending> {
+// A server whose driver takes everything.
+class RelayBench : public ::testing::Test {
   protected:
     template <class Work>
     auto onLoop(Work work) {
         return vnl::test::runOn(executor_, std::move(work));
     }
 
-    // A server whose driver takes everything.
-    CSocketServerTest() {
+    RelayBench() {
         executor_.start();
         onLoop([&] {
             server_ = std::make_unique<CSocketServer>(
@@ -58,15 +64,31 @@ class CSocketServerTest : public ::testing::TestWithParam<Ending> {
                 kEditor, "com.example.editor", port_);
         });
     }
-    ~CSocketServerTest() override {
-        onLoop([&] { server_.reset(); });
+    ~RelayBench() override {
+        closeRelay();
         executor_.stop();
         executor_.join();
     }
 
+    void closeRelay() {
+        onLoop([&] { server_.reset(); });
+    }
+
     // Handed to the driver and counted as dropped for the unit.
     std::size_t accounted() {
-        return onLoop([&] { return handed_ + server_->DroppedForTheUnit(); });
+        return onLoop([&] { return handed_ + (server_ ? server_->DroppedForTheUnit() : 0); });
+    }
+    std::string relay() const { return "relay 'Edit' (port " + std::to_string(port_) + ")"; }
+    // What the relay's drop lines add up to.
+    std::uint64_t droppedAsLogged() const {
+        return vnl::test_support::DroppedAsLogged(log_.all(), relay(), "byte(s) for the unit");
+    }
+    // The relay's connection lines, written or counted as held back.
+    std::uint64_t connectionLinesTold() const {
+        return vnl::test_support::LimitedLinesTold(
+            log_.all(), relay(),
+            R"(127\.0\.0\.1:\d+ (connected|replaces|disconnected))"
+            R"(|\d+ replaced connections are still read)");
     }
 
     const std::uint16_t port_ = LoopbackClient::freePort();
@@ -78,6 +100,11 @@ class CSocketServerTest : public ::testing::TestWithParam<Ending> {
     bool driverTakes_ = true;                       // on the loop: else a unit that never reads
     std::unique_ptr<CSocketServer> server_;
 };
+
+// How the replaced client is ended.
+enum class Ending { WaitRunsOut, ThirdConnection };
+
+class CSocketServerTest : public RelayBench, public ::testing::WithParamInterface<Ending> {};
 
 TEST_P(CSocketServerTest, WhatAReplacedClientLeftUnreadIsCountedWhenItIsEnded) {
     LoopbackClient first(port_);
@@ -105,16 +132,12 @@ TEST_P(CSocketServerTest, WhatAReplacedClientLeftUnreadIsCountedWhenItIsEnded) {
     EXPECT_TRUE(eventually([&] { return accounted() == sent; }))
         << "sent " << sent << ", handed on and counted " << accounted();
     // The closing lines add up to the same.
-    onLoop([&] { server_.reset(); });
-    const std::string port = std::to_string(port_);
-    EXPECT_EQ(vnl::test_support::DroppedAsLogged(log_.all(), "relay 'Edit' (port " + port + ")",
-                                                 "byte(s) for the unit"),
-              unread.size())
-        << log_.all();
+    closeRelay();
+    EXPECT_EQ(droppedAsLogged(), unread.size()) << log_.all();
     EXPECT_TRUE(log_.contains("was replaced by a newer connection")) << log_.all();
 }
 
-using RelayAccountingTest = CSocketServerTest;
+using RelayAccountingTest = RelayBench;
 
 // The filter keeps repeats and switches the unit does not hear from the unit;
 // every byte it holds back is in the relay's drop lines with its reason.
@@ -134,12 +157,8 @@ TEST_F(RelayAccountingTest, WhatTheFilterHoldsBackIsCountedWithItsReason) {
         << "sent " << stream.size() << ", handed on and counted " << accounted();
     EXPECT_EQ(onLoop([&] { return handed_; }), switchOn.size() + digits.size());
 
-    onLoop([&] { server_.reset(); });
-    const std::string port = std::to_string(port_);
-    EXPECT_EQ(vnl::test_support::DroppedAsLogged(log_.all(), "relay 'Edit' (port " + port + ")",
-                                                 "byte(s) for the unit"),
-              stream.size() - switchOn.size() - digits.size())
-        << log_.all();
+    closeRelay();
+    EXPECT_EQ(droppedAsLogged(), stream.size() - switchOn.size() - digits.size()) << log_.all();
     EXPECT_TRUE(log_.contains("they repeat a state the unit already shows")) << log_.all();
     EXPECT_TRUE(log_.contains("they are for switches of the unit that do not answer MIDI"))
         << log_.all();
@@ -159,13 +178,128 @@ TEST_F(RelayAccountingTest, AThirdConnectionAMillisecondLaterLosesNoBacklogUncou
     LoopbackClient third(port_);
     EXPECT_TRUE(eventually([&] { return accounted() == sent; }, 10s))
         << "sent " << sent << ", counted " << accounted();
-    onLoop([&] { server_.reset(); });
-    const std::string port = std::to_string(port_);
-    EXPECT_EQ(vnl::test_support::DroppedAsLogged(log_.all(), "relay 'Edit' (port " + port + ")",
-                                                 "byte(s) for the unit"),
-              sent)
-        << log_.all();
+    closeRelay();
+    EXPECT_EQ(droppedAsLogged(), sent) << log_.all();
     EXPECT_TRUE(log_.contains("replaces")) << log_.all();
+}
+
+// What is no whole MIDI message is kept from the unit and counted in bytes
+// under what it is.
+TEST_F(RelayAccountingTest, BytesThatAreNoMIDIAreCountedUnderWhatTheyAre) {
+    Bytes tooLong(CMessageFilter::kMaxMessageSize + 8, 0x01);
+    tooLong.front() = 0xF0;
+    tooLong.back() = 0xF7;
+    const Bytes stray{0x3C};
+    const Bytes cutShort{0xF0, 0x7D, 0x25, 0x01, 0x02};
+    const Bytes strayEnd{0xF7};
+    Bytes stream;
+    for (const Bytes& part : {stray, kSwitchOn, cutShort, kSwitchOn, strayEnd, tooLong})
+        stream.insert(stream.end(), part.begin(), part.end());
+    LoopbackClient client(port_);
+    ASSERT_TRUE(client.send(stream));
+    EXPECT_TRUE(eventually([&] { return accounted() == stream.size(); }, kPatience))
+        << "sent " << stream.size() << ", handed on and counted " << accounted();
+    EXPECT_EQ(onLoop([&] { return handed_; }), kSwitchOn.size());
+
+    closeRelay();
+    EXPECT_EQ(droppedAsLogged(), stream.size() - kSwitchOn.size()) << log_.all();
+    for (const char* why :
+         {"not MIDI: a data byte without a status", "a message cut short by the next status byte",
+          "not MIDI: an end of system-exclusive without its start",
+          "a system-exclusive message longer than 4096 bytes"})
+        EXPECT_TRUE(log_.contains(why)) << why << "\n" << log_.all();
+}
+
+// A client leaves a slow unit's backlog in its own socket; many connections
+// follow within milliseconds, each retiring the one before. The first client
+// is read to its end whatever their number, and every byte sent is handed
+// on or counted; every connection line is written or counted as held back,
+// under the relay's name.
+class QuickConnectionsTest : public RelayBench, public ::testing::WithParamInterface<int> {};
+
+TEST_P(QuickConnectionsTest, EveryByteOfABacklogAndOfEachConnectionIsHandedOnOrCounted) {
+    onLoop([&] { driverTakes_ = false; });
+    LoopbackClient first(port_);
+    const Bytes backlog(kBacklog, kTimingClock);
+    std::size_t sent = first.sendSome(backlog, 200ms);
+    ASSERT_GT(sent, static_cast<std::size_t>(CClientState::kReceiveBufferSize));
+    onLoop([&] { driverTakes_ = true; });
+
+    std::vector<std::unique_ptr<LoopbackClient>> quick;
+    for (int i = 0; i < GetParam(); ++i) {
+        quick.push_back(std::make_unique<LoopbackClient>(port_));
+        ASSERT_TRUE(quick.back()->send(kSwitchOn));
+        sent += kSwitchOn.size();
+    }
+    EXPECT_TRUE(eventually([&] { return accounted() == sent; }, kPatience))
+        << "sent " << sent << ", handed on and counted " << accounted();
+    const std::size_t handed = onLoop([&] { return handed_; });
+    closeRelay();
+    EXPECT_EQ(droppedAsLogged() + handed, sent) << log_.all();
+    // One connected, each other connection replaced the one before.
+    EXPECT_EQ(connectionLinesTold(), static_cast<std::uint64_t>(GetParam()) + 1) << log_.all();
+    std::cout << GetParam() << " quick connections: sent " << sent << " B, handed on " << handed
+              << " B, counted " << droppedAsLogged() << " B; connection lines told "
+              << connectionLinesTold() << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Connections, QuickConnectionsTest, ::testing::Values(9, 12, 20));
+
+// More replaced connections than are read on at once: the newest wait in
+// the kernel's queue, with what they sent, until a replaced one ends; those
+// still waiting when the relay closes are counted then.
+TEST_F(RelayAccountingTest, ConnectionsBeyondThoseReadOnWaitAndLoseNothingUncounted) {
+    constexpr std::size_t kServed = CSocketServer::kMaxRetiredClients + 1;
+    constexpr std::size_t kWaiting = 3;
+    std::vector<std::unique_ptr<LoopbackClient>> clients;
+    for (std::size_t i = 0; i < kServed + kWaiting; ++i) {
+        clients.push_back(std::make_unique<LoopbackClient>(port_));
+        ASSERT_TRUE(clients.back()->send(kSwitchOn));
+    }
+    const std::size_t sent = clients.size() * kSwitchOn.size();
+    ASSERT_TRUE(eventually([&] { return accounted() == kServed * kSwitchOn.size(); }, kPatience))
+        << "handed on and counted " << accounted();
+    EXPECT_EQ(onLoop([&] { return server_->RetiredClientCount(); }),
+              CSocketServer::kMaxRetiredClients);
+
+    // A replaced one closes: a waiting one is served, and the relay is
+    // full again. Twice.
+    for (std::size_t closed = 1; closed <= 2; ++closed) {
+        clients[closed - 1].reset();
+        EXPECT_TRUE(eventually(
+            [&] { return accounted() == (kServed + closed) * kSwitchOn.size(); }, kPatience))
+            << "handed on and counted " << accounted();
+        EXPECT_TRUE(eventually([&] {
+            return onLoop([&] { return server_->RetiredClientCount(); }) ==
+                   CSocketServer::kMaxRetiredClients;
+        }));
+    }
+
+    const std::size_t handed = onLoop([&] { return handed_; });
+    closeRelay();
+    EXPECT_EQ(droppedAsLogged() + handed, sent) << log_.all();
+    EXPECT_TRUE(log_.contains("waited to be served when the relay closed")) << log_.all();
+    // Each connection served, and each time the relay was full.
+    EXPECT_EQ(connectionLinesTold(), kServed + 2 + 3) << log_.all();
+}
+
+// Connections in quick succession and the relay closed right after: the
+// lines its limit held back are told as it closes, none lost.
+TEST_F(RelayAccountingTest, ConnectionLinesHeldBackAreToldWhenTheRelayCloses) {
+    constexpr std::size_t kConnections = 12;
+    std::vector<std::unique_ptr<LoopbackClient>> clients;
+    for (std::size_t i = 0; i < kConnections; ++i) {
+        clients.push_back(std::make_unique<LoopbackClient>(port_));
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(eventually(
+        [&] {
+            return onLoop([&] { return server_->RetiredClientCount(); }) == kConnections - 1;
+        },
+        kPatience));
+    closeRelay();
+    EXPECT_EQ(connectionLinesTold(), kConnections) << log_.all();
+    EXPECT_TRUE(log_.contains("similar lines suppressed over")) << log_.all();
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, CSocketServerTest,

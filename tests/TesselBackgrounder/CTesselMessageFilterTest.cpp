@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "tests/support/ByteStrings.h"
 
 namespace message_filter_test {
@@ -95,13 +98,24 @@ TEST(CTesselMessageFilterTest, AStreamSplitAtAnyOffsetFiltersAsAWhole) {
     }
 }
 
-TEST(CTesselMessageFilterTest, DropsAnOversizeExclusiveMessageAndGoesOn) {
+// What it keeps back it counts in bytes, each under its reason in words.
+TEST(CTesselMessageFilterTest, CountsWhatItKeepsBackByReason) {
     CTesselMessageFilter filter;
-    ByteString huge(CMessageFilter::kMaxMessageSize + 10, 0x01);
+    ByteString huge(CMessageFilter::kMaxMessageSize + 8, 0x01);
     huge.front() = 0xF0;
     huge.back() = 0xF7;
-    EXPECT_EQ(FilterReads(filter, {huge, {0x90, 0x3C, 0x7F}}), (ByteString{0x90, 0x3C, 0x7F}));
-    EXPECT_EQ(filter.OversizeDropped(), 1u);
+    const ByteString stray{0x3C}, cut{0xF0, 0x7D, 0x01, 0x02, 0x03}, strayEnd{0xF7};
+    const ByteString note{0x90, 0x3C, 0x7F};
+    EXPECT_EQ(FilterReads(filter, {huge, stray, cut, note, strayEnd, Switch(5, 1), Switch(5, 1)}),
+              Concat({note, Switch(5, 1)}));
+    std::map<std::string, std::uint64_t> kept;
+    for (const auto& reason : filter.KeptBytes())
+        kept[reason.why] += reason.bytes;
+    EXPECT_EQ(kept["a system-exclusive message longer than 4096 bytes"], huge.size());
+    EXPECT_EQ(kept["not MIDI: a data byte without a status"], stray.size());
+    EXPECT_EQ(kept["a message cut short by the next status byte"], cut.size());
+    EXPECT_EQ(kept["not MIDI: an end of system-exclusive without its start"], strayEnd.size());
+    EXPECT_EQ(kept["they repeat a state the unit already shows"], Switch(5, 1).size());
 }
 
 TEST(CTesselMessageFilterTest, InitializeForgetsEveryState) {

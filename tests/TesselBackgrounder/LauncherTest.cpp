@@ -1,9 +1,12 @@
 // The login item as a program: it starts the agent found beside it or in
-// the support folder, once, detached; a second launch starts nothing; without
-// an agent it starts nothing and still exits 0. Run headless, without a MIDI
-// service: the agent goes on without one.
+// the support folder, once, detached; a second launch starts nothing; one
+// that finds another copy of the agent running leaves the mark that asks for
+// its own agent once that one stops; without an agent it starts nothing and
+// still exits 0. Run headless, without a MIDI service: the agent goes on
+// without one.
 
 #include "TesselBackgrounder/Launcher.h"
+#include "TesselBackgrounder/ResumeAgentMark.h"
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -94,6 +97,7 @@ class LauncherTest : public vnl::ports::PortFixture {
     vnl::test::ScopedEnv midi_{"VNL_MIDI_SERVER", "/nonexistent/midi-server"};
     vnl::test::ScopedEnv data_{"XDG_DATA_HOME", home_ / "data"};
     vnl::test::ScopedEnv config_{"XDG_CONFIG_HOME", home_ / "config"};
+    vnl::test::ScopedEnv state_{"XDG_STATE_HOME", home_ / "state"};
 };
 
 TEST_F(LauncherTest, StartsTheAgentBesideItOnceAndASecondLaunchStartsNothing) {
@@ -116,6 +120,33 @@ TEST_F(LauncherTest, StartsTheAgentInTheSupportFolder) {
     EXPECT_EQ(Launch(launcher), 0);
     EXPECT_TRUE(vnl::test::eventually(AgentPortUp, 10s));
     EXPECT_EQ(ChildrenNamed(Launcher::kAgentProgram).size(), 1u);
+}
+
+TEST_F(LauncherTest, FindingAnotherCopyOfTheAgentRunningLeavesTheMark) {
+    EXPECT_EQ(Launch(VNL_LAUNCHER_PROGRAM), 0);
+    ASSERT_TRUE(vnl::test::eventually(AgentPortUp, 10s));
+    const auto agents = ChildrenNamed(Launcher::kAgentProgram);
+    const fs::path mark = home_ / "state" / "vnl" / "resume-agent";
+    EXPECT_EQ(ResumeAgentMark::Path(), mark);
+
+    // Its own copy runs (also as a link in the support folder): nothing to note.
+    const fs::path support = home_ / "data" / Launcher::kSupportFolder;
+    fs::create_directories(support);
+    fs::create_symlink(VNL_AGENT_PROGRAM, support / Launcher::kAgentProgram);
+    const fs::path launcher = LonelyLauncher();
+    EXPECT_EQ(Launch(launcher), 0);
+    EXPECT_FALSE(fs::exists(mark));
+
+    // Another copy runs in the place of the support folder's own.
+    fs::remove(support / Launcher::kAgentProgram);
+    fs::copy_file(VNL_AGENT_PROGRAM, support / Launcher::kAgentProgram);
+    EXPECT_EQ(Launch(launcher), 0);
+    std::ifstream in(mark);
+    std::string named;
+    EXPECT_TRUE(std::getline(in, named));
+    EXPECT_EQ(named, (support / Launcher::kAgentProgram).string());
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(ChildrenNamed(Launcher::kAgentProgram), agents);
 }
 
 TEST_F(LauncherTest, WithoutAnAgentStartsNothingAndStillExitsZero) {

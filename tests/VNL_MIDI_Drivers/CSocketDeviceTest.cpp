@@ -1,14 +1,14 @@
 // The transport against the unit simulator: reconnection (closed, refused,
 // new address), a peer that stops reading, a unit that resets the connection
-// with bytes still on their way, and garbage from the unit.
+// with bytes still on their way, a stop with bytes on their way or the
+// unit's bytes unread, and garbage from the unit.
 
 #include "VNL_MIDI_Drivers/core/driver/transport/CSocketDevice.h"
 
 #include <algorithm>
 #include <random>
-#include <regex>
+#include <thread>
 
-#include "platform/log/DropReport.h"
 #include "platform/log/Log.h"
 #include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
 #include "tests/support/DropLines.h"
@@ -239,6 +239,12 @@ TEST_F(CSocketDeviceTest, APeerThatStopsReadingNeverBlocksAndLosesOnlyWhatWasRef
     }
 }
 
+// What the lines of the connection to the unit name as not known to have arrived.
+std::uint64_t NotKnownAsLogged(const std::string& lines) {
+    return test_support::CountedAsLogged(lines, "the connection to the unit", "byte(s) written",
+                                         "not known to have arrived", "these");
+}
+
 // A unit that holds little: what the driver writes while it does not read
 // waits in the driver's own socket.
 class SmallUnitTest : public DriverBench {
@@ -255,23 +261,43 @@ class SmallUnitTest : public DriverBench {
             driver->Output(chunk.data(), chunk.size());
         }
     }
+
+    // The driver connected and the unit asked who it is; then the unit
+    // stops reading, having received `before`.
+    void startAndPauseTheUnit() {
+        buildDriver();
+        startConnected();
+        ASSERT_TRUE(sim.waitForSequence(UnitSimulator::identityRequest(), 2s));
+        before = sim.receivedOn(0).size();
+        sim.pauseReading();
+    }
+    // What the unit received on its first connection since it paused.
+    std::size_t arrived() const { return sim.receivedOn(0).size() - before; }
+
+    // The drop lines of that place add up to `dropped` (the last of them
+    // comes once its drops have stopped).
+    static bool linesAddUpTo(const log::Capture& capture, const char* subject,
+                             std::uint64_t dropped) {
+        return eventually(
+            [&] {
+                return test_support::DroppedAsLogged(capture.all(), subject, "byte(s)") == dropped;
+            },
+            kPatience);
+    }
+
+    std::size_t before = 0;
 };
 
 // The unit stops reading, then resets the connection: what its end had taken
 // arrives, and the rest (refused by the full ring, still in the ring, still
 // in the driver's socket when the reset came) is exactly what the log counts.
 TEST_F(SmallUnitTest, AUnitThatResetsTheConnectionGetsAllButWhatTheLogCounts) {
-    buildDriver();
-    startConnected();
-    ASSERT_TRUE(sim.waitForSequence(UnitSimulator::identityRequest(), 2s));
-    const std::size_t before = sim.receivedOn(0).size();
-    sim.pauseReading();
+    ASSERT_NO_FATAL_FAILURE(startAndPauseTheUnit());
     log::Capture capture;
     constexpr std::size_t kChunks = 300;
     onLoop([&] { output(kChunks, 0x11); });
     sim.resetConnection();
 
-    const auto arrived = [&] { return sim.receivedOn(0).size() - before; };
     const auto dropped = [&] { return onLoop([&] { return driver->OutputDropped(); }); };
     // Bytes on their way when the reset came may or may not have been read.
     const auto uncertain = [&] {
@@ -282,10 +308,7 @@ TEST_F(SmallUnitTest, AUnitThatResetsTheConnectionGetsAllButWhatTheLogCounts) {
         << "arrived " << arrived() << ", dropped " << dropped() << "\n"
         << capture.all();
     EXPECT_LE(arrived() + dropped(), kSent) << "bytes the unit read were told as dropped";
-    // Once the drops have stopped, the lines have told them all.
-    std::this_thread::sleep_for(log::DropReport::Timing{}.quiet + 500ms);
-    EXPECT_EQ(test_support::DroppedAsLogged(capture.all(), "output to the unit", "byte(s)"),
-              dropped());
+    EXPECT_TRUE(linesAddUpTo(capture, "output to the unit", dropped())) << capture.all();
 }
 
 // The driver moves to another address while the unit, not reading, still
@@ -294,11 +317,7 @@ TEST_F(SmallUnitTest, AUnitThatResetsTheConnectionGetsAllButWhatTheLogCounts) {
 // bytes that never left are, and any on their way are waited for or named
 // as not known to have arrived.
 TEST_F(SmallUnitTest, AStopCountsAsDroppedOnlyWhatNeverLeft) {
-    buildDriver();
-    startConnected();
-    ASSERT_TRUE(sim.waitForSequence(UnitSimulator::identityRequest(), 2s));
-    const std::size_t before = sim.receivedOn(0).size();
-    sim.pauseReading();
+    ASSERT_NO_FATAL_FAILURE(startAndPauseTheUnit());
     UnitSimulator other;
     log::Capture capture;
     constexpr std::size_t kChunks = 60;
@@ -309,25 +328,67 @@ TEST_F(SmallUnitTest, AStopCountsAsDroppedOnlyWhatNeverLeft) {
     ASSERT_TRUE(other.waitForConnections(1, 3s));
     glue->stop();
     const std::uint64_t dropped = onLoop([&] { return driver->OutputDropped(); });
-    // Once the drops have stopped, the lines have told them all.
-    std::this_thread::sleep_for(log::DropReport::Timing{}.quiet + 500ms);
+    // The transport's lines are all written as it goes.
+    EXPECT_TRUE(linesAddUpTo(capture, "output to the unit", dropped)) << capture.all();
     const std::string lines = capture.all();
-    std::uint64_t uncertain = 0;
-    const std::regex told(R"((\d+) byte\(s\) written not known to have arrived)");
-    for (std::sregex_iterator it(lines.begin(), lines.end(), told), end; it != end; ++it) {
-        uncertain += std::stoull((*it)[1].str());
-    }
+    const std::uint64_t uncertain = NotKnownAsLogged(lines);
     EXPECT_GT(dropped, 0u) << "the unit took everything; the test proves nothing\n" << lines;
 
     sim.resumeReading();
     constexpr std::size_t kSent = kChunks * kChunk;
-    const auto arrived = [&] { return sim.receivedOn(0).size() - before; };
-    EXPECT_TRUE(eventually([&] { return arrived() + dropped + uncertain >= kSent; }, kPatience))
+    // The unit reads its end to the end of the stream: all that arrives has.
+    ASSERT_TRUE(sim.waitForDisconnect(kPatience));
+    EXPECT_LE(arrived() + dropped, kSent) << "bytes the unit read were told as dropped";
+    EXPECT_GE(arrived() + dropped + uncertain, kSent)
         << "arrived " << arrived() << ", dropped " << dropped << ", not known " << uncertain
         << "\n"
         << lines;
-    std::this_thread::sleep_for(100ms);
-    EXPECT_LE(arrived() + dropped, kSent) << "bytes the unit read were told as dropped";
+}
+
+// The driver stops while the unit, not reading, holds back part of what it
+// was sent and has sent bytes of its own that the driver has not read: the
+// driver reads and counts them before it closes, so the close is an ordinary
+// one and the kernel delivers what it still held for the unit. Sent =
+// arrived + dropped, to the byte: nothing is lost to a reset.
+TEST_F(SmallUnitTest, AStopWithUnreadInputClosesWithoutLosingWhatTheKernelHeld) {
+    ASSERT_NO_FATAL_FAILURE(startAndPauseTheUnit());
+    log::Capture capture;
+    constexpr std::size_t kChunks = 60;
+    constexpr std::size_t kInput = 16 * 1024;
+    onLoop([&] { output(kChunks, 0x33); });
+    // The unit's window is shut: bytes stay unsent in the driver's socket,
+    // longer than a receiver delays its acknowledgements.
+    const auto unsent = [&] { return onLoop([&] { return driver->Transport()->UnsentOutput(); }); };
+    ASSERT_TRUE(eventually(
+        [&] {
+            if (unsent() == 0) {
+                return false;
+            }
+            std::this_thread::sleep_for(100ms);
+            return unsent() > 0;
+        },
+        kPatience))
+        << "the unit took everything; the test proves nothing";
+    onLoop([&] {
+        // Nothing reads while this runs: the unit's bytes wait in the
+        // driver's socket when it stops.
+        ASSERT_TRUE(sim.send(Bytes(kInput, 0x01)));
+        ASSERT_TRUE(eventually([&] { return driver->Transport()->UnreadInput() >= kInput; },
+                               kPatience));
+        glue->stop();
+    });
+    const std::uint64_t dropped = onLoop([&] { return driver->OutputDropped(); });
+    EXPECT_TRUE(linesAddUpTo(capture, "input from the unit", kInput)) << capture.all();
+
+    sim.resumeReading();
+    ASSERT_TRUE(sim.waitForDisconnect(kPatience));
+    constexpr std::size_t kSent = kChunks * kChunk;
+    EXPECT_EQ(arrived() + dropped, kSent)
+        << "arrived " << arrived() << ", dropped " << dropped << "\n"
+        << capture.all();
+    // What the unit had not acknowledged at the stop went all the same.
+    EXPECT_GT(NotKnownAsLogged(capture.all()), 0u) << capture.all();
+    EXPECT_LE(NotKnownAsLogged(capture.all()), kSent - dropped);
 }
 
 TEST_F(CSocketDeviceTest, GarbageAndHugeReadsReachTheIOProcessorWithoutHarm) {

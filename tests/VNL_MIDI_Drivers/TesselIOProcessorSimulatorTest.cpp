@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -197,7 +198,7 @@ TEST_F(TesselIOProcessorSimulatorTest, AnUnansweredIdentityRequestIsLoggedAndAsk
     tick(std::chrono::duration_cast<std::chrono::milliseconds>(IdentityRequestPacing::kAnswerWait));
     tick();
     EXPECT_EQ(received(), kMainIDRequest);
-    EXPECT_TRUE(log.contains("has not answered the identity request within 1000 ms (1 sent"))
+    EXPECT_TRUE(log.contains("has not answered the identity request within 1000 ms"))
         << log.all();
 
     sim.setIdentityReply(UnitSimulator::defaultIdentityAnswer().reply);
@@ -210,6 +211,63 @@ TEST_F(TesselIOProcessorSimulatorTest, AnUnansweredIdentityRequestIsLoggedAndAsk
     }
     // Identified: the host-mode command once, and no more requests.
     EXPECT_EQ(received(), kHostMode);
+}
+
+// A peer that takes the connection and never answers (a unit whose firmware
+// hangs, another service on the unit's port): asked again every second for
+// as long as it stays silent, over a minute of the driver's time, and told
+// in a few lines; the last says how many requests went unanswered, when the
+// unit answers at last or when the connection ends.
+TEST_F(TesselIOProcessorSimulatorTest, ASilentUnitIsAskedOnAndToldInAFewLines) {
+    enum class Ending { Answers, HangsUp };
+    for (const Ending ending : {Ending::Answers, Ending::HangsUp}) {
+        SCOPED_TRACE(ending == Ending::Answers ? "the unit answers" : "the unit hangs up");
+        sim.setIdentityReply({});
+        start();
+        received();
+        log::Capture log;
+        constexpr auto kStep = 250ms;
+        constexpr auto kMinute = 60s;
+        for (auto passed = 0ms; passed < kMinute; passed += kStep) {
+            tick(kStep);
+        }
+        const Bytes asked = received();
+        std::size_t requests = 0;
+        for (std::size_t at = UnitSimulator::find(asked, kMainIDRequest); at != UnitSimulator::npos;
+             at = UnitSimulator::find(asked, kMainIDRequest, at + 1)) {
+            ++requests;
+        }
+        // Once a second, the one of the connection aside.
+        EXPECT_GE(requests, 59u);
+        EXPECT_LE(requests, 60u);
+        const std::string minute = log.all();
+        EXPECT_LE(std::count(minute.begin(), minute.end(), '\n'), 3) << minute;
+        EXPECT_TRUE(log.contains("has not answered the identity request within 1000 ms")) << minute;
+        EXPECT_TRUE(log.contains("has still not answered: ")) << minute;
+        const std::uint32_t unanswered =
+            onLoop([&] { return driver->IdentityRequests().UnansweredOnConnection(); });
+        EXPECT_EQ(unanswered, requests);
+
+        const auto total = [](std::uint32_t requests) {
+            return std::to_string(requests) + " identity request(s) went unanswered";
+        };
+        if (ending == Ending::Answers) {
+            // The request it answers is the next one, which the last one
+            // left unanswered makes due.
+            sim.setIdentityReply(UnitSimulator::defaultIdentityAnswer().reply);
+            tick(std::chrono::duration_cast<std::chrono::milliseconds>(
+                IdentityRequestPacing::kAnswerWait));
+            ASSERT_TRUE(eventually([&] { return identified(); })) << "the unit was not identified";
+            EXPECT_TRUE(log.contains("the unit answered after " + total(unanswered + 1)))
+                << log.all();
+        } else {
+            sim.closeConnection();
+            EXPECT_TRUE(eventually([&] {
+                return log.contains("the connection to the unit ended after " + total(unanswered));
+            })) << log.all();
+        }
+        destroyDriver();
+    }
 }
 
 TEST_F(TesselIOProcessorSimulatorTest, AReconnectionIdentifiesTheUnitAgainAndRestoresIt) {

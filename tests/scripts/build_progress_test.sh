@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # scripts/run-lib/build-progress alone, fed what a build says: ninja's step
 # lines become progress (the checks of the build's own files not counted),
-# every line reaches the log stamped, errors show (at most a screenful) and
-# warnings are counted; on a terminal the line shows a clock from the first
-# second, before any step has ended, and a signal ends it with its line ended.
+# every line reaches the log stamped, errors (a full disk among them) show
+# (at most a screenful) and warnings are counted; on a terminal the line shows
+# a clock from the first second, before any step has ended and while lines
+# come without steps, and a signal ends it with its line ended.
 #
 # usage: build_progress_test.sh SOURCE_DIR
 set -euo pipefail
@@ -17,19 +18,21 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # Away from a terminal: the steps as they end, announced by the first.
 out=$(printf '%s\n' "[0/2] Re-checking globbed directories..." "[1/3] Building CXX object a.o" \
         "a.cpp:3:1: warning: unused variable" "[2/3] Building CXX object b.o" \
-        "b.cpp:7:2: error: expected ';'" "FAILED: b.o" "[3/3] Linking CXX executable c" |
+        "b.cpp:7:2: error: expected ';'" "FAILED: b.o" "ar: libc.a: No space left on device" \
+        "[3/3] Linking CXX executable c" |
       "$progress" 0 "$log" "run: building the suite")
 expected="run: building 3 steps; the compiler's messages go to $log
 run: 1 of 3 steps built (33%)
 b.cpp:7:2: error: expected ';'
 FAILED: b.o
+ar: libc.a: No space left on device
 run: 3 of 3 steps built (100%)
 run: the compiler gave 1 warning(s); they are in $log"
 # Step lines come at most once a second: a loaded machine may take a second
 # between the first two steps, and then shows the second as well.
 [[ "$(grep -vx 'run: 2 of 3 steps built (66%)' <<<"$out")" == "$expected"* ]] ||
   fail "away from a terminal it said \"$out\""
-[[ $(wc -l <"$log") -eq 7 ]] || fail "the log holds $(wc -l <"$log") lines, not 7"
+[[ $(wc -l <"$log") -eq 8 ]] || fail "the log holds $(wc -l <"$log") lines, not 8"
 grep -qvE '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3} ' "$log" &&
   fail "a log line without its time: $(grep -vE '^[0-9-]+ [0-9:.]+ ' "$log")"
 
@@ -49,6 +52,12 @@ out=$({ sleep 2.2; printf '[1/4] Buil'; sleep 1.2; printf 'ding a.o\n'; } |
 [[ "$out" =~ $'\r'"run: 1 of 4 steps built (25%), "[345]" s"$'\033[K'$ ]] ||
   fail "on a terminal the step showed as \"$(cat -v <<<"$out")\""
 [[ "$out" != *"building 4 steps"* ]] || fail "known steps were announced again: \"$(cat -v <<<"$out")\""
+
+# Lines that come more often than a second apart, without steps (CMake's while
+# it configures), keep the clock moving.
+out=$(for i in $(seq 9); do echo "-- line $i"; sleep 0.3; done | "$progress" 1 "$log" "run: configuring")
+[[ "$out" == *"run: configuring, 1 s"*"run: configuring, 2 s"* ]] ||
+  fail "while lines came the clock showed \"$(cat -v <<<"$out")\""
 
 # Ended by a signal, it ends its line and says nothing more.
 mkfifo "$work/pipe"

@@ -3,6 +3,12 @@ given text, types Ctrl-C on that terminal or closes it, as a user would.
 
 usage: on_terminal.py LOG TEXT ctrl-c|close SECONDS-AFTER -- COMMAND...
 
+The command starts as a shell on a terminal starts it: the leader of the
+terminal's session, in its foreground process group, with every signal at
+its default (Python ignores SIGPIPE, and an ignored signal would stay ignored
+in the command). A pipeline ("bash -c 'scripts/run | tee log'") runs whole
+in that group, as an interactive shell's would.
+
 The command's output goes to LOG as the terminal shows it. SECONDS-AFTER the
 TEXT first appears, the action is taken. Then it waits for the command to
 end: its exit status becomes this program's (128 + N for a signal N), and
@@ -35,6 +41,8 @@ def main():
     command = sys.argv[6:]
     pid, master = pty.fork()
     if pid == 0:
+        for ignored_by_python in (signal.SIGPIPE, signal.SIGXFSZ):
+            signal.signal(ignored_by_python, signal.SIG_DFL)
         os.execvp(command[0], command)
     log = open(log_path, "wb", buffering=0)
     seen = b""

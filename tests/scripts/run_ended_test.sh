@@ -3,8 +3,13 @@
 # line that says it was ended (not that a step failed) and what it stopped,
 # and leaves nothing of it running and no record of it in the lock file:
 # Ctrl-C typed on its terminal during the build and while it starts the
-# services, SIGTERM during the build, and its terminal closed while it starts
-# the services. The build in progress is a stand-in of one step that sleeps.
+# services, also with its output piped to tee, head or grep (which the same
+# Ctrl-C ends, or head its own end), SIGTERM during the build, and its
+# terminal closed while it starts the services. A package installation that
+# scripts/setup has begun goes on to its end whatever ends the start, no
+# signal reaches it, and the next start waits for it. The build in progress
+# is a stand-in of one step that sleeps, the installation a stand-in that
+# notes every signal it receives.
 #
 # usage: run_ended_test.sh SOURCE_DIR BINARY_DIR
 # shellcheck source=tests/scripts/run_fixture.sh
@@ -65,28 +70,6 @@ SIMULATOR_DELAY=10 with_stand_ins on_terminal ctrl-c-services "run: installed th
 expect_ended ctrl-c-services "$status" 130 "run: the start was ended (Ctrl-C) while starting unit_simulator; stopping "
 expect_ended_in_seconds ctrl-c-services
 
-# --stop while scripts/setup installs packages: the start ends at once, and
-# the installation, which is not the start's own, goes on to its end.
-setups=$(wc -l <"$work/setup-marks")
-SETUP_SECONDS=60 start stop-setup
-job=$!
-for _ in $(seq 600); do
-  (($(wc -l <"$work/setup-marks") > setups)) && break
-  sleep 0.1
-done
-read -r setup_pid _ < <(tail -n 1 "$work/setup-marks")
-out=$(run --stop) || fail "--stop during the package installation ended with $?"
-[[ "$out" == "run: ending the start under way (pid "*"run: stopped" ]] ||
-  fail "--stop during the package installation said \"$out\""
-status=0
-wait "$job" || status=$?
-[[ $status -eq 143 && "$(<"$work/stop-setup.out")" == *"run: the start was ended (SIGTERM) while scripts/setup checked the packages; nothing of it was running; scripts/setup (pid $setup_pid) goes on to its end"* ]] ||
-  fail "--stop during the package installation: the start ended with $status and said \"$(<"$work/stop-setup.out")\""
-kill -0 "$setup_pid" 2>/dev/null || fail "--stop ended the package installation"
-expect_unmarked_setup
-kill "$setup_pid"
-expect_nothing_left "--stop during the package installation"
-
 # The terminal closes while the services start: nothing can be said any more,
 # and nothing is left.
 status=0
@@ -95,4 +78,120 @@ SIMULATOR_DELAY=10 with_stand_ins on_terminal closed-services "run: installed th
 expect_ended_in_seconds closed-services
 expect_nothing_left "a closed terminal"
 expect_empty_lock "a closed terminal"
+
+# The output piped to a reader that the terminal's Ctrl-C ends as well: the
+# start's last line, which the reader no longer takes, is shown on the
+# terminal. head -n 3 has ended on its own before the Ctrl-C during the build
+# (the start says three lines before it builds); while the services start,
+# the start meets its end first and ends on it.
+for reader in "tee $work/tee.log" "head -n 3" "grep run:"; do
+  name=${reader%% *}
+  use_slow_build
+  on_terminal "$name-build" "run: building the suite" ctrl-c 1 "$reader" || true
+  expect_ended "$name-build" "$(<"$work/$name-build.status")" 130 \
+    "run: the start was ended (Ctrl-C) during the build; stopping "
+  expect_ended_in_seconds "$name-build"
+
+  use_this_build
+  if [[ $name == head ]]; then
+    on_terminal head-services "run: the start was ended" ctrl-c 0 "$reader" || true
+    expect_ended head-services "$(<"$work/head-services.status")" 141 "run: the start was ended (its output was closed) "
+  else
+    SIMULATOR_DELAY=10 with_stand_ins on_terminal "$name-services" "run: installed the login item" ctrl-c 1 \
+      "$reader" || true
+    expect_ended "$name-services" "$(<"$work/$name-services.status")" 130 \
+      "run: the start was ended (Ctrl-C) while starting unit_simulator; stopping "
+    expect_ended_in_seconds "$name-services"
+  fi
+done
+[[ "$(<"$work/tee.log")" == *"run: installed the login item"* ]] || fail "tee did not get the start's output"
+
+# A package installation that scripts/setup has begun, whatever ends the start.
+use_slow_build
+installations=0
+installation_begins() {  # LOG
+  for _ in $(seq 600); do
+    [[ -e "$work/installer-runs" ]] && (($(wc -l <"$work/installer-runs") > installations)) && break
+    sleep 0.1
+  done
+  installations=$((installations + 1))
+  (($(wc -l <"$work/installer-runs") == installations)) ||
+    fail "the package installation did not begin: $(cat "$1")"
+  installer=$(tail -n 1 "$work/installer-runs" | cut -d' ' -f1)
+}
+# The start said that the installation goes on (unless its terminal was
+# closed), which it does, no signal having reached it.
+expect_installation_untouched() {  # WHAT
+  local out
+  out=$(tr -d '\r' <"$work/$1.out")
+  [[ $1 == *close || "$out" == *"the package installation scripts/setup began (pid "*") goes on to its end"* ]] ||
+    fail "$1: the start did not say that the package installation goes on: \"$out\""
+  kill -0 "$installer" 2>/dev/null || fail "$1: the package installation ended with the start"
+  [[ ! -s "$work/installer-signals" ]] || fail "$1: the package installation got $(tr '\n' ' ' <"$work/installer-signals")"
+}
+# Once it has ended by itself, nothing is left.
+release_installation() {  # WHAT
+  touch "$work/installer-release"
+  for _ in $(seq 300); do kill -0 "$installer" 2>/dev/null || break; sleep 0.1; done
+  rm -f "$work/installer-release"
+  [[ ! -s "$work/installer-signals" ]] || fail "$1: the package installation got $(tr '\n' ' ' <"$work/installer-signals")"
+  expect_nothing_left "$1"
+  expect_empty_lock "$1"
+}
+
+for ending in ctrl-c close; do
+  touch "$work/packages-missing"
+  status=0
+  on_terminal "installing-$ending" "the installation of python3 has begun" "$ending" 1 || status=$?
+  [[ ($ending == ctrl-c && $status -eq 130) || ($ending == close && $status -eq 129) ]] ||
+    fail "$ending during the installation: the start ended with $status: $(<"$work/installing-$ending.out")"
+  installation_begins "$work/installing-$ending.out"
+  expect_installation_untouched "installing-$ending"
+  release_installation "installing-$ending"
+done
+
+# timeout (its SIGTERM goes to its whole process group), SIGTERM to the
+# script alone, and scripts/run --stop.
+for ending in timeout kill stop; do
+  touch "$work/packages-missing"
+  timeout 600 env -u SCRIPTS_RUN_TEST "$root/scripts/run" --simulate >"$work/installing-$ending.out" 2>&1 &
+  job=$!
+  installation_begins "$work/installing-$ending.out"
+  case $ending in
+    timeout) kill -TERM "$job" ;;
+    kill) read -r pid _ <"$state/run.lock"; kill -TERM "$pid" ;;
+    stop) out=$(run --stop) || fail "--stop during the installation ended with $?"
+          [[ "$out" == "run: ending the start under way (pid "*"run: stopped" ]] ||
+            fail "--stop during the package installation said \"$out\"" ;;
+  esac
+  status=0
+  wait "$job" || status=$?
+  [[ $status -eq 143 ]] ||
+    fail "$ending during the installation: the start ended with $status: $(<"$work/installing-$ending.out")"
+  expect_installation_untouched "installing-$ending"
+  # The one that --stop left going is waited for by the next start.
+  [[ $ending == stop ]] || release_installation "installing-$ending"
+done
+
+start waits
+for _ in $(seq 600); do
+  grep -q "setup: waiting for the package installation begun earlier (pid " "$work/waits.out" && break
+  sleep 0.1
+done
+grep -q "setup: waiting for the package installation begun earlier (pid " "$work/waits.out" ||
+  fail "the next start did not wait for the installation: $(<"$work/waits.out")"
+[[ "$(<"$work/waits.out")" != *"run: building"* ]] || fail "the next start went on before the installation ended"
+touch "$work/installer-release"
+for _ in $(seq 600); do
+  grep -q ' ninja$' <<<"$(suite_processes)" && break
+  sleep 0.1
+done
+grep -q ' ninja$' <<<"$(suite_processes)" || fail "the start did not go on once the installation ended: $(<"$work/waits.out")"
+[[ ! -s "$work/installer-signals" ]] || fail "the package installation got $(tr '\n' ' ' <"$work/installer-signals")"
+read -r pid _ <"$state/run.lock"
+kill -TERM "$pid"
+wait %% || true
+rm -f "$work/installer-release"
+expect_nothing_left "the start that waited for the installation"
+expect_unmarked_setup
 echo "ok"

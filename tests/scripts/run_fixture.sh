@@ -1,11 +1,14 @@
 # shellcheck shell=bash
 # What the tests of scripts/run share: a checkout of the scripts whose release
 # build is this build (the suite's programs are built already), a private HOME
-# and runtime folder, no display and no session bus, as over ssh; and the
-# checks of what runs. Sourced with the source and binary folders as $1 $2.
+# and runtime folder, no display and no session bus, as over ssh; stand-ins
+# for the package tools; and the checks of what runs. Sourced with the source
+# and binary folders as $1 $2.
 set -euo pipefail
 src=$1
 binary=$2
+# shellcheck source=scripts/run-lib/services.sh
+source "$src/scripts/run-lib/services.sh"
 
 work=$(mktemp -d)
 home="$work/home"
@@ -19,14 +22,56 @@ cp "$src/app/resources/VNL_Built_In_Commands.xml" "$root/app/resources/"
 cp "$src/TesselBackgrounder/TesselLauncher.desktop.in" "$root/TesselBackgrounder/"
 ln -s "$binary" "$root/build/release"
 # scripts/setup as it is, once it has noted its pid and whether it carries a
-# start's mark; with SETUP_SECONDS, a package installation that long instead.
+# start's mark.
+cp "$src/scripts/setup" "$root/scripts/setup-itself"
 cat >"$root/scripts/setup" <<SETUP
 #!/usr/bin/env bash
 echo "\$\$ \${VNL_RUN_START:-unmarked}" >>"$work/setup-marks"
-[[ -z "\${SETUP_SECONDS:-}" ]] || exec sleep "\$SETUP_SECONDS"
-exec "$src/scripts/setup"
+exec "$root/scripts/setup-itself"
 SETUP
 chmod +x "$root/scripts/setup"
+
+# The package tools it uses, played: every package is installed, but one
+# while $work/packages-missing exists. The installation of that one notes its
+# pid, whether it carries a start's mark and every signal that reaches it (a
+# signal ignored on the way in included), and runs until
+# $work/installer-release exists. sudo (for a test not run as root) runs
+# what it is given.
+packages_bin="$work/packages-bin"
+mkdir -p "$packages_bin"
+cat >"$packages_bin/dpkg-query" <<DPKG
+#!/usr/bin/env bash
+for package; do
+  [[ "\$package" == -* ]] && continue
+  if [[ "\$package" == python3 && -e "$work/packages-missing" ]]; then
+    echo "\$package unknown ok not-installed"
+  else
+    echo "\$package install ok installed"
+  fi
+done
+DPKG
+cat >"$packages_bin/apt-get" <<APT
+#!/usr/bin/env python3
+import os, signal, sys, time
+if sys.argv[1] == "update":
+    sys.exit(0)
+with open("$work/installer-runs", "a") as runs:
+    runs.write(f"{os.getpid()} {os.environ.get('VNL_RUN_START', 'unmarked')}\\n")
+def noted(number, frame):
+    with open("$work/installer-signals", "a") as signals:
+        signals.write(f"{signal.Signals(number).name}\\n")
+for number in (signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGPIPE,
+               signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGTTOU, signal.SIGTTIN):
+    signal.signal(number, noted)
+print("the installation of python3 has begun", flush=True)
+while not os.path.exists("$work/installer-release"):
+    time.sleep(0.1)
+os.remove("$work/packages-missing")
+print("installed python3")
+APT
+printf '#!/bin/sh\nexec "$@"\n' >"$packages_bin/sudo"
+chmod +x "$packages_bin"/*
+export PATH="$packages_bin:$PATH"
 
 export HOME="$home"
 export XDG_RUNTIME_DIR="$work/runtime"
@@ -79,10 +124,18 @@ unit() { timeout 60 "$root/scripts/unit" "$@"; }
 start() { run --simulate >"$work/$1.out" 2>&1 & }
 
 # scripts/run on a terminal of its own: SECONDS after it says TEXT, Ctrl-C is
-# typed or the terminal closed. Its output is in $work/NAME.out.
-on_terminal() {  # NAME TEXT ctrl-c|close SECONDS
+# typed or the terminal closed. What the terminal showed is in $work/NAME.out.
+# With READER, the output goes through a pipe to that command, as in
+# "scripts/run --simulate 2>&1 | tee run.log", and the start's exit status
+# is in $work/NAME.status.
+on_terminal() {  # NAME TEXT ctrl-c|close SECONDS [READER]
+  local command=("$root/scripts/run" --simulate)
+  if (($# > 4)); then
+    # shellcheck disable=SC2016  # expanded by the shell on the terminal
+    command=(bash -c '{ "$1" --simulate; echo $? >"$2"; } 2>&1 | '"$5" bash "$root/scripts/run" "$work/$1.status")
+  fi
   timeout 700 env -u SCRIPTS_RUN_TEST python3 "$src/tests/scripts/on_terminal.py" "$work/$1.out" "$2" "$3" "$4" \
-    -- "$root/scripts/run" --simulate
+    -- "${command[@]}"
 }
 
 # Waits up to a minute for a file; without it, fails with what the log says.
@@ -99,7 +152,7 @@ wait_for_file() {  # PATH WHAT LOG
 expect_working_suite() {  # WHAT
   local out program
   out=$(run --status) || fail "$1: --status ended with $? ($out)"
-  for program in unit_simulator midi-server TesselBackground TesselQV; do
+  for program in $(services always simulated); do
     [[ "$out" == *"$program: running"* ]] || fail "$1: $program does not run: \"$out\""
   done
   for _ in $(seq 600); do
@@ -131,10 +184,13 @@ expect_empty_lock() {  # WHAT
   [[ ! -s "$state/run.lock" ]] || fail "$1: run.lock still says \"$(<"$state/run.lock")\""
 }
 
-# The package installation is not the start's own: it never carries its mark.
+# The package check and installation are not the start's own: they never
+# carry its mark.
 expect_unmarked_setup() {
   [[ "$(cut -d' ' -f2 "$work/setup-marks" | sort -u)" == unmarked ]] ||
     fail "scripts/setup ran with a start's mark: $(tr '\n' ' ' <"$work/setup-marks")"
+  [[ ! -e "$work/installer-runs" || "$(cut -d' ' -f2 "$work/installer-runs" | sort -u)" == unmarked ]] ||
+    fail "the package installation ran with a start's mark: $(tr '\n' ' ' <"$work/installer-runs")"
 }
 
 expect_stop_ends_all() {  # WHAT
@@ -166,23 +222,30 @@ use_this_build() { ln -sfn "$binary" "$root/build/release"; }
 
 # setsid is how scripts/run starts the suite's programs; this one, first on
 # PATH, plays what the machine does meanwhile: a simulator that is slow to
-# start (SIMULATOR_DELAY seconds) or fails (SIMULATOR_FAILS), and another
-# program that starts a MIDI server of its own just before the start's
-# (OTHER_SERVER, the program to start, once).
+# start (SIMULATOR_DELAY seconds) or fails (SIMULATOR_FAILS), another program
+# that starts a MIDI server of its own just before the start's (OTHER_SERVER,
+# the program to start, once), and the user's login item that runs late in
+# the start, once the agent is up, just before TesselQV (LOGIN_ITEM, the
+# launcher to run, once; what it says goes to $work/login-item.log).
 mkdir -p "$work/bin"
 cat >"$work/bin/setsid" <<SETSID
 #!/usr/bin/env bash
+# What the user's session starts runs with the user's environment.
+as_the_user=(env -u VNL_RUN_START -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME -u XDG_CACHE_HOME
+             -u XDG_DATA_DIRS VNL_LOG_TO_STDERR=1)
 if [[ "\$1" == */unit_simulator ]]; then
   [[ -z "\${SIMULATOR_FAILS:-}" ]] || { echo "cannot listen on 127.0.0.1 port 1" >&2; exit 1; }
   sleep "\${SIMULATOR_DELAY:-0}"
 fi
 if [[ "\$1" == */midi-server && -n "\${OTHER_SERVER:-}" && ! -e "$work/other-server.log" ]]; then
-  env -u VNL_RUN_START -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME -u XDG_CACHE_HOME \\
-    -u XDG_DATA_DIRS VNL_LOG_TO_STDERR=1 /usr/bin/setsid "\$OTHER_SERVER" </dev/null >"$work/other-server.log" 2>&1 &
+  "\${as_the_user[@]}" /usr/bin/setsid "\$OTHER_SERVER" </dev/null >"$work/other-server.log" 2>&1 &
   for _ in \$(seq 300); do
     grep -q "serving with" "$work/other-server.log" && break
     sleep 0.1
   done
+fi
+if [[ "\$1" == */TesselQV && -n "\${LOGIN_ITEM:-}" && ! -e "$work/login-item.log" ]]; then
+  "\${as_the_user[@]}" "\$LOGIN_ITEM" </dev/null >"$work/login-item.log" 2>&1
 fi
 exec /usr/bin/setsid "\$@"
 SETSID

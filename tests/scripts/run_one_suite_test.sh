@@ -11,6 +11,8 @@
 # runs, and one that fails gives back the agent it paused. A simulator that
 # starts late is waited for, one that ends at once is reported in one line, and
 # a MIDI server another program starts just before the start's own makes way.
+# A login item that runs late in a simulation's start, and finds the
+# simulation's agent, gets the user's agent back at --stop.
 #
 # usage: seldom_reaped.py bash run_one_suite_test.sh SOURCE_DIR BINARY_DIR
 # shellcheck source=tests/scripts/run_fixture.sh
@@ -176,13 +178,31 @@ other_server=$(sed -n 's/.*midi-server\[\([0-9]*\)\]: .*serving with.*/\1/p' "$w
 [[ -n "$other_server" && "$out" == *"run: stopping your midi-server (pid $other_server) while the simulation runs"* ]] ||
   fail "the MIDI server another program started (pid $other_server) did not make way: $out"
 expect_working_suite "with a late simulator and another program's MIDI server"
-out=$(run --stop) || fail "--stop after a start that met another program's MIDI server ended with $?"
-[[ "$out" == *"run: started your own TesselBackground again through $user_support/TesselLauncher"*"run: stopped" ]] ||
-  fail "--stop after a start that met another program's MIDI server said \"$out\""
-user_suite_runs || fail "--stop did not give back the user's agent and MIDI server"
-for pid in $(running_program "$user_support/TesselBackground") $(running_program "$user_support/midi-server"); do
-  kill "$pid"
-done
-expect_nothing_left "a start that met another program's MIDI server, then --stop"
+
+# --stop ends the simulation and starts the user's own agent again, which
+# starts its server; the test then ends those.
+expect_stop_gives_back_the_user_suite() {  # WHAT
+  out=$(run --stop) || fail "$1: --stop ended with $?"
+  [[ "$out" == *"run: started your own TesselBackground again through $user_support/TesselLauncher"*"run: stopped" ]] ||
+    fail "$1: --stop said \"$out\""
+  user_suite_runs || fail "$1: --stop did not give back the user's agent and MIDI server"
+  for pid in $(running_program "$user_support/TesselBackground") $(running_program "$user_support/midi-server"); do
+    kill "$pid"
+  done
+  expect_nothing_left "$1, then --stop"
+}
+expect_stop_gives_back_the_user_suite "a start that met another program's MIDI server"
+
+# The user's login item runs late in a simulation's start (its agent is up by
+# then; the same as once the simulation runs), while nothing of the user's
+# runs. It finds the simulation's agent, another copy than its own, and
+# starts nothing; --stop then starts the user's agent, which starts its
+# server, as the login would have.
+out=$(LOGIN_ITEM="$user_support/TesselLauncher" with_stand_ins run --simulate 2>&1) ||
+  fail "the start during which the login item ran failed: $out"
+[[ "$(<"$work/login-item.log")" == *"already runs for this user, another copy than $user_support/TesselBackground"* ]] ||
+  fail "the login item late in the start said \"$(<"$work/login-item.log")\""
+[[ -z "$(running_program "$user_support/TesselBackground")" ]] || fail "the user's agent runs beside the simulation"
+expect_stop_gives_back_the_user_suite "the login item late in the start"
 expect_unmarked_setup
 echo "ok"

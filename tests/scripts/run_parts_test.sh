@@ -8,16 +8,8 @@
 # ended; a named port's owner is found without taking its lock.
 #
 # usage: run_parts_test.sh SOURCE_DIR
-set -euo pipefail
-lib="$1/scripts/run-lib"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  { ((${#pids[@]})) && kill -KILL "${pids[@]}" && wait; } 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source=tests/scripts/part_fixture.sh
+source "$(dirname "$0")/part_fixture.sh"
 
 export run_dir="$work/state"
 export XDG_RUNTIME_DIR="$work/runtime"

@@ -51,9 +51,10 @@ expect_no_simulator() {  # WHEN
 # Nothing ever ran.
 expect_no_simulator "in a fresh HOME"
 status=0
-out=$(bounded "$src/scripts/run" --status) || status=$?
+out=$(bounded "$src/scripts/run" --status 2>"$home/status.err") || status=$?
 [[ $status -eq 3 && "$out" == *"unit_simulator: not running"* ]] ||
   fail "--status with nothing running: $status \"$out\""
+[[ ! -s "$home/status.err" ]] || fail "--status in a fresh HOME said \"$(<"$home/status.err")\""
 out=$(bounded "$src/scripts/run" --stop) || fail "--stop with nothing running failed"
 [[ "$out" == "run: nothing was running" ]] || fail "--stop with nothing running said \"$out\""
 status=0
@@ -146,4 +147,13 @@ expect_no_simulator "after --stop"
 status=0
 out=$(bounded "$src/scripts/unit" received 2>&1) || status=$?
 [[ $status -eq 1 ]] || fail "received after --stop: $status \"$out\""
+
+# A stop whose output nobody reads (a pipe's reader that ended at once, with
+# SIGPIPE at its default as a shell on a terminal has it) still stops
+# everything and clears its lock record.
+start_simulator
+echo "$sim" >"$state/unit_simulator.pid"
+bounded env --default-signal=PIPE "$src/scripts/run" --stop | head -n 0
+gone_within_5s "/proc/$sim" || fail "--stop into a closed pipe left the simulator running"
+[[ ! -s "$state/run.lock" ]] || fail "--stop into a closed pipe left its lock record \"$(<"$state/run.lock")\""
 echo "ok"

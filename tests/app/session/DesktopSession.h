@@ -4,6 +4,10 @@
 // pointer and keyboard (XTest) to work them. Nothing is installed in the
 // private session, so every start shows the installer; a test that is not
 // about it answers it with Cancel.
+//
+// A helper that checks what it does stops at its first failure; call it
+// under ASSERT_NO_FATAL_FAILURE, so the test stops there too and one fault
+// is reported once.
 
 #include <chrono>
 #include <functional>
@@ -68,8 +72,8 @@ class DesktopSession : public EditSession {
     // Starts the application as the user does and answers its installer
     // with Cancel; the main window and the inspector are then up.
     void startAndDismissTheInstaller() {
-        startApplication();
-        dismissTheInstaller();
+        ASSERT_NO_FATAL_FAILURE(startApplication());
+        ASSERT_NO_FATAL_FAILURE(dismissTheInstaller());
     }
 
     // Answers the installer of a start with Cancel, once the main window,
@@ -84,7 +88,7 @@ class DesktopSession : public EditSession {
             << stacking_->describe();
         const ax::ElementPtr cancel = buttonOf(kInstallerTitle, "Cancel");
         ASSERT_NE(cancel, nullptr);
-        clickCentre(cancel);
+        ASSERT_NO_FATAL_FAILURE(clickCentre(cancel));
         ASSERT_TRUE(eventually([&] { return !managed(kInstallerTitle); }, kSettle))
             << "Cancel did not close the installer";
     }
@@ -119,7 +123,7 @@ class DesktopSession : public EditSession {
             },
             kSettle))
             << "no " << menu << " menu in the inspector's bar";
-        clickCentre(title);
+        ASSERT_NO_FATAL_FAILURE(clickCentre(title));
         ax::ElementPtr item;
         ASSERT_TRUE(eventually(
             [&] {
@@ -132,7 +136,7 @@ class DesktopSession : public EditSession {
         if (beforeTheClick) {
             beforeTheClick();
         }
-        clickCentre(item);
+        ASSERT_NO_FATAL_FAILURE(clickCentre(item));
     }
 
     // The button of that title in the window whose title begins so, once it

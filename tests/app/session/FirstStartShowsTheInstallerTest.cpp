@@ -37,19 +37,19 @@ class FirstStartShowsTheInstallerTest : public vnl::test::DesktopSession {
     void installAndLeaveTheSetupForLater() {
         const ax::ElementPtr install = buttonOf(kInstallerTitle, "Install");
         ASSERT_NE(install, nullptr);
-        clickCentre(install);
+        ASSERT_NO_FATAL_FAILURE(clickCentre(install));
         const ax::ElementPtr finish = buttonOf(kInstallerTitle, "Finish");
         ASSERT_NE(finish, nullptr) << "the click on Install did not reach the installer";
         EXPECT_TRUE(installerInFullView()) << stacking_->describe();
 
-        clickCentre(finish);
+        ASSERT_NO_FATAL_FAILURE(clickCentre(finish));
         const ax::ElementPtr later = buttonOf(kInstallerTitle, "Setup Later");
         ASSERT_NE(later, nullptr) << "no setup page after Finish";
         ASSERT_NE(buttonOf(kInstallerTitle, "Apply"), nullptr);
         EXPECT_TRUE(eventually([&] { return installerInFullView(); }, kSettle))
             << "the setup page is covered or off the screen:\n"
             << stacking_->describe();
-        clickCentre(later);
+        ASSERT_NO_FATAL_FAILURE(clickCentre(later));
         EXPECT_TRUE(eventually(
             [&] { return !stacking_->window(application_->pid(), kInstallerTitle); }, kSettle))
             << "Setup Later did not close the installer";
@@ -93,7 +93,7 @@ TEST_F(FirstStartShowsTheInstallerTest, TheInstallerAndItsSetupPageAreInFullView
         settledScreen(), "first-start-installer", surface::test::Tolerance::Text);
     EXPECT_TRUE(difference.empty()) << difference;
 
-    installAndLeaveTheSetupForLater();
+    ASSERT_NO_FATAL_FAILURE(installAndLeaveTheSetupForLater());
 }
 
 // The smallest screen the application is made for: the setup page, the
@@ -111,7 +111,7 @@ TEST_F(FirstStartOnASmallScreenTest, TheSetupPageFitsTheScreen) {
         << stacking_->describe();
     EXPECT_TRUE(eventually([&] { return installerInFullView(); }, kSettle))
         << stacking_->describe();
-    installAndLeaveTheSetupForLater();
+    ASSERT_NO_FATAL_FAILURE(installAndLeaveTheSetupForLater());
 }
 
 // Dialogs at start come one at a time: the notice first, alone, then the
@@ -146,7 +146,7 @@ TEST_F(FirstStartShowsTheInstallerTest, ANoticeOfADamagedSettingsFileComesFirstT
 
     const ax::ElementPtr ok = buttonOf(kNoticeTitle, "OK");
     ASSERT_NE(ok, nullptr);
-    clickCentre(ok);
+    ASSERT_NO_FATAL_FAILURE(clickCentre(ok));
     EXPECT_TRUE(eventually(
         [&] {
             return !stacking_->window(application_->pid(), kNoticeTitle) &&

@@ -143,7 +143,7 @@ class OneApplicationPerUserTest : public vnl::test::DesktopSession {
 };
 
 TEST_F(OneApplicationPerUserTest, ASecondStartBringsTheRunningOneToTheFrontAndEnds) {
-    startAndDismissTheInstaller();
+    ASSERT_NO_FATAL_FAILURE(startAndDismissTheInstaller());
     // The user works in the inspector: the main window is not in front.
     ASSERT_TRUE(inspectorStaysInFront()) << "the inspector did not come to the front";
 
@@ -162,7 +162,7 @@ TEST_F(OneApplicationPerUserTest, AfterAKillTheNextStartRuns) {
     EXPECT_EQ(application_->join(), -1);
     application_.reset();
 
-    startAndDismissTheInstaller();
+    ASSERT_NO_FATAL_FAILURE(startAndDismissTheInstaller());
     EXPECT_EQ(startAgain(), 0) << "the start after the kill does not guard the session";
     EXPECT_NE(whatTheSecondSaid().find(kSaysSo), std::string::npos) << whatTheSecondSaid();
 }
@@ -171,7 +171,7 @@ TEST_F(OneApplicationPerUserTest, AfterAKillTheNextStartRuns) {
 // the next start surely meets it there.
 TEST_F(OneApplicationPerUserTest, AStartWhileTheLastOneQuitsWaitsForItToEndAndOpens) {
     storeALargeModel();
-    startAndDismissTheInstaller();
+    ASSERT_NO_FATAL_FAILURE(startAndDismissTheInstaller());
     const pid_t quitting = application_->pid();
     ASSERT_EQ(::kill(quitting, SIGTERM), 0);
     ASSERT_TRUE(eventually(
@@ -193,7 +193,7 @@ TEST_F(OneApplicationPerUserTest, AStartWhileTheLastOneQuitsWaitsForItToEndAndOp
 // As a user does it: quit, and start again at once.
 TEST_F(OneApplicationPerUserTest, EveryStartRightAfterAQuitOpens) {
     storeALargeModel();
-    startAndDismissTheInstaller();
+    ASSERT_NO_FATAL_FAILURE(startAndDismissTheInstaller());
     for (int restart = 1; restart <= kQuickRestarts; ++restart) {
         ASSERT_EQ(::kill(application_->pid(), SIGTERM), 0);
         auto next = startBeside();

@@ -178,21 +178,21 @@ class WindowsOpenWhereTheyWereLeftTest : public vnl::test::DesktopSession {
 };
 
 TEST_F(WindowsOpenWhereTheyWereLeftTest, EveryWindowOpensToThePixelWhileTheWindowManagerIsHeld) {
-    storeAModelAndThePlaces();
+    ASSERT_NO_FATAL_FAILURE(storeAModelAndThePlaces());
     for (int start = 1; start <= kStarts; ++start) {
         // The installer and the unit's window come once the main window is
         // active, which takes the window manager.
         windowManager_->hold();
-        startApplication();
-        holdTheWindowManagerUntilShown({kMainWindowTitle, kInspectorTitle});
-        dismissTheInstaller();
+        ASSERT_NO_FATAL_FAILURE(startApplication());
+        ASSERT_NO_FATAL_FAILURE(holdTheWindowManagerUntilShown({kMainWindowTitle, kInspectorTitle}));
+        ASSERT_NO_FATAL_FAILURE(dismissTheInstaller());
         for (const KeptPlace& kept : kPlaces) {
             if (kept.title != std::string(kSummaryTitle)) {
                 expectFramedAtItsPlace(kept, start);
             }
         }
-        chooseFromMenu("Window", kSummaryTitle, [&] { windowManager_->hold(); });
-        holdTheWindowManagerUntilShown({kSummaryTitle});
+        ASSERT_NO_FATAL_FAILURE(chooseFromMenu("Window", kSummaryTitle, [&] { windowManager_->hold(); }));
+        ASSERT_NO_FATAL_FAILURE(holdTheWindowManagerUntilShown({kSummaryTitle}));
         expectFramedAtItsPlace(kPlaces[std::size(kPlaces) - 1], start);
 
         quitApplication();
@@ -201,17 +201,17 @@ TEST_F(WindowsOpenWhereTheyWereLeftTest, EveryWindowOpensToThePixelWhileTheWindo
 }
 
 TEST_F(WindowsOpenWhereTheyWereLeftTest, EveryWindowOpensToThePixelWhileTheWindowManagerLags) {
-    storeAModelAndThePlaces();
+    ASSERT_NO_FATAL_FAILURE(storeAModelAndThePlaces());
     for (int start = 1; start <= kStarts; ++start) {
         {
             const LaggingWindowManager lagging(*windowManager_);
-            startAndDismissTheInstaller();
+            ASSERT_NO_FATAL_FAILURE(startAndDismissTheInstaller());
             for (const KeptPlace& kept : kPlaces) {
                 if (kept.title != std::string(kSummaryTitle)) {
                     expectFramedAtItsPlace(kept, start);
                 }
             }
-            chooseFromMenu("Window", kSummaryTitle);
+            ASSERT_NO_FATAL_FAILURE(chooseFromMenu("Window", kSummaryTitle));
             expectFramedAtItsPlace(kPlaces[std::size(kPlaces) - 1], start);
         }
         quitApplication();
@@ -227,7 +227,7 @@ TEST_F(WindowsOpenWhereTheyWereLeftTest, AStoredPlaceLeftOfTheScreenOpensWithEve
         storePlace(kInspectorPlaceKey, place);
         {
             vnl::test::ScopedEnv logged(log::kStderrCopyEnv, "1");
-            startAndDismissTheInstaller();
+            ASSERT_NO_FATAL_FAILURE(startAndDismissTheInstaller());
         }
         const Rect screen = stacking_->screen();
         for (const char* title : kMenuTitles) {
@@ -258,12 +258,12 @@ TEST_F(WindowsOpenWhereTheyWereLeftTest, TheSummaryOpensClearOfTheWindowsThere) 
     TesselModelData model;
     model.setStandaloneKy(true);
     storeModel(model);
-    startAndDismissTheInstaller();
+    ASSERT_NO_FATAL_FAILURE(startAndDismissTheInstaller());
     const auto ky = settledFrame([&] { return managed(kKyWindowTitle); });
     ASSERT_TRUE(ky) << stacking_->describe();
     const auto inspectorFrame = settledFrame([&] { return inspector(); });
     ASSERT_TRUE(inspectorFrame);
-    chooseFromMenu("Window", kSummaryTitle);
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu("Window", kSummaryTitle));
     const auto summary = settledFrame([&] { return managed(kSummaryTitle); });
     ASSERT_TRUE(summary) << stacking_->describe();
     EXPECT_FALSE(overlap(*summary, *ky)) << stacking_->describe();

@@ -43,11 +43,15 @@ class WindowsStayInReachTest : public vnl::test::DesktopSession,
 
     void restart() {
         quitApplication();
-        startAndDismissTheInstaller();
+        ASSERT_NO_FATAL_FAILURE(startAndDismissTheInstaller());
     }
 
+    // Nothing when the menu failed (and said so).
     std::optional<Rect> openSummary() {
         chooseFromMenu("Window", kSummaryTitle);
+        if (HasFatalFailure()) {
+            return std::nullopt;
+        }
         return settledFrame([&] { return managed(kSummaryTitle); });
     }
 
@@ -73,7 +77,7 @@ TEST_P(WindowsStayInReachTest, EveryWindowComesBackToThePixelOverQuickRestarts) 
     TesselModelData model;
     model.setStandaloneKy(true);
     storeModel(model);
-    startAndDismissTheInstaller();
+    ASSERT_NO_FATAL_FAILURE(startAndDismissTheInstaller());
     const auto first = settledFrame([&] { return inspector(); });
     ASSERT_TRUE(first) << stacking_->describe();
     const Rect screen = stacking_->screen();
@@ -90,11 +94,12 @@ TEST_P(WindowsStayInReachTest, EveryWindowComesBackToThePixelOverQuickRestarts) 
     ASSERT_TRUE(picture);
     const auto ky = settledFrame([&] { return managed(kKyWindowTitle); });
     ASSERT_TRUE(ky) << stacking_->describe();
-    const auto summary = openSummary();
+    std::optional<Rect> summary;
+    ASSERT_NO_FATAL_FAILURE(summary = openSummary());
     ASSERT_TRUE(summary) << "the summary did not open:\n" << stacking_->describe();
 
     for (int start = 1; start <= kRestarts; ++start) {
-        restart();
+        ASSERT_NO_FATAL_FAILURE(restart());
         const auto again = settledFrame([&] { return inspector(); });
         ASSERT_TRUE(again);
         EXPECT_EQ(describe(*again), describe(*moved)) << "the inspector after restart " << start;
@@ -105,7 +110,8 @@ TEST_P(WindowsStayInReachTest, EveryWindowComesBackToThePixelOverQuickRestarts) 
         const auto kyAgain = settledFrame([&] { return managed(kKyWindowTitle); });
         ASSERT_TRUE(kyAgain);
         EXPECT_EQ(describe(*kyAgain), describe(*ky)) << "the unit's window after restart " << start;
-        const auto summaryAgain = openSummary();
+        std::optional<Rect> summaryAgain;
+        ASSERT_NO_FATAL_FAILURE(summaryAgain = openSummary());
         ASSERT_TRUE(summaryAgain);
         EXPECT_EQ(describe(*summaryAgain), describe(*summary))
             << "the summary after restart " << start;
@@ -113,14 +119,14 @@ TEST_P(WindowsStayInReachTest, EveryWindowComesBackToThePixelOverQuickRestarts) 
 }
 
 TEST_P(WindowsStayInReachTest, TheFirstStartPlaceSurvivesARestartWithTheMenuBarOnScreen) {
-    startAndDismissTheInstaller();
+    ASSERT_NO_FATAL_FAILURE(startAndDismissTheInstaller());
     const auto first = settledFrame([&] { return inspector(); });
     ASSERT_TRUE(first);
     EXPECT_TRUE(eventually([&] { return titleAndMenusOnScreen(*first); }, kSettle))
         << describe(*first) << "\n"
         << stacking_->describe();
 
-    restart();
+    ASSERT_NO_FATAL_FAILURE(restart());
     const auto again = settledFrame([&] { return inspector(); });
     ASSERT_TRUE(again);
     EXPECT_EQ(describe(*again), describe(*first));
@@ -144,7 +150,7 @@ TEST_P(WindowsStayInReachTest, AStoredPlaceOutOfReachComesBackInView) {
                                        plist::Value(std::string(places.inspector))));
         ASSERT_TRUE(
             settings->setValue(kMainWindowPlaceKey, plist::Value(std::string(places.main))));
-        startAndDismissTheInstaller();
+        ASSERT_NO_FATAL_FAILURE(startAndDismissTheInstaller());
         const auto frame = settledFrame([&] { return inspector(); });
         ASSERT_TRUE(frame);
         const Rect screen = stacking_->screen();
@@ -166,7 +172,7 @@ TEST_P(WindowsStayInReachTest, The24ChannelMenuOpensUnderThePointerAndItsCommand
     TesselModelData model;
     model.setStandaloneKy(true);
     storeModel(model);
-    startAndDismissTheInstaller();
+    ASSERT_NO_FATAL_FAILURE(startAndDismissTheInstaller());
     ax::ElementPtr ky;
     ASSERT_TRUE(eventually([&] { return (ky = windowTitled(kKyWindowTitle)) != nullptr; },
                            kSettle))
@@ -201,7 +207,7 @@ TEST_P(WindowsStayInReachTest, The24ChannelMenuOpensUnderThePointerAndItsCommand
 
     // The click on the title brings the inspector to the front; the menu
     // stays and opens.
-    clickCentre(title);
+    ASSERT_NO_FATAL_FAILURE(clickCentre(title));
     ax::ElementPtr create;
     ASSERT_TRUE(eventually(
         [&] {
@@ -213,7 +219,7 @@ TEST_P(WindowsStayInReachTest, The24ChannelMenuOpensUnderThePointerAndItsCommand
         << "the 24-Channel menu did not open";
     EXPECT_NE(findNamed(windowTitled(kInspectorTitle), "24-Channel"), nullptr)
         << "the menu's title left the bar";
-    clickCentre(create);
+    ASSERT_NO_FATAL_FAILURE(clickCentre(create));
     ax::ElementPtr nameField;
     ASSERT_TRUE(eventually(
         [&] {
@@ -224,7 +230,7 @@ TEST_P(WindowsStayInReachTest, The24ChannelMenuOpensUnderThePointerAndItsCommand
         },
         kSettle))
         << "the command did not open the sheet to name the group in";
-    clickCentre(nameField);
+    ASSERT_NO_FATAL_FAILURE(clickCentre(nameField));
     type("horns");
     ASSERT_TRUE(eventually([&] { return nameField->value() == ax::Value{std::string("horns")}; }, kSettle))
         << "the name did not reach the field";
@@ -245,13 +251,14 @@ TEST_P(WindowsStayInReachTest, The24ChannelMenuOpensUnderThePointerAndItsCommand
 // at most a strip at its bottom edge, never the keys and buttons above.
 TEST_P(WindowsStayInReachTest, WindowsWithNoPlaceOpenBesideThePicture) {
     constexpr int kBottomStrip = 64;
-    startAndDismissTheInstaller();
+    ASSERT_NO_FATAL_FAILURE(startAndDismissTheInstaller());
     const auto picture = settledFrame([&] { return managed(kMainWindowTitle); });
     ASSERT_TRUE(picture);
-    chooseFromMenu("Window", "Expander");
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu("Window", "Expander"));
     const auto expander = settledFrame([&] { return managed(kExpanderTitle); });
     ASSERT_TRUE(expander) << stacking_->describe();
-    const auto summary = openSummary();
+    std::optional<Rect> summary;
+    ASSERT_NO_FATAL_FAILURE(summary = openSummary());
     ASSERT_TRUE(summary) << stacking_->describe();
     const Rect screen = stacking_->screen();
     for (const auto& [what, frame] : {std::pair{"the expander", *expander},

@@ -61,7 +61,7 @@ TEST(DropReportTest, LinesWhileDropsGoOnSayWhatCameSinceTheLastOne) {
 }
 
 // Drops for other reasons in the middle of an episode are named in the line
-// that counts them, a few reasons a line.
+// that counts them, each with its share, a few reasons a line.
 TEST(DropReportTest, EveryLineNamesTheReasonsOfWhatItCounts) {
     Capture capture;
     {
@@ -72,16 +72,19 @@ TEST(DropReportTest, EveryLineNamesTheReasonsOfWhatItCounts) {
         report.add(1, "three");
     }
     EXPECT_TRUE(capture.contains("pipe: 2 things dropped (one)")) << capture.all();
-    EXPECT_TRUE(capture.contains("9 things dropped in all (7 since the last line: two; three)"))
+    EXPECT_TRUE(
+        capture.contains("9 things dropped in all (7 since the last line: two (6); three (1))"))
         << capture.all();
     {
         DropReport report(LOG_WARNING, "many", "things", {.interval = 1h, .quiet = 1h});
-        for (const char* why : {"a", "b", "c", "d", "e"})
+        for (const char* why : {"a", "b", "c", "d", "e", "f", "g", "h", "i"})
             report.add(1, why);
     }
-    EXPECT_TRUE(capture.contains("(4 since the last line: b; c; d; \u2026)")) << capture.all();
+    EXPECT_TRUE(capture.contains("(8 since the last line: b (1); c (1); d (1); e (1); f (1); "
+                                 "g (1); \u2026 (2))"))
+        << capture.all();
     EXPECT_EQ(FiguresOf(capture.all(), "pipe"), 9u);
-    EXPECT_EQ(FiguresOf(capture.all(), "many"), 5u);
+    EXPECT_EQ(FiguresOf(capture.all(), "many"), 9u);
 }
 
 TEST(DropReportTest, ASingleDropNeedsNoClosingLineAndTheOwnerClosesTheRest) {

@@ -48,5 +48,20 @@ TEST(SiteLimiterTest, AFloodThroughOneCallSiteLeavesAFewLines) {
     })) << capture.all();
 }
 
+// A limiter shared by one owner's lines tells what it held back under the
+// owner's name, quoting the last line held, at the latest when it goes.
+TEST(SiteLimiterTest, AnOwnersLimiterTellsItsHeldLinesWithTheLastOneWhenItGoes) {
+    Capture capture;
+    {
+        SiteLimiter owner("relay 'daw-'");
+        for (int i = 0; i < 8; ++i)
+            limited(owner, LOG_INFO, "relay 'daw-': client %d connected", i);
+    }
+    EXPECT_TRUE(capture.contains("client 4 connected")) << capture.all();
+    EXPECT_FALSE(capture.contains("client 5 connected")) << capture.all();
+    EXPECT_TRUE(capture.contains("relay 'daw-': \u2026 3 similar lines suppressed over ")) << capture.all();
+    EXPECT_TRUE(capture.contains("the last: \"relay 'daw-': client 7 connected\"")) << capture.all();
+}
+
 }  // namespace
 }  // namespace vnl::log

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <future>
+#include <vector>
 
 #include "platform/runloop/TcpConnection.h"
 #include "platform/runloop/TcpPeerOwner.h"
@@ -60,6 +61,21 @@ class ServedListener {
     void close() {
         runOn(executor_, [&] { connection_.reset(); });
     }
+    void pause() {
+        runOn(executor_, [&] { listener_->pauseAccepting(); });
+    }
+    void resume() {
+        runOn(executor_, [&] { listener_->resumeAccepting(); });
+    }
+    // What each connection waiting to be accepted has sent, taken from it.
+    std::vector<std::size_t> takeWaiting() {
+        return runOn(executor_, [&] {
+            std::vector<std::size_t> unread;
+            for (const AcceptedSocket& socket : listener_->takeWaiting())
+                unread.push_back(socket.unreadBytes());
+            return unread;
+        });
+    }
 
   private:
     void serve(AcceptedSocket socket) {
@@ -105,6 +121,25 @@ TEST_F(TcpListenerTest, AcceptsAndServesAConnectionBothWays) {
     EXPECT_TRUE(test::eventually([&] { return server.received() == Bytes{0x90, 0x3C, 0x7F}; }));
     EXPECT_EQ(server.write({0xF8}).written, 1u);
     EXPECT_EQ(client.receive(1), Bytes{0xF8});
+}
+
+// An owner that pauses leaves new connections in the kernel's queue with
+// what they sent: resumed, it is handed them; or it takes them at once,
+// without the handler, each still holding its bytes unread.
+TEST_F(TcpListenerTest, WhilePausedConnectionsWaitWithWhatTheySent) {
+    ServedListener server(executor);
+    server.pause();
+    LoopbackClient taken(server.port());
+    ASSERT_TRUE(taken.send({0x90, 0x3C, 0x7F}));
+    ASSERT_TRUE(test::eventually([&] { return taken.unacknowledged() == 0; }));
+    EXPECT_EQ(server.takeWaiting(), std::vector<std::size_t>{3});
+    EXPECT_FALSE(server.accepted());
+
+    LoopbackClient served(server.port());
+    ASSERT_TRUE(served.send({0xF8}));
+    server.resume();
+    ASSERT_TRUE(test::eventually([&] { return server.accepted(); }));
+    EXPECT_TRUE(test::eventually([&] { return server.received() == Bytes{0xF8}; }));
 }
 
 TEST_F(TcpListenerTest, APortInUseIsRefused) {

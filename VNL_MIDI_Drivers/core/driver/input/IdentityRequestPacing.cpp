@@ -2,9 +2,22 @@
 
 #include "platform/log/Log.h"
 
+namespace {
+
+long long Milliseconds(vnl::runloop::Clock::Duration duration) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
+}
+
+}  // namespace
+
 void IdentityRequestPacing::ConnectionUp() {
+    // The connection before, should its end have gone unreported.
+    ConnectionEnded();
+}
+
+void IdentityRequestPacing::ConnectionEnded() {
+    EndSilence("the connection to the unit ended");
     outstanding_.reset();
-    sentOnConnection_ = 0;
 }
 
 bool IdentityRequestPacing::Due(std::uint8_t kind) {
@@ -14,20 +27,49 @@ bool IdentityRequestPacing::Due(std::uint8_t kind) {
     if (clock_.now() - outstanding_->sentAt < kAnswerWait) {
         return false;
     }
-    VNL_LOG_LIMITED(LOG_NOTICE,
-                    "the unit has not answered the identity request within %lld ms (%u sent on "
-                    "this connection); asking again",
-                    static_cast<long long>(
-                        std::chrono::duration_cast<std::chrono::milliseconds>(kAnswerWait).count()),
-                    sentOnConnection_);
+    NoteUnanswered();
     return true;
+}
+
+void IdentityRequestPacing::NoteUnanswered() {
+    const auto now = clock_.now();
+    if (!silence_) {
+        silence_ = Silence{outstanding_->sentAt, now, 1};
+        vnl::log::write(LOG_NOTICE,
+                        "the unit has not answered the identity request within %lld ms; asking "
+                        "again every %lld ms until it answers",
+                        Milliseconds(kAnswerWait), Milliseconds(kAnswerWait));
+        return;
+    }
+    ++silence_->unanswered;
+    if (now - silence_->lastLine < kSilenceReportInterval) {
+        return;
+    }
+    silence_->lastLine = now;
+    vnl::log::write(LOG_NOTICE,
+                    "the unit has still not answered: %u identity requests unanswered over %.0f s; "
+                    "asking on",
+                    silence_->unanswered, SilentSeconds());
 }
 
 void IdentityRequestPacing::Sent(std::uint8_t kind) {
     outstanding_ = Outstanding{kind, clock_.now()};
-    ++sentOnConnection_;
 }
 
 void IdentityRequestPacing::Answered() {
+    EndSilence("the unit answered");
     outstanding_.reset();
+}
+
+void IdentityRequestPacing::EndSilence(const char* how) {
+    if (!silence_) {
+        return;
+    }
+    vnl::log::write(LOG_NOTICE, "%s after %u identity request(s) went unanswered over %.1f s",
+                    how, silence_->unanswered, SilentSeconds());
+    silence_.reset();
+}
+
+double IdentityRequestPacing::SilentSeconds() const {
+    return std::chrono::duration<double>(clock_.now() - silence_->since).count();
 }

@@ -279,6 +279,7 @@ void VNL_EtherMidiDriverBase::Connected(bool up) {
         RequestVNLDeviceID();
         return;
     }
+    identityRequests_.ConnectionEnded();
     if (IOProcessor()) {
         IOProcessor()->SendConnectStateMessage();
     }

@@ -56,26 +56,46 @@ CSocketDevice::CSocketDevice(VNL_EtherMidiDriverBase* driver)
 }
 
 CSocketDevice::~CSocketDevice() {
-    EndConnection(false);
     AwaitAcknowledgements();
+    EndConnection(false);
     while (!closing_.empty()) {
         GiveUpOldestClosing("the driver stopped before they were sent");
     }
 }
 
 // Blocks the executor briefly, once, as the driver stops: a receiver
-// acknowledges late, and bytes it already has must not be told as lost.
+// acknowledges late, and bytes it already has must not be told as lost. The
+// live connection's input is read and counted meanwhile, so a unit that
+// sends as it reads is not held up by a full window.
 void CSocketDevice::AwaitAcknowledgements() {
     const auto onTheirWay = [this] {
-        return std::any_of(closing_.begin(), closing_.end(), [](const Closing& closing) {
-            return closing.connection->unacknowledgedBytes() >
-                   closing.connection->unsentBytes();
-        });
+        const bool live = socket_ && connected_ && socket_->unacknowledgedBytes() > 0;
+        return live ||
+               std::any_of(closing_.begin(), closing_.end(), [](const Closing& closing) {
+                   return closing.connection->unacknowledgedBytes() >
+                          closing.connection->unsentBytes();
+               });
     };
     const auto until = std::chrono::steady_clock::now() + kStopAcknowledgementWait;
     while (onTheirWay() && std::chrono::steady_clock::now() < until) {
+        if (socket_) {
+            CountUnread(socket_->discardUnread());
+        }
         std::this_thread::sleep_for(kStopAcknowledgementPoll);
     }
+}
+
+// At a stop the live connection closes the ordinary way: what the unit sent
+// is read first (a close with unread input would reset the connection and
+// throw away what the kernel still holds for the unit), and the kernel then
+// delivers what is left. Whether it arrives, nobody learns: a unit that
+// sends again after the close gets a reset, which throws the rest away.
+void CSocketDevice::CloseLiveConnection() {
+    CountUnread(socket_->discardUnread());
+    handed_.CountLost(socket_->unacknowledgedBytes(), 0, "the driver stopped before they were sent",
+                      *notKnownToHaveArrived_,
+                      "the driver stopped before the unit acknowledged them");
+    socket_.reset();
 }
 
 std::uint64_t CSocketDevice::NotKnownToHaveArrived() const {
@@ -279,6 +299,9 @@ void CSocketDevice::EndConnection(bool finishing) {
     // it closes.
     if (socket_ && wasUp && finishing && handed_.bytes > 0) {
         Finish(std::move(socket_));
+    }
+    if (socket_ && !finishing) {
+        CloseLiveConnection();
     }
     if (socket_) {
         CountUnread(socket_->unreadBytes());

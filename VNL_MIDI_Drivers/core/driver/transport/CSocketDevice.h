@@ -22,7 +22,8 @@
 // reset the connection, or when the driver stopped (it waits
 // kStopAcknowledgementWait for them first), may have been read by the unit
 // before it acknowledged them, and are counted apart as "not known to have
-// arrived".
+// arrived"; so are the live connection's unacknowledged bytes at a stop,
+// which the kernel still delivers after the close unless the unit resets.
 //
 // What the unit sent and the driver never read when a connection ends is
 // counted as the unit's input lost, kept slice and socket together.
@@ -92,8 +93,12 @@ class CSocketDevice {
 
     // Starts the first connection attempt.
     explicit CSocketDevice(VNL_EtherMidiDriverBase* driver);
-    // The live connection closes as usual (the kernel delivers what it
-    // holds); ended ones still delivering are given up and counted.
+    // Waits up to kStopAcknowledgementWait for the unit to acknowledge what
+    // it was sent, then closes the live connection the ordinary way (its
+    // unread input read and counted first, so the close is no reset: the
+    // kernel delivers what it holds; what the unit has not acknowledged by
+    // then is named not known to have arrived); ended ones still
+    // delivering are given up and counted.
     virtual ~CSocketDevice();
     CSocketDevice(const CSocketDevice&) = delete;
     CSocketDevice& operator=(const CSocketDevice&) = delete;
@@ -124,6 +129,10 @@ class CSocketDevice {
     // Bytes that were on their way when their connection ended, which the
     // unit may or may not have read (tests).
     std::uint64_t NotKnownToHaveArrived() const;
+    // What the unit sent that waits unread in the live connection, and what
+    // the unit's window keeps in the socket (tests).
+    std::size_t UnreadInput() const { return socket_ ? socket_->unreadBytes() : 0; }
+    std::size_t UnsentOutput() const { return socket_ ? socket_->unsentBytes() : 0; }
 
   private:
     void MakeSocket();
@@ -145,6 +154,9 @@ class CSocketDevice {
     void GiveUpOldestClosing(const char* why);
     // At a stop: a short wait for what is on its way to be acknowledged.
     void AwaitAcknowledgements();
+    // At a stop: reads what the unit sent, counts what it has not
+    // acknowledged, and closes the live connection the ordinary way.
+    void CloseLiveConnection();
     // What the unit sent that a connection ending now leaves unread.
     void CountUnread(std::size_t bytes);
 

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# shellcheck disable=SC2034,SC2154  # the names of the parts it reads and sets
+# The way a start of scripts/run ends (run-lib/ending.sh, with its output
+# relay) and the start's waits (run-lib/start.sh) alone, around a stand-in
+# start whose one step writes a line every 0.2 s: once the reader of its
+# output pipe has ended, the start ends on its next line and stops its step,
+# saying so on its error output; quick Ctrl-Cs to its process group
+# name the step it stops once, never the search's own commands; either way
+# its lock record is gone. A wait ends when its check passes, at once when
+# the program it waits for ends, and at its deadline with a line.
+#
+# usage: run_start_part_test.sh SOURCE_DIR
+# shellcheck source=tests/scripts/part_fixture.sh
+source "$(dirname "$0")/part_fixture.sh"
+
+export HOME="$work/home"
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME
+for part in services folders processes packages lock suite ending start; do
+  # shellcheck source=/dev/null
+  source "$lib/$part.sh"
+done
+
+cat >"$work/start" <<START
+#!/usr/bin/env bash
+set -euo pipefail
+run_lib="$lib"
+root="$work"
+for part in services folders processes packages lock suite ending; do
+  source "\$run_lib/\$part.sh"
+done
+relay_output
+trap_endings
+take_lock start
+phase="during the test's step"
+export "\$mark_variable=\$run_mark"
+echo started
+run_step bash -c 'while sleep 0.2; do echo a line; done'
+START
+chmod +x "$work/start"
+
+# The way out said one line that names the step, and left nothing.
+expect_ended() {  # WHAT ERROR-OUTPUT SAYING
+  local out step
+  out=$(<"$2")
+  [[ $(grep -c . <<<"$out") -eq 1 && "$out" == "run: the start was ended ($3) during the test's step; stopping bash (pid "* ]] ||
+    fail "$1: the start said \"$out\""
+  [[ "$out" != *"sort (pid"* && "$out" != *"grep (pid"* && "$out" != *"env (pid"* ]] ||
+    fail "$1: the start named the search's own commands: \"$out\""
+  step=${out#*stopping bash (pid }
+  step=${step%%)*}
+  for _ in $(seq 50); do process_runs "$step" || break; sleep 0.1; done
+  process_runs "$step" && fail "$1: the step (pid $step) still runs"
+  [[ ! -s "$lock_file" ]] || fail "$1: run.lock still says \"$(<"$lock_file")\""
+}
+
+# Its output piped to a reader that ends after two lines.
+status=0
+"$work/start" 2>"$work/closed.err" | head -n 2 >/dev/null || status=${PIPESTATUS[0]}
+[[ $status -eq 141 ]] || fail "a closed output: the start ended with $status: $(<"$work/closed.err")"
+expect_ended "a closed output" "$work/closed.err" "its output was closed"
+
+# Quick Ctrl-Cs, as the terminal sends them: to its whole process group,
+# a group of its own here, with SIGINT at its default (a shell starts its
+# background commands with it ignored).
+python3 -c '
+import os, signal, sys
+signal.signal(signal.SIGINT, signal.SIG_DFL)
+os.setsid()
+os.execv(sys.argv[1], sys.argv[1:])' "$work/start" >"$work/ctrl-c.out" 2>&1 &
+starter=$!
+pids+=("$starter")
+for _ in $(seq 100); do grep -q "a line" "$work/ctrl-c.out" && break; sleep 0.1; done
+for _ in $(seq 20); do
+  kill -INT -- "-$starter" 2>/dev/null || break
+  sleep 0.03
+done
+status=0
+wait "$starter" || status=$?
+[[ $status -eq 130 ]] || fail "quick Ctrl-Cs: the start ended with $status: $(<"$work/ctrl-c.out")"
+grep -v -x -e started -e "a line" "$work/ctrl-c.out" >"$work/ctrl-c.err" || true
+expect_ended "quick Ctrl-Cs" "$work/ctrl-c.err" Ctrl-C
+
+# The waits.
+passes() { true; }
+never() { false; }
+sleep 0.1 &
+ended=$!
+wait "$ended"
+wait_for thing "did not come" "$work/thing.log" "" passes || fail "a wait whose check passes returned $?"
+status=0
+wait_for thing "did not come" "$work/thing.log" "$ended" never 2>"$work/wait.err" || status=$?
+[[ $status -eq 1 && ! -s "$work/wait.err" ]] || fail "a wait for a program that ended: $status \"$(<"$work/wait.err")\""
+wait_deadline=1
+status=0
+wait_for thing "did not come" "$work/thing.log" "" never 2>"$work/wait.err" || status=$?
+[[ $status -eq 2 && "$(<"$work/wait.err")" == "run: thing did not come within 1 s; see $work/thing.log" ]] ||
+  fail "a wait past its deadline: $status \"$(<"$work/wait.err")\""
+echo "ok"
