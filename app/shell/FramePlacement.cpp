@@ -22,7 +22,17 @@ FramePlacement* FramePlacement::of(const QWidget& window) {
 }
 
 void FramePlacement::forget(QWidget& window) {
-    delete of(window);
+    if (FramePlacement* placement = of(window)) {
+        placement->drop(window);
+    }
+}
+
+// No longer waits for the showing; Qt deletes it once control returns to
+// the event loop (or with the window).
+void FramePlacement::drop(QWidget& window) {
+    taken_ = true;
+    window.removeEventFilter(this);
+    deleteLater();
 }
 
 void FramePlacement::put(QWidget& window, const QPoint& place) {
@@ -61,14 +71,11 @@ void FramePlacement::giveBeforeMapping(QWidget& window, const QPoint& place) {
     }
 }
 
-// Sent after Qt has made and sized the window, before it maps it. Deleted
-// once the event is through (or with the window).
+// Sent after Qt has made and sized the window, before it maps it.
 bool FramePlacement::eventFilter(QObject* watched, QEvent* event) {
     auto* window = qobject_cast<QWidget*>(watched);
     if (event->type() == QEvent::Show && window && !taken_) {
-        taken_ = true;
-        window->removeEventFilter(this);
-        deleteLater();
+        drop(*window);
         giveBeforeMapping(*window, place_);
     }
     return false;

@@ -40,6 +40,7 @@ class FramePlacement : public QObject {
     // The window's placement still to be taken.
     static FramePlacement* of(const QWidget& window);
     static void forget(QWidget& window);
+    void drop(QWidget& window);
     // The window is shown (Qt has made and sized it) but not mapped yet.
     static void giveBeforeMapping(QWidget& window, const QPoint& place);
 
