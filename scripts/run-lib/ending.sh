@@ -35,6 +35,9 @@ finished=0
 live=0
 errors_seen_on_terminal=0
 relays=()
+# Where the relays note that the output has gone; the relays remove it when
+# they end.
+output_gone_note=""
 
 wait_step() {
   local status=0
@@ -69,14 +72,15 @@ relay_output() {
   [[ -t 1 ]] && live=1
   [[ -t 2 || -p /dev/stderr ]] && errors_seen_on_terminal=1
   command -v python3 >/dev/null || return 0
+  output_gone_note=$(mktemp "${TMPDIR:-/tmp}/run-output.XXXXXX")
   if [[ /dev/fd/1 -ef /dev/fd/2 ]]; then
-    exec > >(trap '' INT HUP TERM; exec python3 "$relay" "$$" 2>/dev/null 9>&-) 2>&1
+    exec > >(trap '' INT HUP TERM; exec python3 "$relay" "$$" "$output_gone_note" 2>/dev/null 9>&-) 2>&1
     relays=("$!")
   else
     exec 3>&2
-    exec 2> >(trap '' INT HUP TERM; exec python3 "$relay" "$$" >&3 2>/dev/null 3>&- 9>&-)
+    exec 2> >(trap '' INT HUP TERM; exec python3 "$relay" "$$" "$output_gone_note" >&3 2>/dev/null 3>&- 9>&-)
     relays=("$!")
-    exec > >(trap '' INT HUP TERM; exec python3 "$relay" "$$" 2>/dev/null 3>&- 9>&-)
+    exec > >(trap '' INT HUP TERM; exec python3 "$relay" "$$" "$output_gone_note" 2>/dev/null 3>&- 9>&-)
     relays+=("$!")
     exec 3>&-
   fi
@@ -117,13 +121,25 @@ trap_endings() {
 # stop). The user's own agent, started on the way out, gets them back
 # (resume_user_agent).
 on_exit() {
+  local status=$?
   set +e
   trap '' INT TERM HUP PIPE
+  output_gone_unseen && status=141
   if ((!finished)) && [[ -n "$phase" ]]; then
     stop_this_start
   fi
   release_lock
   wait_for_relays
+  exit "$status"
+}
+
+# A SIGPIPE that reaches bash (5.2) just as it forks a command substitution
+# can run the trap in the child instead, in the middle of reading its
+# command: the child fails ("trap: unexpected EOF") and the start ends as if
+# a step had failed. The relays' note still tells why it ends.
+output_gone_unseen() {
+  ((!finished)) && [[ -z "$ended_by" && -n "$output_gone_note" && -s "$output_gone_note" ]] || return 1
+  ended_by="its output was closed"
 }
 
 # Stops what the start started so far, its build included, and gives back the

@@ -4,7 +4,8 @@
 # relay) and the start's waits (run-lib/start.sh) alone, around a stand-in
 # start whose one step writes a line every 0.2 s: once the reader of its
 # output pipe has ended, the start ends on its next line and stops its step,
-# saying so on its error output; quick Ctrl-Cs to its process group
+# saying so on its error output, also when bash lost that signal to a
+# command substitution's child that then failed; quick Ctrl-Cs to its process group
 # name the step it stops once, never the search's own commands; either way
 # its lock record is gone. A wait ends when its check passes, at once when
 # the program it waits for ends, and at its deadline with a line.
@@ -38,6 +39,15 @@ run_step bash -c 'while sleep 0.2; do echo a line; done'
 START
 chmod +x "$work/start"
 
+# The same start when bash lost the relay's SIGPIPE to a command
+# substitution's child, which then failed: it ends on that failure.
+# shellcheck disable=SC2016  # the stand-in's own expansions
+sed -e 's/^trap_endings$/&; trap "" PIPE/' \
+  -e 's/^run_step .*/setsid bash -c "while sleep 0.2; do :; done" \& step_pid=$!\
+while [[ ! -s "$output_gone_note" ]]; do echo a line; sleep 0.05; done\
+false/' "$work/start" >"$work/lost-signal"
+chmod +x "$work/lost-signal"
+
 # The way out said one line that names the step, and left nothing.
 expect_ended() {  # WHAT ERROR-OUTPUT SAYING
   local out step
@@ -58,6 +68,10 @@ status=0
 "$work/start" 2>"$work/closed.err" | head -n 2 >/dev/null || status=${PIPESTATUS[0]}
 [[ $status -eq 141 ]] || fail "a closed output: the start ended with $status: $(<"$work/closed.err")"
 expect_ended "a closed output" "$work/closed.err" "its output was closed"
+status=0
+"$work/lost-signal" 2>"$work/lost.err" | head -n 2 >/dev/null || status=${PIPESTATUS[0]}
+[[ $status -eq 141 ]] || fail "a lost SIGPIPE: the start ended with $status: $(<"$work/lost.err")"
+expect_ended "a lost SIGPIPE" "$work/lost.err" "its output was closed"
 
 # Quick Ctrl-Cs, as the terminal sends them: to its whole process group,
 # a group of its own here, with SIGINT at its default (a shell starts its
