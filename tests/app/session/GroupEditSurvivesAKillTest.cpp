@@ -20,13 +20,13 @@
 #include <vector>
 
 #include "tests/app/session/EditSession.h"
+#include "tests/app/session/WindowNames.h"
 
 namespace vnl::app {
 namespace {
 
 using vnl::test::eventually;
 
-constexpr char kKyWindowTitle[] = "Tessel 24-Channel Unit";
 constexpr char kGroupNameTitle[] = "Group name";
 
 class GroupEditSurvivesAKillTest : public vnl::test::EditSession {

@@ -17,6 +17,7 @@
 
 #include "platform/log/Log.h"
 #include "tests/app/session/DesktopSession.h"
+#include "tests/app/session/WindowNames.h"
 #include "tests/fixtures/ScopedEnv.h"
 
 namespace vnl::app {
@@ -26,9 +27,6 @@ using namespace std::chrono_literals;
 using vnl::test::eventually;
 using Rect = vnl::test::WindowStacking::Rect;
 
-constexpr char kKyWindowTitle[] = "Tessel 24-Channel Unit";
-constexpr char kSummaryTitle[] = "Keyset Summary";
-constexpr char kInspectorPlaceKey[] = "NSWindow Frame VNLInsPos";
 // How long the window manager stays held once the application has shown
 // its windows: far past the moment Qt has them mapped, as on a machine
 // loaded many times over.

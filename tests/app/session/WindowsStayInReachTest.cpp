@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "tests/app/session/DesktopSession.h"
+#include "tests/app/session/WindowNames.h"
 
 namespace vnl::app {
 namespace {
@@ -24,10 +25,7 @@ using namespace std::chrono_literals;
 using vnl::test::eventually;
 using Rect = vnl::test::WindowStacking::Rect;
 
-constexpr char kKyWindowTitle[] = "Tessel 24-Channel Unit";
-constexpr char kSummaryTitle[] = "Keyset Summary";
 constexpr char kExpanderTitle[] = "Tessel Expander";
-constexpr char kInspectorPlaceKey[] = "NSWindow Frame VNLInsPos";
 constexpr char kMainWindowPlaceKey[] = "NSWindow Frame VNLMainWindPos";
 // Each one quits as soon as the windows stand: a place that moves by a
 // title bar or a border at some starts shows within these.
