@@ -1,0 +1,31 @@
+#include "platform/kwin/KWinGrant.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/kwin/KWinConnection.h"
+
+namespace vnl::kwin {
+
+std::string KWinGrant::refusal(const KWinConnection& connection, std::string_view interface) {
+    if (connection.global(interface)) {
+        return {};
+    }
+    if (!connection.isKWin()) {
+        return "the Wayland compositor at \"" + connection.name() +
+               "\" is not KWin (it offers none of KDE's interfaces)";
+    }
+    return "KWin offers " + std::string(interface) +
+           " only to programs whose installed desktop entry lists it in " +
+           std::string(kInterfacesKey) + ", and no entry does so for " + executablePath() +
+           "; install the suite (scripts/run installs it) and start this program again (a Plasma "
+           "session started before the entry was written may need a new login)";
+}
+
+std::string KWinGrant::executablePath() {
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string("this program") : path.string();
+}
+
+}  // namespace vnl::kwin
