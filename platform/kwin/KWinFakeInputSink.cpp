@@ -8,14 +8,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 
 #include "fake-input-client.h"
 #include "platform/events/VirtualKeyTable.h"
-#include "platform/kwin/KWinConnection.h"
 #include "platform/kwin/KWinGrant.h"
 #include "platform/log/DropReport.h"
 #include "platform/log/Log.h"
+#include "platform/wayland/WaylandConnection.h"
 
 namespace vnl::kwin {
 namespace {
@@ -89,27 +90,26 @@ constexpr wl_seat_listener kSeatListener = {ignoreCapabilities, ignoreName};
 
 }  // namespace
 
-std::unique_ptr<KWinFakeInputSink> KWinFakeInputSink::open(std::string_view socket,
-                                                           std::string_view application,
-                                                           std::string& reason) {
-    auto connection = KWinConnection::open(socket, reason);
+std::unique_ptr<KWinFakeInputSink> KWinFakeInputSink::open(const std::string& socket,
+                                                           std::string& whyNot) {
+    auto connection = wayland::WaylandConnection::open(socket, whyNot);
     if (!connection) {
         return nullptr;
     }
-    reason = KWinGrant::refusal(*connection, KWinGrant::kFakeInput);
-    if (!reason.empty()) {
+    whyNot = KWinGrant::refusal(*connection, KWinGrant::kFakeInput);
+    if (!whyNot.empty()) {
         return nullptr;
     }
     std::unique_ptr<KWinFakeInputSink> sink(new KWinFakeInputSink(std::move(connection)));
-    if (!sink->bindAndWaitForKeymap(application, reason)) {
+    if (!sink->bindAndWaitForKeymap(whyNot)) {
         return nullptr;
     }
     log::info("events: keyboard and mouse events go through KWin's fake input on \"%s\"",
-              sink->connection_->name().c_str());
+              sink->connection_->socket().c_str());
     return sink;
 }
 
-KWinFakeInputSink::KWinFakeInputSink(std::unique_ptr<KWinConnection> connection)
+KWinFakeInputSink::KWinFakeInputSink(std::unique_ptr<wayland::WaylandConnection> connection)
     : connection_(std::move(connection)),
       drops_(std::make_unique<log::DropReport>(LOG_WARNING, "events: KWin's fake input",
                                                "event(s)")) {}
@@ -132,32 +132,32 @@ KWinFakeInputSink::~KWinFakeInputSink() {
     }
 }
 
-bool KWinFakeInputSink::bindAndWaitForKeymap(std::string_view application, std::string& reason) {
-    auto fakeInput = *connection_->global(KWinGrant::kFakeInput);
+bool KWinFakeInputSink::bindAndWaitForKeymap(std::string& whyNot) {
+    const auto& fakeInput = *connection_->global(KWinGrant::kFakeInput);
     if (fakeInput.version < kKeyboardVersion) {
-        reason = "KWin's fake input (version " + std::to_string(fakeInput.version) +
+        whyNot = "KWin's fake input (version " + std::to_string(fakeInput.version) +
                  ") takes no keys; a KWin of Plasma 5.24 or later does";
         return false;
     }
-    auto seat = connection_->global("wl_seat");
-    if (!seat) {
-        reason = "KWin offers no seat, so its keymap is unknown";
+    const auto* seat = connection_->global("wl_seat");
+    if (seat == nullptr) {
+        whyNot = "KWin offers no seat, so its keymap is unknown";
         return false;
     }
     fakeInput_ = static_cast<org_kde_kwin_fake_input*>(
-        connection_->bind(fakeInput, org_kde_kwin_fake_input_interface, kKeyboardVersion));
-    seat_ = static_cast<wl_seat*>(connection_->bind(*seat, wl_seat_interface, kSeatVersion));
+        connection_->bind(fakeInput, &org_kde_kwin_fake_input_interface, kKeyboardVersion));
+    seat_ = static_cast<wl_seat*>(connection_->bind(*seat, &wl_seat_interface, kSeatVersion));
     wl_seat_add_listener(seat_, &kSeatListener, this);
     keyboard_ = wl_seat_get_keyboard(seat_);
     static const wl_keyboard_listener keyboardListener = {
         &KWinFakeInputSink::onKeymap, ignoreEnter, ignoreLeave, ignoreKey, ignoreModifiers,
         nullptr};
     wl_keyboard_add_listener(keyboard_, &keyboardListener, this);
-    org_kde_kwin_fake_input_authenticate(fakeInput_, std::string(application).c_str(),
+    org_kde_kwin_fake_input_authenticate(fakeInput_, program_invocation_short_name,
                                          kAuthenticationReason);
     if (!connection_->roundTrip() || !keymap_) {
-        reason = "KWin sent no usable keymap within " +
-                 std::to_string(KWinConnection::kRoundTripLimit.count()) + " ms";
+        whyNot = "KWin sent no usable keymap within " +
+                 std::to_string(wayland::WaylandConnection::kRoundTripDeadline.count()) + " ms";
         return false;
     }
     return true;
@@ -269,13 +269,15 @@ bool KWinFakeInputSink::ready() {
         lossReported_ = true;
         log::error("events: the connection to KWin on \"%s\" was lost; keyboard and mouse "
                    "events are dropped",
-                   connection_->name().c_str());
+                   connection_->socket().c_str());
     }
     return false;
 }
 
+// A socket that takes all that is waiting has room; a full one (EAGAIN)
+// has none until KWin reads.
 bool KWinFakeInputSink::roomFor(const char* what) {
-    if (connection_->flush(std::chrono::milliseconds(0))) {
+    if (wl_display_flush(connection_->display()) >= 0 || errno != EAGAIN) {
         return true;
     }
     drops_->add(1, std::string("KWin reads no events (") + what + ")");
@@ -283,7 +285,7 @@ bool KWinFakeInputSink::roomFor(const char* what) {
 }
 
 void KWinFakeInputSink::send() {
-    connection_->flush(kSendLimit);
+    connection_->flush();
 }
 
 void KWinFakeInputSink::pressKey(std::uint16_t keyCode, std::uint32_t keysym,

@@ -26,15 +26,14 @@
 // Requests are written without waiting for KWin. When KWin reads nothing for
 // a while the socket fills: new presses, moves and scrolls are then dropped
 // and counted, while releases still go out, so that nothing stays down once
-// KWin reads again. A lost connection is said once; events are then dropped.
+// KWin reads again (libwayland ends a connection whose buffer overflows too).
+// A lost connection is said once; events are then dropped.
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/events/EventSink.h"
@@ -49,24 +48,23 @@ namespace vnl::log {
 class DropReport;
 }
 
-namespace vnl::kwin {
+namespace vnl::wayland {
+class WaylandConnection;
+}
 
-class KWinConnection;
+namespace vnl::kwin {
 
 class KWinFakeInputSink : public events::EventSink {
   public:
     // Fake input takes keys from this version on.
     static constexpr std::uint32_t kKeyboardVersion = 4;
-    // How long a send waits for room in a full socket.
-    static constexpr std::chrono::milliseconds kSendLimit{100};
 
-    // socket: as KWinConnection takes it; application: the name KWin is told.
+    // socket: the session's compositor, as WaylandConnection takes it.
     // Nothing, and the reason in plain words (what will not work, why, how to
     // set it up), when this session's compositor is not KWin, KWin has not
     // granted this program fake input, or KWin does not answer in time.
-    static std::unique_ptr<KWinFakeInputSink> open(std::string_view socket,
-                                                   std::string_view application,
-                                                   std::string& reason);
+    static std::unique_ptr<KWinFakeInputSink> open(const std::string& socket,
+                                                   std::string& whyNot);
     ~KWinFakeInputSink() override;
     KWinFakeInputSink(const KWinFakeInputSink&) = delete;
     KWinFakeInputSink& operator=(const KWinFakeInputSink&) = delete;
@@ -97,8 +95,8 @@ class KWinFakeInputSink : public events::EventSink {
     };
     enum class ButtonChange { Stay, Press, Release };
 
-    explicit KWinFakeInputSink(std::unique_ptr<KWinConnection> connection);
-    bool bindAndWaitForKeymap(std::string_view application, std::string& reason);
+    explicit KWinFakeInputSink(std::unique_ptr<wayland::WaylandConnection> connection);
+    bool bindAndWaitForKeymap(std::string& whyNot);
     void takeKeymap(int fd, std::uint32_t size);
 
     bool ready();
@@ -121,7 +119,7 @@ class KWinFakeInputSink : public events::EventSink {
     static void onKeymap(void* data, wl_keyboard* keyboard, std::uint32_t format, int fd,
                          std::uint32_t size);
 
-    std::unique_ptr<KWinConnection> connection_;
+    std::unique_ptr<wayland::WaylandConnection> connection_;
     org_kde_kwin_fake_input* fakeInput_ = nullptr;
     wl_seat* seat_ = nullptr;
     wl_keyboard* keyboard_ = nullptr;

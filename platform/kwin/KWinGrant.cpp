@@ -1,18 +1,30 @@
 #include "platform/kwin/KWinGrant.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
-#include "platform/kwin/KWinConnection.h"
+#include "platform/wayland/WaylandConnection.h"
 
 namespace vnl::kwin {
+namespace {
 
-std::string KWinGrant::refusal(const KWinConnection& connection, std::string_view interface) {
-    if (connection.global(interface)) {
+// Only KWin lists KDE's globals.
+bool isKWin(const wayland::WaylandConnection& connection) {
+    return std::ranges::any_of(connection.globals(), [](const auto& global) {
+        return global.interface.starts_with("org_kde_");
+    });
+}
+
+}  // namespace
+
+std::string KWinGrant::refusal(const wayland::WaylandConnection& connection,
+                               std::string_view interface) {
+    if (connection.global(interface) != nullptr) {
         return {};
     }
-    if (!connection.isKWin()) {
-        return "the Wayland compositor at \"" + connection.name() +
+    if (!isKWin(connection)) {
+        return "the Wayland compositor at \"" + connection.socket() +
                "\" is not KWin (it offers none of KDE's interfaces)";
     }
     return "KWin offers " + std::string(interface) +

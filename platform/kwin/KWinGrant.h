@@ -8,9 +8,11 @@
 #include <string>
 #include <string_view>
 
-namespace vnl::kwin {
+namespace vnl::wayland {
+class WaylandConnection;
+}
 
-class KWinConnection;
+namespace vnl::kwin {
 
 class KWinGrant {
   public:
@@ -20,7 +22,8 @@ class KWinGrant {
 
     // Empty when the compositor offers `interface` to this program; otherwise
     // why not: another compositor, or KWin without the grant.
-    static std::string refusal(const KWinConnection& connection, std::string_view interface);
+    static std::string refusal(const wayland::WaylandConnection& connection,
+                               std::string_view interface);
 
     // This program's executable, as KWin finds it.
     static std::string executablePath();

@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "plasma-window-management-client.h"
-#include "platform/kwin/KWinConnection.h"
 #include "platform/kwin/KWinGrant.h"
 #include "platform/log/DropReport.h"
 #include "platform/log/Log.h"
 #include "platform/plist/Value.h"
+#include "platform/wayland/WaylandConnection.h"
 #include "platform/workspace/IdentityResolver.h"
 
 namespace vnl::kwin {
@@ -92,28 +92,28 @@ struct KWinWorkspace::Listeners {
     };
 };
 
-std::unique_ptr<KWinWorkspace> KWinWorkspace::open(runloop::FdWatcher& loop,
-                                                   std::string_view socket, std::string& reason) {
-    auto connection = KWinConnection::open(socket, reason);
+std::unique_ptr<KWinWorkspace> KWinWorkspace::open(const std::string& socket,
+                                                   runloop::FdWatcher& loop, std::string& whyNot) {
+    auto connection = wayland::WaylandConnection::open(socket, whyNot);
     if (!connection) {
         return nullptr;
     }
-    reason = KWinGrant::refusal(*connection, KWinGrant::kWindowManagement);
-    if (!reason.empty()) {
+    whyNot = KWinGrant::refusal(*connection, KWinGrant::kWindowManagement);
+    if (!whyNot.empty()) {
         return nullptr;
     }
     std::unique_ptr<KWinWorkspace> workspace(new KWinWorkspace(std::move(connection)));
-    if (!workspace->bind(reason)) {
+    if (!workspace->bind(whyNot)) {
         return nullptr;
     }
     workspace->watch_ = loop.watchReadable(workspace->connection_->fd(),
                                            [raw = workspace.get()] { raw->readEvents(); });
     log::info("workspace: following the front application in KWin's window list on \"%s\"",
-              workspace->connection_->name().c_str());
+              workspace->connection_->socket().c_str());
     return workspace;
 }
 
-KWinWorkspace::KWinWorkspace(std::unique_ptr<KWinConnection> connection)
+KWinWorkspace::KWinWorkspace(std::unique_ptr<wayland::WaylandConnection> connection)
     : connection_(std::move(connection)),
       refusedWindows_(std::make_unique<log::DropReport>(
           LOG_WARNING, "workspace: KWin's window list", "window(s)")) {}
@@ -129,20 +129,21 @@ KWinWorkspace::~KWinWorkspace() {
 }
 
 // Two round trips: the first brings the windows, the second their states.
-bool KWinWorkspace::bind(std::string& reason) {
-    auto global = *connection_->global(KWinGrant::kWindowManagement);
+bool KWinWorkspace::bind(std::string& whyNot) {
+    const auto& global = *connection_->global(KWinGrant::kWindowManagement);
     if (global.version < kLowestVersion) {
-        reason = "KWin's window list (version " + std::to_string(global.version) +
+        whyNot = "KWin's window list (version " + std::to_string(global.version) +
                  ") is older than this follows; a KWin of Plasma 5.24 or later serves it";
         return false;
     }
     version_ = std::min(global.version, kHighestVersion);
     manager_ = static_cast<org_kde_plasma_window_management*>(
-        connection_->bind(global, org_kde_plasma_window_management_interface, kHighestVersion));
+        connection_->bind(global, &org_kde_plasma_window_management_interface, kHighestVersion));
     org_kde_plasma_window_management_add_listener(manager_, &Listeners::kManager, this);
     if (!connection_->roundTrip() || !connection_->roundTrip()) {
-        reason = "KWin did not send its window list within " +
-                 std::to_string(2 * KWinConnection::kRoundTripLimit.count()) + " ms";
+        whyNot = "KWin did not send its window list within " +
+                 std::to_string(2 * wayland::WaylandConnection::kRoundTripDeadline.count()) +
+                 " ms";
         return false;
     }
     entries_.refresh();
@@ -188,7 +189,7 @@ void KWinWorkspace::readEvents() {
             lossReported_ = true;
             log::error("workspace: the connection to KWin on \"%s\" was lost; the front "
                        "application is no longer followed",
-                       connection_->name().c_str());
+                       connection_->socket().c_str());
         }
         return;
     }

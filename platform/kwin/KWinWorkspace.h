@@ -17,7 +17,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "platform/kwin/PlasmaWindowList.h"
 #include "platform/kwin/WindowFrame.h"
@@ -33,9 +32,11 @@ namespace vnl::log {
 class DropReport;
 }
 
-namespace vnl::kwin {
+namespace vnl::wayland {
+class WaylandConnection;
+}
 
-class KWinConnection;
+namespace vnl::kwin {
 
 class KWinWorkspace : public workspace::Workspace {
   public:
@@ -48,8 +49,8 @@ class KWinWorkspace : public workspace::Workspace {
     // is not KWin, KWin has not granted this program its window list, or it
     // does not answer in time. The watch on the loop stops when the
     // workspace is destroyed.
-    static std::unique_ptr<KWinWorkspace> open(runloop::FdWatcher& loop, std::string_view socket,
-                                               std::string& reason);
+    static std::unique_ptr<KWinWorkspace> open(const std::string& socket,
+                                               runloop::FdWatcher& loop, std::string& whyNot);
     ~KWinWorkspace() override;
     KWinWorkspace(const KWinWorkspace&) = delete;
     KWinWorkspace& operator=(const KWinWorkspace&) = delete;
@@ -63,8 +64,8 @@ class KWinWorkspace : public workspace::Workspace {
     std::optional<WindowFrame> frontWindowFrame() const;
 
   private:
-    explicit KWinWorkspace(std::unique_ptr<KWinConnection> connection);
-    bool bind(std::string& reason);
+    explicit KWinWorkspace(std::unique_ptr<wayland::WaylandConnection> connection);
+    bool bind(std::string& whyNot);
     void readEvents();
     void refreshFront();
     workspace::AppIdentity identityOf(const PlasmaWindowList::Window* window) const;
@@ -74,7 +75,7 @@ class KWinWorkspace : public workspace::Workspace {
     void addWindow(org_kde_plasma_window* window);
     void removeWindow(org_kde_plasma_window* window);
 
-    std::unique_ptr<KWinConnection> connection_;
+    std::unique_ptr<wayland::WaylandConnection> connection_;
     org_kde_plasma_window_management* manager_ = nullptr;
     std::uint32_t version_ = 0;
     std::vector<org_kde_plasma_window*> proxies_;

@@ -148,7 +148,7 @@ class KWinSession : public ::testing::Test {
 
     std::unique_ptr<KWinFakeInputSink> sink() {
         std::string reason;
-        auto sink = KWinFakeInputSink::open(server_->waylandSocket(), "kwin tests", reason);
+        auto sink = KWinFakeInputSink::open(server_->waylandSocket(), reason);
         EXPECT_TRUE(sink) << reason;
         return sink;
     }
@@ -234,7 +234,7 @@ TEST_F(KWinSession, TheFrontApplicationFollowsNativeAndXWindows) {
     Fronts fronts;
     std::string reason;
     auto followed = test::runOn(loop, [&] {
-        auto opened = KWinWorkspace::open(loop, server_->waylandSocket(), reason);
+        auto opened = KWinWorkspace::open(server_->waylandSocket(), loop, reason);
         if (opened) {
             opened->setFrontAppHandler([&](const workspace::AppIdentity& identity) {
                 std::lock_guard lock(fronts.mutex);
@@ -285,7 +285,7 @@ TEST_F(KWinSession, AClickAtTheFrontWindowsFrameReachesIt) {
     loop.start();
     std::string reason;
     auto followed = test::runOn(
-        loop, [&] { return KWinWorkspace::open(loop, server_->waylandSocket(), reason); });
+        loop, [&] { return KWinWorkspace::open(server_->waylandSocket(), loop, reason); });
     ASSERT_TRUE(followed) << reason;
     auto b = window("org.vnl.WindowB", Platform::Wayland);
     ASSERT_TRUE(server_->activate(b->pid()));
@@ -339,8 +339,8 @@ TEST_F(KWinSession, AProgramWithoutTheGrantIsRefusedAndToldHowToSetItUp) {
 
 TEST_F(KWinSession, NoCompositorAtTheSocketIsSaid) {
     std::string reason;
-    EXPECT_FALSE(KWinFakeInputSink::open((folder_ / "none").string(), "kwin tests", reason));
-    EXPECT_NE(reason.find("no Wayland compositor answers"), std::string::npos) << reason;
+    EXPECT_FALSE(KWinFakeInputSink::open((folder_ / "none").string(), reason));
+    EXPECT_NE(reason.find("no compositor accepts a connection"), std::string::npos) << reason;
 }
 
 }  // namespace kwin_session_test
