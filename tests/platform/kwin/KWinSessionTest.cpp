@@ -23,6 +23,7 @@
 #include "tests/fixtures/desktop/XdgDataFolders.h"
 #include "tests/fixtures/kwin/KWinServer.h"
 #include "tests/fixtures/servers/ChildProcess.h"
+#include "tests/fixtures/wayland/SilentCompositor.h"
 
 namespace vnl::kwin {
 namespace kwin_session_test {
@@ -337,10 +338,23 @@ TEST_F(KWinSession, AProgramWithoutTheGrantIsRefusedAndToldHowToSetItUp) {
     EXPECT_NE(output.find("X-KDE-Wayland-Interfaces"), std::string::npos) << output;
 }
 
-TEST_F(KWinSession, NoCompositorAtTheSocketIsSaid) {
-    std::string reason;
-    EXPECT_FALSE(KWinFakeInputSink::open((folder_ / "none").string(), reason));
-    EXPECT_NE(reason.find("no compositor accepts a connection"), std::string::npos) << reason;
+// Neither waits longer than its bound for a compositor that is gone or hangs,
+// and each says which.
+TEST_F(KWinSession, NoCompositorOrASilentOneIsSaid) {
+    test::SilentCompositor silent;
+    const std::pair<std::string, const char*> cases[] = {
+        {(folder_ / "none").string(), "no compositor accepts a connection"},
+        {silent.path(), "did not list its globals"},
+    };
+    runloop::Executor loop;
+    for (const auto& [socket, said] : cases) {
+        std::string reason;
+        EXPECT_FALSE(KWinFakeInputSink::open(socket, reason));
+        EXPECT_NE(reason.find(said), std::string::npos) << reason;
+        reason.clear();
+        EXPECT_FALSE(KWinWorkspace::open(socket, loop, reason));
+        EXPECT_NE(reason.find(said), std::string::npos) << reason;
+    }
 }
 
 }  // namespace kwin_session_test
