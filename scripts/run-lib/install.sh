@@ -13,6 +13,13 @@ install_file() {  # MODE SOURCE DESTINATION
   echo "run: installed $3"
 }
 
+install_kwin_grant() {  # PROGRAM ENTRY (uses $support and $applications)
+  python3 "$run_lib/login-item.py" "$root/TesselBackgrounder/KWinInputGrant.desktop.in" \
+    "$support/$1" "$applications/.$2.new" 9>&- || return 1
+  mv -f "$applications/.$2.new" "$applications/$2"
+  echo "run: installed $applications/$2 (KDE Plasma takes keys and clicks from $1)"
+}
+
 install_suite() {  # DATA CONFIG
   local suite_data=$1 suite_config=$2 program
   local drivers="$suite_data/vnl/MIDI Drivers" support="$suite_data/Varnel"
@@ -38,4 +45,10 @@ install_suite() {  # DATA CONFIG
     "$support/TesselLauncher" "$autostart/.TesselLauncher.desktop.new" 9>&- || return 1
   mv -f "$autostart/.TesselLauncher.desktop.new" "$autostart/TesselLauncher.desktop"
   echo "run: installed the login item $autostart/TesselLauncher.desktop"
+  # KDE Plasma's compositor takes keys and clicks from, and tells the
+  # application in front to, only programs whose entry grants them that: the
+  # MIDI server (the driver's host) and the agent get one each, as TesselQV's
+  # installer writes them.
+  install_kwin_grant midi-server TesselMidiServerInput.desktop || return 1
+  install_kwin_grant TesselBackground TesselBackgroundInput.desktop || return 1
 }

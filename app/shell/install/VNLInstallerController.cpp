@@ -10,6 +10,7 @@
 
 #include "app/shell/WindowFramePlace.h"
 #include "app/shell/install/ComponentInstaller.h"
+#include "app/shell/install/KWinInputGrant.h"
 #include "app/shell/install/LoginItem.h"
 #include "app/shell/install/SupportApplications.h"
 #include "app/shell/setup/SetupPageFactory.h"
@@ -273,6 +274,9 @@ bool VNLInstallerController::continueInstall() {
                 append(QString::fromStdString(*failed));
             }
             if (auto failed = installDesktopEntry()) {
+                append(QString::fromStdString(*failed));
+            }
+            if (auto failed = KWinInputGrant::install(locations_, names_.backgroundAppName)) {
                 append(QString::fromStdString(*failed));
             }
             return true;
