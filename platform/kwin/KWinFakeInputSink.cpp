@@ -149,9 +149,12 @@ bool KWinFakeInputSink::bindAndWaitForKeymap(std::string& whyNot) {
     seat_ = static_cast<wl_seat*>(connection_->bind(*seat, &wl_seat_interface, kSeatVersion));
     wl_seat_add_listener(seat_, &kSeatListener, this);
     keyboard_ = wl_seat_get_keyboard(seat_);
-    static const wl_keyboard_listener keyboardListener = {
-        &KWinFakeInputSink::onKeymap, ignoreEnter, ignoreLeave, ignoreKey, ignoreModifiers,
-        nullptr};
+    static const wl_keyboard_listener keyboardListener = {&KWinFakeInputSink::onKeymap,
+                                                          ignoreEnter,
+                                                          ignoreLeave,
+                                                          ignoreKey,
+                                                          ignoreModifiers,
+                                                          nullptr};
     wl_keyboard_add_listener(keyboard_, &keyboardListener, this);
     org_kde_kwin_fake_input_authenticate(fakeInput_, program_invocation_short_name,
                                          kAuthenticationReason);
@@ -267,9 +270,10 @@ bool KWinFakeInputSink::ready() {
     }
     if (!lossReported_) {
         lossReported_ = true;
-        log::error("events: the connection to KWin on \"%s\" was lost; keyboard and mouse "
-                   "events are dropped",
-                   connection_->socket().c_str());
+        log::error(
+            "events: the connection to KWin on \"%s\" was lost; keyboard and mouse "
+            "events are dropped",
+            connection_->socket().c_str());
     }
     return false;
 }
@@ -334,8 +338,7 @@ void KWinFakeInputSink::sendMouse(events::Point point, ModifierFlags modifiers,
         return;
     }
     auto pressed = pressModifiers(modifiers, XKB_KEY_NoSymbol);
-    org_kde_kwin_fake_input_pointer_motion_absolute(fakeInput_, toFixed(point.x),
-                                                    toFixed(point.y));
+    org_kde_kwin_fake_input_pointer_motion_absolute(fakeInput_, toFixed(point.x), toFixed(point.y));
     if (button == ButtonChange::Press && !buttonHeld_) {
         org_kde_kwin_fake_input_button(fakeInput_, BTN_LEFT, kPressed);
         buttonHeld_ = true;

@@ -63,8 +63,7 @@ class KWinFakeInputSink : public events::EventSink {
     // Nothing, and the reason in plain words (what will not work, why, how to
     // set it up), when this session's compositor is not KWin, KWin has not
     // granted this program fake input, or KWin does not answer in time.
-    static std::unique_ptr<KWinFakeInputSink> open(const std::string& socket,
-                                                   std::string& whyNot);
+    static std::unique_ptr<KWinFakeInputSink> open(const std::string& socket, std::string& whyNot);
     ~KWinFakeInputSink() override;
     KWinFakeInputSink(const KWinFakeInputSink&) = delete;
     KWinFakeInputSink& operator=(const KWinFakeInputSink&) = delete;

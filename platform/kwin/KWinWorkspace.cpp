@@ -53,8 +53,8 @@ struct KWinWorkspace::Listeners {
     static void state(void* data, org_kde_plasma_window* window, std::uint32_t flags) {
         self(data).windows_.setState(idOf(window), flags);
     }
-    static void geometry(void* data, org_kde_plasma_window* window, std::int32_t x,
-                         std::int32_t y, std::uint32_t width, std::uint32_t height) {
+    static void geometry(void* data, org_kde_plasma_window* window, std::int32_t x, std::int32_t y,
+                         std::uint32_t width, std::uint32_t height) {
         self(data).windows_.setFrame(idOf(window), {x, y, width, height});
     }
     static void initialState(void* data, org_kde_plasma_window* window) {
@@ -142,8 +142,7 @@ bool KWinWorkspace::bind(std::string& whyNot) {
     org_kde_plasma_window_management_add_listener(manager_, &Listeners::kManager, this);
     if (!connection_->roundTrip() || !connection_->roundTrip()) {
         whyNot = "KWin did not send its window list within " +
-                 std::to_string(2 * wayland::WaylandConnection::kRoundTripDeadline.count()) +
-                 " ms";
+                 std::to_string(2 * wayland::WaylandConnection::kRoundTripDeadline.count()) + " ms";
         return false;
     }
     entries_.refresh();
@@ -187,9 +186,10 @@ void KWinWorkspace::readEvents() {
         watch_.reset();
         if (!lossReported_) {
             lossReported_ = true;
-            log::error("workspace: the connection to KWin on \"%s\" was lost; the front "
-                       "application is no longer followed",
-                       connection_->socket().c_str());
+            log::error(
+                "workspace: the connection to KWin on \"%s\" was lost; the front "
+                "application is no longer followed",
+                connection_->socket().c_str());
         }
         return;
     }

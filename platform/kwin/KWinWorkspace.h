@@ -49,8 +49,8 @@ class KWinWorkspace : public workspace::Workspace {
     // is not KWin, KWin has not granted this program its window list, or it
     // does not answer in time. The watch on the loop stops when the
     // workspace is destroyed.
-    static std::unique_ptr<KWinWorkspace> open(const std::string& socket,
-                                               runloop::FdWatcher& loop, std::string& whyNot);
+    static std::unique_ptr<KWinWorkspace> open(const std::string& socket, runloop::FdWatcher& loop,
+                                               std::string& whyNot);
     ~KWinWorkspace() override;
     KWinWorkspace(const KWinWorkspace&) = delete;
     KWinWorkspace& operator=(const KWinWorkspace&) = delete;

@@ -25,17 +25,17 @@ std::optional<KeymapKeycodes> KeymapKeycodes::parse(std::string_view text) {
     if (text.empty() || text.size() > kMaxKeymapBytes) {
         return std::nullopt;
     }
-    std::unique_ptr<xkb_context, ContextDeleter> context(xkb_context_new(
-        static_cast<xkb_context_flags>(XKB_CONTEXT_NO_DEFAULT_INCLUDES |
-                                       XKB_CONTEXT_NO_ENVIRONMENT_NAMES)));
+    std::unique_ptr<xkb_context, ContextDeleter> context(
+        xkb_context_new(static_cast<xkb_context_flags>(XKB_CONTEXT_NO_DEFAULT_INCLUDES |
+                                                       XKB_CONTEXT_NO_ENVIRONMENT_NAMES)));
     if (!context) {
         return std::nullopt;
     }
     // Compiler messages about a foreign keymap are not ours to print.
     xkb_context_set_log_level(context.get(), XKB_LOG_LEVEL_CRITICAL);
-    std::unique_ptr<xkb_keymap, KeymapDeleter> keymap(xkb_keymap_new_from_buffer(
-        context.get(), text.data(), text.size(), XKB_KEYMAP_FORMAT_TEXT_V1,
-        XKB_KEYMAP_COMPILE_NO_FLAGS));
+    std::unique_ptr<xkb_keymap, KeymapDeleter> keymap(
+        xkb_keymap_new_from_buffer(context.get(), text.data(), text.size(),
+                                   XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS));
     if (!keymap) {
         return std::nullopt;
     }
@@ -46,8 +46,8 @@ std::optional<KeymapKeycodes> KeymapKeycodes::parse(std::string_view text) {
             continue;
         }
         const xkb_keysym_t* syms = nullptr;
-        int count = xkb_keymap_key_get_syms_by_level(keymap.get(), code, kFirstLayout,
-                                                      kFirstLevel, &syms);
+        int count =
+            xkb_keymap_key_get_syms_by_level(keymap.get(), code, kFirstLayout, kFirstLevel, &syms);
         for (int i = 0; i < count; ++i) {
             // The lowest code wins: the main block's key before a keypad's.
             result.codes_.try_emplace(syms[i], code - kEvdevOffset);

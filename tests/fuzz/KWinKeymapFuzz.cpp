@@ -2,7 +2,6 @@
 // reading it either refuses it or maps keysyms to evdev codes, never more
 // keys than xkbcommon allows.
 
-
 #include "platform/kwin/KeymapKeycodes.h"
 #include "tests/fuzz/FuzzInput.h"
 

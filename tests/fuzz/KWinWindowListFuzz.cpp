@@ -20,7 +20,17 @@ std::uint32_t word(vnl::fuzz::FuzzInput& input) {
     return value;
 }
 
-enum Record : std::uint8_t { Add, Remove, AppId, ResourceName, Pid, State, Frame, Described, Count };
+enum Record : std::uint8_t {
+    Add,
+    Remove,
+    AppId,
+    ResourceName,
+    Pid,
+    State,
+    Frame,
+    Described,
+    Count
+};
 
 }  // namespace
 
@@ -51,9 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 list.setState(id, word(input));
                 break;
             case Frame:
-                list.setFrame(id, {static_cast<std::int32_t>(word(input)),
-                                   static_cast<std::int32_t>(word(input)), word(input),
-                                   word(input)});
+                list.setFrame(id,
+                              {static_cast<std::int32_t>(word(input)),
+                               static_cast<std::int32_t>(word(input)), word(input), word(input)});
                 break;
             case Described:
                 list.setDescribed(id);

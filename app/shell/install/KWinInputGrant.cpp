@@ -23,8 +23,8 @@ std::optional<std::string> KWinInputGrant::install(const InstallLocations& locat
         const auto program = locations.supportFolder() / grant.program;
         const auto entry = locations.applicationsFolder / grant.entry;
         if (auto why = DesktopEntryTemplate::write(locations.helpers / kTemplate, program, entry)) {
-            failed = "cannot let KDE Plasma take keys and clicks from " + program.string() +
-                     ": " + *why;
+            failed =
+                "cannot let KDE Plasma take keys and clicks from " + program.string() + ": " + *why;
         } else {
             log::info("%s lets KDE Plasma take keys and clicks from %s", entry.c_str(),
                       program.c_str());
@@ -34,7 +34,8 @@ std::optional<std::string> KWinInputGrant::install(const InstallLocations& locat
 }
 
 std::vector<std::filesystem::path> KWinInputGrant::entries(const InstallLocations& locations) {
-    return {locations.applicationsFolder / kServerEntry, locations.applicationsFolder / kAgentEntry};
+    return {locations.applicationsFolder / kServerEntry,
+            locations.applicationsFolder / kAgentEntry};
 }
 
 }  // namespace vnl::shell

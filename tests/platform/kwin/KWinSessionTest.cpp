@@ -52,15 +52,15 @@ class TestWindow {
         std::vector<std::string> argv = {"/usr/bin/env", "-u", "WAYLAND_DISPLAY",
                                          "XDG_RUNTIME_DIR=" + server.runtimeDir().string()};
         if (platform == Platform::Wayland) {
-            argv.insert(argv.end(), {"QT_QPA_PLATFORM=wayland",
-                                     "WAYLAND_DISPLAY=" + server.waylandSocket()});
+            argv.insert(argv.end(),
+                        {"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=" + server.waylandSocket()});
         } else {
             argv.insert(argv.end(), {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + server.xDisplay()});
         }
         // The class an X window gets is what its entry's StartupWMClass says.
         std::string windowClass = id.substr(id.rfind('.') + 1);
-        argv.insert(argv.end(), {VNL_KWIN_TEST_WINDOW, "--id", id, "--class", windowClass,
-                                 "--out", out_.string()});
+        argv.insert(argv.end(), {VNL_KWIN_TEST_WINDOW, "--id", id, "--class", windowClass, "--out",
+                                 out_.string()});
         process_ = std::make_unique<test::ChildProcess>(argv, std::vector<int>{}, errors_.string());
     }
 
@@ -106,9 +106,9 @@ class KWinSession : public ::testing::Test {
             return;
         }
         folders_ = std::make_unique<test::XdgDataFolders>();
-        for (auto [id, signature] : {std::pair{"org.vnl.WindowA", "WinA"},
-                                     std::pair{"org.vnl.WindowB", "WinB"},
-                                     std::pair{"org.vnl.WindowC", "WinC"}}) {
+        for (auto [id, signature] :
+             {std::pair{"org.vnl.WindowA", "WinA"}, std::pair{"org.vnl.WindowB", "WinB"},
+              std::pair{"org.vnl.WindowC", "WinC"}}) {
             folders_->writeEntry(folders_->system(), std::string(id) + ".desktop",
                                  std::string("[Desktop Entry]\nType=Application\nName=") + id +
                                      "\nExec=true\nX-AppSignature=" + signature +
@@ -126,8 +126,7 @@ class KWinSession : public ::testing::Test {
         if (!server_) {
             GTEST_SKIP() << "KWin, XWayland or dbus-daemon is not installed";
         }
-        ASSERT_FALSE(server_->waylandSocket().empty()) << "KWin did not start:\n"
-                                                       << server_->log();
+        ASSERT_FALSE(server_->waylandSocket().empty()) << "KWin did not start:\n" << server_->log();
         folder_ = fs::temp_directory_path() /
                   ("vnl-kwin-windows-" + std::to_string(getpid()) + "-" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -305,10 +304,15 @@ TEST_F(KWinSession, AClickAtTheFrontWindowsFrameReachesIt) {
     events::Point center{frame->x + frame->width / 2.0, frame->y + frame->height / 2.0};
     events->mouseDown(center, 0);
     events->mouseUp(center, 0);
-    EXPECT_TRUE(b->waitFor("focus") && test::eventually([&] {
-        return std::ranges::any_of(b->lines(),
-                                   [](const std::string& line) { return line.starts_with("click "); });
-    }, kSwitchLimit)) << server_->log();
+    EXPECT_TRUE(b->waitFor("focus") && test::eventually(
+                                           [&] {
+                                               return std::ranges::any_of(
+                                                   b->lines(), [](const std::string& line) {
+                                                       return line.starts_with("click ");
+                                                   });
+                                           },
+                                           kSwitchLimit))
+        << server_->log();
     test::runOn(loop, [&] {
         followed.reset();
         return 0;

@@ -25,8 +25,11 @@ constexpr std::uint32_t kEvdevZ = 44;
 std::string keymapText(const char* layout) {
     std::unique_ptr<xkb_context, decltype(&xkb_context_unref)> context(
         xkb_context_new(XKB_CONTEXT_NO_FLAGS), xkb_context_unref);
-    xkb_rule_names names{.rules = "evdev", .model = "pc105", .layout = layout,
-                         .variant = nullptr, .options = nullptr};
+    xkb_rule_names names{.rules = "evdev",
+                         .model = "pc105",
+                         .layout = layout,
+                         .variant = nullptr,
+                         .options = nullptr};
     std::unique_ptr<xkb_keymap, decltype(&xkb_keymap_unref)> keymap(
         xkb_keymap_new_from_names(context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS),
         xkb_keymap_unref);
@@ -61,8 +64,8 @@ TEST(KeymapKeycodes, MapsKeysymsToTheKeysOfTheirFirstLevel) {
     for (const Case& c : cases) {
         auto keymap = KeymapKeycodes::parse(keymapText(c.layout));
         ASSERT_TRUE(keymap) << c.layout;
-        EXPECT_EQ(keymap->evdevCodeFor(c.keysym), c.code) << c.layout << " keysym 0x" << std::hex
-                                                         << c.keysym;
+        EXPECT_EQ(keymap->evdevCodeFor(c.keysym), c.code)
+            << c.layout << " keysym 0x" << std::hex << c.keysym;
     }
 }
 

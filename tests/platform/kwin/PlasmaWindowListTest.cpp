@@ -86,8 +86,8 @@ TEST(PlasmaWindowList, WindowsResolveThroughTheDesktopEntries) {
     const Case cases[] = {
         {"org.example.Editor", "editor", "org.example.Editor"},  // native, or X with a desktop file
         {"editormain", "editor", "org.example.Editor"},          // X, by its lower-cased class
-        {"org.example.editor", "", "org.example.Editor"},         // a file name in another case
-        {"scratchpad", "scratch", "scratchpad"},                  // no entry: the class names it
+        {"org.example.editor", "", "org.example.Editor"},        // a file name in another case
+        {"scratchpad", "scratch", "scratchpad"},                 // no entry: the class names it
     };
     for (const Case& c : cases) {
         PlasmaWindowList::Window window;
