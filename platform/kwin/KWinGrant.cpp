@@ -27,11 +27,16 @@ std::string KWinGrant::refusal(const wayland::WaylandConnection& connection,
         return "the Wayland compositor at \"" + connection.socket() +
                "\" is not KWin (it offers none of KDE's interfaces)";
     }
-    return "KWin offers " + std::string(interface) +
+    const char* lost = interface == kFakeInput
+                           ? "keys, clicks and scrolls from the surface reach no window"
+                           : "the keyset cannot follow the application in front";
+    return std::string(lost) + ": KWin offers " + std::string(interface) +
            " only to programs whose installed desktop entry lists it in " +
            std::string(kInterfacesKey) + ", and no entry does so for " + executablePath() +
-           "; install the suite (scripts/run installs it) and start this program again (a Plasma "
-           "session started before the entry was written may need a new login)";
+           "; install the suite again (TesselQV's installer or scripts/run writes such entries "
+           "into ~/.local/share/applications for the installed MIDI server and agent) and start "
+           "this program again (a Plasma session started before the entries were written may "
+           "need a new login)";
 }
 
 std::string KWinGrant::executablePath() {

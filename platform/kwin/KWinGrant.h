@@ -21,7 +21,8 @@ class KWinGrant {
     static constexpr std::string_view kInterfacesKey = "X-KDE-Wayland-Interfaces";
 
     // Empty when the compositor offers `interface` to this program; otherwise
-    // why not: another compositor, or KWin without the grant.
+    // why not: another compositor, or KWin without the grant (then also what
+    // is lost and how to set it up).
     static std::string refusal(const wayland::WaylandConnection& connection,
                                std::string_view interface);
 

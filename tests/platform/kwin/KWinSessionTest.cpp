@@ -333,8 +333,11 @@ std::string probeOutput(const std::string& socket) {
 
 TEST_F(KWinSession, AProgramWithoutTheGrantIsRefusedAndToldHowToSetItUp) {
     std::string output = probeOutput(server_->waylandSocket());
-    for (const char* what : {"events: KWin offers org_kde_kwin_fake_input only",
-                             "workspace: KWin offers org_kde_plasma_window_management only"}) {
+    for (const char* what :
+         {"events: keys, clicks and scrolls from the surface reach no window: KWin offers "
+          "org_kde_kwin_fake_input only",
+          "workspace: the keyset cannot follow the application in front: KWin offers "
+          "org_kde_plasma_window_management only"}) {
         EXPECT_NE(output.find(what), std::string::npos) << output;
     }
     EXPECT_NE(output.find(fs::canonical(VNL_KWIN_GRANT_PROBE).string()), std::string::npos)
