@@ -196,6 +196,7 @@ TEST_F(KWinSession, ShiftedKeysReachANativeWindowInFrontAndNothingStaysDown) {
     events->keyDown(kKeyB, 0);
     events->keyUp(kKeyB, 0);
     ASSERT_TRUE(a->waitFor("key b plain")) << server_->log();
+    RecordProperty("shifted_taps_arrived", static_cast<int>(a->count("key A shift")));
     EXPECT_GE(a->count("key A shift"), kTapsThatMustArrive);
     EXPECT_EQ(a->count("key a plain"), 0);
     EXPECT_EQ(a->count("key B shift"), 0);
