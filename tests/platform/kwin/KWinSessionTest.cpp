@@ -17,6 +17,7 @@
 #include "platform/events/EventSink.h"
 #include "platform/kwin/KWinFakeInputSink.h"
 #include "platform/kwin/KWinWorkspace.h"
+#include "platform/log/Log.h"
 #include "platform/runloop/Executor.h"
 #include "tests/fixtures/Eventually.h"
 #include "tests/fixtures/RunOn.h"
@@ -37,6 +38,8 @@ constexpr auto kWindowLimit = 60s;
 constexpr auto kSwitchLimit = 30s;
 constexpr std::uint16_t kKeyA = 0x00;
 constexpr std::uint16_t kKeyB = 0x0B;
+// F13: KWin's default keymap gives its key another symbol.
+constexpr std::uint16_t kKeyF13 = 0x69;
 constexpr int kTaps = 100;
 constexpr int kTapsThatMustArrive = 99;
 
@@ -227,6 +230,26 @@ TEST_F(KWinSession, AKeyHeldAcrossAnotherKeepsItsModifierUntilItsRelease) {
     }
     EXPECT_EQ(keys, (std::vector<std::string>{"key A shift", "key B shift", "key B shift",
                                               "key a plain"}));
+}
+
+TEST_F(KWinSession, AKeyTheKeymapLacksIsSaidOnceAndTheOthersStillArrive) {
+    auto a = window("org.vnl.WindowA", Platform::Wayland);
+    ASSERT_TRUE(server_->activate(a->pid()));
+    ASSERT_TRUE(a->waitFor("focus")) << server_->log();
+    log::Capture capture;
+    auto events = sink();
+    ASSERT_TRUE(events);
+    for (int i = 0; i < 2; ++i) {
+        events->keyDown(kKeyF13, events::kShiftFlag);
+        events->keyUp(kKeyF13, events::kShiftFlag);
+    }
+    events->keyDown(kKeyB, 0);
+    events->keyUp(kKeyB, 0);
+    ASSERT_TRUE(a->waitFor("key b plain")) << a->text();
+    const std::string said = "key code 0x69 has no key in KWin's keymap";
+    const std::string all = capture.all();
+    EXPECT_NE(all.find(said), std::string::npos) << all;
+    EXPECT_EQ(all.find(said), all.rfind(said)) << all;
 }
 
 TEST_F(KWinSession, TheFrontApplicationFollowsNativeAndXWindows) {
