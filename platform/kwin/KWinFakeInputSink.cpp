@@ -1,6 +1,7 @@
 #include "platform/kwin/KWinFakeInputSink.h"
 
 #include <linux/input-event-codes.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -226,8 +227,9 @@ void KWinFakeInputSink::keyUp(std::uint16_t keyCode, ModifierFlags modifiers) {
     if (keysym == XKB_KEY_NoSymbol) {
         return;
     }
-    releaseKey(keysym, modifiers);
-    send();
+    if (releaseKey(keysym, modifiers)) {
+        sendReleases();
+    }
 }
 
 void KWinFakeInputSink::mouseMove(events::Point point, ModifierFlags modifiers) {
@@ -292,6 +294,21 @@ void KWinFakeInputSink::send() {
     connection_->flush();
 }
 
+// A release left unwritten would hold its key down in KWin until the next
+// event, so it waits, bounded, for room that a press would not wait for.
+void KWinFakeInputSink::sendReleases() {
+    const auto end = std::chrono::steady_clock::now() + kReleaseLimit;
+    while (wl_display_flush(connection_->display()) < 0 && errno == EAGAIN) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return;
+        }
+        pollfd socket{.fd = connection_->fd(), .events = POLLOUT, .revents = 0};
+        poll(&socket, 1, static_cast<int>(left.count()));
+    }
+}
+
 void KWinFakeInputSink::pressKey(std::uint16_t keyCode, std::uint32_t keysym,
                                  ModifierFlags modifiers) {
     auto held = std::ranges::find(heldKeys_, keysym, &HeldKey::keysym);
@@ -315,10 +332,10 @@ void KWinFakeInputSink::pressKey(std::uint16_t keyCode, std::uint32_t keysym,
 
 // The code the key went down with, even if the keymap changed since. A key
 // not pressed here has nothing to release.
-void KWinFakeInputSink::releaseKey(std::uint32_t keysym, ModifierFlags modifiers) {
+bool KWinFakeInputSink::releaseKey(std::uint32_t keysym, ModifierFlags modifiers) {
     auto held = std::ranges::find(heldKeys_, keysym, &HeldKey::keysym);
     if (held == heldKeys_.end()) {
-        return;
+        return false;
     }
     HeldKey key = *held;
     heldKeys_.erase(held);
@@ -326,6 +343,7 @@ void KWinFakeInputSink::releaseKey(std::uint32_t keysym, ModifierFlags modifiers
     fakeKey(key.evdevCode, false);
     releaseModifiers(pressed);
     releaseUnwantedModifiers();
+    return true;
 }
 
 void KWinFakeInputSink::sendMouse(events::Point point, ModifierFlags modifiers,
@@ -347,7 +365,11 @@ void KWinFakeInputSink::sendMouse(events::Point point, ModifierFlags modifiers,
         buttonHeld_ = false;
     }
     releaseModifiers(pressed);
-    send();
+    if (releasing || !pressed.empty()) {
+        sendReleases();
+    } else {
+        send();
+    }
 }
 
 // Positive amounts scroll up or left, which Wayland's axes count negative.

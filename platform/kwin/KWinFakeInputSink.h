@@ -25,10 +25,11 @@
 //
 // Requests are written without waiting for KWin. When KWin reads nothing for
 // a while the socket fills: new presses, moves and scrolls are then dropped
-// and counted, while releases still go out, so that nothing stays down once
-// KWin reads again (libwayland ends a connection whose buffer overflows too).
+// and counted, while releases still go out (waiting up to kReleaseLimit for
+// room), so that nothing stays down once KWin reads again.
 // A lost connection is said once; events are then dropped.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -58,6 +59,8 @@ class KWinFakeInputSink : public events::EventSink {
   public:
     // Fake input takes keys from this version on.
     static constexpr std::uint32_t kKeyboardVersion = 4;
+    // How long a release waits for room in a full socket.
+    static constexpr std::chrono::milliseconds kReleaseLimit{100};
 
     // socket: the session's compositor, as WaylandConnection takes it.
     // Nothing, and the reason in plain words (what will not work, why, how to
@@ -102,8 +105,10 @@ class KWinFakeInputSink : public events::EventSink {
     // Whether a press, move or scroll may go out now; counts it when not.
     bool roomFor(const char* what);
     void send();
+    void sendReleases();
     void pressKey(std::uint16_t keyCode, std::uint32_t keysym, events::ModifierFlags modifiers);
-    void releaseKey(std::uint32_t keysym, events::ModifierFlags modifiers);
+    // False when the key was not down here (nothing was sent).
+    bool releaseKey(std::uint32_t keysym, events::ModifierFlags modifiers);
     void sendMouse(events::Point point, events::ModifierFlags modifiers, ButtonChange button);
     void sendWheel(int clicks, std::uint32_t axis);
     std::vector<PressedModifier> pressModifiers(events::ModifierFlags modifiers,

@@ -42,6 +42,8 @@ constexpr std::uint16_t kKeyB = 0x0B;
 constexpr std::uint16_t kKeyF13 = 0x69;
 constexpr int kTaps = 100;
 constexpr int kTapsThatMustArrive = 99;
+// Far more than a socket's buffer holds.
+constexpr int kTapsIntoAFullSocket = 50000;
 
 enum class Platform { Wayland, X };
 
@@ -250,6 +252,31 @@ TEST_F(KWinSession, AKeyTheKeymapLacksIsSaidOnceAndTheOthersStillArrive) {
     const std::string all = capture.all();
     EXPECT_NE(all.find(said), std::string::npos) << all;
     EXPECT_EQ(all.find(said), all.rfind(said)) << all;
+}
+
+// Sends never wait for a compositor that reads nothing: presses are dropped
+// and counted once the socket is full, and once KWin reads again nothing is
+// left down.
+TEST_F(KWinSession, AKWinThatReadsNothingHoldsNoSendAndLeavesNoKeyDown) {
+    auto a = window("org.vnl.WindowA", Platform::Wayland);
+    ASSERT_TRUE(server_->activate(a->pid()));
+    ASSERT_TRUE(a->waitFor("focus")) << server_->log();
+    log::Capture capture;
+    auto events = sink();
+    ASSERT_TRUE(events);
+    server_->pause();
+    for (int i = 0; i < kTapsIntoAFullSocket; ++i) {
+        events->keyDown(kKeyA, events::kShiftFlag);
+        events->keyUp(kKeyA, events::kShiftFlag);
+    }
+    server_->resume();
+    ASSERT_TRUE(events->sync());
+    events->keyDown(kKeyB, 0);
+    events->keyUp(kKeyB, 0);
+    ASSERT_TRUE(a->waitFor("key b plain")) << capture.all();
+    EXPECT_EQ(a->lines().back(), "key b plain");
+    EXPECT_LT(a->count("key A shift"), kTapsIntoAFullSocket);
+    EXPECT_TRUE(capture.contains("KWin reads no events")) << capture.all();
 }
 
 TEST_F(KWinSession, TheFrontApplicationFollowsNativeAndXWindows) {
