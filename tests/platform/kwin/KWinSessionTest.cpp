@@ -341,15 +341,20 @@ TEST_F(KWinSession, AClickAtTheFrontWindowsFrameReachesIt) {
     auto b = window("org.vnl.WindowB", Platform::Wayland);
     ASSERT_TRUE(server_->activate(b->pid()));
     std::optional<WindowFrame> frame;
+    std::string seen;
     ASSERT_TRUE(test::eventually(
         [&] {
             auto now = test::runOn(loop, [&] {
                 return std::pair(followed->frontApplication(), followed->frontWindowFrame());
             });
             frame = now.second;
+            seen = now.first.bundleId + " pid " + std::to_string(now.first.pid) + " frame " +
+                   (frame ? std::to_string(frame->width) + "x" + std::to_string(frame->height)
+                          : "none");
             return now.first.pid == b->pid() && frame && frame->width >= 400;
         },
-        kSwitchLimit));
+        kSwitchLimit))
+        << "in front: " << seen << "; wanted pid " << b->pid();
     auto events = sink();
     ASSERT_TRUE(events);
     events::Point center{frame->x + frame->width / 2.0, frame->y + frame->height / 2.0};
