@@ -55,11 +55,17 @@ run_step() {  # COMMAND...
 }
 
 # scripts/setup runs in the start's process group, on its terminal, where sudo
-# asks for a password.
+# asks for a password. When it fails, apt's or its own error is above: the
+# start says that it stopped, where the installation's whole output is, and
+# ends with the same status.
 run_setup() {
+  local status=0
   "$root/scripts/setup" 9>&- &
   step_pid=$!
-  wait_step
+  wait_step || status=$?
+  ((status)) || return 0
+  echo "run: the start stopped: scripts/setup could not install the packages (status $status); the installation's output is in $installation_log" >&2
+  return "$status"
 }
 
 # The relays take the place of the output and the error output: one for both
