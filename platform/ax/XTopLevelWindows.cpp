@@ -164,6 +164,8 @@ std::optional<Window> searchTree(Display* display, Matches&& matches) {
             continue;
         else if (depth < kMaxSearchDepth)
             follow(window, depth + 1);
+        else
+            notSearched += childrenOf(display, window).size();
     }
     if (!found && notSearched > 0) {
         VNL_LOG_LIMITED(LOG_WARNING,

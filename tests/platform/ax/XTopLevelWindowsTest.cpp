@@ -54,7 +54,8 @@ class Windows {
     Window root() const { return DefaultRootWindow(display_); }
 
     Window make(Window parent, bool mapped = true) {
-        Window window = XCreateSimpleWindow(display_, parent, kOffset, kOffset, kSide, kSide, 0, 0, 0);
+        Window window =
+            XCreateSimpleWindow(display_, parent, kOffset, kOffset, kSide, kSide, 0, 0, 0);
         if (mapped)
             XMapWindow(display_, window);
         return window;
@@ -198,7 +199,8 @@ TEST_F(XTopLevelWindowsTest, FindsTheWindowBesideDeepAndWideTreesOfAHostileClien
     log::Capture log;
     EXPECT_EQ(found_->find(kPid, kTitle), wanted);
     EXPECT_EQ(found_->find(kPid, "no such window"), std::nullopt);
-    EXPECT_TRUE(log.contains("left 4936 below them unsearched")) << log.all();
+    // The fan's children past those followed, and the chain's next link.
+    EXPECT_TRUE(log.contains("left 4937 below them unsearched")) << log.all();
 }
 
 // A real window manager frames the window itself.
@@ -241,11 +243,11 @@ TEST_F(XTopLevelWindowsUnderOpenboxTest, FindsTheWindowInItsFrame) {
         if (children != nullptr)
             XFree(children);
         XWindowAttributes attributes{};
-        return parent != root && XGetWindowAttributes(windows.display(), wanted, &attributes) != 0 &&
+        return parent != root &&
+               XGetWindowAttributes(windows.display(), wanted, &attributes) != 0 &&
                attributes.map_state == IsViewable;
     };
-    ASSERT_TRUE(vnl::test::eventually(framed, kFramingLimit))
-        << "openbox did not frame the window";
+    ASSERT_TRUE(vnl::test::eventually(framed, kFramingLimit)) << "openbox did not frame the window";
     XTopLevelWindows found(server_->display());
     EXPECT_EQ(found.find(kPid, kTitle), wanted);
     EXPECT_EQ(found.find(kOtherPid, kTitle), std::nullopt);
