@@ -247,6 +247,10 @@ void WlrootsEventSink::scroll(std::int32_t verticalPixels, std::int32_t horizont
     connection_->flush();
 }
 
+bool WlrootsEventSink::delivers() const {
+    return connection_->alive();
+}
+
 bool WlrootsEventSink::sync() {
     return ready() && connection_->roundTrip();
 }

@@ -59,6 +59,7 @@ class WlrootsEventSink : public events::EventSink {
     void mouseUp(events::Point point, events::ModifierFlags modifiers) override;
     void scroll(std::int32_t verticalPixels, std::int32_t horizontalPixels) override;
     std::optional<events::Point> pointerPosition() override { return std::nullopt; }
+    bool delivers() const override;
 
     // Waits (bounded) until the compositor has handled every request so far.
     bool sync();
