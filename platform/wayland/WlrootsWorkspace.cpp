@@ -95,6 +95,11 @@ std::vector<workspace::AppIdentity> WlrootsWorkspace::runningApplications() cons
     return running;
 }
 
+std::string WlrootsWorkspace::whyNoWindowFrames() const {
+    return "a wlroots compositor tells no client where windows are, and Wayland "
+           "applications do not know it themselves";
+}
+
 void WlrootsWorkspace::readEvents() {
     if (!connection_->dispatchArrived()) {
         if (!failureSaid_) {

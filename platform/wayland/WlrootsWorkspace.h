@@ -47,6 +47,7 @@ class WlrootsWorkspace : public workspace::Workspace {
     workspace::AppIdentity frontApplication() const override { return front_; }
     void setFrontAppHandler(FrontAppHandler handler) override { handler_ = std::move(handler); }
     std::vector<workspace::AppIdentity> runningApplications() const override;
+    std::string whyNoWindowFrames() const override;
 
   private:
     struct Handle {

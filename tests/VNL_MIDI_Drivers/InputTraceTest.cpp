@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "VNLCommon/VNL_KeyStrings.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverStandardActions.h"
 #include "VNL_MIDI_Drivers/core/driver/output/VNL_EventPoster.h"
 #include "VNL_MIDI_Drivers/core/driver/processor/TesselIOProcessor.h"
