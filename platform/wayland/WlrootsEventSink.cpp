@@ -251,10 +251,6 @@ bool WlrootsEventSink::delivers() const {
     return connection_->alive();
 }
 
-bool WlrootsEventSink::sync() {
-    return ready() && connection_->roundTrip();
-}
-
 bool WlrootsEventSink::ready() {
     if (connection_->dispatchArrived() && connection_->alive()) {
         return true;

@@ -61,9 +61,6 @@ class WlrootsEventSink : public events::EventSink {
     std::optional<events::Point> pointerPosition() override { return std::nullopt; }
     bool delivers() const override;
 
-    // Waits (bounded) until the compositor has handled every request so far.
-    bool sync();
-
     struct Output {
         wl_output* output = nullptr;
         std::int32_t x = 0;

@@ -154,6 +154,25 @@ TEST_F(WlrootsOnSway, TheWindowListFollowsEverySwitchAndNamesOneApplicationOnce)
     test::runOn(world->executor, [&] { workspace.reset(); });
 }
 
+// Types a plain d until the window reports it: the keys a new virtual
+// keyboard sends while the window takes the keyboard focus again (a
+// keyboard that left the seat takes it away for a moment) can be lost.
+bool typeUntilItArrives(WlrootsEventSink& sink, RecorderWindowProcess& window) {
+    constexpr std::uint16_t kKeyCodeD = 0x02;
+    constexpr char kPlainD[] = "key release 68 0 d";
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < end) {
+        sink.keyDown(kKeyCodeD, 0);
+        sink.keyUp(kKeyCodeD, 0);
+        auto seen = window.until(
+            [](const std::string& line) { return line.starts_with("key release 68 "); }, 200ms);
+        if (!seen.empty() && seen.back().starts_with("key release 68 ")) {
+            return seen.back() == kPlainD;
+        }
+    }
+    return false;
+}
+
 TEST_F(WlrootsOnSway, KeysWithModifiersAndThePointerReachTheNativeWindowInFront) {
     ASSERT_TRUE(world->sway.focus("app_id=\"" + kEditor + "\""));
     RecorderWindowProcess& window = *world->editor;
@@ -164,16 +183,7 @@ TEST_F(WlrootsOnSway, KeysWithModifiersAndThePointerReachTheNativeWindowInFront)
         sink->keyDown(code, modifiers);
         sink->keyUp(code, 0);
     };
-    // Until the window has the keyboard: a d types once it has.
-    const auto end = std::chrono::steady_clock::now() + kPatience;
-    while (std::chrono::steady_clock::now() < end) {
-        typeKey(0x02, 0);
-        auto seen = window.until([](const std::string& line) { return line == "key release 68 0 d"; }, 200ms);
-        if (!seen.empty() && seen.back() == "key release 68 0 d") {
-            break;
-        }
-    }
-    ASSERT_TRUE(sink->sync());
+    ASSERT_TRUE(typeUntilItArrives(*sink, window));
     window.take();
     // Stored codes: 0x00 a, 0x12 1, 0x08 c, 0x02 d.
     typeKey(0x00, events::kShiftFlag);
@@ -212,12 +222,7 @@ TEST_F(WlrootsOnSway, KeysWithModifiersAndThePointerReachTheNativeWindowInFront)
     sink.reset();
     auto fresh = WlrootsEventSink::open(world->sway.waylandDisplay(), whyNot);
     ASSERT_NE(fresh, nullptr) << whyNot;
-    fresh->keyDown(0x02, 0);
-    fresh->keyUp(0x02, 0);
-    lines = window.until([](const std::string& line) { return line.starts_with("key press 68 "); },
-                         kPatience);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "key press 68 0 d") << "no modifier stayed down";
+    EXPECT_TRUE(typeUntilItArrives(*fresh, window)) << "a modifier stayed down";
 }
 
 }  // namespace WlrootsOnSwayTest
