@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/events/XTestEventSink.h"
+#include "platform/desktop/UnknownPointer.h"
 #include "platform/log/Log.h"
 #include "platform/wayland/WlrootsEventSink.h"
 #include "platform/wayland/WlrootsWorkspace.h"
@@ -66,6 +67,14 @@ std::unique_ptr<events::EventSink> DesktopBackends::makeEventSink(std::string_vi
         sayUnserved(reasons);
     }
     return std::make_unique<events::XTestEventSink>(session_.xDisplay(), withoutDisplay);
+}
+
+std::unique_ptr<events::EventSink> DesktopBackends::makePointerReader(
+    std::string_view withoutPlace) {
+    if (session_.kind() == DesktopSession::Kind::Wayland) {
+        return std::make_unique<UnknownPointer>(withoutPlace);
+    }
+    return std::make_unique<events::XTestEventSink>(session_.xDisplay(), withoutPlace);
 }
 
 std::unique_ptr<workspace::Workspace> DesktopBackends::makeWorkspace(runloop::FdWatcher& loop) {

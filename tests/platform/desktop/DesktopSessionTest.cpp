@@ -51,5 +51,21 @@ TEST(DesktopBackends, AWaylandSessionNoBackendServesSaysSoOnceAndKeepsXWayland) 
     EXPECT_TRUE(log.contains("native Wayland windows get nothing")) << all;
 }
 
+TEST(DesktopBackends, OnWaylandThePointerIsOnlyReadAndItsPlaceIsSaidUnknownOnce) {
+    log::Capture log;
+    DesktopBackends backends(DesktopSession::wayland("/run/user/1/wayland-1", {"wl_seat"},
+                                                     {"wayland-1", ":1", "/run/user/1", "sway"}));
+    auto pointer = backends.makePointerReader("the driver is told (0, 0)");
+    EXPECT_FALSE(pointer->pointerPosition());
+    EXPECT_FALSE(pointer->pointerPosition());
+    EXPECT_FALSE(pointer->delivers());
+    const std::string all = log.all();
+    const auto said = all.find("the driver is told (0, 0)");
+    ASSERT_NE(said, std::string::npos) << all;
+    EXPECT_EQ(all.find("the driver is told (0, 0)", said + 1), std::string::npos) << all;
+    EXPECT_EQ(all.find("offers none of the ways in"), std::string::npos)
+        << "reading the pointer opens no backend: " << all;
+}
+
 }  // namespace DesktopSessionTest
 }  // namespace vnl::desktop
