@@ -1,6 +1,7 @@
 #include "platform/wayland/ToplevelList.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace vnl::wayland {
 
@@ -58,9 +59,10 @@ std::vector<std::string> ToplevelList::appIds() const {
     }
     std::ranges::sort(inOrder, {}, &Window::order);
     std::vector<std::string> ids;
+    std::unordered_set<std::string_view> seen;
     for (const Window* window : inOrder) {
         const std::string& appId = window->current.appId;
-        if (!appId.empty() && std::ranges::find(ids, appId) == ids.end()) {
+        if (!appId.empty() && seen.insert(appId).second) {
             ids.push_back(appId);
         }
     }
