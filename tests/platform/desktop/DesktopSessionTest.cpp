@@ -6,6 +6,11 @@
 #include "platform/desktop/DesktopSession.h"
 #include "platform/events/EventSink.h"
 #include "platform/log/Log.h"
+#include "platform/runloop/Executor.h"
+#include "platform/workspace/Workspace.h"
+#include "tests/fixtures/RunOn.h"
+#include "tests/fixtures/ScopedEnv.h"
+#include "tests/fixtures/wayland/BareCompositor.h"
 #include "tests/fixtures/wayland/SilentCompositor.h"
 
 namespace vnl::desktop {
@@ -34,6 +39,33 @@ TEST(DesktopSession, WithoutALiveCompositorTheX11DisplayIsFollowed) {
             EXPECT_TRUE(log.contains("as in an X11 session")) << c.what;
         }
     }
+}
+
+TEST(DesktopBackends, ALiveCompositorNoBackendServesIsFoundAndEachBackendSaysWhyNot) {
+    test::BareCompositor compositor;
+    ASSERT_TRUE(compositor.ok());
+    test::ScopedEnv noXWayland("DISPLAY", std::nullopt);
+    log::Capture log;
+    DesktopSession session = DesktopSession::find({compositor.path(), "", "", "Bare"});
+    ASSERT_EQ(session.kind(), DesktopSession::Kind::Wayland);
+    EXPECT_TRUE(session.offers("wl_seat"));
+    EXPECT_FALSE(session.offers("zwp_virtual_keyboard_manager_v1"));
+
+    DesktopBackends backends(session);
+    runloop::Executor loop;
+    loop.start();
+    auto workspace = test::runOn(loop, [&] { return backends.makeWorkspace(loop); });
+    auto sink = backends.makeEventSink();
+    EXPECT_FALSE(sink->delivers()) << "no XWayland either: the events reach nothing";
+    const std::string all = log.all();
+    EXPECT_NE(all.find("wlroots: the compositor lists no windows to clients"), std::string::npos)
+        << all;
+    const auto said = all.find("offers none of the ways in");
+    ASSERT_NE(said, std::string::npos) << all;
+    EXPECT_EQ(all.find("offers none of the ways in", said + 1), std::string::npos) << all;
+    test::runOn(loop, [&] { workspace.reset(); });
+    loop.stop();
+    loop.join();
 }
 
 TEST(DesktopBackends, AWaylandSessionNoBackendServesSaysSoOnceAndKeepsXWayland) {
