@@ -158,8 +158,7 @@ void CSocketServer::CountWaitingConnections() {
     }
 }
 
-CClientState::Delivery CSocketServer::Deliver(std::span<const std::uint8_t> run,
-                                              std::size_t sent) {
+CClientState::Delivery CSocketServer::Deliver(std::span<const std::uint8_t> run, std::size_t sent) {
     const CClientState::Delivery delivery = context_.onClientData(*this, run);
     if (delivery == CClientState::Delivery::Dropped)
         toTheUnit_.add(sent, "the driver is not reachable");

@@ -294,7 +294,8 @@ TEST_F(RelayToTheUnitTest, EveryByteTheClientSendsArrivesOrIsCountedAsSent) {
     const auto dropped = [&] { return LoggedDrops(log_.all(), relayPort_); };
     const std::uint64_t lost = sent.size() - arrives.size();
     EXPECT_TRUE(vnl::test::eventually([&] { return dropped() >= lost; }, kPatience))
-        << "logged " << dropped() << " of " << lost << "\n" << log_.all();
+        << "logged " << dropped() << " of " << lost << "\n"
+        << log_.all();
     EXPECT_TRUE(log_.contains("a universal system-exclusive message")) << log_.all();
     EXPECT_TRUE(log_.contains("another maker's system-exclusive message")) << log_.all();
 
@@ -304,7 +305,8 @@ TEST_F(RelayToTheUnitTest, EveryByteTheClientSendsArrivesOrIsCountedAsSent) {
     const Bytes notes{0x90, 0x3C, 0x7F, 0x3D, 0x7F, 0x3E, 0x7F};
     ASSERT_TRUE(client.send(notes));
     EXPECT_TRUE(vnl::test::eventually([&] { return dropped() >= lost + notes.size(); }, kPatience))
-        << "logged " << dropped() << " of " << lost + notes.size() << "\n" << log_.all();
+        << "logged " << dropped() << " of " << lost + notes.size() << "\n"
+        << log_.all();
     // The closing lines, when they come, tell nothing twice.
     std::this_thread::sleep_for(vnl::log::DropReport::Timing{}.quiet + 500ms);
     EXPECT_EQ(dropped(), lost + notes.size()) << log_.all();

@@ -365,7 +365,8 @@ TEST_F(DriverStartupTest, ControlsMovedWhileTheModelIsBuiltWaitAndRunInOrder) {
                   io.GetCurrentControlInfo(keyset, layer, group, control);
                   return std::make_pair(group, control);
               }),
-              std::make_pair(kMKeys, static_cast<std::uint32_t>((HeldUnitInput::kMaxMessages - 1) % kKeys)));
+              std::make_pair(
+                  kMKeys, static_cast<std::uint32_t>((HeldUnitInput::kMaxMessages - 1) % kKeys)));
     EXPECT_TRUE(log.contains("running 1024 control message(s)")) << log.all();
 }
 

@@ -196,9 +196,9 @@ TEST_F(HostMIDIToTheUnitTest, ARelayedMessageTheUnitMustNotGetIsCountedWhereverI
         return all;
     };
     log::Capture log;
-    for (const Bytes& record : {joined({universal, note}), joined({foreign, note}),
-                                joined({note, foreign, note}), joined({note, universal}),
-                                foreign}) {
+    for (const Bytes& record :
+         {joined({universal, note}), joined({foreign, note}), joined({note, foreign, note}),
+          joined({note, universal}), foreign}) {
         onLoop([&] {
             common::SServerSpec data(kRelay, record);
             ExternalUpdates(driver->Context())

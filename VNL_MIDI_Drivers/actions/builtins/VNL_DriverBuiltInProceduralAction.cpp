@@ -82,8 +82,8 @@ bool VNL_DriverBuiltInProceduralAction::SetupCursorLocation(Point& point) {
     if (!GetLocalDestCoords(size, local)) {
         if (!std::exchange(toldNoPoint_, true)) {
             vnl::log::warning(
-                "built-in procedure %u: the layout of a %.0fx%.0f window is not measured, so it has "
-                "no point there and does not click",
+                "built-in procedure %u: the layout of a %.0fx%.0f window is not measured, so "
+                "it has no point there and does not click",
                 procedure_, size.width, size.height);
         }
         return false;

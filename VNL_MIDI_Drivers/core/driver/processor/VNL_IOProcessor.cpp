@@ -76,9 +76,10 @@ void VNL_IOProcessor::RunHeldInput() {
         heldInput_.DropAll("there is no stored model to run them");
         return;
     }
-    vnl::log::info("running %zu control message(s) from the unit that came before the stored "
-                   "model was ready",
-                   heldInput_.Count());
+    vnl::log::info(
+        "running %zu control message(s) from the unit that came before the stored model was "
+        "ready",
+        heldInput_.Count());
     ownerKeysetLock_ = services_.OwnerLock().HoldsForInput(parts_.Model());
     while (std::optional<HeldUnitInput::Message> held = heldInput_.TakeOldest()) {
         if (DispatchControl(held->event, held->bytes.data(), held->length)) {

@@ -316,8 +316,8 @@ inline bool VNL_IOProcessor::DispatchDecoded(const std::optional<ControlEvent>& 
     return DispatchControl(*event, message, length);
 }
 
-inline bool VNL_IOProcessor::DispatchControl(const ControlEvent& event,
-                                             const std::uint8_t* message, std::uint32_t length) {
+inline bool VNL_IOProcessor::DispatchControl(const ControlEvent& event, const std::uint8_t* message,
+                                             std::uint32_t length) {
     VNL_DriverModelData* model = parts_.Model();
     current_.Record(event, model);
     if (services_.Editor().EditorInFront()) {
