@@ -140,7 +140,6 @@ class StartUpPressX11Test : public vnl::driver_tests::DriverBench {
     // while the model is built.
     void startAfresh() {
         destroyDriver();
-        sim.clearReceived();
         plist::Dict prefs = vnl::driver_tests::preferencesFor(sim.port());
         prefs.set(keys::VNL_Key_ModelData, LargeModel());
         adopt(std::make_unique<vnl::driver_tests::ProductDriver>(
@@ -195,8 +194,17 @@ TEST_F(StartUpPressX11Test, APressInTheFirstSecondsTypesTheFrontApplicationsKey)
     for (const auto delay : {0ms, 300ms, 700ms, 1000ms, 1400ms, 2000ms}) {
         SCOPED_TRACE(std::to_string(delay.count()) + " ms after the identity request");
         vnl::log::Capture log;
+        // The new driver's own connection, so that a late request of the one
+        // before is never taken for its.
+        const std::size_t connection = sim.connectionCount();
         startAfresh();
-        ASSERT_TRUE(sim.waitForSequence(UnitSimulator::identityRequest(), kPatience));
+        ASSERT_TRUE(sim.waitForConnections(connection + 1, kPatience));
+        ASSERT_TRUE(vnl::driver_tests::eventually(
+            [&] {
+                return UnitSimulator::find(sim.receivedOn(connection),
+                                           UnitSimulator::identityRequest()) != UnitSimulator::npos;
+            },
+            kPatience));
         std::this_thread::sleep_for(delay);
         press(kTypingKey);
         EXPECT_EQ(strokesUpToTheMark(), typesB) << log.all();
