@@ -85,7 +85,7 @@ int main() {
     vnl::runloop::SteadyClock clock;
     vnl::desktop::DesktopBackends desktop(vnl::desktop::DesktopSession::find());
     auto workspace = desktop.makeWorkspace(executor);
-    auto pointer = desktop.makeEventSink("the driver is told the pointer is at (0, 0)");
+    auto pointer = desktop.makePointerReader("the driver is told the pointer is at (0, 0)");
     auto accessibility = vnl::ax::AtspiAccessibility::open();
     // Started before midi-server (at login) or outliving it (a restart), the
     // agent joins whichever server comes up, for as long as it runs.

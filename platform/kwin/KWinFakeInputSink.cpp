@@ -261,6 +261,10 @@ void KWinFakeInputSink::scroll(std::int32_t verticalPixels, std::int32_t horizon
     }
 }
 
+bool KWinFakeInputSink::delivers() const {
+    return connection_->alive();
+}
+
 bool KWinFakeInputSink::sync() {
     return ready() && connection_->roundTrip();
 }

@@ -79,6 +79,7 @@ class KWinFakeInputSink : public events::EventSink {
     void mouseUp(events::Point point, events::ModifierFlags modifiers) override;
     void scroll(std::int32_t verticalPixels, std::int32_t horizontalPixels) override;
     std::optional<events::Point> pointerPosition() override { return std::nullopt; }
+    bool delivers() const override;
 
     // Waits (bounded) until KWin has handled every event sent so far. Nothing
     // here needs it; a test watching another client does.

@@ -55,7 +55,10 @@ struct KWinWorkspace::Listeners {
     }
     static void geometry(void* data, org_kde_plasma_window* window, std::int32_t x, std::int32_t y,
                          std::uint32_t width, std::uint32_t height) {
-        self(data).windows_.setFrame(idOf(window), {x, y, width, height});
+        self(data).windows_.setFrame(idOf(window), x, y, width, height);
+    }
+    static void title(void* data, org_kde_plasma_window* window, const char* title) {
+        self(data).windows_.setTitle(idOf(window), title);
     }
     static void initialState(void* data, org_kde_plasma_window* window) {
         self(data).windows_.setDescribed(idOf(window));
@@ -72,7 +75,7 @@ struct KWinWorkspace::Listeners {
     static constexpr org_kde_plasma_window_management_listener kManager = {
         showDesktop, window, stacking, stackingUuid, windowWithUuid};
     static constexpr org_kde_plasma_window_listener kWindow = {
-        .title_changed = text,
+        .title_changed = title,
         .app_id_changed = appId,
         .state_changed = state,
         .virtual_desktop_changed = number,
@@ -175,9 +178,26 @@ std::vector<workspace::AppIdentity> KWinWorkspace::runningApplications() const {
     return running;
 }
 
-std::optional<WindowFrame> KWinWorkspace::frontWindowFrame() const {
-    const PlasmaWindowList::Window* window = windows_.active();
-    return window != nullptr ? window->frame : std::nullopt;
+std::optional<std::vector<workspace::WindowFrame>> KWinWorkspace::frontWindowFrames() const {
+    const PlasmaWindowList::Window* active = windows_.active();
+    if (active == nullptr) {
+        return std::nullopt;
+    }
+    const workspace::AppIdentity front = identityOf(active);
+    std::vector<workspace::WindowFrame> frames;
+    auto add = [&](const PlasmaWindowList::Window& window) {
+        if (window.frame) {
+            frames.push_back(*window.frame);
+            frames.back().title = window.title;
+        }
+    };
+    add(*active);
+    for (const PlasmaWindowList::Window* window : windows_.windows()) {
+        if (window != active && identityOf(window).sameApplication(front)) {
+            add(*window);
+        }
+    }
+    return frames;
 }
 
 void KWinWorkspace::readEvents() {

@@ -12,14 +12,14 @@
 // pass through "no application".
 //
 // KWin offers the list only to a program it has granted it (KWinGrant); the
-// window list's frames serve window-relative actions.
+// window list's frames (with titles) serve window-relative actions.
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/kwin/PlasmaWindowList.h"
-#include "platform/kwin/WindowFrame.h"
 #include "platform/runloop/FdWatcher.h"
 #include "platform/workspace/DesktopEntryIndex.h"
 #include "platform/workspace/ProcessTable.h"
@@ -60,8 +60,9 @@ class KWinWorkspace : public workspace::Workspace {
     void setFrontAppHandler(FrontAppHandler handler) override { handler_ = std::move(handler); }
     std::vector<workspace::AppIdentity> runningApplications() const override;
 
-    // The active window's frame, when KWin has told it.
-    std::optional<WindowFrame> frontWindowFrame() const;
+    // The active window first, then the front application's other windows
+    // (KWin's list order); nothing while no window is active.
+    std::optional<std::vector<workspace::WindowFrame>> frontWindowFrames() const override;
 
   private:
     explicit KWinWorkspace(std::unique_ptr<wayland::WaylandConnection> connection);

@@ -72,9 +72,20 @@ void PlasmaWindowList::setState(Id id, std::uint32_t state) {
     }
 }
 
-void PlasmaWindowList::setFrame(Id id, WindowFrame frame) {
+void PlasmaWindowList::setTitle(Id id, std::string_view title) {
     if (Window* window = find(id)) {
-        window->frame = frame;
+        window->title = clipped(title);
+    }
+}
+
+void PlasmaWindowList::setFrame(Id id, std::int32_t x, std::int32_t y, std::uint32_t width,
+                                std::uint32_t height) {
+    if (Window* window = find(id)) {
+        window->frame = workspace::WindowFrame{.title = {},
+                                               .x = static_cast<double>(x),
+                                               .y = static_cast<double>(y),
+                                               .width = static_cast<double>(width),
+                                               .height = static_cast<double>(height)};
     }
 }
 
@@ -107,23 +118,19 @@ workspace::WindowHints PlasmaWindowList::hintsOf(const Window& window,
     workspace::WindowHints hints;
     hints.present = true;
     hints.pid = window.pid;
-    hints.wmClassClass = window.appId;
+    hints.appId = window.appId;
     hints.wmClassInstance = window.resourceName;
-    if (window.appId.empty()) {
-        return hints;
-    }
-    if (entries.byId(window.appId) != nullptr) {
-        hints.kdeDesktopFile = window.appId;
+    if (window.appId.empty() || entries.byId(window.appId) != nullptr) {
         return hints;
     }
     // KWin lower-cases an X window's class, which StartupWMClass spells as
-    // the window does.
+    // the window does: such a window names the entry by its id.
     auto byClass = std::ranges::find_if(entries.entries(), [&](const workspace::DesktopEntry& e) {
         return e.usable() && !e.startupWMClass().empty() &&
                equalIgnoringCase(e.startupWMClass(), window.appId);
     });
     if (byClass != entries.entries().end()) {
-        hints.kdeDesktopFile = byClass->id();
+        hints.appId = byClass->id();
     }
     return hints;
 }

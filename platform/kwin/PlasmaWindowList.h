@@ -1,7 +1,7 @@
 #pragma once
 // KWin's window list as org_kde_plasma_window_management tells it: each
-// window's application id, resource name, process, state and frame, and which
-// window is active.
+// window's application id, resource name, process, state, title and frame,
+// and which window is active.
 //
 // KWin gives a window's app_id as its desktop file name when the window names
 // one (a native window's app_id, an X window's _KDE_NET_WM_DESKTOP_FILE or
@@ -26,8 +26,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/kwin/WindowFrame.h"
 #include "platform/workspace/AppIdentity.h"
+#include "platform/workspace/WindowFrame.h"
 #include "platform/workspace/WindowHints.h"
 
 namespace vnl::workspace {
@@ -51,8 +51,9 @@ class PlasmaWindowList {
         std::string resourceName;
         pid_t pid = workspace::kNoProcess;
         std::uint32_t state = 0;
-        std::optional<WindowFrame> frame;
-        bool described = false;  // the initial state has come
+        std::string title;
+        std::optional<workspace::WindowFrame> frame;  // its title is kept in `title`
+        bool described = false;                       // the initial state has come
     };
 
     // False when the list is full or the id is known already.
@@ -62,7 +63,8 @@ class PlasmaWindowList {
     void setResourceName(Id id, std::string_view name);
     void setPid(Id id, std::uint32_t pid);
     void setState(Id id, std::uint32_t state);
-    void setFrame(Id id, WindowFrame frame);
+    void setTitle(Id id, std::string_view title);
+    void setFrame(Id id, std::int32_t x, std::int32_t y, std::uint32_t width, std::uint32_t height);
     void setDescribed(Id id);
 
     // The active window, when a described one is.

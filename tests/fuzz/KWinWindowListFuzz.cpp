@@ -29,6 +29,7 @@ enum Record : std::uint8_t {
     State,
     Frame,
     Described,
+    Title,
     Count
 };
 
@@ -61,9 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 list.setState(id, word(input));
                 break;
             case Frame:
-                list.setFrame(id,
-                              {static_cast<std::int32_t>(word(input)),
-                               static_cast<std::int32_t>(word(input)), word(input), word(input)});
+                list.setFrame(id, static_cast<std::int32_t>(word(input)),
+                              static_cast<std::int32_t>(word(input)), word(input), word(input));
+                break;
+            case Title:
+                list.setTitle(id, vnl::fuzz::asText(input.take(input.byte())));
                 break;
             case Described:
                 list.setDescribed(id);
@@ -79,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         for (const auto* window : windows) {
             vnl::fuzz::require(window->appId.size() <= PlasmaWindowList::kMaxTextBytes);
+            vnl::fuzz::require(window->title.size() <= PlasmaWindowList::kMaxTextBytes);
             const auto identity = vnl::workspace::IdentityResolver(noEntries).resolve(
                 PlasmaWindowList::hintsOf(*window, noEntries));
             const std::string& named = window->appId.empty() ? window->resourceName : window->appId;

@@ -340,18 +340,22 @@ TEST_F(KWinSession, AClickAtTheFrontWindowsFrameReachesIt) {
     ASSERT_TRUE(followed) << reason;
     auto b = window("org.vnl.WindowB", Platform::Wayland);
     ASSERT_TRUE(server_->activate(b->pid()));
-    std::optional<WindowFrame> frame;
+    std::optional<workspace::WindowFrame> frame;
     std::string seen;
     ASSERT_TRUE(test::eventually(
         [&] {
             auto now = test::runOn(loop, [&] {
-                return std::pair(followed->frontApplication(), followed->frontWindowFrame());
+                return std::pair(followed->frontApplication(), followed->frontWindowFrames());
             });
-            frame = now.second;
+            frame.reset();
+            if (now.second && !now.second->empty()) {
+                frame = now.second->front();
+            }
             seen = now.first.bundleId + " pid " + std::to_string(now.first.pid) + " frame " +
                    (frame ? std::to_string(frame->width) + "x" + std::to_string(frame->height)
                           : "none");
-            return now.first.pid == b->pid() && frame && frame->width >= 400;
+            return now.first.pid == b->pid() && frame && frame->width >= 400 &&
+                   frame->title == "org.vnl.WindowB";
         },
         kSwitchLimit))
         << "in front: " << seen << "; wanted pid " << b->pid();
