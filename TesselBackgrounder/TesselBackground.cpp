@@ -7,12 +7,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "TesselBackgrounder/CVNL_UserSpaceDriver.h"
 #include "TesselBackgrounder/ResumeAgentMark.h"
 #include "VNLCommon/MessageCodes.h"
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "platform/ax/AtspiAccessibility.h"
+#include "platform/ax/AccessibilityHelper.h"
+#include "platform/ax/RemoteAccessibility.h"
 #include "platform/events/XTestEventSink.h"
 #include "platform/log/Log.h"
 #include "platform/midi/Client.h"
@@ -64,8 +66,12 @@ std::unique_ptr<vnl::ports::LocalPort> claimPort(vnl::runloop::Executor& executo
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     vnl::log::open(kProgramName);
+    // Started again by itself to speak to AT-SPI, whose calls can block for
+    // good: see RemoteAccessibility.
+    if (argc == 2 && std::string_view(argv[1]) == vnl::ax::RemoteAccessibility::kHelperArgument)
+        return vnl::ax::AccessibilityHelper::run();
     vnl::runloop::Executor executor;
     std::signal(SIGPIPE, SIG_IGN);
     auto signals = vnl::runloop::SignalWatch::create(
@@ -84,7 +90,7 @@ int main() {
     vnl::runloop::SteadyClock clock;
     vnl::workspace::X11Workspace workspace(executor);
     vnl::events::XTestEventSink pointer({}, "the driver is told the pointer is at (0, 0)");
-    auto accessibility = vnl::ax::AtspiAccessibility::open();
+    auto accessibility = std::make_unique<vnl::ax::RemoteAccessibility>();
     // Started before midi-server (at login) or outliving it (a restart), the
     // agent joins whichever server comes up, for as long as it runs.
     auto midi = vnl::midi::Client::open(kMidiClientName, executor,
