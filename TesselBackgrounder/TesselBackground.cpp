@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
     vnl::workspace::X11Workspace workspace(executor);
     vnl::events::XTestEventSink pointer({}, "the driver is told the pointer is at (0, 0)");
     auto accessibility = std::make_unique<vnl::ax::RemoteAccessibility>();
+    accessibility->setInterrupt(signals->descriptor());
     // Started before midi-server (at login) or outliving it (a restart), the
     // agent joins whichever server comes up, for as long as it runs.
     auto midi = vnl::midi::Client::open(kMidiClientName, executor,

@@ -179,10 +179,12 @@ bool HelperLink::ensureRunning() {
 
 HelperLink::Read HelperLink::readFrame(int timeoutMs, std::uint32_t sequence,
                                        std::vector<std::uint8_t>& answer) {
-    pollfd watch{fd_, POLLIN, 0};
-    int polled = ::poll(&watch, 1, timeoutMs);
+    pollfd watch[] = {{fd_, POLLIN, 0}, {interrupt_, POLLIN, 0}};
+    int polled = ::poll(watch, interrupt_ >= 0 ? 2 : 1, timeoutMs);
     if (polled == 0 || (polled < 0 && errno == EINTR))
         return Read::Nothing;
+    if (watch[0].revents == 0)
+        return watch[1].revents != 0 ? Read::Interrupted : Read::Nothing;
     std::vector<std::uint8_t> buffer(HelperFrame::kMaxBytes);
     ssize_t got = ::recv(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT);
     if (got < 0 && (errno == EAGAIN || errno == EINTR))
@@ -247,7 +249,7 @@ std::optional<std::vector<std::uint8_t>> HelperLink::call(HelperCall what,
         return std::nullopt;
     }
     std::vector<std::uint8_t> answer;
-    for (int left = millisecondsUntil(deadline); left > 0; left = millisecondsUntil(deadline)) {
+    for (int left = millisecondsUntil(deadline); left > 0;) {
         switch (readFrame(left, sequence, answer)) {
             case Read::Answer:
                 return answer;
@@ -256,8 +258,12 @@ std::optional<std::vector<std::uint8_t>> HelperLink::call(HelperCall what,
             case Read::Gone:
                 ended();
                 return std::nullopt;
+            case Read::Interrupted:
+                left = 0;
+                break;
             case Read::Nothing:
             case Read::Other:
+                left = millisecondsUntil(deadline);
                 break;
         }
     }
@@ -299,7 +305,7 @@ void HelperLink::tend() {
     std::vector<std::uint8_t> ignored;
     for (int i = 0; i < kMaxFramesPerTend; ++i) {
         auto read = readFrame(kNoWait, 0, ignored);
-        if (read == Read::Nothing)
+        if (read == Read::Nothing || read == Read::Interrupted)
             break;
         if (read == Read::Gone) {
             ended();

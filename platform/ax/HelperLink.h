@@ -65,6 +65,9 @@ class HelperLink {
     std::uint64_t generation() const { return generation_; }
     // The helper forgets the element at its next call.
     void release(Handle handle, std::uint64_t generation);
+    // A descriptor whose readability ends a call's wait at once (a signal
+    // for the caller's loop); -1: none.
+    void setInterrupt(int descriptor) { interrupt_ = descriptor; }
     // Called after a new helper starts (before any call reaches it).
     void setStartHandler(std::function<void()> handler) { onStart_ = std::move(handler); }
 
@@ -87,7 +90,7 @@ class HelperLink {
     void reap();
     // Reads one frame within the time; the reply's answer when it is the one
     // for `sequence`. Sets `gone` when the helper closed its end.
-    enum class Read { Nothing, Answer, Failed, Other, Gone };
+    enum class Read { Nothing, Answer, Failed, Other, Gone, Interrupted };
     Read readFrame(int timeoutMs, std::uint32_t sequence, std::vector<std::uint8_t>& answer);
     bool ensureRunning();
 
@@ -95,6 +98,7 @@ class HelperLink {
     std::optional<TimePoint> deadline_;
     pid_t pid_ = -1;
     int fd_ = -1;
+    int interrupt_ = -1;
     bool ready_ = false;
     bool unavailable_ = false;
     TimePoint startedAt_{};

@@ -104,6 +104,10 @@ void RemoteAccessibility::deliverChanges() {
     }
 }
 
+void RemoteAccessibility::setInterrupt(int descriptor) {
+    link_->setInterrupt(descriptor);
+}
+
 pid_t RemoteAccessibility::helperPid() const {
     return link_->pid();
 }
