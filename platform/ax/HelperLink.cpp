@@ -225,11 +225,11 @@ std::optional<std::vector<std::uint8_t>> HelperLink::call(HelperCall what,
     auto deadline = deadline_.value_or(Clock::now() + kCallLimit);
     if (Clock::now() >= deadline)
         return std::nullopt;
-    if (unanswered_) {
+    if (unanswered_ && !awaitEarlierAnswer(deadline)) {
         VNL_LOG_LIMITED(LOG_WARNING,
-                        "accessibility: the helper (pid %d) is still busy with an earlier call: "
-                        "the request for %s gets no reply",
-                        pid_, callName(what));
+                        "accessibility: the helper is still busy with an earlier call: the "
+                        "request for %s gets no reply",
+                        callName(what));
         return std::nullopt;
     }
     const std::uint32_t sequence = nextSequence_++;
@@ -275,6 +275,25 @@ std::optional<std::vector<std::uint8_t>> HelperLink::call(HelperCall what,
                     "request gets no reply",
                     callName(what));
     return std::nullopt;
+}
+
+// A helper that answers a little late is still sound: its answer to the
+// earlier call is waited for within this call's time, but never past the
+// moment it counts as stuck.
+bool HelperLink::awaitEarlierAnswer(TimePoint deadline) {
+    std::vector<std::uint8_t> ignored;
+    while (unanswered_ && fd_ >= 0) {
+        int left = millisecondsUntil(std::min(deadline, unanswered_->stuckAt));
+        if (left <= 0)
+            break;
+        auto read = readFrame(left, 0, ignored);
+        if (read == Read::Gone)
+            ended();
+        if (read == Read::Interrupted)
+            break;
+    }
+    tend();
+    return fd_ >= 0 && !unanswered_ && Clock::now() < deadline;
 }
 
 void HelperLink::send(const HelperFrame& frame) {

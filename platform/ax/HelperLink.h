@@ -93,6 +93,7 @@ class HelperLink {
     enum class Read { Nothing, Answer, Failed, Other, Gone, Interrupted };
     Read readFrame(int timeoutMs, std::uint32_t sequence, std::vector<std::uint8_t>& answer);
     bool ensureRunning();
+    bool awaitEarlierAnswer(TimePoint deadline);
 
     std::vector<std::string> command_;
     std::optional<TimePoint> deadline_;
