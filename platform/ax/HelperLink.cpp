@@ -150,8 +150,12 @@ void HelperLink::stop(const char* why) {
 }
 
 void HelperLink::ended() {
-    VNL_LOG_LIMITED(LOG_WARNING, "accessibility: the helper (pid %d) ended by itself%s", pid_,
-                    unavailable_ ? "" : "; another one starts at the next request");
+    // One that could not reach the bus has said why itself.
+    if (!unavailable_)
+        VNL_LOG_LIMITED(LOG_WARNING,
+                        "accessibility: the helper (pid %d) ended by itself; another one starts "
+                        "at the next request",
+                        pid_);
     ::close(fd_);
     unreaped_.push_back(pid_);
     fd_ = -1;
