@@ -53,14 +53,15 @@ pid_t helperOf(pid_t agent) {
 }
 
 // A window request as the driver sends it, waiting as long as the driver
-// waits: NoReply is an answer within that bound, TimedOut is none.
-PortStatus askForWindow(RemotePort& port) {
+// waits: NoReply is the agent's answer that it has none, TimedOut that it
+// did not answer within that bound.
+PortStatus askForWindow(RemotePort& port, const std::string& title = "Test Window") {
     const auto* info = vnl::common::FindMessage(message::kWindowPosition,
                                                 vnl::common::Program::Driver);
-    vnl::common::SWindowRequestSpec window("Test Window", true);
-    return port.request(message::kWindowPosition, window.Serialize(), info->sendTimeout,
-                        info->replyTimeout)
-        .status;
+    vnl::common::SWindowRequestSpec window(title, true);
+    auto reply = port.request(message::kWindowPosition, window.Serialize(), info->sendTimeout,
+                              info->replyTimeout);
+    return reply.unanswered ? PortStatus::TimedOut : reply.status;
 }
 
 class AgentAccessibilityTest : public ::testing::Test {
@@ -156,6 +157,27 @@ TEST_F(AgentAccessibilityTest, AnswersFromTheFrontApplicationsAccessibilityTree)
 
     kill(agent_->pid(), SIGTERM);
     EXPECT_EQ(agent_->join(), 0);
+}
+
+// A GTK application hands its elements to libatspi in a reply that arrives
+// while another call waits; answering it once made libatspi wait on itself
+// for good.
+TEST_F(AgentAccessibilityTest, AnswersAboutAGtkApplication) {
+    if (!ChildProcess::onPath("zenity"))
+        GTEST_SKIP() << "needs zenity, a GTK application";
+    setenv("GDK_BACKEND", "x11", 1);
+    ChildProcess gtk(
+        {"zenity", "--entry", "--title=Tessel GTK Window", "--text=The entry's label"});
+    manager_->activate(manager_->open({"zenity", "Zenity", "", "", gtk.pid()}));
+    vnl::common::SWindowRequestSpec window("Tessel GTK", true);
+    auto frame = ask(message::kWindowPosition, window);
+    vnl::common::SPointSizeSpec size;
+    ASSERT_TRUE(frame && size.Deserialize(*frame));
+    EXPECT_GT(size.width, 0);
+    EXPECT_GT(size.height, 0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(askForWindow(*port_, "Tessel GTK"), PortStatus::Ok);
+    }
 }
 
 // What blocks for good inside libatspi is out of the agent's reach; a helper
