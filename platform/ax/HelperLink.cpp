@@ -129,7 +129,8 @@ bool HelperLink::start() {
     ++generation_;
     unanswered_.reset();
     released_.clear();
-    log::info("accessibility: started the helper that speaks to AT-SPI (pid %d)", pid);
+    VNL_LOG_LIMITED(LOG_INFO, "accessibility: started the helper that speaks to AT-SPI (pid %d)",
+                    pid);
     if (onStart_)
         onStart_();
     return true;
@@ -153,8 +154,8 @@ void HelperLink::ended() {
     // One that could not reach the bus has said why itself.
     if (!unavailable_)
         VNL_LOG_LIMITED(LOG_WARNING,
-                        "accessibility: the helper (pid %d) ended by itself; another one starts "
-                        "at the next request",
+                        "accessibility: the helper (pid %d) ended by itself; another one "
+                        "starts",
                         pid_);
     ::close(fd_);
     unreaped_.push_back(pid_);
@@ -323,8 +324,10 @@ void HelperLink::release(Handle handle, std::uint64_t generation) {
 
 void HelperLink::tend() {
     reap();
-    if (fd_ < 0)
+    if (fd_ < 0) {
+        ensureRunning();
         return;
+    }
     std::vector<std::uint8_t> ignored;
     for (int i = 0; i < kMaxFramesPerTend; ++i) {
         auto read = readFrame(kNoWait, 0, ignored);
@@ -338,10 +341,10 @@ void HelperLink::tend() {
     const auto now = Clock::now();
     if (unanswered_ && now >= unanswered_->stuckAt) {
         stop("did not answer within the request's time");
-        start();
+        ensureRunning();
     } else if (!ready_ && now >= startedAt_ + kStartLimit) {
         stop("did not set AT-SPI up in time");
-        start();
+        ensureRunning();
     }
 }
 

@@ -9,7 +9,8 @@
 // replaced when it is stuck. A call waits for the helper's answer until the
 // request's deadline and no longer: the caller gets nothing and goes on. A
 // helper that still has not answered a while after that deadline is killed
-// and another one started at once, so the next request finds it set up.
+// and another one started at once (at most one a second), so the next
+// request finds it set up.
 //
 // One thread: make, use and destroy it on the thread of its Accessibility.
 
@@ -39,7 +40,7 @@ class HelperLink {
     // How long a new helper may take to set AT-SPI up before it counts as
     // stuck.
     static constexpr std::chrono::seconds kStartLimit{5};
-    // Helpers that end by themselves are started again at most this often.
+    // Helpers are started at most this often.
     static constexpr std::chrono::seconds kRestartInterval{1};
 
     // command: the helper program and its arguments; it finds its end of the
@@ -71,8 +72,9 @@ class HelperLink {
     // Called after a new helper starts (before any call reaches it).
     void setStartHandler(std::function<void()> handler) { onStart_ = std::move(handler); }
 
-    // Reads what the helper sent meanwhile and replaces a stuck helper; for
-    // the owner's timer, so that one is replaced also while no call comes.
+    // Reads what the helper sent meanwhile, replaces a stuck helper and
+    // starts one where none runs; for the owner's timer, so that this
+    // happens also while no call comes.
     void tend();
 
     // The running helper's process id; -1 when none runs.
