@@ -16,6 +16,7 @@
 
 #include "platform/ax/Accessibility.h"
 #include "platform/ax/HelperFrame.h"
+#include "platform/ax/HelperFrameReader.h"
 
 namespace vnl::ax {
 

@@ -12,14 +12,4 @@ HelperFrame& HelperFrame::putText(std::string_view text) {
     bytes_.insert(bytes_.end(), text.begin(), text.end());
     return *this;
 }
-
-std::optional<std::string> HelperFrameReader::getText() {
-    auto length = get<std::uint32_t>();
-    if (!length || *length > rest_.size())
-        return fail();
-    std::string text(reinterpret_cast<const char*>(rest_.data()), *length);
-    rest_ = rest_.subspan(*length);
-    return text;
-}
-
 }  // namespace vnl::ax

@@ -1,13 +1,10 @@
 #pragma once
 // One frame between the agent's side of the accessibility helper and the
-// helper process (internal to this layer): fixed-size numbers in the host's
-// order (both ends run on one machine) and strings with their length. A
-// reader never reads past its frame: a read that does not fit fails and the
-// frame counts as malformed.
+// helper process (internal to this layer), as it is written: fixed-size
+// numbers in the host's order (both ends run on one machine) and strings
+// with their length. HelperFrameReader reads one.
 
 #include <cstdint>
-#include <cstring>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -84,35 +81,6 @@ class HelperFrame {
 
   private:
     std::vector<std::uint8_t> bytes_;
-};
-
-class HelperFrameReader {
-  public:
-    explicit HelperFrameReader(std::span<const std::uint8_t> bytes) : rest_(bytes) {}
-
-    template <class Number>
-        requires std::is_arithmetic_v<Number>
-    std::optional<Number> get() {
-        if (rest_.size() < sizeof(Number))
-            return fail();
-        Number value;
-        std::memcpy(&value, rest_.data(), sizeof value);
-        rest_ = rest_.subspan(sizeof value);
-        return value;
-    }
-    std::optional<std::string> getText();
-    bool failed() const { return failed_; }
-    bool atEnd() const { return rest_.empty(); }
-
-  private:
-    std::nullopt_t fail() {
-        failed_ = true;
-        rest_ = {};
-        return std::nullopt;
-    }
-
-    std::span<const std::uint8_t> rest_;
-    bool failed_ = false;
 };
 
 }  // namespace vnl::ax

@@ -190,7 +190,7 @@ HelperLink::Read HelperLink::readFrame(int timeoutMs, std::uint32_t sequence,
         return Read::Nothing;
     if (watch[0].revents == 0)
         return watch[1].revents != 0 ? Read::Interrupted : Read::Nothing;
-    std::vector<std::uint8_t> buffer(HelperFrame::kMaxBytes);
+    auto& buffer = received_;
     ssize_t got = ::recv(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT);
     if (got < 0 && (errno == EAGAIN || errno == EINTR))
         return Read::Nothing;

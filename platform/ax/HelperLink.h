@@ -109,6 +109,7 @@ class HelperLink {
     std::uint32_t nextSequence_ = 1;
     std::optional<Unanswered> unanswered_;
     std::vector<Handle> released_;
+    std::vector<std::uint8_t> received_ = std::vector<std::uint8_t>(HelperFrame::kMaxBytes);
     std::vector<pid_t> unreaped_;
     std::function<void()> onStart_;
 };
