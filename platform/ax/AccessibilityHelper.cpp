@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ax/AtspiAccessibility.h"
+#include "platform/ax/HelperFrameReader.h"
 #include "platform/log/Log.h"
 
 namespace vnl::ax {

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/ax/HelperFrameReader.h"
 #include "platform/log/Log.h"
 
 extern char** environ;

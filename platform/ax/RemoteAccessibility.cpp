@@ -1,5 +1,6 @@
 #include "platform/ax/RemoteAccessibility.h"
 
+#include "platform/ax/HelperFrameReader.h"
 #include "platform/ax/HelperLink.h"
 #include "platform/ax/RemoteElement.h"
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/ax/Element.h"
+#include "platform/ax/HelperFrameReader.h"
 #include "platform/ax/HelperLink.h"
 
 namespace vnl::ax {
