@@ -15,7 +15,8 @@
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "platform/ax/AccessibilityHelper.h"
 #include "platform/ax/RemoteAccessibility.h"
-#include "platform/events/XTestEventSink.h"
+#include "platform/desktop/DesktopBackends.h"
+#include "platform/events/EventSink.h"
 #include "platform/log/Log.h"
 #include "platform/midi/Client.h"
 #include "platform/ports/LocalPort.h"
@@ -24,7 +25,7 @@
 #include "platform/runloop/SignalWatch.h"
 #include "platform/runloop/SteadyClock.h"
 #include "platform/workspace/ProcessTable.h"
-#include "platform/workspace/X11Workspace.h"
+#include "platform/workspace/Workspace.h"
 
 namespace {
 
@@ -88,8 +89,9 @@ int main(int argc, char** argv) {
 
     auto preferences = vnl::prefs::FileDomain::open(vnl::common::VNL_PreferencesDomain);
     vnl::runloop::SteadyClock clock;
-    vnl::workspace::X11Workspace workspace(executor);
-    vnl::events::XTestEventSink pointer({}, "the driver is told the pointer is at (0, 0)");
+    vnl::desktop::DesktopBackends desktop(vnl::desktop::DesktopSession::find());
+    auto workspace = desktop.makeWorkspace(executor);
+    auto pointer = desktop.makeEventSink("the driver is told the pointer is at (0, 0)");
     auto accessibility = std::make_unique<vnl::ax::RemoteAccessibility>();
     accessibility->setInterrupt(signals->descriptor());
     // Started before midi-server (at login) or outliving it (a restart), the
@@ -101,7 +103,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<vnl::midi::Client> midiClient = midi ? std::move(midi).value() : nullptr;
 
     agent = std::make_unique<CVNL_UserSpaceDriver>(CVNL_UserSpaceDriver::Context{
-        executor, clock, accessibility.get(), workspace, pointer, midiClient.get(),
+        executor, clock, accessibility.get(), *workspace, *pointer, midiClient.get(),
         preferences.get()});
     executor.run();
     vnl::log::info("quit");
