@@ -4,6 +4,7 @@
 // and the driver, and ends cleanly on SIGINT, SIGTERM and SIGHUP. One agent runs per user: a second one finds the agent's port taken
 // and quits before it opens anything else.
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "platform/midi/Client.h"
 #include "platform/ports/LocalPort.h"
 #include "platform/prefs/FileDomain.h"
+#include "platform/runloop/EndDeadline.h"
 #include "platform/runloop/Executor.h"
 #include "platform/runloop/SignalWatch.h"
 #include "platform/runloop/SteadyClock.h"
@@ -31,6 +33,8 @@ namespace {
 
 constexpr const char* kProgramName = "TesselBackground";
 constexpr const char* kMidiClientName = "Tessel";
+// How long a signal to end gives the agent to end in order.
+constexpr std::chrono::milliseconds kEndLimit{800};
 
 // Started at the moment another copy of the agent (a simulated suite's) took
 // the port, this one is wanted once that one stops.
@@ -73,15 +77,22 @@ int main(int argc, char** argv) {
     // good: see RemoteAccessibility.
     if (argc == 2 && std::string_view(argv[1]) == vnl::ax::RemoteAccessibility::kHelperArgument)
         return vnl::ax::AccessibilityHelper::run();
+    // Destroyed last, so that it also bounds the orderly end.
+    std::unique_ptr<vnl::runloop::EndDeadline> endDeadline;
     vnl::runloop::Executor executor;
     std::signal(SIGPIPE, SIG_IGN);
     auto signals = vnl::runloop::SignalWatch::create(
-        executor, {SIGINT, SIGTERM, SIGHUP}, [&executor](int signal) {
+        executor, {SIGINT, SIGTERM, SIGHUP}, [&executor, &endDeadline](int signal) {
             vnl::log::info("signal %d: quitting", signal);
+            if (endDeadline)
+                endDeadline->arm();
             executor.stop();
         });
     if (!signals)
         return EXIT_FAILURE;
+    // A call into the X server that never returns holds the loop, and the
+    // signal with it.
+    endDeadline = vnl::runloop::EndDeadline::start(signals->descriptor(), kEndLimit, EXIT_SUCCESS);
     std::unique_ptr<CVNL_UserSpaceDriver> agent;
     auto port = claimPort(executor, agent);
     if (!port)

@@ -218,11 +218,30 @@ TEST_F(AgentAccessibilityTest, AnswersWithinItsBoundAndEndsOnSigtermWhateverAcce
         kill(helperOf(agent_->pid()), SIGSTOP);
         auto waiting = std::async(std::launch::async, [&] { return askForWindow(*port_); });
         auto signalled = std::chrono::steady_clock::now();
-        kill(agent_->pid(), SIGTERM);
-        EXPECT_EQ(agent_->join(), 0);
+        EXPECT_EQ(agent_->stop(), 0);
         EXPECT_LT(std::chrono::steady_clock::now() - signalled, kEndBound);
         waiting.get();
     }
+}
+
+// A call into an X server that stopped answering never returns, and holds
+// the agent's loop: the signal to end still ends the agent within a second.
+TEST_F(AgentAccessibilityTest, EndsOnSigtermWhileTheXServerDoesNotAnswer) {
+    constexpr auto kEndBound = 1s;
+    vnl::common::SOneIntSpec none(0);
+    ASSERT_EQ(port_->request(message::kGlobalMouse, none.Serialize(), 1s, 1s).status,
+              PortStatus::Ok);
+    kill(xvfb_->pid(), SIGSTOP);
+    auto asked = std::async(std::launch::async, [&] {
+        return port_->request(message::kGlobalMouse, none.Serialize(), 1s, 1s).unanswered;
+    });
+    // Answered at once, the agent would not be held: it is, once the driver
+    // gives up waiting.
+    EXPECT_TRUE(asked.get());
+    auto signalled = std::chrono::steady_clock::now();
+    EXPECT_EQ(agent_->stop(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, kEndBound);
+    kill(xvfb_->pid(), SIGCONT);
 }
 
 }  // namespace agent_accessibility_test
