@@ -7,14 +7,15 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 #include <memory>
-#include <string_view>
 
 #include "TesselBackgrounder/CVNL_UserSpaceDriver.h"
 #include "TesselBackgrounder/ResumeAgentMark.h"
 #include "VNLCommon/MessageCodes.h"
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "platform/ax/AccessibilityHelper.h"
 #include "platform/ax/RemoteAccessibility.h"
 #include "platform/desktop/DesktopBackends.h"
 #include "platform/events/EventSink.h"
@@ -33,8 +34,17 @@ namespace {
 
 constexpr const char* kProgramName = "TesselBackground";
 constexpr const char* kMidiClientName = "Tessel";
+constexpr const char* kAccessibilityHelper = "TesselAccessibility";
 // How long a signal to end gives the agent to end in order.
 constexpr std::chrono::milliseconds kEndLimit{800};
+
+// Beside the agent's own file (the installed support folder, or the build
+// tree when the agent runs from there through a link).
+std::string besideThisProgram(const char* name) {
+    std::error_code error;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return (self.parent_path() / name).string();
+}
 
 // Started at the moment another copy of the agent (a simulated suite's) took
 // the port, this one is wanted once that one stops.
@@ -71,12 +81,8 @@ std::unique_ptr<vnl::ports::LocalPort> claimPort(vnl::runloop::Executor& executo
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
     vnl::log::open(kProgramName);
-    // Started again by itself to speak to AT-SPI, whose calls can block for
-    // good: see RemoteAccessibility.
-    if (argc == 2 && std::string_view(argv[1]) == vnl::ax::RemoteAccessibility::kHelperArgument)
-        return vnl::ax::AccessibilityHelper::run();
     // Destroyed last, so that it also bounds the orderly end.
     std::unique_ptr<vnl::runloop::EndDeadline> endDeadline;
     vnl::runloop::Executor executor;
@@ -103,7 +109,9 @@ int main(int argc, char** argv) {
     vnl::desktop::DesktopBackends desktop(vnl::desktop::DesktopSession::find());
     auto workspace = desktop.makeWorkspace(executor);
     auto pointer = desktop.makeEventSink("the driver is told the pointer is at (0, 0)");
-    auto accessibility = std::make_unique<vnl::ax::RemoteAccessibility>();
+    // AT-SPI's calls can block for good: they are made by a helper of ours.
+    auto accessibility = std::make_unique<vnl::ax::RemoteAccessibility>(
+        std::vector<std::string>{besideThisProgram(kAccessibilityHelper)});
     accessibility->setInterrupt(signals->descriptor());
     // Started before midi-server (at login) or outliving it (a restart), the
     // agent joins whichever server comes up, for as long as it runs.

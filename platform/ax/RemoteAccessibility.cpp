@@ -7,9 +7,6 @@
 namespace vnl::ax {
 namespace {
 
-// The program that runs: started again, it is the same build as the caller,
-// also when its file has been replaced since.
-constexpr const char* kThisProgram = "/proc/self/exe";
 // What fetching the changes seen may take: the helper only hands over ids it
 // has collected, it asks no application.
 constexpr std::chrono::milliseconds kChangesLimit{50};
@@ -26,10 +23,8 @@ class RemoteAccessibility::RemoteObservation : public Accessibility::Observation
     std::uint32_t id_;
 };
 
-RemoteAccessibility::RemoteAccessibility(std::vector<std::string> command) {
-    if (command.empty())
-        command = {kThisProgram, kHelperArgument};
-    link_ = std::make_shared<HelperLink>(std::move(command));
+RemoteAccessibility::RemoteAccessibility(std::vector<std::string> command)
+    : link_(std::make_shared<HelperLink>(std::move(command))) {
     // A new helper knows nothing of the observations of the one it replaces.
     link_->setStartHandler([this] {
         for (const auto& [id, observed] : observed_)

@@ -2,8 +2,7 @@
 // The accessibility layer for the agent: AT-SPI spoken to through a helper
 // process of our own (HelperLink.h), so that no call into libatspi can hold
 // the caller's thread past the request's deadline, whatever happens inside
-// libatspi. The helper is the caller's program started again with
-// kHelperArgument; it serves with AccessibilityHelper.
+// libatspi. The helper program serves with AccessibilityHelper.
 //
 // One thread: make, use and destroy it, and its elements, on one thread.
 
@@ -21,13 +20,8 @@ class HelperLink;
 
 class RemoteAccessibility : public Accessibility {
   public:
-    // The argument that makes a program that links this layer serve as the
-    // helper (AccessibilityHelper::run).
-    static constexpr const char* kHelperArgument = "--accessibility-helper";
-
-    // command: the helper program and its arguments; by default this very
-    // program with kHelperArgument.
-    explicit RemoteAccessibility(std::vector<std::string> command = {});
+    // command: the helper program and its arguments.
+    explicit RemoteAccessibility(std::vector<std::string> command);
     ~RemoteAccessibility() override;
 
     std::optional<ElementList> windows(pid_t pid) override;
