@@ -8,9 +8,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
-#include <memory>
 
 #include "TesselBackgrounder/CVNL_UserSpaceDriver.h"
 #include "TesselBackgrounder/ResumeAgentMark.h"
@@ -108,7 +108,7 @@ int main() {
     vnl::runloop::SteadyClock clock;
     vnl::desktop::DesktopBackends desktop(vnl::desktop::DesktopSession::find());
     auto workspace = desktop.makeWorkspace(executor);
-    auto pointer = desktop.makeEventSink("the driver is told the pointer is at (0, 0)");
+    auto pointer = desktop.makePointerReader("the driver is told the pointer is at (0, 0)");
     // AT-SPI's calls can block for good: they are made by a helper of ours.
     auto accessibility = std::make_unique<vnl::ax::RemoteAccessibility>(
         std::vector<std::string>{besideThisProgram(kAccessibilityHelper)});

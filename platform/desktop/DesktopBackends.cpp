@@ -4,7 +4,10 @@
 #include <string>
 
 #include "platform/events/XTestEventSink.h"
+#include "platform/desktop/UnknownPointer.h"
 #include "platform/log/Log.h"
+#include "platform/wayland/WlrootsEventSink.h"
+#include "platform/wayland/WlrootsWorkspace.h"
 #include "platform/workspace/X11Workspace.h"
 
 namespace vnl::desktop {
@@ -21,11 +24,24 @@ struct WaylandBackend {
                                                            std::string& whyNot);
 };
 
+std::unique_ptr<events::EventSink> openWlrootsSink(const DesktopSession& session,
+                                                   std::string& whyNot) {
+    return wayland::WlrootsEventSink::open(session.waylandSocket(), whyNot);
+}
+
+std::unique_ptr<workspace::Workspace> openWlrootsWorkspace(const DesktopSession& session,
+                                                           runloop::FdWatcher& loop,
+                                                           std::string& whyNot) {
+    return wayland::WlrootsWorkspace::open(session.waylandSocket(), loop, whyNot);
+}
+
 // Tried in this order; the first that serves the compositor is taken. Each
 // compositor family's backend serves only its own compositors (it finds its
 // protocols or its D-Bus peer, or says why not), so the order matters only
-// for speed.
-constexpr std::array<WaylandBackend, 0> kWaylandBackends = {};
+// for speed: the KWin and GNOME backends join the list here.
+constexpr std::array kWaylandBackends = {
+    WaylandBackend{"wlroots", openWlrootsSink, openWlrootsWorkspace},
+};
 
 std::string joined(const std::string& reasons, const char* name, const std::string& whyNot) {
     return reasons + (reasons.empty() ? "" : "; ") + name + ": " + whyNot;
@@ -51,6 +67,14 @@ std::unique_ptr<events::EventSink> DesktopBackends::makeEventSink(std::string_vi
         sayUnserved(reasons);
     }
     return std::make_unique<events::XTestEventSink>(session_.xDisplay(), withoutDisplay);
+}
+
+std::unique_ptr<events::EventSink> DesktopBackends::makePointerReader(
+    std::string_view withoutPlace) {
+    if (session_.kind() == DesktopSession::Kind::Wayland) {
+        return std::make_unique<UnknownPointer>(withoutPlace);
+    }
+    return std::make_unique<events::XTestEventSink>(session_.xDisplay(), withoutPlace);
 }
 
 std::unique_ptr<workspace::Workspace> DesktopBackends::makeWorkspace(runloop::FdWatcher& loop) {

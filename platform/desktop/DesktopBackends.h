@@ -34,6 +34,10 @@ class DesktopBackends {
     // withoutDisplay: what the log says is lost when the sink reaches
     // nothing (default: the events).
     std::unique_ptr<events::EventSink> makeEventSink(std::string_view withoutDisplay = {});
+    // A sink only asked where the pointer is (the agent's): the X display's
+    // on X11; on Wayland one that knows no place, so that reading makes no
+    // virtual input device (nor a remote-desktop session) in the compositor.
+    std::unique_ptr<events::EventSink> makePointerReader(std::string_view withoutPlace);
     // The workspace's notices arrive on the loop.
     std::unique_ptr<workspace::Workspace> makeWorkspace(runloop::FdWatcher& loop);
 

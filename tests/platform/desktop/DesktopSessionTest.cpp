@@ -6,6 +6,11 @@
 #include "platform/desktop/DesktopSession.h"
 #include "platform/events/EventSink.h"
 #include "platform/log/Log.h"
+#include "platform/runloop/Executor.h"
+#include "platform/workspace/Workspace.h"
+#include "tests/fixtures/RunOn.h"
+#include "tests/fixtures/ScopedEnv.h"
+#include "tests/fixtures/wayland/BareCompositor.h"
 #include "tests/fixtures/wayland/SilentCompositor.h"
 
 namespace vnl::desktop {
@@ -36,6 +41,33 @@ TEST(DesktopSession, WithoutALiveCompositorTheX11DisplayIsFollowed) {
     }
 }
 
+TEST(DesktopBackends, ALiveCompositorNoBackendServesIsFoundAndEachBackendSaysWhyNot) {
+    test::BareCompositor compositor;
+    ASSERT_TRUE(compositor.ok());
+    test::ScopedEnv noXWayland("DISPLAY", std::nullopt);
+    log::Capture log;
+    DesktopSession session = DesktopSession::find({compositor.path(), "", "", "Bare"});
+    ASSERT_EQ(session.kind(), DesktopSession::Kind::Wayland);
+    EXPECT_TRUE(session.offers("wl_seat"));
+    EXPECT_FALSE(session.offers("zwp_virtual_keyboard_manager_v1"));
+
+    DesktopBackends backends(session);
+    runloop::Executor loop;
+    loop.start();
+    auto workspace = test::runOn(loop, [&] { return backends.makeWorkspace(loop); });
+    auto sink = backends.makeEventSink();
+    EXPECT_FALSE(sink->delivers()) << "no XWayland either: the events reach nothing";
+    const std::string all = log.all();
+    EXPECT_NE(all.find("wlroots: the compositor lists no windows to clients"), std::string::npos)
+        << all;
+    const auto said = all.find("offers none of the ways in");
+    ASSERT_NE(said, std::string::npos) << all;
+    EXPECT_EQ(all.find("offers none of the ways in", said + 1), std::string::npos) << all;
+    test::runOn(loop, [&] { workspace.reset(); });
+    loop.stop();
+    loop.join();
+}
+
 TEST(DesktopBackends, AWaylandSessionNoBackendServesSaysSoOnceAndKeepsXWayland) {
     log::Capture log;
     DesktopBackends backends(DesktopSession::wayland("/run/user/1/wayland-1", {"wl_seat"},
@@ -49,6 +81,22 @@ TEST(DesktopBackends, AWaylandSessionNoBackendServesSaysSoOnceAndKeepsXWayland) 
     EXPECT_EQ(all.find("offers none of the ways in", said + 1), std::string::npos) << all;
     EXPECT_TRUE(log.contains("(Hypo)")) << all;
     EXPECT_TRUE(log.contains("native Wayland windows get nothing")) << all;
+}
+
+TEST(DesktopBackends, OnWaylandThePointerIsOnlyReadAndItsPlaceIsSaidUnknownOnce) {
+    log::Capture log;
+    DesktopBackends backends(DesktopSession::wayland("/run/user/1/wayland-1", {"wl_seat"},
+                                                     {"wayland-1", ":1", "/run/user/1", "sway"}));
+    auto pointer = backends.makePointerReader("the driver is told (0, 0)");
+    EXPECT_FALSE(pointer->pointerPosition());
+    EXPECT_FALSE(pointer->pointerPosition());
+    EXPECT_FALSE(pointer->delivers());
+    const std::string all = log.all();
+    const auto said = all.find("the driver is told (0, 0)");
+    ASSERT_NE(said, std::string::npos) << all;
+    EXPECT_EQ(all.find("the driver is told (0, 0)", said + 1), std::string::npos) << all;
+    EXPECT_EQ(all.find("offers none of the ways in"), std::string::npos)
+        << "reading the pointer opens no backend: " << all;
 }
 
 }  // namespace DesktopSessionTest
