@@ -32,10 +32,11 @@ install_suite() {  # DATA CONFIG
   # identity (signature Tesl): with it in front the driver sends the
   # surface's controls to it.
   install_file 0644 "$desktop_entry" "$applications/TesselQV.desktop"
-  # The agent, its launcher and the MIDI server live in the support folder;
-  # the login item starts the launcher from there at each login, and an agent
-  # that finds no MIDI server running starts the one beside it.
-  for program in "$agent" "$launcher" "$server"; do
+  # The agent, its accessibility helper, its launcher and the MIDI server
+  # live in the support folder; the login item starts the launcher from there
+  # at each login, an agent starts the helper beside it, and one that finds
+  # no MIDI server running starts the one beside it.
+  for program in "$agent" "$accessibility_helper" "$launcher" "$server"; do
     install_file 0755 "$program" "$support/$(basename "$program")"
   done
   # The built-in commands the configuration application offers per editing
