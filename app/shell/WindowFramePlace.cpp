@@ -286,8 +286,9 @@ bool WindowFramePlace::restore() {
     return true;
 }
 
-void WindowFramePlace::save() const {
+void WindowFramePlace::save() {
     if (window_) {
+        noteWhileFramed();
         write(whereItStands());
     }
 }
@@ -300,6 +301,19 @@ void WindowFramePlace::save() const {
 void WindowFramePlace::noteWhereItStands() {
     if (window_ && window_->isVisible()) {
         standsAt_ = framePosition(*window_);
+    }
+}
+
+// The frame's measures can reach Qt after the window's last move: a window
+// shown again may be told where it stands while the measures Qt has are
+// still those of the unmapped window (none), and the measures that follow
+// come with no move. Read once more, then, while the window is mapped and
+// not yet asked to unmap (its close, the application's end), when Qt has
+// what the window manager said of the frame.
+void WindowFramePlace::noteWhileFramed() {
+    const QWindow* native = window_ ? window_->windowHandle() : nullptr;
+    if (native && native->isExposed()) {
+        noteWhereItStands();
     }
 }
 
@@ -491,6 +505,8 @@ bool WindowFramePlace::eventFilter(QObject* watched, QEvent* event) {
         standsAt_.reset();
     } else if (event->type() == QEvent::Move) {
         noteWhereItStands();
+    } else if (event->type() == QEvent::Close) {
+        noteWhileFramed();
     } else if (event->type() == QEvent::Hide) {
         const QPoint place = whereItStands();
         write(place);
