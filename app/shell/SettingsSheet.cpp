@@ -17,6 +17,14 @@ SettingsSheet::SettingsSheet(QWidget* parent) : QDialog(parent) {
     cancelButton = new QPushButton(tr("Cancel"), this);
 }
 
+// The field's text selected: digits typed replace it, as a field the user
+// tabs into does, where appended they would only fill a full field.
+void SettingsSheet::begin(QLineEdit& first) {
+    open();
+    first.setFocus(Qt::TabFocusReason);
+    first.selectAll();
+}
+
 QLineEdit* SettingsSheet::digitField(int digits, const QString& accessibleName) {
     auto* field = new QLineEdit(this);
     field->setMaxLength(digits);
