@@ -118,12 +118,18 @@ class WindowFramePlace : public QObject {
     void write(const QPoint& place) const;
     void noteWhereItStands();
     void noteWhileFramed();
+    void noteWhereItWasPut();
+    bool putElsewhere() const;
     QPoint whereItStands() const;
 
     QPointer<QWidget> window_;
     prefs::Domain& defaults_;
     std::string autosaveName_;
     std::optional<QPoint> standsAt_;
+    // Where the window manager put the window as it was last shown, and
+    // where it had been asked to (none when it was shown without a place).
+    std::optional<QPoint> placedAt_;
+    std::optional<QPoint> asked_;
 };
 
 }  // namespace vnl::shell
