@@ -48,6 +48,7 @@ void FramePlacement::put(QWidget& window, const QPoint& place) {
     QWindow* native = window.windowHandle();
     if (native && native->isVisible()) {
         // Mapped, or asked to be: the window manager moves the frame.
+        window.setProperty(kGivenProperty, place);
         native->setFramePosition(place);
         return;
     }
