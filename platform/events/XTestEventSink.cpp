@@ -5,7 +5,6 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "platform/events/VirtualKeyTable.h"
@@ -23,41 +22,6 @@
 namespace vnl::events {
 namespace {
 
-struct ModifierKey {
-    ModifierFlags flag;
-    KeySym keysym;
-};
-
-// Pressed in this order and released in reverse.
-constexpr std::array kModifierKeys = {
-    ModifierKey{kCommandFlag, XK_Control_L},
-    ModifierKey{kShiftFlag, XK_Shift_L},
-    ModifierKey{kOptionFlag, XK_Alt_L},
-    ModifierKey{kControlFlag, XK_Super_L},
-};
-
-// The modifier a key is itself, so that holding it is not done twice.
-ModifierFlags modifierOfKey(KeySym keysym) {
-    switch (keysym) {
-        case XK_Control_L:
-        case XK_Control_R:
-            return kCommandFlag;
-        case XK_Shift_L:
-        case XK_Shift_R:
-            return kShiftFlag;
-        case XK_Alt_L:
-        case XK_Alt_R:
-        case XK_Meta_L:
-        case XK_Meta_R:
-            return kOptionFlag;
-        case XK_Super_L:
-        case XK_Super_R:
-            return kControlFlag;
-        default:
-            return 0;
-    }
-}
-
 // X coordinates are 16-bit on the wire.
 int toCoordinate(double value) {
     if (std::isnan(value)) {
@@ -71,7 +35,13 @@ int toCoordinate(double value) {
 XTestEventSink::XTestEventSink(std::string_view displayName, std::string_view withoutDisplay)
     : connection_(std::make_unique<XDisplayConnection>(
           displayName,
-          withoutDisplay.empty() ? XDisplayConnection::kEventsDropped : withoutDisplay)) {
+          withoutDisplay.empty() ? XDisplayConnection::kEventsDropped : withoutDisplay)),
+      hold_(
+          [this](std::uint32_t keysym) -> std::optional<std::uint32_t> {
+              KeyCode keycode = keymap_->presentKeycodeFor(keysym);
+              return keycode != 0 ? std::optional<std::uint32_t>(keycode) : std::nullopt;
+          },
+          [this](std::uint32_t keycode, bool down) { fakeKey(keycode, down); }) {
     if (!connection_->alive()) {
         return;
     }
@@ -189,7 +159,7 @@ void XTestEventSink::sendKey(std::uint16_t keyCode, ModifierFlags modifiers, boo
     if (!ready()) {
         return;
     }
-    KeySym keysym = VirtualKeyTable::keysymFor(keyCode);
+    std::uint32_t keysym = VirtualKeyTable::keysymFor(keyCode);
     if (keysym == NoSymbol) {
         reportDropped(keyCode, "has no X key");
         return;
@@ -211,41 +181,31 @@ void XTestEventSink::send() {
     UnlockDisplay(display);
 }
 
-void XTestEventSink::pressKey(std::uint16_t keyCode, unsigned long keysym,
+void XTestEventSink::pressKey(std::uint16_t keyCode, std::uint32_t keysym,
                               ModifierFlags modifiers) {
-    auto held = std::ranges::find(heldKeys_, keysym, &HeldKey::keysym);
-    if (held != heldKeys_.end()) {
+    if (auto held = hold_.heldCode(keysym)) {
         // Pressed again before its release: the same keycode once more.
-        auto pressed = pressModifiers(modifiers, keysym);
-        fakeKey(held->keycode, true);
-        releaseModifiers(pressed);
+        hold_.keyDown(keysym, *held, modifiers);
         return;
     }
-    KeyCode keycode = keymap_->keycodeFor(keysym, [this](KeyCode code) { return isHeld(code); });
+    KeyCode keycode =
+        keymap_->keycodeFor(keysym, [this](KeyCode code) { return hold_.holdsCode(code); });
     if (keycode == 0) {
         reportDropped(keyCode, "finds no free X keycode");
         return;
     }
-    auto pressed = pressModifiers(modifiers, keysym);
-    bool repeatSuppressed = autoRepeat_->suppress(keycode);
-    fakeKey(keycode, true);
-    heldKeys_.push_back({keycode, keysym, repeatSuppressed, modifiers});
-    heldModifierKeys_.insert(heldModifierKeys_.end(), pressed.begin(), pressed.end());
+    if (autoRepeat_->suppress(keycode)) {
+        repeatSuppressed_.push_back(keycode);
+    }
+    hold_.keyDown(keysym, keycode, modifiers);
 }
 
 // The keycode the key went down with, even if the keymap changed since. A key
 // not pressed here has nothing to release.
-void XTestEventSink::releaseKey(unsigned long keysym, ModifierFlags modifiers) {
-    auto held = std::ranges::find(heldKeys_, keysym, &HeldKey::keysym);
-    if (held == heldKeys_.end()) {
-        return;
+void XTestEventSink::releaseKey(std::uint32_t keysym, ModifierFlags modifiers) {
+    if (auto keycode = hold_.keyUp(keysym, modifiers)) {
+        restoreRepeat(*keycode);
     }
-    HeldKey key = *held;
-    heldKeys_.erase(held);
-    auto pressed = pressModifiers(modifiers, keysym);
-    release(key);
-    releaseModifiers(pressed);
-    releaseUnwantedModifiers();
 }
 
 void XTestEventSink::sendMouse(Point point, ModifierFlags modifiers, ButtonChange button) {
@@ -253,17 +213,17 @@ void XTestEventSink::sendMouse(Point point, ModifierFlags modifiers, ButtonChang
         return;
     }
     Display* display = connection_->display();
-    auto pressed = pressModifiers(modifiers, NoSymbol);
-    XTestFakeMotionEvent(display, DefaultScreen(display), toCoordinate(point.x),
-                         toCoordinate(point.y), CurrentTime);
-    if (button == ButtonChange::Press && !buttonHeld_) {
-        XTestFakeButtonEvent(display, Button1, True, CurrentTime);
-        buttonHeld_ = true;
-    } else if (button == ButtonChange::Release && buttonHeld_) {
-        XTestFakeButtonEvent(display, Button1, False, CurrentTime);
-        buttonHeld_ = false;
-    }
-    releaseModifiers(pressed);
+    hold_.around(modifiers, [&] {
+        XTestFakeMotionEvent(display, DefaultScreen(display), toCoordinate(point.x),
+                             toCoordinate(point.y), CurrentTime);
+        if (button == ButtonChange::Press && !buttonHeld_) {
+            XTestFakeButtonEvent(display, Button1, True, CurrentTime);
+            buttonHeld_ = true;
+        } else if (button == ButtonChange::Release && buttonHeld_) {
+            XTestFakeButtonEvent(display, Button1, False, CurrentTime);
+            buttonHeld_ = false;
+        }
+    });
     XFlush(display);
 }
 
@@ -276,71 +236,14 @@ void XTestEventSink::sendWheel(int clicks, unsigned int positiveButton,
     }
 }
 
-// Modifiers already down (held by the caller, or the key being sent) are left
-// as they are.
-std::vector<XTestEventSink::PressedModifier> XTestEventSink::pressModifiers(
-    ModifierFlags modifiers, unsigned long ownKeysym) {
-    ModifierFlags alreadyDown = modifierOfKey(ownKeysym) | heldModifiers();
-    std::vector<PressedModifier> pressed;
-    for (const ModifierKey& modifier : kModifierKeys) {
-        if ((modifiers & modifier.flag) == 0 || (alreadyDown & modifier.flag) != 0) {
-            continue;
-        }
-        KeyCode keycode = keymap_->presentKeycodeFor(modifier.keysym);
-        if (keycode != 0) {
-            fakeKey(keycode, true);
-            pressed.push_back({modifier.flag, keycode});
-        }
-    }
-    return pressed;
-}
-
-void XTestEventSink::releaseModifiers(const std::vector<PressedModifier>& pressed) {
-    for (auto it = pressed.rbegin(); it != pressed.rend(); ++it) {
-        fakeKey(it->keycode, false);
-    }
-}
-
-void XTestEventSink::releaseUnwantedModifiers() {
-    ModifierFlags wanted = 0;
-    for (const HeldKey& key : heldKeys_) {
-        wanted |= key.modifiers;
-    }
-    std::vector<PressedModifier> unwanted;
-    std::erase_if(heldModifierKeys_, [&](const PressedModifier& modifier) {
-        if ((modifier.flag & wanted) != 0) {
-            return false;
-        }
-        unwanted.push_back(modifier);
-        return true;
-    });
-    releaseModifiers(unwanted);
-}
-
-void XTestEventSink::fakeKey(std::uint8_t keycode, bool down) {
+void XTestEventSink::fakeKey(std::uint32_t keycode, bool down) {
     XTestFakeKeyEvent(connection_->display(), keycode, down ? True : False, CurrentTime);
 }
 
-void XTestEventSink::release(const HeldKey& key) {
-    fakeKey(key.keycode, false);
-    if (key.repeatSuppressed) {
-        autoRepeat_->restore(key.keycode);
+void XTestEventSink::restoreRepeat(std::uint32_t keycode) {
+    if (std::erase(repeatSuppressed_, keycode) > 0) {
+        autoRepeat_->restore(static_cast<KeyCode>(keycode));
     }
-}
-
-bool XTestEventSink::isHeld(std::uint8_t keycode) const {
-    return std::ranges::find(heldKeys_, keycode, &HeldKey::keycode) != heldKeys_.end();
-}
-
-ModifierFlags XTestEventSink::heldModifiers() const {
-    ModifierFlags held = 0;
-    for (const HeldKey& key : heldKeys_) {
-        held |= modifierOfKey(key.keysym);
-    }
-    for (const PressedModifier& modifier : heldModifierKeys_) {
-        held |= modifier.flag;
-    }
-    return held;
 }
 
 void XTestEventSink::reportDropped(std::uint16_t keyCode, const char* reason) {
@@ -350,12 +253,11 @@ void XTestEventSink::reportDropped(std::uint16_t keyCode, const char* reason) {
 }
 
 void XTestEventSink::releaseEverything() {
-    for (auto it = heldKeys_.rbegin(); it != heldKeys_.rend(); ++it) {
-        release(*it);
+    hold_.releaseAll();
+    for (std::uint32_t keycode : repeatSuppressed_) {
+        autoRepeat_->restore(static_cast<KeyCode>(keycode));
     }
-    heldKeys_.clear();
-    releaseModifiers(heldModifierKeys_);
-    heldModifierKeys_.clear();
+    repeatSuppressed_.clear();
     if (buttonHeld_) {
         XTestFakeButtonEvent(connection_->display(), Button1, False, CurrentTime);
         buttonHeld_ = false;

@@ -1,17 +1,11 @@
 #pragma once
 // The events layer on an X display through the XTEST extension.
 //
-// Modifier flags map to X modifier keys: command to Control, shift to Shift,
-// option to Alt, control to Super. XTEST events carry no modifier state of
-// their own, so the sink presses the modifier keys an event's flags name and
-// that are not down yet. A key-down keeps them down until that key's key-up,
-// as a typist holds Shift over A: a held Shift+A reaches X as Shift down,
-// A down, A up, Shift up. A modifier shared by several held keys goes up with
-// the last of them. Every other event (mouse, a repeated key-down, a key-up
-// naming modifiers its key went down without) presses its missing modifiers
-// only around itself. Keys the caller presses itself (a modifier held across
-// a drag) stay down until the caller's key-up. Destroying the sink releases
-// every key, modifier and button it still holds.
+// XTEST events carry no modifier state of their own, so the sink presses
+// modifier keys as ModifierHold decides: a held Shift+A reaches X as Shift
+// down, A down, A up, Shift up, and mouse events press their missing
+// modifiers only around themselves. Destroying the sink releases every key,
+// modifier and button it still holds.
 //
 // While a key holds its modifiers, other keys pressed meanwhile go out with
 // them too, as on a keyboard whose Shift is held.
@@ -37,6 +31,7 @@
 #include <vector>
 
 #include "platform/events/EventSink.h"
+#include "platform/events/ModifierHold.h"
 #include "platform/events/WheelAccumulator.h"
 
 namespace vnl::events {
@@ -71,44 +66,27 @@ class XTestEventSink : public EventSink {
     void sync();
 
   private:
-    struct HeldKey {
-        std::uint8_t keycode;
-        unsigned long keysym;
-        bool repeatSuppressed;
-        // The modifiers it went down with; kept down until its key-up.
-        ModifierFlags modifiers;
-    };
-    struct PressedModifier {
-        ModifierFlags flag;
-        std::uint8_t keycode;
-    };
     enum class ButtonChange { Stay, Press, Release };
 
     bool ready();
     void sendKey(std::uint16_t keyCode, ModifierFlags modifiers, bool down);
     // Writes the requests made so far, without waiting and without reading.
     void send();
-    void pressKey(std::uint16_t keyCode, unsigned long keysym, ModifierFlags modifiers);
-    void releaseKey(unsigned long keysym, ModifierFlags modifiers);
+    void pressKey(std::uint16_t keyCode, std::uint32_t keysym, ModifierFlags modifiers);
+    void releaseKey(std::uint32_t keysym, ModifierFlags modifiers);
     void sendMouse(Point point, ModifierFlags modifiers, ButtonChange button);
     void sendWheel(int clicks, unsigned int positiveButton, unsigned int negativeButton);
-    std::vector<PressedModifier> pressModifiers(ModifierFlags modifiers, unsigned long ownKeysym);
-    void releaseModifiers(const std::vector<PressedModifier>& pressed);
-    // Releases the held modifier keys that no held key wants any more.
-    void releaseUnwantedModifiers();
-    void fakeKey(std::uint8_t keycode, bool down);
-    void release(const HeldKey& key);
-    bool isHeld(std::uint8_t keycode) const;
-    ModifierFlags heldModifiers() const;
+    void fakeKey(std::uint32_t keycode, bool down);
+    void restoreRepeat(std::uint32_t keycode);
     void reportDropped(std::uint16_t keyCode, const char* reason);
     void releaseEverything();
 
     std::unique_ptr<XDisplayConnection> connection_;
     std::unique_ptr<XKeyboardMap> keymap_;
     std::unique_ptr<XAutoRepeat> autoRepeat_;
-    std::vector<HeldKey> heldKeys_;
-    // Modifier keys pressed here for held keys: at most one per modifier.
-    std::vector<PressedModifier> heldModifierKeys_;
+    ModifierHold hold_;
+    // Held keys' keycodes whose autorepeat was turned off here.
+    std::vector<std::uint32_t> repeatSuppressed_;
     bool buttonHeld_ = false;
     WheelAccumulator verticalWheel_;
     WheelAccumulator horizontalWheel_;

@@ -8,7 +8,6 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cmath>
 
@@ -23,42 +22,6 @@ namespace vnl::kwin {
 namespace {
 
 using events::ModifierFlags;
-
-struct ModifierKey {
-    ModifierFlags flag;
-    std::uint32_t keysym;
-};
-
-// The X sink's mapping, so that a keyset means the same on both: command is
-// Control, option is Alt, control is Super. Pressed in this order and
-// released in reverse.
-constexpr std::array kModifierKeys = {
-    ModifierKey{events::kCommandFlag, XKB_KEY_Control_L},
-    ModifierKey{events::kShiftFlag, XKB_KEY_Shift_L},
-    ModifierKey{events::kOptionFlag, XKB_KEY_Alt_L},
-    ModifierKey{events::kControlFlag, XKB_KEY_Super_L},
-};
-
-ModifierFlags modifierOfKey(std::uint32_t keysym) {
-    switch (keysym) {
-        case XKB_KEY_Control_L:
-        case XKB_KEY_Control_R:
-            return events::kCommandFlag;
-        case XKB_KEY_Shift_L:
-        case XKB_KEY_Shift_R:
-            return events::kShiftFlag;
-        case XKB_KEY_Alt_L:
-        case XKB_KEY_Alt_R:
-        case XKB_KEY_Meta_L:
-        case XKB_KEY_Meta_R:
-            return events::kOptionFlag;
-        case XKB_KEY_Super_L:
-        case XKB_KEY_Super_R:
-            return events::kControlFlag;
-        default:
-            return 0;
-    }
-}
 
 constexpr std::uint32_t kPressed = 1;
 constexpr std::uint32_t kReleased = 0;
@@ -112,6 +75,9 @@ std::unique_ptr<KWinFakeInputSink> KWinFakeInputSink::open(const std::string& so
 
 KWinFakeInputSink::KWinFakeInputSink(std::unique_ptr<wayland::WaylandConnection> connection)
     : connection_(std::move(connection)),
+      // A modifier the keymap lacks is left out.
+      hold_([this](std::uint32_t keysym) { return keymap_->evdevCodeFor(keysym); },
+            [this](std::uint32_t evdevCode, bool down) { fakeKey(evdevCode, down); }),
       drops_(std::make_unique<log::DropReport>(LOG_WARNING, "events: KWin's fake input",
                                                "event(s)")) {}
 
@@ -227,7 +193,9 @@ void KWinFakeInputSink::keyUp(std::uint16_t keyCode, ModifierFlags modifiers) {
     if (keysym == XKB_KEY_NoSymbol) {
         return;
     }
-    if (releaseKey(keysym, modifiers)) {
+    // The code the key went down with, even if the keymap changed since. A
+    // key not pressed here has nothing to release.
+    if (hold_.keyUp(keysym, modifiers)) {
         sendReleases();
     }
 }
@@ -315,12 +283,9 @@ void KWinFakeInputSink::sendReleases() {
 
 void KWinFakeInputSink::pressKey(std::uint16_t keyCode, std::uint32_t keysym,
                                  ModifierFlags modifiers) {
-    auto held = std::ranges::find(heldKeys_, keysym, &HeldKey::keysym);
-    if (held != heldKeys_.end()) {
+    if (auto held = hold_.heldCode(keysym)) {
         // Pressed again before its release: the same key once more.
-        auto pressed = pressModifiers(modifiers, keysym);
-        fakeKey(held->evdevCode, true);
-        releaseModifiers(pressed);
+        hold_.keyDown(keysym, *held, modifiers);
         return;
     }
     auto code = keymap_->evdevCodeFor(keysym);
@@ -328,26 +293,7 @@ void KWinFakeInputSink::pressKey(std::uint16_t keyCode, std::uint32_t keysym,
         reportMissingKey(keyCode, "has no key in KWin's keymap");
         return;
     }
-    auto pressed = pressModifiers(modifiers, keysym);
-    fakeKey(*code, true);
-    heldKeys_.push_back({keysym, *code, modifiers});
-    heldModifierKeys_.insert(heldModifierKeys_.end(), pressed.begin(), pressed.end());
-}
-
-// The code the key went down with, even if the keymap changed since. A key
-// not pressed here has nothing to release.
-bool KWinFakeInputSink::releaseKey(std::uint32_t keysym, ModifierFlags modifiers) {
-    auto held = std::ranges::find(heldKeys_, keysym, &HeldKey::keysym);
-    if (held == heldKeys_.end()) {
-        return false;
-    }
-    HeldKey key = *held;
-    heldKeys_.erase(held);
-    auto pressed = pressModifiers(modifiers, keysym);
-    fakeKey(key.evdevCode, false);
-    releaseModifiers(pressed);
-    releaseUnwantedModifiers();
-    return true;
+    hold_.keyDown(keysym, *code, modifiers);
 }
 
 void KWinFakeInputSink::sendMouse(events::Point point, ModifierFlags modifiers,
@@ -359,17 +305,18 @@ void KWinFakeInputSink::sendMouse(events::Point point, ModifierFlags modifiers,
     if (!releasing && !roomFor("a pointer event")) {
         return;
     }
-    auto pressed = pressModifiers(modifiers, XKB_KEY_NoSymbol);
-    org_kde_kwin_fake_input_pointer_motion_absolute(fakeInput_, toFixed(point.x), toFixed(point.y));
-    if (button == ButtonChange::Press && !buttonHeld_) {
-        org_kde_kwin_fake_input_button(fakeInput_, BTN_LEFT, kPressed);
-        buttonHeld_ = true;
-    } else if (releasing) {
-        org_kde_kwin_fake_input_button(fakeInput_, BTN_LEFT, kReleased);
-        buttonHeld_ = false;
-    }
-    releaseModifiers(pressed);
-    if (releasing || !pressed.empty()) {
+    bool pressedModifiers = hold_.around(modifiers, [&] {
+        org_kde_kwin_fake_input_pointer_motion_absolute(fakeInput_, toFixed(point.x),
+                                                        toFixed(point.y));
+        if (button == ButtonChange::Press && !buttonHeld_) {
+            org_kde_kwin_fake_input_button(fakeInput_, BTN_LEFT, kPressed);
+            buttonHeld_ = true;
+        } else if (releasing) {
+            org_kde_kwin_fake_input_button(fakeInput_, BTN_LEFT, kReleased);
+            buttonHeld_ = false;
+        }
+    });
+    if (releasing || pressedModifiers) {
         sendReleases();
     } else {
         send();
@@ -384,59 +331,8 @@ void KWinFakeInputSink::sendWheel(int clicks, std::uint32_t axis) {
     }
 }
 
-// Modifiers already down (held by the caller, or the key being sent) are left
-// as they are. A modifier the keymap lacks is left out.
-std::vector<KWinFakeInputSink::PressedModifier> KWinFakeInputSink::pressModifiers(
-    ModifierFlags modifiers, std::uint32_t ownKeysym) {
-    ModifierFlags alreadyDown = modifierOfKey(ownKeysym) | heldModifiers();
-    std::vector<PressedModifier> pressed;
-    for (const ModifierKey& modifier : kModifierKeys) {
-        if ((modifiers & modifier.flag) == 0 || (alreadyDown & modifier.flag) != 0) {
-            continue;
-        }
-        if (auto code = keymap_->evdevCodeFor(modifier.keysym)) {
-            fakeKey(*code, true);
-            pressed.push_back({modifier.flag, *code});
-        }
-    }
-    return pressed;
-}
-
-void KWinFakeInputSink::releaseModifiers(const std::vector<PressedModifier>& pressed) {
-    for (auto it = pressed.rbegin(); it != pressed.rend(); ++it) {
-        fakeKey(it->evdevCode, false);
-    }
-}
-
-void KWinFakeInputSink::releaseUnwantedModifiers() {
-    ModifierFlags wanted = 0;
-    for (const HeldKey& key : heldKeys_) {
-        wanted |= key.modifiers;
-    }
-    std::vector<PressedModifier> unwanted;
-    std::erase_if(heldModifierKeys_, [&](const PressedModifier& modifier) {
-        if ((modifier.flag & wanted) != 0) {
-            return false;
-        }
-        unwanted.push_back(modifier);
-        return true;
-    });
-    releaseModifiers(unwanted);
-}
-
 void KWinFakeInputSink::fakeKey(std::uint32_t evdevCode, bool down) {
     org_kde_kwin_fake_input_keyboard_key(fakeInput_, evdevCode, down ? kPressed : kReleased);
-}
-
-ModifierFlags KWinFakeInputSink::heldModifiers() const {
-    ModifierFlags held = 0;
-    for (const HeldKey& key : heldKeys_) {
-        held |= modifierOfKey(key.keysym);
-    }
-    for (const PressedModifier& modifier : heldModifierKeys_) {
-        held |= modifier.flag;
-    }
-    return held;
 }
 
 void KWinFakeInputSink::reportMissingKey(std::uint16_t keyCode, const char* reason) {
@@ -446,12 +342,7 @@ void KWinFakeInputSink::reportMissingKey(std::uint16_t keyCode, const char* reas
 }
 
 void KWinFakeInputSink::releaseEverything() {
-    for (auto it = heldKeys_.rbegin(); it != heldKeys_.rend(); ++it) {
-        fakeKey(it->evdevCode, false);
-    }
-    heldKeys_.clear();
-    releaseModifiers(heldModifierKeys_);
-    heldModifierKeys_.clear();
+    hold_.releaseAll();
     if (buttonHeld_) {
         org_kde_kwin_fake_input_button(fakeInput_, BTN_LEFT, kReleased);
         buttonHeld_ = false;

@@ -10,13 +10,9 @@
 // keymap. The sink reads that keymap (wl_keyboard's keymap event, again at
 // every change) and sends each stored key as the key that types its keysym
 // there (KeymapKeycodes). A key the keymap lacks is said once and dropped.
-// Modifiers are held exactly as XTestEventSink holds them: a key-down presses
-// the modifier keys its flags name and that are not down yet and keeps them
-// down until that key's key-up; a modifier shared by held keys goes up with
-// the last of them; every other event presses its missing modifiers only
-// around itself; destroying the sink releases everything it holds. Unlike on
-// X, a held key may autorepeat: on Wayland the client in front repeats keys
-// itself.
+// Modifier keys go down and up as ModifierHold decides, as on X; destroying
+// the sink releases everything it holds. Unlike on X, a held key may
+// autorepeat: on Wayland the client in front repeats keys itself.
 //
 // Points are KWin's global coordinates (the layout of its outputs, origin at
 // the top left), where absolute moves land. Scroll amounts become wheel
@@ -35,9 +31,9 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "platform/events/EventSink.h"
+#include "platform/events/ModifierHold.h"
 #include "platform/events/WheelAccumulator.h"
 #include "platform/kwin/KeymapKeycodes.h"
 
@@ -86,16 +82,6 @@ class KWinFakeInputSink : public events::EventSink {
     bool sync();
 
   private:
-    struct HeldKey {
-        std::uint32_t keysym;
-        std::uint32_t evdevCode;
-        // The modifiers it went down with; kept down until its key-up.
-        events::ModifierFlags modifiers;
-    };
-    struct PressedModifier {
-        events::ModifierFlags flag;
-        std::uint32_t evdevCode;
-    };
     enum class ButtonChange { Stay, Press, Release };
 
     explicit KWinFakeInputSink(std::unique_ptr<wayland::WaylandConnection> connection);
@@ -108,16 +94,9 @@ class KWinFakeInputSink : public events::EventSink {
     void send();
     void sendReleases();
     void pressKey(std::uint16_t keyCode, std::uint32_t keysym, events::ModifierFlags modifiers);
-    // False when the key was not down here (nothing was sent).
-    bool releaseKey(std::uint32_t keysym, events::ModifierFlags modifiers);
     void sendMouse(events::Point point, events::ModifierFlags modifiers, ButtonChange button);
     void sendWheel(int clicks, std::uint32_t axis);
-    std::vector<PressedModifier> pressModifiers(events::ModifierFlags modifiers,
-                                                std::uint32_t ownKeysym);
-    void releaseModifiers(const std::vector<PressedModifier>& pressed);
-    void releaseUnwantedModifiers();
     void fakeKey(std::uint32_t evdevCode, bool down);
-    events::ModifierFlags heldModifiers() const;
     void reportMissingKey(std::uint16_t keyCode, const char* reason);
     void releaseEverything();
 
@@ -129,9 +108,7 @@ class KWinFakeInputSink : public events::EventSink {
     wl_seat* seat_ = nullptr;
     wl_keyboard* keyboard_ = nullptr;
     std::optional<KeymapKeycodes> keymap_;
-    std::vector<HeldKey> heldKeys_;
-    // Modifier keys pressed here for held keys: at most one per modifier.
-    std::vector<PressedModifier> heldModifierKeys_;
+    events::ModifierHold hold_;
     bool buttonHeld_ = false;
     bool lossReported_ = false;
     events::WheelAccumulator verticalWheel_;

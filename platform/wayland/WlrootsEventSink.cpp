@@ -7,7 +7,6 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -32,40 +31,6 @@ constexpr std::uint32_t kPressed = 1;
 constexpr std::uint32_t kReleased = 0;
 // What one wheel click scrolls, as wheels report it.
 constexpr double kAxisPerClick = 15.0;
-
-struct ModifierPress {
-    ModifierFlags flag;
-    std::uint32_t keysym;
-};
-
-// Pressed in this order and released in reverse, as on X11.
-constexpr std::array kModifierPresses = {
-    ModifierPress{events::kCommandFlag, XKB_KEY_Control_L},
-    ModifierPress{events::kShiftFlag, XKB_KEY_Shift_L},
-    ModifierPress{events::kOptionFlag, XKB_KEY_Alt_L},
-    ModifierPress{events::kControlFlag, XKB_KEY_Super_L},
-};
-
-ModifierFlags modifierOfKey(std::uint32_t keysym) {
-    switch (keysym) {
-        case XKB_KEY_Control_L:
-        case XKB_KEY_Control_R:
-            return events::kCommandFlag;
-        case XKB_KEY_Shift_L:
-        case XKB_KEY_Shift_R:
-            return events::kShiftFlag;
-        case XKB_KEY_Alt_L:
-        case XKB_KEY_Alt_R:
-        case XKB_KEY_Meta_L:
-        case XKB_KEY_Meta_R:
-            return events::kOptionFlag;
-        case XKB_KEY_Super_L:
-        case XKB_KEY_Super_R:
-            return events::kControlFlag;
-        default:
-            return 0;
-    }
-}
 
 std::uint32_t now() {
     auto since = std::chrono::steady_clock::now().time_since_epoch();
@@ -278,39 +243,11 @@ void WlrootsEventSink::sendKey(std::uint16_t keyCode, ModifierFlags modifiers, b
         return;
     }
     if (down) {
-        pressKey(keysym, modifiers);
+        hold_.keyDown(keysym, keymap_->evdevCodeFor(keysym), modifiers);
     } else {
-        releaseKey(keysym, modifiers);
+        hold_.keyUp(keysym, modifiers);
     }
     connection_->flush();
-}
-
-void WlrootsEventSink::pressKey(std::uint32_t keysym, ModifierFlags modifiers) {
-    std::uint32_t code = keymap_->evdevCodeFor(keysym);
-    auto held = std::ranges::find(heldKeys_, keysym, &HeldKey::keysym);
-    auto pressed = pressModifiers(modifiers, keysym);
-    if (held != heldKeys_.end()) {
-        // Pressed again before its release: a key repeat, as X reports one.
-        fakeKey(code, true);
-        releaseModifiers(pressed);
-        return;
-    }
-    fakeKey(code, true);
-    heldKeys_.push_back({code, keysym, modifiers});
-    heldModifierKeys_.insert(heldModifierKeys_.end(), pressed.begin(), pressed.end());
-}
-
-void WlrootsEventSink::releaseKey(std::uint32_t keysym, ModifierFlags modifiers) {
-    auto held = std::ranges::find(heldKeys_, keysym, &HeldKey::keysym);
-    if (held == heldKeys_.end()) {
-        return;
-    }
-    HeldKey key = *held;
-    heldKeys_.erase(held);
-    auto pressed = pressModifiers(modifiers, keysym);
-    fakeKey(key.code, false);
-    releaseModifiers(pressed);
-    releaseUnwantedModifiers();
 }
 
 void WlrootsEventSink::sendMouse(events::Point point, ModifierFlags modifiers,
@@ -327,22 +264,23 @@ void WlrootsEventSink::sendMouse(events::Point point, ModifierFlags modifiers,
         }
         return;
     }
-    auto pressed = pressModifiers(modifiers, XKB_KEY_NoSymbol);
-    if (auto box = layout()) {
-        zwlr_virtual_pointer_v1_motion_absolute(pointer_, now(), toExtent(point.x, box->x, box->width),
-                                                toExtent(point.y, box->y, box->height),
-                                                box->width, box->height);
-        zwlr_virtual_pointer_v1_frame(pointer_);
-    } else {
-        VNL_LOG_LIMITED(LOG_INFO, "events: the compositor has told no output yet; the pointer "
-                                  "stays where it is");
-    }
-    if (button == ButtonChange::Press && !buttonHeld_) {
-        fakeButton(true);
-    } else if (button == ButtonChange::Release && buttonHeld_) {
-        fakeButton(false);
-    }
-    releaseModifiers(pressed);
+    hold_.around(modifiers, [&] {
+        if (auto box = layout()) {
+            zwlr_virtual_pointer_v1_motion_absolute(
+                pointer_, now(), toExtent(point.x, box->x, box->width),
+                toExtent(point.y, box->y, box->height), box->width, box->height);
+            zwlr_virtual_pointer_v1_frame(pointer_);
+        } else {
+            VNL_LOG_LIMITED(LOG_INFO,
+                            "events: the compositor has told no output yet; the "
+                            "pointer stays where it is");
+        }
+        if (button == ButtonChange::Press && !buttonHeld_) {
+            fakeButton(true);
+        } else if (button == ButtonChange::Release && buttonHeld_) {
+            fakeButton(false);
+        }
+    });
     connection_->flush();
 }
 
@@ -354,43 +292,6 @@ void WlrootsEventSink::sendWheel(int clicks, std::uint32_t axis) {
     zwlr_virtual_pointer_v1_axis_discrete(pointer_, now(), axis,
                                           wl_fixed_from_double(-clicks * kAxisPerClick), -clicks);
     zwlr_virtual_pointer_v1_frame(pointer_);
-}
-
-std::vector<WlrootsEventSink::PressedModifier> WlrootsEventSink::pressModifiers(
-    ModifierFlags modifiers, std::uint32_t ownKeysym) {
-    ModifierFlags alreadyDown = modifierOfKey(ownKeysym) | heldModifiers();
-    std::vector<PressedModifier> pressed;
-    for (const ModifierPress& modifier : kModifierPresses) {
-        if ((modifiers & modifier.flag) == 0 || (alreadyDown & modifier.flag) != 0) {
-            continue;
-        }
-        std::uint32_t code = keymap_->evdevCodeFor(modifier.keysym);
-        fakeKey(code, true);
-        pressed.push_back({modifier.flag, code});
-    }
-    return pressed;
-}
-
-void WlrootsEventSink::releaseModifiers(const std::vector<PressedModifier>& pressed) {
-    for (auto it = pressed.rbegin(); it != pressed.rend(); ++it) {
-        fakeKey(it->code, false);
-    }
-}
-
-void WlrootsEventSink::releaseUnwantedModifiers() {
-    ModifierFlags wanted = 0;
-    for (const HeldKey& key : heldKeys_) {
-        wanted |= key.modifiers;
-    }
-    std::vector<PressedModifier> unwanted;
-    std::erase_if(heldModifierKeys_, [&](const PressedModifier& modifier) {
-        if ((modifier.flag & wanted) != 0) {
-            return false;
-        }
-        unwanted.push_back(modifier);
-        return true;
-    });
-    releaseModifiers(unwanted);
 }
 
 // The compositor learns the modifier state from the modifiers request, not
@@ -410,17 +311,6 @@ void WlrootsEventSink::fakeButton(bool down) {
     zwlr_virtual_pointer_v1_button(pointer_, now(), BTN_LEFT, down ? kPressed : kReleased);
     zwlr_virtual_pointer_v1_frame(pointer_);
     buttonHeld_ = down;
-}
-
-ModifierFlags WlrootsEventSink::heldModifiers() const {
-    ModifierFlags held = 0;
-    for (const HeldKey& key : heldKeys_) {
-        held |= modifierOfKey(key.keysym);
-    }
-    for (const PressedModifier& modifier : heldModifierKeys_) {
-        held |= modifier.flag;
-    }
-    return held;
 }
 
 // The bounding box of the outputs in logical coordinates.
@@ -453,12 +343,7 @@ void WlrootsEventSink::reportDropped(std::uint16_t keyCode, const char* reason) 
 }
 
 void WlrootsEventSink::releaseEverything() {
-    for (auto it = heldKeys_.rbegin(); it != heldKeys_.rend(); ++it) {
-        fakeKey(it->code, false);
-    }
-    heldKeys_.clear();
-    releaseModifiers(heldModifierKeys_);
-    heldModifierKeys_.clear();
+    hold_.releaseAll();
     if (buttonHeld_) {
         fakeButton(false);
     }

@@ -4,13 +4,10 @@
 // pointer protocol.
 //
 // The compositor is handed VirtualKeymap's keymap, so stored key codes type
-// the keys they type on X11. Modifier flags are held exactly as the XTest
-// sink holds them: a key-down presses the modifier keys its flags name and
-// that are not down yet and keeps them down until that key's key-up; a
-// modifier shared by held keys goes up with the last of them; every other
-// event presses its missing modifiers only around itself. After every key
-// the compositor is told the modifier state the keymap computes. Destroying
-// the sink releases every key, modifier and the button it holds.
+// the keys they type on X11. Modifier keys go down and up as ModifierHold
+// decides, as on X11. After every key the compositor is told the modifier
+// state the keymap computes. Destroying the sink releases every key, modifier
+// and the button it holds.
 //
 // Points are coordinates of the output layout: the sink follows the outputs'
 // positions and logical sizes and moves the pointer absolutely over their
@@ -29,6 +26,7 @@
 #include <vector>
 
 #include "platform/events/EventSink.h"
+#include "platform/events/ModifierHold.h"
 #include "platform/events/WheelAccumulator.h"
 #include "platform/wayland/VirtualKeymap.h"
 
@@ -71,15 +69,6 @@ class WlrootsEventSink : public events::EventSink {
     };
 
   private:
-    struct HeldKey {
-        std::uint32_t code;
-        std::uint32_t keysym;
-        events::ModifierFlags modifiers;
-    };
-    struct PressedModifier {
-        events::ModifierFlags flag;
-        std::uint32_t code;
-    };
     enum class ButtonChange { Stay, Press, Release };
     struct Layout {
         std::int32_t x;
@@ -91,17 +80,10 @@ class WlrootsEventSink : public events::EventSink {
     WlrootsEventSink() = default;
     bool ready();
     void sendKey(std::uint16_t keyCode, events::ModifierFlags modifiers, bool down);
-    void pressKey(std::uint32_t keysym, events::ModifierFlags modifiers);
-    void releaseKey(std::uint32_t keysym, events::ModifierFlags modifiers);
     void sendMouse(events::Point point, events::ModifierFlags modifiers, ButtonChange button);
     void sendWheel(int clicks, std::uint32_t axis);
-    std::vector<PressedModifier> pressModifiers(events::ModifierFlags modifiers,
-                                                std::uint32_t ownKeysym);
-    void releaseModifiers(const std::vector<PressedModifier>& pressed);
-    void releaseUnwantedModifiers();
     void fakeKey(std::uint32_t code, bool down);
     void fakeButton(bool down);
-    events::ModifierFlags heldModifiers() const;
     std::optional<Layout> layout() const;
     void reportDropped(std::uint16_t keyCode, const char* reason);
     void releaseEverything();
@@ -112,8 +94,9 @@ class WlrootsEventSink : public events::EventSink {
     zwp_virtual_keyboard_v1* keyboard_ = nullptr;
     zwlr_virtual_pointer_v1* pointer_ = nullptr;
     std::vector<std::unique_ptr<Output>> outputs_;
-    std::vector<HeldKey> heldKeys_;
-    std::vector<PressedModifier> heldModifierKeys_;
+    events::ModifierHold hold_{
+        [this](std::uint32_t keysym) { return std::optional(keymap_->evdevCodeFor(keysym)); },
+        [this](std::uint32_t code, bool down) { fakeKey(code, down); }};
     VirtualKeymap::Modifiers lastModifiers_;
     bool buttonHeld_ = false;
     bool failureSaid_ = false;
