@@ -156,19 +156,18 @@ plist::Dict Keyset(const std::string& name, const std::string& signature,
 plist::Dict StoredModel() {
     plist::Dict model;
     model.set(keys::VNL_Key_HasOwnerKeyset, false);
-    model.set(keys::VNL_Key_Keysets,
-              plist::Array{Keyset("Default", "----", "", kKeyCodeZ, 0),
-                           Keyset("One", "ReC1", "", kKeyCodeA, kShift),
-                           Keyset("Two", "????", kTwo, kKeyCodeB, kShift),
-                           Keyset("Three", "ReC3", "", kKeyCodeC, kShift)});
+    model.set(keys::VNL_Key_Keysets, plist::Array{Keyset("Default", "----", "", kKeyCodeZ, 0),
+                                                  Keyset("One", "ReC1", "", kKeyCodeA, kShift),
+                                                  Keyset("Two", "????", kTwo, kKeyCodeB, kShift),
+                                                  Keyset("Three", "ReC3", "", kKeyCodeC, kShift)});
     return model;
 }
 
 // The applications' installed entries, where midi-server looks them up.
 void WriteDesktopEntries(const fs::path& applications) {
     fs::create_directories(applications);
-    for (const auto& [id, signature] : {std::pair{kOne, "ReC1"}, std::pair{kTwo, ""},
-                                        std::pair{kThree, "ReC3"}}) {
+    for (const auto& [id, signature] :
+         {std::pair{kOne, "ReC1"}, std::pair{kTwo, ""}, std::pair{kThree, "ReC3"}}) {
         std::ofstream entry(applications / (id + ".desktop"));
         entry << "[Desktop Entry]\nType=Application\nName=" << id << "\nExec=true\n"
               << "StartupWMClass=" << id.substr(id.rfind('.') + 1) << "\n";
@@ -254,16 +253,16 @@ class KeysetsOnKWin : public ::testing::Test {
 
     // Taps M1 until it types what the window's keyset says: the driver looks
     // at the application in front at its periodic check, so the taps right
-    // after a start or a switch may still type the keyset before it.
-    static bool settle(Window& window, const char* typed) {
+    // after a start or a switch may still type the keyset before it. What
+    // the last tap typed.
+    static std::vector<std::string> settle(Window& window, const char* typed) {
         const std::vector<std::string> expected{typed};
+        std::vector<std::string> last;
         const auto end = std::chrono::steady_clock::now() + kPatience;
-        while (std::chrono::steady_clock::now() < end) {
-            if (tapM1(window, 1) == expected) {
-                return true;
-            }
+        while (last != expected && std::chrono::steady_clock::now() < end) {
+            last = tapM1(window, 1);
         }
-        return false;
+        return last;
     }
 
     static inline std::unique_ptr<World> world;
@@ -312,7 +311,8 @@ void KeysetsOnKWin::World::start(const std::string& id, Platform platform) {
 TEST_F(KeysetsOnKWin, TapsOfM1ReachTheNativeWindowInFrontAsItsKeysetSays) {
     Window& one = window(kOne, Platform::Wayland);
     bringToFront(one);
-    ASSERT_TRUE(settle(one, kShiftedA));
+    ASSERT_EQ(settle(one, kShiftedA), std::vector<std::string>{kShiftedA})
+        << "the keyset never followed";
     std::vector<std::string> typed = tapM1(one, kTaps);
     const auto arrived = std::ranges::count(typed, std::string(kShiftedA));
     RecordProperty("taps_arrived", static_cast<int>(arrived));
@@ -331,7 +331,7 @@ TEST_F(KeysetsOnKWin, TheKeysetFollowsEverySwitchBetweenNativeAndXWindows) {
         {kOne, Platform::Wayland, kShiftedA},  // X to native
         {kTwo, Platform::Wayland, kShiftedB},  // native to native
         {kOne, Platform::Wayland, kShiftedA},
-        {kThree, Platform::X, kShiftedC},      // native to X
+        {kThree, Platform::X, kShiftedC},  // native to X
         {kTwo, Platform::Wayland, kShiftedB},
         // The X window of the native application: the same application, the
         // same keyset.
@@ -342,7 +342,8 @@ TEST_F(KeysetsOnKWin, TheKeysetFollowsEverySwitchBetweenNativeAndXWindows) {
         SCOPED_TRACE(step.id + (step.platform == Platform::X ? " on X" : " native"));
         Window& front = window(step.id, step.platform);
         bringToFront(front);
-        ASSERT_TRUE(settle(front, step.typed)) << "the keyset never followed";
+        ASSERT_EQ(settle(front, step.typed), std::vector<std::string>{step.typed})
+            << "the keyset never followed";
         EXPECT_EQ(tapM1(front, 1), std::vector<std::string>{step.typed})
             << "the keyset did not stay";
     }
