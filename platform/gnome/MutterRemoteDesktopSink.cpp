@@ -340,7 +340,11 @@ bool MutterRemoteDesktopSink::moveTo(Point point) {
                    [x, y](sd_bus_message* m) { return sd_bus_message_append(m, "ii", x, y); },
                    error)) {
         noPointerTold_ = false;
-        return true;
+        // The warp alone leaves the pointer's window as it was, and a press
+        // would go there; a motion of nothing makes mutter look again.
+        return notify("NotifyPointerMotionRelative", [](sd_bus_message* m) {
+            return sd_bus_message_append(m, "dd", 0.0, 0.0);
+        });
     }
     if (!noPointerTold_) {
         noPointerTold_ = true;

@@ -115,7 +115,8 @@ class FrontWindowService {
     }
 
     // The seat runs the move on its input thread in order with the events
-    // that RemoteDesktop queues after it, so a press that follows lands here.
+    // that RemoteDesktop queues after it, so a press that follows lands here
+    // (after a motion, which makes mutter find the window under the pointer).
     MovePointer(x, y) {
         Clutter.get_default_backend().get_default_seat().warp_pointer(x, y);
     }

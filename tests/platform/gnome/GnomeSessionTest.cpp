@@ -146,6 +146,7 @@ class FrontChanges {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, kEventLimit, [&] {
             for (; !seen_.empty(); seen_.pop_front()) {
+                told_ += " " + seen_.front().bundleId + "/" + std::to_string(seen_.front().pid);
                 if (seen_.front().bundleId == bundleId && seen_.front().pid == pid) {
                     return true;
                 }
@@ -154,7 +155,14 @@ class FrontChanges {
         });
     }
 
+    // Every change heard so far, for a failing test to show.
+    std::string told() {
+        std::lock_guard lock(mutex_);
+        return told_;
+    }
+
   private:
+    std::string told_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<workspace::AppIdentity> seen_;
@@ -171,7 +179,7 @@ class GnomeSessionTest : public ::testing::Test {
         const fs::path entries = session->dataHome() / "applications";
         std::ofstream(entries / (std::string(kRecorderId) + ".desktop"))
             << "[Desktop Entry]\nType=Application\nName=Test Recorder\nExec=recorder\n"
-               "StartupWMClass=" << kRecorderId << "\nX-AppSignature=TRec\n";
+               "StartupWMClass=gnome_key_recorder\nX-AppSignature=TRec\n";
         setenv("XDG_DATA_HOME", session->dataHome().c_str(), 1);
     }
 
@@ -218,7 +226,8 @@ class GnomeSessionTest : public ::testing::Test {
             tap(kKeyA, events::kShiftFlag);
         }
         bool others = false;
-        EXPECT_GE(shiftedAs(recorder, others), kTaps - 1);
+        // Every one: the first key of a new session is the one mutter can lose.
+        EXPECT_EQ(shiftedAs(recorder, others), kTaps);
         EXPECT_FALSE(others) << "keys arrived without their Shift, or a Shift stayed down";
     }
 
@@ -262,7 +271,7 @@ TEST_F(GnomeSessionTest, TheFrontFollowsSwitchesBetweenNativeAndXWindows) {
 
     // The same application in an X window, found through the same entry.
     Recorder x(Recorder::Kind::X, "x", kRecorderId);
-    EXPECT_TRUE(changes.waitFor(kRecorderId, x.pid()));
+    EXPECT_TRUE(changes.waitFor(kRecorderId, x.pid())) << changes.told();
 
     Recorder other(Recorder::Kind::Native, "other", kOtherId);
     EXPECT_TRUE(changes.waitFor(kOtherId, other.pid()));
@@ -271,7 +280,7 @@ TEST_F(GnomeSessionTest, TheFrontFollowsSwitchesBetweenNativeAndXWindows) {
     sink_->keyDown(kKeyOption, 0);
     tap(kKeyTab, 0);
     sink_->keyUp(kKeyOption, 0);
-    EXPECT_TRUE(changes.waitFor(kRecorderId, x.pid()));
+    EXPECT_TRUE(changes.waitFor(kRecorderId, x.pid())) << changes.told();
 
     const auto running = test::runOn(loop, [&] { return workspace->runningApplications(); });
     std::vector<pid_t> pids;
@@ -291,7 +300,8 @@ TEST_F(GnomeSessionTest, TheFrontFollowsSwitchesBetweenNativeAndXWindows) {
 TEST_F(GnomeSessionTest, AClickLandsWhereItWasSent) {
     Recorder native(Recorder::Kind::Native, "clicks", kRecorderId);
     ASSERT_TRUE(native.waitFor("active")) << Recorder::errors();
-    const events::Point corner{3, 5};
+    // Away from the shell's hot corner (top left), which opens the overview.
+    const events::Point corner{700, 900};
     sink_->mouseMove(corner, 0);
     EXPECT_EQ(sink_->pointerPosition(), corner);
 
@@ -304,8 +314,12 @@ TEST_F(GnomeSessionTest, AClickLandsWhereItWasSent) {
     const events::Point middle{frame->x + frame->width / 2.0, frame->y + frame->height / 2.0};
     sink_->mouseDown(middle, 0);
     sink_->mouseUp(middle, 0);
-    EXPECT_EQ(sink_->pointerPosition(), middle);
-    EXPECT_TRUE(native.next().starts_with("click"));
+    EXPECT_EQ(sink_->pointerPosition(), events::wholePixels(middle));
+    std::string line = native.next();
+    while (!line.empty() && !line.starts_with("click")) {
+        line = native.next();
+    }
+    EXPECT_TRUE(line.starts_with("click")) << "the click did not reach the window";
 }
 
 }  // namespace gnome_session_test
