@@ -61,7 +61,9 @@ GnomeShellWorkspace::~GnomeShellWorkspace() {
 bool GnomeShellWorkspace::listen(runloop::FdWatcher& loop, std::string& reason) {
     sd_bus_slot* front = nullptr;
     sd_bus_slot* owner = nullptr;
-    int r = sd_bus_match_signal(notices_->bus(), &front, ext::kBusName, ext::kObjectPath,
+    // Any sender: the owner of the name is checked on each signal, as it
+    // changes when the shell restarts.
+    int r = sd_bus_match_signal(notices_->bus(), &front, nullptr, ext::kObjectPath,
                                 ext::kInterface, ext::kFrontWindowChanged,
                                 &GnomeShellWorkspace::onFrontWindowChanged, this);
     frontMatch_.reset(front);

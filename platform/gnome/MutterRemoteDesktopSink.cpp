@@ -135,9 +135,12 @@ bool MutterRemoteDesktopSink::startSession(std::string& reason) {
     }
     sessionPath_ = path;
     sessionClosed_ = false;
+    // Only the peer that made the session may say it closed.
+    const char* peer = sd_bus_message_get_sender(reply.get());
     sd_bus_slot* slot = nullptr;
-    if (sd_bus_match_signal(bus_->bus(), &slot, kMutterName, sessionPath_.c_str(),
-                            kSessionInterface, "Closed", onSessionClosed, &sessionClosed_) < 0) {
+    if (peer == nullptr ||
+        sd_bus_match_signal(bus_->bus(), &slot, peer, sessionPath_.c_str(), kSessionInterface,
+                            "Closed", onSessionClosed, &sessionClosed_) < 0) {
         slot = nullptr;
     }
     closedMatch_.reset(slot);

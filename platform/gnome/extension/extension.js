@@ -36,6 +36,10 @@ const INTERFACE_XML = `
   </interface>
 </node>`;
 
+// How often, and how many times, a move is looked for before its answer.
+const MOVE_CHECK_MS = 2;
+const MOVE_CHECKS = 50;
+
 // What the focused window's record depends on; any of these changing sends
 // the record again.
 const WINDOW_CHANGES = [
@@ -114,11 +118,23 @@ class FrontWindowService {
         return [x, y];
     }
 
-    // The seat runs the move on its input thread in order with the events
-    // that RemoteDesktop queues after it, so a press that follows lands here
-    // (after a motion, which makes mutter find the window under the pointer).
-    MovePointer(x, y) {
+    // The seat moves the pointer on its input thread, in order with the
+    // events RemoteDesktop queues after it, so a press that follows lands
+    // here (after a motion, which makes mutter find the window under the
+    // pointer). The answer waits until the move shows, so that Pointer tells
+    // the new place at once; a point off every monitor never shows, and the
+    // wait ends after MOVE_CHECKS.
+    MovePointerAsync([x, y], invocation) {
         Clutter.get_default_backend().get_default_seat().warp_pointer(x, y);
+        let checks = 0;
+        GLib.timeout_add(GLib.PRIORITY_DEFAULT, MOVE_CHECK_MS, () => {
+            const [nowX, nowY] = global.get_pointer();
+            if ((nowX === x && nowY === y) || ++checks >= MOVE_CHECKS) {
+                invocation.return_value(null);
+                return GLib.SOURCE_REMOVE;
+            }
+            return GLib.SOURCE_CONTINUE;
+        });
     }
 
     _follow(window) {
