@@ -13,14 +13,14 @@ namespace vnl::workspace {
 struct WindowHints {
     bool present = false;          // false: no window (nothing is active)
     std::string gtkApplicationId;  // _GTK_APPLICATION_ID
-    // The entry the desktop shell itself matched to the window, without
-    // ".desktop" (GNOME Shell's window tracker): on Wayland it is what names
-    // a native window and an X window of one application alike.
-    std::string desktopEntryId;
     std::string kdeDesktopFile;    // _KDE_NET_WM_DESKTOP_FILE
     std::string wmClassInstance;   // WM_CLASS, first string
     std::string wmClassClass;      // WM_CLASS, second string
     pid_t pid = kNoProcess;        // _NET_WM_PID
+    // The entry the desktop shell itself matched to the window, without
+    // ".desktop" (GNOME Shell's window tracker): on Wayland it is what names
+    // a native window and an X window of one application alike.
+    std::string desktopEntryId;
     bool operator==(const WindowHints&) const = default;
 };
 
