@@ -37,6 +37,9 @@ class BusConnection {
     BusConnection(const BusConnection&) = delete;
     BusConnection& operator=(const BusConnection&) = delete;
 
+    // How `error` begins when the deadline passed without an answer.
+    static constexpr std::string_view kNoAnswer = "no answer within";
+
     // The reply, or nullptr with `error` set to the peer's error or to why no
     // reply came before the deadline.
     BusMessage call(const char* destination, const char* path, const char* interface,

@@ -113,7 +113,7 @@ MutterRemoteDesktopSink::MutterRemoteDesktopSink(std::unique_ptr<BusConnection> 
 
 MutterRemoteDesktopSink::~MutterRemoteDesktopSink() {
     // Mutter releases whatever a stopped session holds.
-    stopSession();
+    stopSession(true);
 }
 
 bool MutterRemoteDesktopSink::startSession(std::string& reason) {
@@ -146,16 +146,16 @@ bool MutterRemoteDesktopSink::startSession(std::string& reason) {
     closedMatch_.reset(slot);
     if (!bus_->call(kMutterName, sessionPath_.c_str(), kSessionInterface, "Start", kCallDeadline,
                     nullptr, reason)) {
-        stopSession();
+        stopSession(true);
         return false;
     }
     primeKeyboard();
     return !sessionPath_.empty();
 }
 
-void MutterRemoteDesktopSink::stopSession() {
+void MutterRemoteDesktopSink::stopSession(bool tellMutter) {
     closedMatch_.reset();
-    if (!sessionPath_.empty() && bus_ && bus_->connected() && !sessionClosed_) {
+    if (tellMutter && !sessionPath_.empty() && bus_ && bus_->connected() && !sessionClosed_) {
         std::string ignored;
         bus_->call(kMutterName, sessionPath_.c_str(), kSessionInterface, "Stop", kCallDeadline,
                    nullptr, ignored);
@@ -172,7 +172,7 @@ bool MutterRemoteDesktopSink::ready(const char* what) {
         if (!sessionClosed_ && bus_->connected()) {
             return true;
         }
-        lose(sessionClosed_ ? "mutter closed it" : "the session bus went away");
+        lose(sessionClosed_ ? "mutter closed it" : "the session bus went away", true);
     }
     const auto now = std::chrono::steady_clock::now();
     std::string reason;
@@ -192,12 +192,20 @@ bool MutterRemoteDesktopSink::ready(const char* what) {
     return false;
 }
 
-void MutterRemoteDesktopSink::lose(const std::string& why) {
-    log::info("events: GNOME's remote desktop session %s ended (%s); opening a new one",
-              sessionPath_.c_str(), why.c_str());
-    stopSession();
-    // A new session at once: mutter that restarted is usually back.
-    lastOpenAttempt_ = {};
+void MutterRemoteDesktopSink::lose(const std::string& why, bool answering) {
+    VNL_LOG_LIMITED(LOG_INFO,
+                    "events: GNOME's remote desktop session %s ended (%s); opening a new one",
+                    sessionPath_.c_str(), why.c_str());
+    // A peer that stops answering is not asked to stop, and not asked for a
+    // new session before the interval: each question would hold the caller
+    // for the whole deadline.
+    stopSession(answering);
+    if (answering) {
+        // At once: a mutter that restarted is usually back.
+        lastOpenAttempt_ = {};
+    } else {
+        lastOpenAttempt_ = std::chrono::steady_clock::now();
+    }
 }
 
 bool MutterRemoteDesktopSink::notify(const char* member, const BusConnection::Arguments& arguments) {
@@ -208,8 +216,9 @@ bool MutterRemoteDesktopSink::notify(const char* member, const BusConnection::Ar
     }
     dropped_.add(1, std::string(member) + " failed: " + error);
     bus_->dispatch();
-    if (sessionClosed_ || !bus_->connected() || error.find("no answer") == 0) {
-        lose(error);
+    const bool silent = error.starts_with(BusConnection::kNoAnswer);
+    if (sessionClosed_ || !bus_->connected() || silent) {
+        lose(error, !silent);
     }
     return false;
 }

@@ -81,10 +81,11 @@ class MutterRemoteDesktopSink : public events::EventSink {
     MutterRemoteDesktopSink(std::unique_ptr<BusConnection> bus, std::string busAddress);
 
     bool startSession(std::string& reason);
-    void stopSession();
+    void stopSession(bool tellMutter);
     // The session is up, opened anew if it was lost; false drops the event.
     bool ready(const char* what);
-    void lose(const std::string& why);
+    // answering: false when mutter stopped answering, rather than closed it.
+    void lose(const std::string& why, bool answering);
     bool notify(const char* member, const BusConnection::Arguments& arguments);
 
     void sendKey(std::uint16_t keyCode, events::ModifierFlags modifiers, bool down);

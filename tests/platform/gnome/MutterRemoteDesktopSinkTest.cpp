@@ -297,6 +297,27 @@ TEST_F(MutterRemoteDesktopSinkTest, ASessionThatMutterClosesIsOpenedAgain) {
     EXPECT_EQ(standIn_->take(), (Calls{"b down", "b up"}));
 }
 
+TEST_F(MutterRemoteDesktopSinkTest, ASessionThatStopsAnsweringIsReplacedOnceItAnswers) {
+    open();
+    standIn_->answer(false);
+    sink_->keyDown(kKeyA, 0);
+    sink_->keyUp(kKeyA, 0);
+    standIn_->answer(true);
+    // Asked once, and then left alone until the interval has passed.
+    EXPECT_EQ(standIn_->take(), (Calls{"a down"}));
+    std::vector<std::string> calls;
+    for (int tries = 0; tries < kMaxTries && std::ranges::count(calls, "CreateSession") == 0;
+         ++tries) {
+        sink_->keyDown(kKeyB, 0);
+        sink_->keyUp(kKeyB, 0);
+        auto more = standIn_->take();
+        calls.insert(calls.end(), more.begin(), more.end());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(calls, (Calls{"CreateSession", "Start", "Shift_L down", "Shift_L up", "b down",
+                            "b up"}));
+}
+
 TEST_F(MutterRemoteDesktopSinkTest, APeerThatNeverAnswersIsGivenUpOnWithItsReason) {
     standIn_->answer(false);
     std::string reason;
