@@ -108,6 +108,7 @@ class VNLInstallerController : public QDialog {
                                                const std::filesystem::path& destination);
     std::optional<std::string> installVarnelSupport();
     std::optional<std::string> installDesktopEntry();
+    std::optional<std::string> installShellExtension();
     void terminateBackgroundApps();
     void startAgent();
     void agentStageDone(const std::string& outcome);
