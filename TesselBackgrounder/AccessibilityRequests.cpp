@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "TesselBackgrounder/AgentText.h"
+#include "platform/log/Log.h"
 
 using vnl::ax::Element;
 using vnl::ax::ElementPtr;
@@ -68,12 +69,42 @@ std::optional<vnl::common::SPointSizeSpec> AccessibilityRequests::GetPosAndSizeF
     return SPointSizeSpec(position->x, position->y, size->width, size->height);
 }
 
+// A compositor that tells frames knows them better than an application on
+// Wayland, which does not know where its windows are; elsewhere the
+// window's accessible element (or X11) tells them.
 std::optional<vnl::common::SPointSizeSpec> AccessibilityRequests::GetPosAndSizeForWindowName(
     std::string_view name, bool partial) {
+    if (auto told = GetPosAndSizeFromDesktop(name, partial))
+        return told;
     auto window = GetWindowElementWithTitle(name, partial);
     if (!window || !window->raise())
         return std::nullopt;
-    return GetPosAndSizeForWindowElement(*window);
+    auto frame = GetPosAndSizeForWindowElement(*window);
+    if (!frame && context_.workspace && !noFramesSaid_) {
+        const std::string why = context_.workspace->whyNoWindowFrames();
+        if (!why.empty()) {
+            noFramesSaid_ = true;
+            vnl::log::info("agent: window-relative mouse actions and built-ins need the front "
+                           "window's frame, which neither its accessibility nor this desktop "
+                           "tells (%s); they do nothing here",
+                           why.c_str());
+        }
+    }
+    return frame;
+}
+
+std::optional<vnl::common::SPointSizeSpec> AccessibilityRequests::GetPosAndSizeFromDesktop(
+    std::string_view name, bool partial) {
+    if (!context_.workspace)
+        return std::nullopt;
+    auto frames = context_.workspace->frontWindowFrames();
+    if (!frames)
+        return std::nullopt;
+    for (const auto& frame : *frames) {
+        if (MatchWindowTitle(frame.title, name, partial))
+            return SPointSizeSpec(frame.x, frame.y, frame.width, frame.height);
+    }
+    return std::nullopt;
 }
 
 std::optional<std::uint32_t> AccessibilityRequests::GetTargetIndexForWindow(

@@ -17,6 +17,7 @@
 #include "VNLCommon/VNL_RemoteMessaging.h"
 #include "platform/events/EventSink.h"
 #include "platform/workspace/AppIdentity.h"
+#include "platform/workspace/Workspace.h"
 
 class AccessibilityRequests {
   public:
@@ -32,6 +33,9 @@ class AccessibilityRequests {
         AgentLanguage& language;
         // The editor's version index (0, 1, 2); see EditorObservation.
         std::function<int()> versionIndex;
+        // Where a Wayland compositor tells window frames; none: accessibility
+        // and X11 alone.
+        const vnl::workspace::Workspace* workspace = nullptr;
     };
 
     explicit AccessibilityRequests(Context context);
@@ -59,9 +63,12 @@ class AccessibilityRequests {
     // Position and size, each truncated toward zero; nothing when one is not
     // finite.
     static std::optional<SPointSizeSpec> GetPosAndSizeForWindowElement(vnl::ax::Element& window);
+    // The frame the desktop tells for the window, when it tells frames.
+    std::optional<SPointSizeSpec> GetPosAndSizeFromDesktop(std::string_view name, bool partial);
     std::optional<std::uint32_t> GetTargetIndexForWindow(std::string_view title,
                                                          std::span<const TargetWindowInfo> targets);
     static std::optional<SPointSpec> ToPointSpec(vnl::ax::Point point);
 
     Context context_;
+    bool noFramesSaid_ = false;
 };

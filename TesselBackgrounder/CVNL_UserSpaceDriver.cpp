@@ -88,7 +88,7 @@ CVNL_UserSpaceDriver::CVNL_UserSpaceDriver(Context context)
                    return SendText(message::kFCPXTimecode, timecode);
                }}),
       requests_({search_, front_, context.pointer, language_,
-                 [this] { return editor_.versionIndex(); }}) {
+                 [this] { return editor_.versionIndex(); }, &context.workspace}) {
     context_.workspace.setFrontAppHandler(
         [this](const vnl::workspace::AppIdentity& application) { front_ = application; });
     timer_ = context_.executor.startRepeating(kTimerInterval, [this] { TimeoutCounter(); });

@@ -13,7 +13,8 @@
 #include "VNLCommon/MessageCodes.h"
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "platform/ax/AtspiAccessibility.h"
-#include "platform/events/XTestEventSink.h"
+#include "platform/desktop/DesktopBackends.h"
+#include "platform/events/EventSink.h"
 #include "platform/log/Log.h"
 #include "platform/midi/Client.h"
 #include "platform/ports/LocalPort.h"
@@ -22,7 +23,7 @@
 #include "platform/runloop/SignalWatch.h"
 #include "platform/runloop/SteadyClock.h"
 #include "platform/workspace/ProcessTable.h"
-#include "platform/workspace/X11Workspace.h"
+#include "platform/workspace/Workspace.h"
 
 namespace {
 
@@ -82,8 +83,9 @@ int main() {
 
     auto preferences = vnl::prefs::FileDomain::open(vnl::common::VNL_PreferencesDomain);
     vnl::runloop::SteadyClock clock;
-    vnl::workspace::X11Workspace workspace(executor);
-    vnl::events::XTestEventSink pointer({}, "the driver is told the pointer is at (0, 0)");
+    vnl::desktop::DesktopBackends desktop(vnl::desktop::DesktopSession::find());
+    auto workspace = desktop.makeWorkspace(executor);
+    auto pointer = desktop.makePointerReader("the driver is told the pointer is at (0, 0)");
     auto accessibility = vnl::ax::AtspiAccessibility::open();
     // Started before midi-server (at login) or outliving it (a restart), the
     // agent joins whichever server comes up, for as long as it runs.
@@ -94,7 +96,7 @@ int main() {
     std::unique_ptr<vnl::midi::Client> midiClient = midi ? std::move(midi).value() : nullptr;
 
     agent = std::make_unique<CVNL_UserSpaceDriver>(CVNL_UserSpaceDriver::Context{
-        executor, clock, accessibility.get(), workspace, pointer, midiClient.get(),
+        executor, clock, accessibility.get(), *workspace, *pointer, midiClient.get(),
         preferences.get()});
     executor.run();
     vnl::log::info("quit");

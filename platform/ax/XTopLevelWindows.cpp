@@ -4,11 +4,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "platform/events/XDisplayConnection.h"
 #include "platform/events/XErrorTrap.h"
+#include "platform/log/Log.h"
 
 namespace vnl::ax {
 namespace {
@@ -19,10 +22,25 @@ constexpr const char* kActiveWindow = "_NET_ACTIVE_WINDOW";
 constexpr const char* kWindowPid = "_NET_WM_PID";
 constexpr const char* kWindowName = "_NET_WM_NAME";
 constexpr const char* kUtf8String = "UTF8_STRING";
+// The window manager's list of the client windows it manages, on the root.
+constexpr const char* kClientList = "_NET_CLIENT_LIST";
+// A window manager sets it on each client window it manages, wherever its
+// frames put the window.
+constexpr const char* kWmState = "WM_STATE";
 // _NET_ACTIVE_WINDOW source indication: a pager or other tool acting for the user.
 constexpr long kSourcePager = 2;
 // Property reads: far more than any pid, name or hint list holds.
 constexpr long kMaxPropertyLongs = 4096;
+// The search below the root. Window managers put a client window one level
+// down (openbox, mutter) or two (KWin: frame, wrapper, client); the bounds
+// leave room for deeper ones while a deep or wide tree made by a hostile
+// client costs at most this many windows' requests.
+constexpr int kMaxSearchDepth = 8;
+constexpr std::size_t kMaxWindowsSearched = 4096;
+// Children followed below one window other than the root: a frame holds a
+// few decorations beside its client, and a window with thousands of children
+// must not use up the search before the other top-level windows are seen.
+constexpr std::size_t kMaxChildrenFollowed = 64;
 
 struct Property {
     Atom type = None;
@@ -91,6 +109,74 @@ std::vector<Window> childrenOf(Display* display, Window window) {
     return list;
 }
 
+bool hasWmState(Display* display, Window window) {
+    auto state = readProperty(display, window, kWmState, AnyPropertyType);
+    return state && state->type != None;
+}
+
+std::vector<Window> clientList(Display* display) {
+    auto clients = readProperty(display, DefaultRootWindow(display), kClientList, XA_WINDOW);
+    std::vector<Window> list;
+    if (!clients || clients->format != 32)
+        return list;
+    for (unsigned long i = 0; i < clients->items; ++i) {
+        Window window = 0;
+        std::memcpy(&window, clients->bytes.data() + i * sizeof(long), sizeof window);
+        list.push_back(window);
+    }
+    return list;
+}
+
+// Level by level from the root, so that a deep tree cannot hide a shallow
+// window. A managed client window (WM_STATE) ends its branch: what lies below
+// is its application's own. Unmapped windows end theirs too: nothing below
+// them is viewable.
+template <typename Matches>
+std::optional<Window> searchTree(Display* display, Matches&& matches) {
+    struct Pending {
+        Window window;
+        int depth;
+    };
+    std::deque<Pending> pending;
+    std::size_t searched = 0;
+    std::size_t notSearched = 0;
+    auto follow = [&](Window parent, int depth) {
+        auto children = childrenOf(display, parent);
+        std::size_t room = kMaxWindowsSearched - searched - pending.size();
+        if (depth > 1)
+            room = std::min(room, kMaxChildrenFollowed);
+        std::size_t taken = std::min(room, children.size());
+        for (std::size_t i = 0; i < taken; ++i)
+            pending.push_back({children[i], depth});
+        notSearched += children.size() - taken;
+    };
+    follow(DefaultRootWindow(display), 1);
+    std::optional<Window> found;
+    while (!pending.empty() && !found) {
+        auto [window, depth] = pending.front();
+        pending.pop_front();
+        ++searched;
+        if (!isViewable(display, window))
+            continue;
+        if (matches(window))
+            found = window;
+        else if (hasWmState(display, window))
+            continue;
+        else if (depth < kMaxSearchDepth)
+            follow(window, depth + 1);
+        else
+            notSearched += childrenOf(display, window).size();
+    }
+    if (!found && notSearched > 0) {
+        VNL_LOG_LIMITED(LOG_WARNING,
+                        "accessibility: the search for a window looked at %zu windows and "
+                        "left %zu below them unsearched (at most %zu below one window, %d "
+                        "levels deep)",
+                        searched, notSearched, kMaxChildrenFollowed, kMaxSearchDepth);
+    }
+    return found;
+}
+
 bool managerSupportsActivation(Display* display) {
     auto hints = readProperty(display, DefaultRootWindow(display), kSupportedHints, XA_ATOM);
     Atom wanted = XInternAtom(display, kActiveWindow, True);
@@ -130,17 +216,13 @@ std::optional<XTopLevelWindows::WindowId> XTopLevelWindows::find(pid_t pid,
         return windowPid(display, window) == pid && windowTitle(display, window) == title &&
                isViewable(display, window);
     };
-    // Top-level windows are children of the root, or one level further down
-    // when a window manager has put them into frames.
-    for (Window top : childrenOf(display, DefaultRootWindow(display))) {
-        if (matches(top))
-            return top;
-        for (Window inner : childrenOf(display, top)) {
-            if (matches(inner))
-                return inner;
-        }
+    // The window manager's list names its clients wherever their frames are;
+    // the tree holds the rest (no window manager, or one that keeps no list).
+    for (Window client : clientList(display)) {
+        if (matches(client))
+            return client;
     }
-    return std::nullopt;
+    return searchTree(display, matches);
 }
 
 std::optional<XTopLevelWindows::Frame> XTopLevelWindows::frame(WindowId window) {

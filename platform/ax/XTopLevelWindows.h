@@ -36,8 +36,9 @@ class XTopLevelWindows {
     XTopLevelWindows(const XTopLevelWindows&) = delete;
     XTopLevelWindows& operator=(const XTopLevelWindows&) = delete;
 
-    // The first viewable top-level window of that process with exactly that
-    // title.
+    // The first viewable client window of that process with exactly that
+    // title: one the window manager lists, else one found at any depth under
+    // the root within the search's bounds (a warning names what they left).
     std::optional<WindowId> find(pid_t pid, std::string_view title);
     std::optional<Frame> frame(WindowId window);
     // Asks the window manager to activate the window; without one, raises it

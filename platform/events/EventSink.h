@@ -51,6 +51,11 @@ class EventSink {
 
     // Where the pointer is now; nothing when that cannot be known.
     virtual std::optional<Point> pointerPosition() = 0;
+
+    // False while the events reach nothing at all (no display, a connection
+    // that failed): what posts them can then say so instead of claiming
+    // they were sent.
+    virtual bool delivers() const { return true; }
 };
 
 }  // namespace vnl::events

@@ -153,6 +153,10 @@ std::optional<Point> XTestEventSink::pointerPosition() {
     return Point{static_cast<double>(rootX), static_cast<double>(rootY)};
 }
 
+bool XTestEventSink::delivers() const {
+    return keymap_ != nullptr && connection_->alive();
+}
+
 void XTestEventSink::sync() {
     if (ready()) {
         XSync(connection_->display(), False);

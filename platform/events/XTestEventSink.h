@@ -63,6 +63,7 @@ class XTestEventSink : public EventSink {
     void mouseUp(Point point, ModifierFlags modifiers) override;
     void scroll(std::int32_t verticalPixels, std::int32_t horizontalPixels) override;
     std::optional<Point> pointerPosition() override;
+    bool delivers() const override;
 
     // Waits until the X server has handled every event sent so far (a round
     // trip). Nothing here needs it; a client watching the display on another

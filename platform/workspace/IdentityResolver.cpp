@@ -37,6 +37,15 @@ AppIdentity IdentityResolver::resolve(const WindowHints& window) const {
     if (!window.present) {
         return {};
     }
+    if (!window.appId.empty()) {
+        if (const DesktopEntry* entry = index_.byId(window.appId)) {
+            return identityFor(window.appId, entry, window);
+        }
+        WindowHints asClass = window;
+        asClass.appId.clear();
+        asClass.wmClassClass = window.appId;
+        return resolve(asClass);
+    }
     if (!window.gtkApplicationId.empty()) {
         return identityFor(window.gtkApplicationId, index_.byId(window.gtkApplicationId), window);
     }

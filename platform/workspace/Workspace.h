@@ -7,9 +7,12 @@
 // handler, on that loop's thread.
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/workspace/AppIdentity.h"
+#include "platform/workspace/WindowFrame.h"
 
 namespace vnl::workspace {
 
@@ -35,6 +38,17 @@ class Workspace {
     // The user's applications that have windows, one entry per process and
     // application.
     virtual std::vector<AppIdentity> runningApplications() const = 0;
+
+    // The front application's windows with their frames, frontmost first,
+    // where the desktop tells them (a Wayland compositor that does);
+    // nothing where it does not. On an X display the frames come through
+    // accessibility and X11 instead.
+    virtual std::optional<std::vector<WindowFrame>> frontWindowFrames() const {
+        return std::nullopt;
+    }
+    // Why a desktop tells no frames and nothing else can, in words for the
+    // log; empty where other layers tell them (an X display).
+    virtual std::string whyNoWindowFrames() const { return {}; }
 };
 
 }  // namespace vnl::workspace

@@ -36,7 +36,9 @@ live=0
 errors_seen_on_terminal=0
 relays=()
 # Where the relays note that the output has gone; the relays remove it when
-# they end.
+# they end. It is named after its start (pid and start time) and kept beside
+# the lock, not in TMPDIR (which may name no folder): a start whose relays were
+# killed with it leaves it there, and the next start or stop removes it.
 output_gone_note=""
 
 wait_step() {
@@ -55,11 +57,17 @@ run_step() {  # COMMAND...
 }
 
 # scripts/setup runs in the start's process group, on its terminal, where sudo
-# asks for a password.
+# asks for a password. When it fails, apt's or its own error is above: the
+# start says that it stopped, where the installation's whole output is, and
+# ends with the same status.
 run_setup() {
+  local status=0
   "$root/scripts/setup" 9>&- &
   step_pid=$!
-  wait_step
+  wait_step || status=$?
+  ((status)) || return 0
+  echo "run: the start stopped: scripts/setup could not install the packages (status $status); the installation's output is in $installation_log" >&2
+  return "$status"
 }
 
 # The relays take the place of the output and the error output: one for both
@@ -72,7 +80,9 @@ relay_output() {
   [[ -t 1 ]] && live=1
   [[ -t 2 || -p /dev/stderr ]] && errors_seen_on_terminal=1
   command -v python3 >/dev/null || return 0
-  output_gone_note=$(mktemp "${TMPDIR:-/tmp}/run-output.XXXXXX")
+  mkdir -p "$run_dir"
+  remove_orphaned_notes
+  output_gone_note="$run_dir/run-output.$$.$(start_time $$)"
   if [[ /dev/fd/1 -ef /dev/fd/2 ]]; then
     exec > >(trap '' INT HUP TERM; exec python3 "$relay" "$$" "$output_gone_note" 2>/dev/null 9>&-) 2>&1
     relays=("$!")
@@ -84,6 +94,16 @@ relay_output() {
     relays+=("$!")
     exec 3>&-
   fi
+}
+
+# The notes of starts that have ended.
+remove_orphaned_notes() {
+  local note owner
+  for note in "$run_dir"/run-output.*.*; do
+    [[ -e "$note" ]] || continue
+    owner=${note##*/run-output.}
+    [[ "$(start_time "${owner%%.*}")" == "${owner#*.}" ]] || rm -f "$note"
+  done
 }
 
 # The start ends once the relays have passed on its last line: the shell it
@@ -164,6 +184,9 @@ stop_this_start() {
     reader_pid=""
   fi
   if [[ -n "$step_pid" ]]; then
+    # Its end is told by the line below, not by bash's notice of a job
+    # killed ("line 54: 9857 Killed setsid ...").
+    disown "$step_pid" 2>/dev/null
     # A step of the start's own leads a session of its own; scripts/setup
     # runs in the start's, with what it runs below it.
     kill -TERM -- "-$step_pid" 2>/dev/null

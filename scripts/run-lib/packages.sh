@@ -10,6 +10,20 @@ installation_dir="$run_dir/packages"
 installation_pid_file="$installation_dir/installation.pid"
 installation_log="$installation_dir/installation.log"
 installation_status_file="$installation_dir/installation.status"
+# Held (descriptor 8) by the one scripts/setup that looks whether an
+# installation runs and begins one: two begun at the same moment would both
+# install, the second emptying the first's log and taking its pid file.
+installation_lock="$installation_dir/begin.lock"
+
+lock_installation() {
+  mkdir -p "$installation_dir"
+  exec 8>>"$installation_lock"
+  flock -n 8 && return 0
+  echo "setup: another scripts/setup is checking the packages; waiting for it"
+  flock 8
+}
+
+unlock_installation() { exec 8>&-; }
 
 # The pid of the recorded installation while it runs.
 installation_pid() {
@@ -44,7 +58,7 @@ begin_installation() {  # PACKAGE...
   rm -f "$installation_pid_file" "$installation_status_file"
   : >"$installation_log"
   (trap '' HUP; exec "${as_root[@]}" setsid -f sh -c "$installation_script" sh \
-     "$installation_pid_file" "$installation_log" "$installation_status_file" "$@" </dev/null 9>&-)
+     "$installation_pid_file" "$installation_log" "$installation_status_file" "$@" </dev/null 8>&- 9>&-)
   local deadline=$((SECONDS + installation_start_seconds))
   until [[ -s "$installation_pid_file" ]]; do
     if ((SECONDS >= deadline)); then

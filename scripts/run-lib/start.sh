@@ -281,6 +281,7 @@ start_command() {
   phase="before it changed anything"
   refuse_if_suite_runs
   refuse_if_application_runs
+  desktop_note
   suite_folders
   mkdir -p "$logs_dir"
   : >"$build_log"

@@ -13,6 +13,8 @@
 #include "platform/ax/DeadlineScope.h"
 #include "platform/ax/MemoryAccessibility.h"
 #include "platform/events/RecordingEventSink.h"
+#include "platform/log/Log.h"
+#include "platform/workspace/FakeWorkspace.h"
 
 namespace {
 
@@ -217,6 +219,27 @@ TEST_F(AccessibilityRequestsTest, FindsNothingWithoutAFrontApplication) {
     front_.pid = kEditorPid;
     ax_.makeUnreachable(kEditorPid);
     EXPECT_FALSE(requests_.GetValueOfElementWithID("_NS:5"));
+}
+
+TEST_F(AccessibilityRequestsTest, AWindowFrameTheDesktopTellsComesFirstAndOneNobodyTellsIsSaidOnce) {
+    vnl::workspace::FakeWorkspace desktop;
+    Requests told{{search_utils_, front_, pointer_, language_, [] { return 0; }, &desktop}};
+    desktop.setFrontWindowFrames(std::vector<vnl::workspace::WindowFrame>{
+        {"Viewer: Main", 100, 200, 800, 600}, {"Canvas", 5, 6, 70, 80}});
+    EXPECT_EQ(show(told.GetPosAndSizeForWindowName("Canvas", false)), "(5,6 70x80)");
+    EXPECT_EQ(show(told.GetPosAndSizeForWindowName("Timeline", false)), "(0,500 1280x300)")
+        << "a window the desktop does not list comes from accessibility";
+
+    // A Wayland application does not know where its windows are.
+    desktop.setFrontWindowFrames(std::nullopt, "this desktop tells none");
+    canvas_->attributes.position.reset();
+    vnl::log::Capture log;
+    EXPECT_EQ(show(told.GetPosAndSizeForWindowName("Canvas", false)), "none");
+    EXPECT_EQ(show(told.GetPosAndSizeForWindowName("Canvas", false)), "none");
+    const std::string all = log.all();
+    const auto said = all.find("this desktop tells none");
+    ASSERT_NE(said, std::string::npos) << all;
+    EXPECT_EQ(all.find("this desktop tells none", said + 1), std::string::npos) << all;
 }
 
 TEST_F(AccessibilityRequestsTest, GivesTheExactPositionOfElement128FromVersion2) {

@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "VNLCommon/VNL_KeyStrings.h"
+#include "VNL_MIDI_Drivers/actions/VNL_DriverAction.h"
 #include "VNL_MIDI_Drivers/actions/VNL_DriverStandardActions.h"
+#include "VNL_MIDI_Drivers/core/driver/output/VNL_EventPoster.h"
 #include "VNL_MIDI_Drivers/core/driver/processor/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 #include "VNL_MIDI_Drivers/model/controls/VNL_DriverControl.h"
+#include "platform/events/XTestEventSink.h"
 #include "platform/log/Log.h"
 #include "platform/plist/Value.h"
 
@@ -84,6 +87,23 @@ TEST(InputTraceTest, NamesTheControlTheKeysetAndLayerAndTheKindOfActionThatRan) 
         EXPECT_NE(trace.find(line), std::string::npos) << line << "\n" << trace;
     }
     EXPECT_EQ(trace.find("not recognised"), std::string::npos) << trace;
+}
+
+TEST(InputTraceTest, AKeySequenceWhoseEventsReachNothingIsNotSaidToRun) {
+    const std::string trace = TraceOf(true, {kM5}, [](TesselIOProcessor& processor) {
+        // A display that does not exist: the sink reaches nothing.
+        processor.Parts().SetEventPoster(std::make_unique<VNL_EventPoster>(
+            std::make_unique<events::XTestEventSink>("/nonexistent:0")));
+        VNL_DriverControl* m5 = processor.Model()->ControlAt(0, 4);
+        ASSERT_NE(m5, nullptr);
+        plist::Dict action;
+        action.set(common::VNL_Key_ActionType, kKeySequenceAction);
+        m5->SetAction(processor.Parts().ActionCreator()->CreateActionFromArchive(action, m5));
+    });
+    EXPECT_NE(trace.find("M5's key sequence action (type 0x102) reaches no application"),
+              std::string::npos)
+        << trace;
+    EXPECT_EQ(trace.find("M5 runs"), std::string::npos) << trace;
 }
 
 TEST(InputTraceTest, AFloodLeavesAtMostTheLinesOfASecond) {

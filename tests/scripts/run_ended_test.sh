@@ -7,7 +7,8 @@
 # Ctrl-C ends, or head its own end), SIGTERM during the build, and its
 # terminal closed while it starts the services. A package installation that
 # scripts/setup has begun goes on to its end whatever ends the start, no
-# signal reaches it, and the next start waits for it. The build in progress
+# signal reaches it, and the next start waits for it; one that fails ends the
+# start with its status and a line saying so. The build in progress
 # is a stand-in of one step that sleeps, the installation a stand-in that
 # notes every signal it receives.
 #
@@ -193,5 +194,28 @@ kill -TERM "$pid"
 wait %% || true
 rm -f "$work/installer-release"
 expect_nothing_left "the start that waited for the installation"
+
+# A package installation that fails ends the start with its status, apt's
+# error and a line that says the start stopped and where the installation's
+# output is.
+touch "$work/packages-missing"
+mv "$packages_bin/apt-get" "$work/apt-get"
+cat >"$packages_bin/apt-get" <<'APT'
+#!/bin/sh
+[ "$1" = update ] && exit 0
+echo "E: Unable to locate package python3"
+exit 100
+APT
+chmod +x "$packages_bin/apt-get"
+status=0
+run --simulate >"$work/failed-installation.out" 2>&1 || status=$?
+out=$(<"$work/failed-installation.out")
+[[ $status -eq 100 && "$out" == *"E: Unable to locate package python3"* &&
+   "$(tail -n 1 <<<"$out")" == "run: the start stopped: scripts/setup could not install the packages (status 100); the installation's output is in $state/packages/installation.log" ]] ||
+  fail "a failed installation: the start ended with $status: \"$out\""
+expect_nothing_left "a failed installation"
+expect_empty_lock "a failed installation"
+mv -f "$work/apt-get" "$packages_bin/apt-get"
+rm -f "$work/packages-missing"
 expect_unmarked_setup
 echo "ok"

@@ -16,6 +16,8 @@ source "$(dirname "$0")/part_fixture.sh"
 
 export HOME="$work/home"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME
+# A TMPDIR that names no folder, as a user's can: a start needs none.
+export TMPDIR="$work/no-such-folder"
 for part in services folders processes packages lock suite ending start; do
   # shellcheck source=/dev/null
   source "$lib/$part.sh"
@@ -63,11 +65,26 @@ expect_ended() {  # WHAT ERROR-OUTPUT SAYING
   [[ ! -s "$lock_file" ]] || fail "$1: run.lock still says \"$(<"$lock_file")\""
 }
 
+# The note of a start whose relays were killed with it (its output had gone),
+# and one of a start that still runs.
+mkdir -p "$run_dir"
+sleep 0 &
+ended=$!
+wait "$ended"
+: >"$run_dir/run-output.$ended.1"
+sleep 600 &
+live=$!
+pids+=("$live")
+: >"$run_dir/run-output.$live.$(start_time "$live")"
+
 # Its output piped to a reader that ends after two lines.
 status=0
 "$work/start" 2>"$work/closed.err" | head -n 2 >/dev/null || status=${PIPESTATUS[0]}
 [[ $status -eq 141 ]] || fail "a closed output: the start ended with $status: $(<"$work/closed.err")"
 expect_ended "a closed output" "$work/closed.err" "its output was closed"
+notes=$(cd "$run_dir" && echo run-output.*)
+[[ "$notes" == "run-output.$live.$(start_time "$live")" ]] ||
+  fail "the notes left are \"$notes\", not the one of the start that runs"
 status=0
 "$work/lost-signal" 2>"$work/lost.err" | head -n 2 >/dev/null || status=${PIPESTATUS[0]}
 [[ $status -eq 141 ]] || fail "a lost SIGPIPE: the start ended with $status: $(<"$work/lost.err")"
@@ -93,6 +110,60 @@ wait "$starter" || status=$?
 [[ $status -eq 130 ]] || fail "quick Ctrl-Cs: the start ended with $status: $(<"$work/ctrl-c.out")"
 grep -v -x -e started -e "a line" "$work/ctrl-c.out" >"$work/ctrl-c.err" || true
 expect_ended "quick Ctrl-Cs" "$work/ctrl-c.err" Ctrl-C
+
+# Quick Ctrl-Cs all through the way out, while it waits for a step that
+# ignores SIGTERM to end, kills it and removes what the start left: nothing
+# that the way out runs dies of them.
+sed "s/^run_step .*/polite_seconds=1\nrun_step bash -c 'trap \"\" TERM; while sleep 0.2; do echo a line; done'/" \
+  "$work/start" >"$work/stubborn"
+chmod +x "$work/stubborn"
+python3 -c '
+import os, signal, sys
+signal.signal(signal.SIGINT, signal.SIG_DFL)
+os.setsid()
+os.execv(sys.argv[1], sys.argv[1:])' "$work/stubborn" >"$work/stubborn.out" 2>&1 &
+starter=$!
+pids+=("$starter")
+for _ in $(seq 100); do grep -q "a line" "$work/stubborn.out" && break; sleep 0.1; done
+python3 -c '
+import os, signal, sys, time
+while True:
+    try:
+        os.killpg(int(sys.argv[1]), signal.SIGINT)
+    except ProcessLookupError:
+        break
+    time.sleep(0.002)' "$starter"
+status=0
+wait "$starter" || status=$?
+[[ $status -eq 130 ]] || fail "Ctrl-Cs through the way out: the start ended with $status: $(<"$work/stubborn.out")"
+grep -v -x -e started -e "a line" "$work/stubborn.out" >"$work/stubborn.lines" || true
+grep -q -x "run: bash (pid [0-9]*) did not stop within 1 s; killing" "$work/stubborn.lines" ||
+  fail "Ctrl-Cs through the way out: the start did not kill its step: $(<"$work/stubborn.lines")"
+grep -v -x "run: bash (pid [0-9]*) did not stop within 1 s; killing" "$work/stubborn.lines" >"$work/stubborn.err" || true
+expect_ended "Ctrl-Cs through the way out" "$work/stubborn.err" Ctrl-C
+
+# A start killed alone: its step, in a session of its own, goes on writing
+# to the start's output relay, which still ends, having passed on what came.
+"$work/start" >"$work/killed.out" 2>&1 &
+killed_pid=$!
+pids+=("$killed_pid")
+for _ in $(seq 100); do grep -q "a line" "$work/killed.out" && break; sleep 0.1; done
+relay=""
+for cmdline in /proc/[0-9]*/cmdline; do
+  [[ "$(tr '\0' ' ' 2>/dev/null <"$cmdline")" == *"output-relay $killed_pid "* ]] || continue
+  relay=${cmdline#/proc/}
+  relay=${relay%/cmdline}
+done
+[[ -n "$relay" ]] || fail "a start killed alone: no output relay of it found"
+pids+=("$relay")
+{ kill -KILL "$killed_pid" && wait "$killed_pid"; } 2>/dev/null || true
+for _ in $(seq 300); do process_runs "$relay" || break; sleep 0.1; done
+process_runs "$relay" && fail "a start killed alone left its output relay (pid $relay) running"
+killed=$(killed_start) || fail "a start killed alone: its lock record is gone"
+take_over_from "$killed" "taking over" >/dev/null
+[[ -z "$(marked_processes "${killed#* }")" ]] || fail "a start killed alone: its step was not ended"
+notes=$(cd "$run_dir" && echo run-output.*)
+[[ "$notes" == "run-output.$live.$(start_time "$live")" ]] || fail "a start killed alone left \"$notes\""
 
 # The waits.
 passes() { true; }

@@ -133,7 +133,8 @@ out=$(bounded "$src/scripts/run" --status) || fail "--status with a simulator ru
 [[ "$out" == *"unit_simulator: running (pid $sim)"* && "$out" == *"midi-server: not running"* &&
    "$out" == *"simulated suite: $simulate"* ]] || fail "--status said \"$out\""
 
-out=$(bounded "$src/scripts/run" --stop) || fail "--stop failed"
+# With a TMPDIR that names no folder, as with any.
+out=$(TMPDIR="$home/no-such-folder" bounded "$src/scripts/run" --stop) || fail "--stop failed"
 [[ "$out" == *"run: stopping unit_simulator (pid $sim)"* && "$out" == *"run: stopped" ]] ||
   fail "--stop said \"$out\""
 gone_within_5s "/proc/$sim" || fail "--stop left the simulator running"
@@ -156,4 +157,6 @@ echo "$sim" >"$state/unit_simulator.pid"
 bounded env --default-signal=PIPE "$src/scripts/run" --stop | head -n 0
 gone_within_5s "/proc/$sim" || fail "--stop into a closed pipe left the simulator running"
 [[ ! -s "$state/run.lock" ]] || fail "--stop into a closed pipe left its lock record \"$(<"$state/run.lock")\""
+notes=("$state"/run-output.*)
+[[ ! -e "${notes[0]}" ]] || fail "--stop into a closed pipe left its note ${notes[*]}"
 echo "ok"

@@ -122,6 +122,22 @@ TEST_F(Identity, FromWindowHintsThroughDesktopEntries) {
         {"no match", {true, "", "", "xterm", "XTerm", 41}, "XTerm", kNoSignature, "", "XTerm"},
         {"only an instance name", {true, "", "", "tool", "", 41}, "tool", kNoSignature, "", "tool"},
         {"a window without hints", {true, "", "", "", "", 41}, "", kNoSignature, "", ""},
+        // A Wayland window's app_id: the native window names its entry, the
+        // same application's XWayland window comes as its WM_CLASS class.
+        {"native app_id naming an entry",
+         {true, "", "", "", "", 41, "org.example.Editor"},
+         "org.example.Editor",
+         fourCC("EdIt"),
+         "2.1",
+         "Editor"},
+        {"XWayland app_id by StartupWMClass",
+         {true, "", "", "", "", 41, "MixMaster"},
+         "sound-mixer",
+         fourCC("MxMs"),
+         "",
+         "Mixer"},
+        {"app_id by file name", {true, "", "", "", "", 41, "Firefox"}, "firefox", kNoSignature, "", "Firefox"},
+        {"app_id without an entry", {true, "", "", "", "", 41, "foot"}, "foot", kNoSignature, "", "foot"},
         {"no window", {}, "", kNoSignature, "", ""},
     };
     for (const auto& c : cases) {

@@ -30,6 +30,15 @@ constexpr ActionKindName kActionKinds[] = {
     {0x09, "MIDI"},  // the 8-bit fader's
 };
 
+// The kinds whose whole work is synthetic keys or mouse events.
+constexpr std::uint32_t kKeySequenceKind = 0x02;
+constexpr std::uint32_t kMouseKind = 0x03;
+
+bool PostsEvents(std::uint32_t actionType) {
+    const std::uint32_t kind = actionType & kActionKindMask;
+    return (actionType & kDisplayActionBit) == 0 && (kind == kKeySequenceKind || kind == kMouseKind);
+}
+
 std::string HexBytes(const std::uint8_t* bytes, std::uint32_t length) {
     std::string shown;
     char hex[4];
@@ -112,13 +121,20 @@ void InputTrace::NoControl(const VNL_DriverModelData& model) {
     }
 }
 
-void InputTrace::Runs(const VNL_DriverModelData& model, const VNL_DriverControl& control) {
+void InputTrace::Runs(const VNL_DriverModelData& model, const VNL_DriverControl& control,
+                      bool eventsGoNowhere) {
     if (!on_) {
         return;
     }
     const std::string where = KeysetAndLayer(model);
     const std::string name(control.Name());
-    if (const VNL_DriverAction* action = control.Action()) {
+    const VNL_DriverAction* action = control.Action();
+    if (action && eventsGoNowhere && PostsEvents(action->ActionType())) {
+        Line("input: %s: %s's %s action (type 0x%X) reaches no application: this session "
+             "gives no way to type or click (the log's \"desktop:\" and \"events:\" lines say "
+             "why)",
+             where.c_str(), name.c_str(), ActionKind(action->ActionType()), action->ActionType());
+    } else if (action) {
         Line("input: %s: %s runs its %s action (type 0x%X)", where.c_str(), name.c_str(),
              ActionKind(action->ActionType()), action->ActionType());
     } else {

@@ -33,7 +33,10 @@ class InputTrace {
     void Unrecognised(const std::uint8_t* bytes, std::uint32_t length);
     void ToEditor();
     void NoControl(const VNL_DriverModelData& model);
-    void Runs(const VNL_DriverModelData& model, const VNL_DriverControl& control);
+    // eventsGoNowhere: the session's events backend reaches nothing, so an
+    // action that types or clicks is not said to run.
+    void Runs(const VNL_DriverModelData& model, const VNL_DriverControl& control,
+              bool eventsGoNowhere = false);
 
     // What an action type does, in words ("key sequence", "MIDI" ...).
     static const char* ActionKind(std::uint32_t actionType);

@@ -9,6 +9,10 @@ VNL_EventPoster::VNL_EventPoster(std::unique_ptr<vnl::events::EventSink> eventSi
 
 VNL_EventPoster::~VNL_EventPoster() = default;
 
+bool VNL_EventPoster::Delivers() const {
+    return eventSink_ && eventSink_->delivers();
+}
+
 void VNL_EventPoster::PostModifiers(std::uint16_t modifiers, bool down) {
     if (!eventSink_) {
         return;

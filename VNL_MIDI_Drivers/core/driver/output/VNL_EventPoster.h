@@ -39,6 +39,9 @@ class VNL_EventPoster : public EventOutput {
     void PostMouseEndEvent(vnl::events::Point point, std::uint16_t modifiers, bool click) override;
 
     // Signed pixel amounts: positive scrolls left or up.
+    // False while the events backend reaches nothing (or there is none).
+    bool Delivers() const;
+
     void PostHorizontalScrollWheelContinueEvent(std::int32_t amount) override;
     void PostVerticalScrollWheelContinueEvent(std::int32_t amount) override;
 

@@ -21,7 +21,8 @@
 #include "VNL_MIDI_Drivers/model/Tessel_DriverModelData.h"
 #include "VNL_MIDI_Drivers/model/controls/Tessel_DriverStandardControls.h"
 #include "VNL_MIDI_Drivers/model/keysets/Tessel_DriverKeyset.h"
-#include "platform/events/XTestEventSink.h"
+#include "platform/desktop/DesktopBackends.h"
+#include "platform/events/EventSink.h"
 #include "platform/log/Log.h"
 #include "platform/plist/Value.h"
 #include "platform/prefs/Domain.h"
@@ -52,11 +53,11 @@ TesselIOProcessor::TesselIOProcessor(DriverContext& context, vnl::plist::Dict al
         std::make_unique<Tessel_Driver_Constants>([this] { return unit_.Mode(); }));
     MakeControlCreator();
     MakeActionCreator();
-    // Synthetic events go to the X display of the session the driver runs
-    // in; a processor outside a driver (tests) posts nothing of its own.
-    if (Context().Driver()) {
+    // Synthetic events go to the desktop session the driver runs in; a
+    // processor outside a driver (tests) posts nothing of its own.
+    if (VNLMIDIDriverBase* driver = Context().Driver()) {
         Parts().SetEventPoster(
-            std::make_unique<VNL_EventPoster>(std::make_unique<vnl::events::XTestEventSink>()));
+            std::make_unique<VNL_EventPoster>(driver->Desktop().makeEventSink()));
     }
     Parts().SetMessageZone(std::make_unique<VNL_MIDIMessageZone>());
     unit_.ReadFlags(all);

@@ -10,6 +10,7 @@
 #include "VNL_MIDI_Drivers/core/base/messages/VNL_MIDIMessage.h"
 #include "VNL_MIDI_Drivers/core/base/messages/VNL_MIDIMessageZone.h"
 #include "VNL_MIDI_Drivers/core/driver/messaging/VNL_Messenger.h"
+#include "VNL_MIDI_Drivers/core/driver/output/VNL_EventPoster.h"
 #include "VNL_MIDI_Drivers/core/driver/runtime/VNLMIDIDriverBase.h"
 #include "VNL_MIDI_Drivers/core/driver/runtime/VNL_Driver_FrontAppObserver.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
@@ -192,7 +193,8 @@ void VNL_IOProcessor::ExecuteControl(const VNL_DriverModelData& model, const Con
     if (!zone) {
         return;
     }
-    trace_.Runs(model, *target);
+    const VNL_EventPoster* poster = parts_.EventPoster();
+    trace_.Runs(model, *target, poster != nullptr && !poster->Delivers());
     VNL_MIDIMessage* pooled = zone->UseNextFree();
     if (!pooled) {
         VNL_LOG_LIMITED(LOG_DEBUG,

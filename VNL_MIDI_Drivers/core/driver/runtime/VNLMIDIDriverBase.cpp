@@ -8,13 +8,14 @@
 #include "VNL_MIDI_Drivers/core/driver/processor/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/core/driver/runtime/VNL_Driver_FrontAppObserver.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
+#include "platform/desktop/DesktopBackends.h"
 #include "platform/log/Log.h"
 #include "platform/midi/DriverHost.h"
 #include "platform/midi/PacketList.h"
 #include "platform/power/PowerSource.h"
 #include "platform/prefs/Domain.h"
 #include "platform/runloop/Executor.h"
-#include "platform/workspace/X11Workspace.h"
+#include "platform/workspace/Workspace.h"
 
 namespace {
 
@@ -306,7 +307,15 @@ std::unique_ptr<VNL_IOProcessor> VNLMIDIDriverBase::MakeIOProcessor() {
 }
 
 std::unique_ptr<vnl::workspace::Workspace> VNLMIDIDriverBase::MakeWorkspace() {
-    return std::make_unique<vnl::workspace::X11Workspace>(IOExecutor());
+    return Desktop().makeWorkspace(IOExecutor());
+}
+
+vnl::desktop::DesktopBackends& VNLMIDIDriverBase::Desktop() {
+    if (!desktop_) {
+        desktop_ = std::make_unique<vnl::desktop::DesktopBackends>(
+            vnl::desktop::DesktopSession::find());
+    }
+    return *desktop_;
 }
 
 void VNLMIDIDriverBase::SleepCallBack(vnl::power::PowerNotice notice) {

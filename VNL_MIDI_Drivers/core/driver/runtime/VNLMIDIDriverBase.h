@@ -35,6 +35,9 @@
 #include "platform/runloop/SteadyClock.h"
 #include "platform/runloop/Timer.h"
 
+namespace vnl::desktop {
+class DesktopBackends;
+}
 namespace vnl::midi {
 class DriverHost;
 class PacketList;
@@ -96,8 +99,8 @@ class VNLMIDIDriverBase : public HardwareOutput {
     virtual void RequestVNLDeviceID() = 0;
     // The product's I/O processor, built on the driver's context.
     virtual std::unique_ptr<VNL_IOProcessor> MakeIOProcessor();
-    // The desktop whose front application chooses the keyset: the X display
-    // named by $DISPLAY, followed on the driver I/O executor.
+    // The desktop whose front application chooses the keyset: the session's
+    // workspace (DesktopBackends), followed on the driver I/O executor.
     virtual std::unique_ptr<vnl::workspace::Workspace> MakeWorkspace();
     virtual std::string GetBoxName() = 0;
     virtual std::string GetPublicCableName() = 0;
@@ -106,6 +109,9 @@ class VNLMIDIDriverBase : public HardwareOutput {
 
     // The driver I/O executor.
     vnl::runloop::Executor& IOExecutor() { return *executor_; }
+    // The backends of the desktop session the server runs in, found at the
+    // first call (on the driver I/O executor).
+    vnl::desktop::DesktopBackends& Desktop();
     // What the driver's parts reach one another through.
     DriverContext& Context() { return context_; }
     // The configuration application's preference domain, or null.
@@ -177,6 +183,7 @@ class VNLMIDIDriverBase : public HardwareOutput {
     VNLMasterTimer masterTimer_;
     DriverContext context_{&masterTimer_};
     // Made on the executor before the I/O processor, which starts it.
+    std::unique_ptr<vnl::desktop::DesktopBackends> desktop_;
     std::unique_ptr<VNL_Driver_FrontAppObserver> frontAppObserver_;
     std::unique_ptr<VNL_IOProcessor> ioProcessor_;
     std::unique_ptr<vnl::power::PowerSource> power_;

@@ -1,0 +1,113 @@
+#include "platform/desktop/DesktopBackends.h"
+
+#include <array>
+#include <string>
+
+#include "platform/events/XTestEventSink.h"
+#include "platform/desktop/UnknownPointer.h"
+#include "platform/log/Log.h"
+#include "platform/wayland/WlrootsEventSink.h"
+#include "platform/wayland/WlrootsWorkspace.h"
+#include "platform/workspace/X11Workspace.h"
+
+namespace vnl::desktop {
+namespace {
+
+// One way into a family of Wayland compositors. Each open returns nothing,
+// with the reason, when the session's compositor does not serve it.
+struct WaylandBackend {
+    const char* name;
+    std::unique_ptr<events::EventSink> (*openEventSink)(const DesktopSession& session,
+                                                        std::string& whyNot);
+    std::unique_ptr<workspace::Workspace> (*openWorkspace)(const DesktopSession& session,
+                                                           runloop::FdWatcher& loop,
+                                                           std::string& whyNot);
+};
+
+std::unique_ptr<events::EventSink> openWlrootsSink(const DesktopSession& session,
+                                                   std::string& whyNot) {
+    return wayland::WlrootsEventSink::open(session.waylandSocket(), whyNot);
+}
+
+std::unique_ptr<workspace::Workspace> openWlrootsWorkspace(const DesktopSession& session,
+                                                           runloop::FdWatcher& loop,
+                                                           std::string& whyNot) {
+    return wayland::WlrootsWorkspace::open(session.waylandSocket(), loop, whyNot);
+}
+
+// Tried in this order; the first that serves the compositor is taken. Each
+// compositor family's backend serves only its own compositors (it finds its
+// protocols or its D-Bus peer, or says why not), so the order matters only
+// for speed: the KWin and GNOME backends join the list here.
+constexpr std::array kWaylandBackends = {
+    WaylandBackend{"wlroots", openWlrootsSink, openWlrootsWorkspace},
+};
+
+std::string joined(const std::string& reasons, const char* name, const std::string& whyNot) {
+    return reasons + (reasons.empty() ? "" : "; ") + name + ": " + whyNot;
+}
+
+}  // namespace
+
+DesktopBackends::DesktopBackends(DesktopSession session) : session_(std::move(session)) {
+    log::info("desktop: %s", session_.describe().c_str());
+}
+
+std::unique_ptr<events::EventSink> DesktopBackends::makeEventSink(std::string_view withoutDisplay) {
+    if (session_.kind() == DesktopSession::Kind::Wayland) {
+        std::string reasons;
+        for (const WaylandBackend& backend : kWaylandBackends) {
+            std::string whyNot;
+            if (auto sink = backend.openEventSink(session_, whyNot)) {
+                log::info("desktop: keys and mouse go through the %s backend", backend.name);
+                return sink;
+            }
+            reasons = joined(reasons, backend.name, whyNot);
+        }
+        sayUnserved(reasons);
+    }
+    return std::make_unique<events::XTestEventSink>(session_.xDisplay(), withoutDisplay);
+}
+
+std::unique_ptr<events::EventSink> DesktopBackends::makePointerReader(
+    std::string_view withoutPlace) {
+    if (session_.kind() == DesktopSession::Kind::Wayland) {
+        return std::make_unique<UnknownPointer>(withoutPlace);
+    }
+    return std::make_unique<events::XTestEventSink>(session_.xDisplay(), withoutPlace);
+}
+
+std::unique_ptr<workspace::Workspace> DesktopBackends::makeWorkspace(runloop::FdWatcher& loop) {
+    if (session_.kind() == DesktopSession::Kind::Wayland) {
+        std::string reasons;
+        for (const WaylandBackend& backend : kWaylandBackends) {
+            std::string whyNot;
+            if (auto workspace = backend.openWorkspace(session_, loop, whyNot)) {
+                log::info("desktop: the application in front comes from the %s backend",
+                          backend.name);
+                return workspace;
+            }
+            reasons = joined(reasons, backend.name, whyNot);
+        }
+        sayUnserved(reasons);
+    }
+    return std::make_unique<workspace::X11Workspace>(loop, session_.xDisplay());
+}
+
+void DesktopBackends::sayUnserved(const std::string& whyNot) {
+    if (unservedSaid_) {
+        return;
+    }
+    unservedSaid_ = true;
+    log::error(
+        "desktop: %s offers none of the ways in this suite knows (%s). Keys, clicks and "
+        "scrolls from the surface reach only X applications (through XWayland, display "
+        "\"%s\"), and the keyset follows only them: native Wayland windows get nothing. "
+        "Sway and other wlroots compositors work as they are; the README's table of "
+        "desktops says how to set up the others",
+        session_.describe().c_str(),
+        whyNot.empty() ? "no Wayland backend is built in" : whyNot.c_str(),
+        session_.xDisplay().c_str());
+}
+
+}  // namespace vnl::desktop

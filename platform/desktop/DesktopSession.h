@@ -1,0 +1,53 @@
+#pragma once
+// The desktop session the program runs in, found once at start.
+//
+// A Wayland session is one whose WAYLAND_DISPLAY (an absolute path, or a name
+// under XDG_RUNTIME_DIR) reaches a live compositor; the session is then told
+// apart by the globals that compositor lists. Anything else is an X11
+// session, served by $DISPLAY exactly as before Wayland was known here: a
+// WAYLAND_DISPLAY naming no live compositor is said once and passed over.
+// XDG_CURRENT_DESKTOP is kept only to name the desktop in what the log says.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vnl::desktop {
+
+class DesktopSession {
+  public:
+    enum class Kind { X11, Wayland };
+
+    struct Environment {
+        std::string waylandDisplay;  // WAYLAND_DISPLAY
+        std::string display;         // DISPLAY (an X11 session's, or XWayland's)
+        std::string runtimeDir;      // XDG_RUNTIME_DIR
+        std::string currentDesktop;  // XDG_CURRENT_DESKTOP
+
+        static Environment ofProcess();
+    };
+
+    static DesktopSession find(const Environment& environment = Environment::ofProcess());
+    // A session whose compositor lists these globals; tests of the choice of
+    // backends use it.
+    static DesktopSession wayland(std::string socket, std::vector<std::string> globals,
+                                  Environment environment);
+
+    Kind kind() const { return kind_; }
+    // The compositor's socket as an absolute path (Wayland only).
+    const std::string& waylandSocket() const { return waylandSocket_; }
+    // The X display: the session's own, or XWayland's; empty when none.
+    const std::string& xDisplay() const { return environment_.display; }
+    const std::string& currentDesktop() const { return environment_.currentDesktop; }
+    bool offers(std::string_view interface) const;
+    // "the Wayland session at /run/user/1000/wayland-1 (sway)", for the log.
+    std::string describe() const;
+
+  private:
+    Kind kind_ = Kind::X11;
+    Environment environment_;
+    std::string waylandSocket_;
+    std::vector<std::string> globals_;
+};
+
+}  // namespace vnl::desktop

@@ -1,0 +1,467 @@
+#include "platform/wayland/WlrootsEventSink.h"
+
+#include <linux/input-event-codes.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <climits>
+#include <cmath>
+
+#include "platform/events/VirtualKeyTable.h"
+#include "platform/log/Log.h"
+#include "platform/wayland/VirtualKeymap.h"
+#include "platform/wayland/WaylandConnection.h"
+#include "vnl-virtual-keyboard-client.h"
+#include "vnl-virtual-pointer-client.h"
+
+namespace vnl::wayland {
+namespace {
+
+using events::ModifierFlags;
+
+constexpr std::uint32_t kKeymapFormatXkbV1 = WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1;
+constexpr std::uint32_t kSeatVersion = 1;
+// Version 2 tells each output's scale.
+constexpr std::uint32_t kOutputVersion = 2;
+constexpr std::uint32_t kPressed = 1;
+constexpr std::uint32_t kReleased = 0;
+// What one wheel click scrolls, as wheels report it.
+constexpr double kAxisPerClick = 15.0;
+
+struct ModifierPress {
+    ModifierFlags flag;
+    std::uint32_t keysym;
+};
+
+// Pressed in this order and released in reverse, as on X11.
+constexpr std::array kModifierPresses = {
+    ModifierPress{events::kCommandFlag, XKB_KEY_Control_L},
+    ModifierPress{events::kShiftFlag, XKB_KEY_Shift_L},
+    ModifierPress{events::kOptionFlag, XKB_KEY_Alt_L},
+    ModifierPress{events::kControlFlag, XKB_KEY_Super_L},
+};
+
+ModifierFlags modifierOfKey(std::uint32_t keysym) {
+    switch (keysym) {
+        case XKB_KEY_Control_L:
+        case XKB_KEY_Control_R:
+            return events::kCommandFlag;
+        case XKB_KEY_Shift_L:
+        case XKB_KEY_Shift_R:
+            return events::kShiftFlag;
+        case XKB_KEY_Alt_L:
+        case XKB_KEY_Alt_R:
+        case XKB_KEY_Meta_L:
+        case XKB_KEY_Meta_R:
+            return events::kOptionFlag;
+        case XKB_KEY_Super_L:
+        case XKB_KEY_Super_R:
+            return events::kControlFlag;
+        default:
+            return 0;
+    }
+}
+
+std::uint32_t now() {
+    auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+void onGeometry(void* data, wl_output* /*output*/, std::int32_t x, std::int32_t y,
+                std::int32_t /*physicalWidth*/, std::int32_t /*physicalHeight*/,
+                std::int32_t /*subpixel*/, const char* /*make*/, const char* /*model*/,
+                std::int32_t /*transform*/) {
+    auto* output = static_cast<WlrootsEventSink::Output*>(data);
+    output->x = x;
+    output->y = y;
+}
+
+void onMode(void* data, wl_output* /*output*/, std::uint32_t flags, std::int32_t width,
+            std::int32_t height, std::int32_t /*refresh*/) {
+    if ((flags & WL_OUTPUT_MODE_CURRENT) == 0) {
+        return;
+    }
+    auto* output = static_cast<WlrootsEventSink::Output*>(data);
+    output->modeWidth = width;
+    output->modeHeight = height;
+}
+
+void onDone(void* /*data*/, wl_output* /*output*/) {}
+
+void onScale(void* data, wl_output* /*output*/, std::int32_t factor) {
+    static_cast<WlrootsEventSink::Output*>(data)->scale = std::max(factor, 1);
+}
+
+constexpr wl_output_listener kOutputListener = {
+    .geometry = onGeometry,
+    .mode = onMode,
+    .done = onDone,
+    .scale = onScale,
+    .name = nullptr,
+    .description = nullptr,
+};
+
+// A memory file holding the keymap, as the protocol passes it.
+int keymapFile(const std::string& text) {
+    int fd = memfd_create("vnl-keymap", MFD_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    const std::size_t size = text.size() + 1;
+    std::size_t written = 0;
+    while (written < size) {
+        ssize_t n = write(fd, text.c_str() + written, size - written);
+        if (n <= 0) {
+            close(fd);
+            return -1;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return fd;
+}
+
+std::uint32_t toExtent(double value, std::int32_t origin, std::uint32_t extent) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    double offset = std::clamp(value - origin, 0.0, static_cast<double>(extent - 1));
+    return static_cast<std::uint32_t>(events::wholePixel(offset));
+}
+
+}  // namespace
+
+std::unique_ptr<WlrootsEventSink> WlrootsEventSink::open(const std::string& socket,
+                                                         std::string& whyNot) {
+    std::unique_ptr<WlrootsEventSink> sink(new WlrootsEventSink);
+    sink->connection_ = WaylandConnection::open(socket, whyNot);
+    if (!sink->connection_) {
+        return nullptr;
+    }
+    WaylandConnection& connection = *sink->connection_;
+    const auto* keyboards = connection.global("zwp_virtual_keyboard_manager_v1");
+    const auto* seat = connection.global("wl_seat");
+    if (keyboards == nullptr || seat == nullptr) {
+        whyNot = "the compositor offers no virtual keyboard (zwp_virtual_keyboard_manager_v1)";
+        return nullptr;
+    }
+    sink->keymap_ = VirtualKeymap::make(whyNot);
+    if (!sink->keymap_) {
+        return nullptr;
+    }
+    sink->seat_ = static_cast<wl_seat*>(connection.bind(*seat, &wl_seat_interface, kSeatVersion));
+    auto* manager = static_cast<zwp_virtual_keyboard_manager_v1*>(
+        connection.bind(*keyboards, &zwp_virtual_keyboard_manager_v1_interface, 1));
+    sink->keyboard_ = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(manager, sink->seat_);
+    int fd = keymapFile(sink->keymap_->text());
+    if (fd < 0) {
+        whyNot = "no memory file for the keymap";
+        return nullptr;
+    }
+    zwp_virtual_keyboard_v1_keymap(sink->keyboard_, kKeymapFormatXkbV1, fd,
+                                   static_cast<std::uint32_t>(sink->keymap_->text().size() + 1));
+    close(fd);
+    wl_proxy_destroy(reinterpret_cast<wl_proxy*>(manager));
+    if (const auto* pointers = connection.global("zwlr_virtual_pointer_manager_v1")) {
+        auto* pointerManager = static_cast<zwlr_virtual_pointer_manager_v1*>(
+            connection.bind(*pointers, &zwlr_virtual_pointer_manager_v1_interface, 1));
+        sink->pointer_ =
+            zwlr_virtual_pointer_manager_v1_create_virtual_pointer(pointerManager, sink->seat_);
+        zwlr_virtual_pointer_manager_v1_destroy(pointerManager);
+    }
+    for (const auto& global : connection.globals()) {
+        if (global.interface != "wl_output") {
+            continue;
+        }
+        auto output = std::make_unique<Output>();
+        output->output =
+            static_cast<wl_output*>(connection.bind(global, &wl_output_interface, kOutputVersion));
+        wl_output_add_listener(output->output, &kOutputListener, output.get());
+        sink->outputs_.push_back(std::move(output));
+    }
+    // The keyboard is refused here (a missing grant) or taken.
+    if (!connection.roundTrip()) {
+        whyNot = "the compositor refused the virtual keyboard (" +
+                 (connection.alive() ? std::string("no answer in time") : connection.failure()) +
+                 ")";
+        return nullptr;
+    }
+    return sink;
+}
+
+WlrootsEventSink::~WlrootsEventSink() {
+    if (connection_ && connection_->alive()) {
+        releaseEverything();
+        if (pointer_ != nullptr) {
+            zwlr_virtual_pointer_v1_destroy(pointer_);
+        }
+        if (keyboard_ != nullptr) {
+            zwp_virtual_keyboard_v1_destroy(keyboard_);
+        }
+        connection_->flush();
+    }
+    for (auto& output : outputs_) {
+        wl_output_destroy(output->output);
+    }
+    if (seat_ != nullptr) {
+        wl_seat_destroy(seat_);
+    }
+}
+
+void WlrootsEventSink::keyDown(std::uint16_t keyCode, ModifierFlags modifiers) {
+    sendKey(keyCode, modifiers, true);
+}
+
+void WlrootsEventSink::keyUp(std::uint16_t keyCode, ModifierFlags modifiers) {
+    sendKey(keyCode, modifiers, false);
+}
+
+void WlrootsEventSink::mouseMove(events::Point point, ModifierFlags modifiers) {
+    sendMouse(point, modifiers, ButtonChange::Stay);
+}
+
+void WlrootsEventSink::mouseDown(events::Point point, ModifierFlags modifiers) {
+    sendMouse(point, modifiers, ButtonChange::Press);
+}
+
+void WlrootsEventSink::mouseDrag(events::Point point, ModifierFlags modifiers) {
+    sendMouse(point, modifiers, ButtonChange::Stay);
+}
+
+void WlrootsEventSink::mouseUp(events::Point point, ModifierFlags modifiers) {
+    sendMouse(point, modifiers, ButtonChange::Release);
+}
+
+void WlrootsEventSink::scroll(std::int32_t verticalPixels, std::int32_t horizontalPixels) {
+    if (!ready() || pointer_ == nullptr) {
+        return;
+    }
+    // Up and left are negative axis values on Wayland.
+    sendWheel(verticalWheel_.add(verticalPixels), WL_POINTER_AXIS_VERTICAL_SCROLL);
+    sendWheel(horizontalWheel_.add(horizontalPixels), WL_POINTER_AXIS_HORIZONTAL_SCROLL);
+    connection_->flush();
+}
+
+bool WlrootsEventSink::delivers() const {
+    return connection_->alive();
+}
+
+bool WlrootsEventSink::ready() {
+    if (connection_->dispatchArrived() && connection_->alive()) {
+        return true;
+    }
+    if (!failureSaid_) {
+        failureSaid_ = true;
+        log::error("events: the connection to the compositor at %s failed (%s); keyboard and "
+                   "mouse events are dropped",
+                   connection_->socket().c_str(), connection_->failure().c_str());
+    }
+    return false;
+}
+
+void WlrootsEventSink::sendKey(std::uint16_t keyCode, ModifierFlags modifiers, bool down) {
+    if (!ready()) {
+        return;
+    }
+    std::uint32_t keysym = events::VirtualKeyTable::keysymFor(keyCode);
+    if (keysym == XKB_KEY_NoSymbol) {
+        reportDropped(keyCode, "has no key");
+        return;
+    }
+    if (keymap_->evdevCodeFor(keysym) == 0) {
+        reportDropped(keyCode, "has no key in the keymap");
+        return;
+    }
+    if (down) {
+        pressKey(keysym, modifiers);
+    } else {
+        releaseKey(keysym, modifiers);
+    }
+    connection_->flush();
+}
+
+void WlrootsEventSink::pressKey(std::uint32_t keysym, ModifierFlags modifiers) {
+    std::uint32_t code = keymap_->evdevCodeFor(keysym);
+    auto held = std::ranges::find(heldKeys_, keysym, &HeldKey::keysym);
+    auto pressed = pressModifiers(modifiers, keysym);
+    if (held != heldKeys_.end()) {
+        // Pressed again before its release: a key repeat, as X reports one.
+        fakeKey(code, true);
+        releaseModifiers(pressed);
+        return;
+    }
+    fakeKey(code, true);
+    heldKeys_.push_back({code, keysym, modifiers});
+    heldModifierKeys_.insert(heldModifierKeys_.end(), pressed.begin(), pressed.end());
+}
+
+void WlrootsEventSink::releaseKey(std::uint32_t keysym, ModifierFlags modifiers) {
+    auto held = std::ranges::find(heldKeys_, keysym, &HeldKey::keysym);
+    if (held == heldKeys_.end()) {
+        return;
+    }
+    HeldKey key = *held;
+    heldKeys_.erase(held);
+    auto pressed = pressModifiers(modifiers, keysym);
+    fakeKey(key.code, false);
+    releaseModifiers(pressed);
+    releaseUnwantedModifiers();
+}
+
+void WlrootsEventSink::sendMouse(events::Point point, ModifierFlags modifiers,
+                                 ButtonChange button) {
+    if (!ready()) {
+        return;
+    }
+    if (pointer_ == nullptr) {
+        if (!noPointerSaid_) {
+            noPointerSaid_ = true;
+            log::error("events: the compositor at %s offers no virtual pointer "
+                       "(zwlr_virtual_pointer_manager_v1); mouse events are dropped",
+                       connection_->socket().c_str());
+        }
+        return;
+    }
+    auto pressed = pressModifiers(modifiers, XKB_KEY_NoSymbol);
+    if (auto box = layout()) {
+        zwlr_virtual_pointer_v1_motion_absolute(pointer_, now(), toExtent(point.x, box->x, box->width),
+                                                toExtent(point.y, box->y, box->height),
+                                                box->width, box->height);
+        zwlr_virtual_pointer_v1_frame(pointer_);
+    } else {
+        VNL_LOG_LIMITED(LOG_INFO, "events: the compositor has told no output yet; the pointer "
+                                  "stays where it is");
+    }
+    if (button == ButtonChange::Press && !buttonHeld_) {
+        fakeButton(true);
+    } else if (button == ButtonChange::Release && buttonHeld_) {
+        fakeButton(false);
+    }
+    releaseModifiers(pressed);
+    connection_->flush();
+}
+
+void WlrootsEventSink::sendWheel(int clicks, std::uint32_t axis) {
+    if (clicks == 0) {
+        return;
+    }
+    zwlr_virtual_pointer_v1_axis_source(pointer_, WL_POINTER_AXIS_SOURCE_WHEEL);
+    zwlr_virtual_pointer_v1_axis_discrete(pointer_, now(), axis,
+                                          wl_fixed_from_double(-clicks * kAxisPerClick), -clicks);
+    zwlr_virtual_pointer_v1_frame(pointer_);
+}
+
+std::vector<WlrootsEventSink::PressedModifier> WlrootsEventSink::pressModifiers(
+    ModifierFlags modifiers, std::uint32_t ownKeysym) {
+    ModifierFlags alreadyDown = modifierOfKey(ownKeysym) | heldModifiers();
+    std::vector<PressedModifier> pressed;
+    for (const ModifierPress& modifier : kModifierPresses) {
+        if ((modifiers & modifier.flag) == 0 || (alreadyDown & modifier.flag) != 0) {
+            continue;
+        }
+        std::uint32_t code = keymap_->evdevCodeFor(modifier.keysym);
+        fakeKey(code, true);
+        pressed.push_back({modifier.flag, code});
+    }
+    return pressed;
+}
+
+void WlrootsEventSink::releaseModifiers(const std::vector<PressedModifier>& pressed) {
+    for (auto it = pressed.rbegin(); it != pressed.rend(); ++it) {
+        fakeKey(it->code, false);
+    }
+}
+
+void WlrootsEventSink::releaseUnwantedModifiers() {
+    ModifierFlags wanted = 0;
+    for (const HeldKey& key : heldKeys_) {
+        wanted |= key.modifiers;
+    }
+    std::vector<PressedModifier> unwanted;
+    std::erase_if(heldModifierKeys_, [&](const PressedModifier& modifier) {
+        if ((modifier.flag & wanted) != 0) {
+            return false;
+        }
+        unwanted.push_back(modifier);
+        return true;
+    });
+    releaseModifiers(unwanted);
+}
+
+// The compositor learns the modifier state from the modifiers request, not
+// from the keys: each key that changes it is followed by the new state.
+void WlrootsEventSink::fakeKey(std::uint32_t code, bool down) {
+    zwp_virtual_keyboard_v1_key(keyboard_, now(), code, down ? kPressed : kReleased);
+    VirtualKeymap::Modifiers before = lastModifiers_;
+    lastModifiers_ = keymap_->update(code, down);
+    if (!(lastModifiers_ == before)) {
+        zwp_virtual_keyboard_v1_modifiers(keyboard_, lastModifiers_.depressed,
+                                          lastModifiers_.latched, lastModifiers_.locked,
+                                          lastModifiers_.group);
+    }
+}
+
+void WlrootsEventSink::fakeButton(bool down) {
+    zwlr_virtual_pointer_v1_button(pointer_, now(), BTN_LEFT, down ? kPressed : kReleased);
+    zwlr_virtual_pointer_v1_frame(pointer_);
+    buttonHeld_ = down;
+}
+
+ModifierFlags WlrootsEventSink::heldModifiers() const {
+    ModifierFlags held = 0;
+    for (const HeldKey& key : heldKeys_) {
+        held |= modifierOfKey(key.keysym);
+    }
+    for (const PressedModifier& modifier : heldModifierKeys_) {
+        held |= modifier.flag;
+    }
+    return held;
+}
+
+// The bounding box of the outputs in logical coordinates.
+std::optional<WlrootsEventSink::Layout> WlrootsEventSink::layout() const {
+    std::int64_t left = INT_MAX;
+    std::int64_t top = INT_MAX;
+    std::int64_t right = INT_MIN;
+    std::int64_t bottom = INT_MIN;
+    for (const auto& output : outputs_) {
+        if (output->modeWidth <= 0 || output->modeHeight <= 0) {
+            continue;
+        }
+        left = std::min<std::int64_t>(left, output->x);
+        top = std::min<std::int64_t>(top, output->y);
+        right = std::max<std::int64_t>(right, output->x + output->modeWidth / output->scale);
+        bottom = std::max<std::int64_t>(bottom, output->y + output->modeHeight / output->scale);
+    }
+    if (right <= left || bottom <= top) {
+        return std::nullopt;
+    }
+    return Layout{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                  static_cast<std::uint32_t>(right - left),
+                  static_cast<std::uint32_t>(bottom - top)};
+}
+
+void WlrootsEventSink::reportDropped(std::uint16_t keyCode, const char* reason) {
+    if (reportedKeyCodes_.insert(keyCode).second) {
+        log::info("events: key code 0x%02x %s; its key events are dropped", keyCode, reason);
+    }
+}
+
+void WlrootsEventSink::releaseEverything() {
+    for (auto it = heldKeys_.rbegin(); it != heldKeys_.rend(); ++it) {
+        fakeKey(it->code, false);
+    }
+    heldKeys_.clear();
+    releaseModifiers(heldModifierKeys_);
+    heldModifierKeys_.clear();
+    if (buttonHeld_) {
+        fakeButton(false);
+    }
+}
+
+}  // namespace vnl::wayland
