@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vnl::gnome {
 namespace {
@@ -36,6 +37,15 @@ bool plausible(int coordinate) {
     return std::abs(coordinate) <= ShellWindowReader::kMaxCoordinate;
 }
 
+bool readFlag(sd_bus_message* message, bool& into) {
+    int flag = 0;
+    if (sd_bus_message_read(message, "v", "b", &flag) < 0) {
+        return false;
+    }
+    into = flag != 0;
+    return true;
+}
+
 bool readFrame(sd_bus_message* message, std::optional<WindowFrame>& into) {
     WindowFrame frame;
     if (sd_bus_message_read(message, "v", "(iiii)", &frame.x, &frame.y, &frame.width,
@@ -60,7 +70,7 @@ std::string entryId(std::string id) {
 
 // False when the value is not of the type its name asks for: the caller skips it.
 bool readValue(sd_bus_message* message, std::string_view name, ShellWindow& window,
-               std::string& desktopId, std::string& sandboxedId) {
+               std::string& desktopId, std::string& sandboxedId, bool& wayland) {
     workspace::WindowHints& hints = window.hints;
     if (name == "desktop-id") {
         return readText(message, desktopId);
@@ -86,12 +96,15 @@ bool readValue(sd_bus_message* message, std::string_view name, ShellWindow& wind
     if (name == "frame") {
         return readFrame(message, window.frame);
     }
+    if (name == "wayland") {
+        return readFlag(message, wayland);
+    }
     return false;
 }
 
 // One dictionary entry; false when the message holds none there.
 bool readEntry(sd_bus_message* message, ShellWindow& window, std::string& desktopId,
-               std::string& sandboxedId) {
+               std::string& sandboxedId, bool& wayland) {
     if (sd_bus_message_enter_container(message, SD_BUS_TYPE_DICT_ENTRY, "sv") <= 0) {
         return false;
     }
@@ -100,7 +113,7 @@ bool readEntry(sd_bus_message* message, ShellWindow& window, std::string& deskto
         return false;
     }
     window.hints.present = true;
-    if (!readValue(message, name, window, desktopId, sandboxedId) &&
+    if (!readValue(message, name, window, desktopId, sandboxedId, wayland) &&
         sd_bus_message_skip(message, "v") < 0) {
         return false;
     }
@@ -116,8 +129,9 @@ std::optional<ShellWindow> ShellWindowReader::readWindow(sd_bus_message* message
     ShellWindow window;
     std::string desktopId;
     std::string sandboxedId;
+    bool wayland = false;
     while (sd_bus_message_at_end(message, false) == 0) {
-        if (!readEntry(message, window, desktopId, sandboxedId)) {
+        if (!readEntry(message, window, desktopId, sandboxedId, wayland)) {
             return std::nullopt;
         }
     }
@@ -127,6 +141,11 @@ std::optional<ShellWindow> ShellWindowReader::readWindow(sd_bus_message* message
     // A sandboxed application's id is its entry's; the shell's match says the
     // same where it found one.
     window.hints.desktopEntryId = entryId(desktopId.empty() ? sandboxedId : desktopId);
+    // Mutter gives a native window's app_id as its class.
+    if (wayland) {
+        window.hints.appId = std::exchange(window.hints.wmClassClass, {});
+        window.hints.wmClassInstance.clear();
+    }
     return window;
 }
 

@@ -106,7 +106,7 @@ int appendRecord(sd_bus_message* m, FuzzInput& input) {
 void check(const ShellWindow& window) {
     using vnl::fuzz::require;
     const auto& hints = window.hints;
-    for (const std::string* value : {&hints.gtkApplicationId, &hints.desktopEntryId,
+    for (const std::string* value : {&hints.gtkApplicationId, &hints.desktopEntryId, &hints.appId,
                                      &hints.wmClassClass, &hints.wmClassInstance, &window.title}) {
         require(value->size() <= ShellWindowReader::kMaxTextBytes);
     }
