@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <sstream>
 #include <string>
@@ -26,6 +28,7 @@
 #include "platform/runloop/Executor.h"
 #include "tests/fixtures/RunOn.h"
 #include "tests/fixtures/gnome/GnomeShellSession.h"
+#include "tests/fixtures/wayland/RecorderWindowProcess.h"
 #include "tests/support/SourcePaths.h"
 
 namespace vnl::gnome {
@@ -41,97 +44,84 @@ constexpr std::uint16_t kKeyTab = 0x30;
 constexpr std::uint16_t kKeyOption = 0x3A;
 constexpr int kTaps = 100;
 constexpr const char* kRecorderId = "com.varnel.TestRecorder";
+constexpr const char* kRecorderName = "TestRecorder";
 constexpr const char* kOtherId = "com.varnel.OtherRecorder";
+constexpr const char* kOtherName = "OtherRecorder";
+constexpr const char* kShiftModifier = "2000000";
+constexpr uid_t kShellUid = 65534;
 // Only bounds a run that went wrong; a healthy one never waits this long.
-constexpr std::chrono::seconds kEventLimit{60};
-constexpr std::chrono::seconds kQuietLimit{10};
-constexpr std::chrono::milliseconds kPollInterval{20};
+constexpr std::chrono::milliseconds kEventLimit{60'000};
+constexpr std::chrono::milliseconds kQuietLimit{10'000};
 
 GnomeShellSession* session = nullptr;
 
-// One recorder window; "active" comes once it is the focused window.
+// A recorder window (see RecorderWindow.h) as the GNOME tests use it.
 class Recorder {
   public:
     enum class Kind { Native, X };
 
-    Recorder(Kind kind, const std::string& title, const std::string& desktopName)
-        : reports_(runtimeFolder() + "/" + title + ".lines"),
-          process_(arguments(kind, title, desktopName, reports_), {}, errorFile()) {}
-
-    // What the recorders said on standard error, for a failing test to show.
-    static std::string errors() {
-        std::ifstream in(errorFile());
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    Recorder(Kind kind, const std::string& name, const std::string& appId)
+        : window_(VNL_RECORDER_WINDOW, ownFolder(), name, appId,
+                  kind == Kind::Native ? test::RecorderWindowProcess::Platform::Wayland
+                                       : test::RecorderWindowProcess::Platform::X11) {}
 
     // The next line it reports; empty when none came within `limit`.
-    std::string next(std::chrono::seconds limit = kEventLimit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            std::ifstream in(reports_);
-            in.seekg(offset_);
-            std::string line;
-            if (std::getline(in, line) && !in.eof()) {
-                offset_ = in.tellg();
-                return line;
-            }
-            if (std::chrono::steady_clock::now() >= end) {
-                return {};
-            }
-            std::this_thread::sleep_for(kPollInterval);
-        }
+    std::string next(std::chrono::milliseconds limit = kEventLimit) {
+        auto lines = window_.until([](const std::string&) { return true; }, limit);
+        return lines.empty() ? std::string() : lines.back();
     }
 
     bool waitFor(const std::string& wanted) {
-        for (std::string line = next(); !line.empty(); line = next()) {
-            if (line == wanted) {
-                return true;
+        auto lines = window_.until([&](const std::string& line) { return line == wanted; },
+                                   kEventLimit);
+        return !lines.empty() && lines.back() == wanted;
+    }
+
+    pid_t pid() const { return window_.pid(); }
+
+    // Where every recorder's folder is.
+    static fs::path reportFolder() {
+        static const fs::path folder = [] {
+            std::string pattern = (fs::temp_directory_path() / "vnl-recorders-XXXXXX").string();
+            if (mkdtemp(pattern.data()) == nullptr) {
+                return fs::path("/tmp");
             }
-        }
-        return false;
-    }
-
-    pid_t pid() const { return process_.pid(); }
-
-    static void removeFolder() {
-        std::error_code ignored;
-        fs::remove_all(runtimeFolder(), ignored);
-    }
-
-  private:
-    static std::vector<std::string> arguments(Kind kind, const std::string& title,
-                                              const std::string& desktopName,
-                                              const std::string& reports) {
-        std::vector<std::string> argv{"env", "XDG_RUNTIME_DIR=" + runtimeFolder()};
-        if (kind == Kind::Native) {
-            argv.insert(argv.end(), {"QT_QPA_PLATFORM=wayland", "DISPLAY=",
-                                     "WAYLAND_DISPLAY=" + session->waylandDisplay()});
-        } else {
-            argv.insert(argv.end(), {"QT_QPA_PLATFORM=xcb", "WAYLAND_DISPLAY=",
-                                     "DISPLAY=" + session->xDisplay(),
-                                     "XAUTHORITY=" + session->xAuthority()});
-        }
-        argv.insert(argv.end(), {VNL_GNOME_KEY_RECORDER, title, desktopName, reports});
-        return argv;
-    }
-
-    static std::string errorFile() { return runtimeFolder() + "/recorders.log"; }
-
-    // The clients' own runtime folder, as a user's differs from nobody's.
-    static std::string runtimeFolder() {
-        static const std::string folder = [] {
-            std::string pattern = (fs::temp_directory_path() / "vnl-client-XXXXXX").string();
-            return mkdtemp(pattern.data()) != nullptr ? pattern : std::string("/tmp");
+            [[maybe_unused]] int r = ::chown(pattern.c_str(), kShellUid, kShellUid);
+            return fs::path(pattern);
         }();
         return folder;
     }
 
-    std::string reports_;
-    std::streamoff offset_ = 0;
-    ChildProcess process_;
+  private:
+    // A folder of its own, so that no window reads another's lines, which the
+    // X windows, running as XWayland's uid, can write to.
+    static fs::path ownFolder() {
+        static int made = 0;
+        const fs::path folder = reportFolder() / std::to_string(++made);
+        fs::create_directories(folder);
+        [[maybe_unused]] int r = ::chown(folder.c_str(), kShellUid, kShellUid);
+        return folder;
+    }
+
+    test::RecorderWindowProcess window_;
 };
+
+// A key press line's text and modifiers: "key press 65 2000000 A".
+struct Press {
+    std::string modifiers;
+    std::string text;
+};
+
+std::optional<Press> pressOf(const std::string& line) {
+    std::istringstream words(line);
+    std::string key, press, code;
+    Press result;
+    if (!(words >> key >> press >> code >> result.modifiers >> result.text) || key != "key" ||
+        press != "press") {
+        return std::nullopt;
+    }
+    return result;
+}
 
 // Front application changes, as the workspace's handler hears them.
 class FrontChanges {
@@ -177,15 +167,18 @@ class GnomeSessionTest : public ::testing::Test {
         }
         session = new GnomeShellSession(test_support::sourcePath("platform/gnome/extension"));
         // One entry: a native and an X window of the recorder are one application.
-        const fs::path entries = session->dataHome() / "applications";
-        std::ofstream(entries / (std::string(kRecorderId) + ".desktop"))
-            << "[Desktop Entry]\nType=Application\nName=Test Recorder\nExec=recorder\n"
-               "StartupWMClass=gnome_key_recorder\nX-AppSignature=TRec\n";
+        test::RecorderWindowProcess::writeDesktopEntry(session->dataHome() / "applications",
+                                                       kRecorderId, kRecorderName, "TRec");
         setenv("XDG_DATA_HOME", session->dataHome().c_str(), 1);
+        // The recorders find the session through these.
+        setenv("WAYLAND_DISPLAY", session->waylandDisplay().c_str(), 1);
+        setenv("DISPLAY", session->xDisplay().c_str(), 1);
+        setenv("XAUTHORITY", session->xAuthority().c_str(), 1);
     }
 
     static void TearDownTestSuite() {
-        Recorder::removeFolder();
+        std::error_code ignored;
+        fs::remove_all(Recorder::reportFolder(), ignored);
         delete session;
         session = nullptr;
     }
@@ -211,11 +204,15 @@ class GnomeSessionTest : public ::testing::Test {
         int count = 0;
         for (std::string line = recorder.next(); !line.empty();
              line = recorder.next(kQuietLimit)) {
-            if (line == "key A shift") {
+            const auto press = pressOf(line);
+            if (!press || press->text == "-") {
+                continue;
+            }
+            if (press->text == "A" && press->modifiers == kShiftModifier) {
                 if (++count == kTaps) {
                     break;
                 }
-            } else if (line.starts_with("key")) {
+            } else {
                 others = true;
             }
         }
@@ -235,15 +232,19 @@ class GnomeSessionTest : public ::testing::Test {
 };
 
 TEST_F(GnomeSessionTest, ShiftedKeysReachANativeWindowAndAnXClient) {
-    Recorder native(Recorder::Kind::Native, "native", kRecorderId);
-    ASSERT_TRUE(native.waitFor("active")) << Recorder::errors();
+    Recorder native(Recorder::Kind::Native, kRecorderName, kRecorderId);
+    ASSERT_TRUE(native.waitFor("focus in"));
     // The first key of the sink's new session, which mutter can lose.
     tap(kKeyQ, 0);
-    EXPECT_EQ(native.next(), "key q");
+    std::string line = native.next();
+    while (!line.empty() && (!pressOf(line) || pressOf(line)->text == "-")) {
+        line = native.next();
+    }
+    EXPECT_EQ(pressOf(line).value_or(Press{}).text, "q") << line;
     expectTaps(native);
 
-    Recorder x(Recorder::Kind::X, "x", kRecorderId);
-    ASSERT_TRUE(x.waitFor("active"));
+    Recorder x(Recorder::Kind::X, kRecorderName, kRecorderId);
+    ASSERT_TRUE(x.waitFor("focus in"));
     expectTaps(x);
 }
 
@@ -263,20 +264,20 @@ TEST_F(GnomeSessionTest, TheFrontFollowsSwitchesBetweenNativeAndXWindows) {
     });
     ASSERT_NE(workspace, nullptr) << reason;
 
-    Recorder native(Recorder::Kind::Native, "native", kRecorderId);
+    Recorder native(Recorder::Kind::Native, kRecorderName, kRecorderId);
     EXPECT_TRUE(changes.waitFor(kRecorderId, native.pid()));
     const auto front = test::runOn(loop, [&] { return workspace->frontApplication(); });
     EXPECT_EQ(front.signature, plist::fourCCFromString("TRec"));
-    EXPECT_EQ(front.name, "Test Recorder");
+    EXPECT_EQ(front.name, kRecorderName);
     const auto frame = test::runOn(loop, [&] { return workspace->frontWindowFrame(); });
     ASSERT_TRUE(frame.has_value());
     EXPECT_GE(frame->width, 320);
 
     // The same application in an X window, found through the same entry.
-    Recorder x(Recorder::Kind::X, "x", kRecorderId);
+    Recorder x(Recorder::Kind::X, kRecorderName, kRecorderId);
     EXPECT_TRUE(changes.waitFor(kRecorderId, x.pid())) << changes.told();
 
-    Recorder other(Recorder::Kind::Native, "other", kOtherId);
+    Recorder other(Recorder::Kind::Native, kOtherName, kOtherId);
     EXPECT_TRUE(changes.waitFor(kOtherId, other.pid()));
 
     // Back to the window before, with the real keyboard.
@@ -301,8 +302,8 @@ TEST_F(GnomeSessionTest, TheFrontFollowsSwitchesBetweenNativeAndXWindows) {
 }
 
 TEST_F(GnomeSessionTest, AClickLandsWhereItWasSent) {
-    Recorder native(Recorder::Kind::Native, "clicks", kRecorderId);
-    ASSERT_TRUE(native.waitFor("active")) << Recorder::errors();
+    Recorder native(Recorder::Kind::Native, kRecorderName, kRecorderId);
+    ASSERT_TRUE(native.waitFor("focus in"));
     // Away from the shell's hot corner (top left), which opens the overview.
     const events::Point corner{700, 900};
     sink_->mouseMove(corner, 0);
@@ -319,15 +320,15 @@ TEST_F(GnomeSessionTest, AClickLandsWhereItWasSent) {
     sink_->mouseUp(middle, 0);
     EXPECT_EQ(sink_->pointerPosition(), events::wholePixels(middle));
     std::string line = native.next();
-    while (!line.empty() && !line.starts_with("click")) {
+    while (!line.empty() && !line.starts_with("button press 1 ")) {
         line = native.next();
     }
-    EXPECT_TRUE(line.starts_with("click")) << "the click did not reach the window";
+    EXPECT_TRUE(line.starts_with("button press 1 ")) << "the click did not reach the window";
 }
 
 TEST_F(GnomeSessionTest, OnlyTheExtensionIsHeard) {
-    Recorder native(Recorder::Kind::Native, "heard", kRecorderId);
-    ASSERT_TRUE(native.waitFor("active")) << Recorder::errors();
+    Recorder native(Recorder::Kind::Native, kRecorderName, kRecorderId);
+    ASSERT_TRUE(native.waitFor("focus in"));
     runloop::Executor loop;
     std::string reason;
     auto workspace = GnomeShellWorkspace::open(loop, session->busAddress(), reason);
