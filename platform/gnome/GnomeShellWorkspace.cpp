@@ -161,6 +161,36 @@ std::vector<workspace::AppIdentity> GnomeShellWorkspace::runningApplications() c
     return running;
 }
 
+std::optional<std::vector<workspace::WindowFrame>> GnomeShellWorkspace::frontWindowFrames()
+    const {
+    std::vector<workspace::WindowFrame> frames;
+    if (!frontFrame_) {
+        return frames;
+    }
+    const auto toFrame = [](const std::string& title, const WindowFrame& frame) {
+        return workspace::WindowFrame{title, static_cast<double>(frame.x),
+                                      static_cast<double>(frame.y),
+                                      static_cast<double>(frame.width),
+                                      static_cast<double>(frame.height)};
+    };
+    frames.push_back(toFrame(frontTitle_, *frontFrame_));
+    if (front_.pid == workspace::kNoProcess) {
+        return frames;
+    }
+    std::string error;
+    auto reply = queries_->call(ext::kBusName, ext::kObjectPath, ext::kInterface, ext::kWindows,
+                                kCallDeadline, nullptr, error);
+    std::size_t skipped = 0;
+    auto windows = reply ? ShellWindowReader::readWindows(reply.get(), skipped) : std::nullopt;
+    for (const ShellWindow& window : windows.value_or(std::vector<ShellWindow>{})) {
+        if (window.hints.pid == front_.pid && window.frame &&
+            !(window.title == frontTitle_ && *window.frame == *frontFrame_)) {
+            frames.push_back(toFrame(window.title, *window.frame));
+        }
+    }
+    return frames;
+}
+
 void GnomeShellWorkspace::readNotices() {
     if (!notices_->dispatch()) {
         log::info("workspace: the session bus went away; the application in front is no "
@@ -171,6 +201,7 @@ void GnomeShellWorkspace::readNotices() {
 
 void GnomeShellWorkspace::take(const ShellWindow& window) {
     frontFrame_ = window.hints.present ? window.frame : std::nullopt;
+    frontTitle_ = window.title;
     entries_.refresh();
     workspace::AppIdentity identity = identityOf(window.hints);
     if (identity.sameApplication(front_)) {

@@ -10,8 +10,9 @@
 // desktop entries, and the handler called when the application changed.
 // The shell's own match of the window to a desktop entry comes first, so a
 // native window and an XWayland window of one application resolve alike.
-// Running applications are read from the extension with a deadline at each
-// call, one entry per process and application.
+// Running applications, and the front application's other windows, are read
+// from the extension with a deadline at each call, one entry per process and
+// application.
 //
 // Signals are heard on one connection and calls made on another, so that no
 // call's wait takes a signal off the connection the loop watches. Only the
@@ -52,9 +53,10 @@ class GnomeShellWorkspace : public workspace::Workspace {
     void setFrontAppHandler(FrontAppHandler handler) override { handler_ = std::move(handler); }
     std::vector<workspace::AppIdentity> runningApplications() const override;
 
-    // The frame of the window in front, as the shell last told it; nothing
+    // The focused window first, as the shell last told it, then the front
+    // application's other windows (same process) from a fresh list; none
     // without a window in front.
-    std::optional<WindowFrame> frontWindowFrame() const { return frontFrame_; }
+    std::optional<std::vector<workspace::WindowFrame>> frontWindowFrames() const override;
 
   private:
     GnomeShellWorkspace(std::unique_ptr<BusConnection> notices,
@@ -80,6 +82,7 @@ class GnomeShellWorkspace : public workspace::Workspace {
     workspace::ProcessTable processes_;
     workspace::AppIdentity front_;
     std::optional<WindowFrame> frontFrame_;
+    std::string frontTitle_;
     FrontAppHandler handler_;
 };
 

@@ -66,6 +66,8 @@ class MutterRemoteDesktopSink : public events::EventSink {
     void scroll(std::int32_t verticalPixels, std::int32_t horizontalPixels) override;
     // From our GNOME Shell extension; nothing without it.
     std::optional<events::Point> pointerPosition() override;
+    // While a session is open.
+    bool delivers() const override { return !sessionPath_.empty(); }
 
   private:
     struct HeldKey {

@@ -269,9 +269,11 @@ TEST_F(GnomeSessionTest, TheFrontFollowsSwitchesBetweenNativeAndXWindows) {
     const auto front = test::runOn(loop, [&] { return workspace->frontApplication(); });
     EXPECT_EQ(front.signature, plist::fourCCFromString("TRec"));
     EXPECT_EQ(front.name, kRecorderName);
-    const auto frame = test::runOn(loop, [&] { return workspace->frontWindowFrame(); });
-    ASSERT_TRUE(frame.has_value());
-    EXPECT_GE(frame->width, 320);
+    const auto frames = test::runOn(loop, [&] { return workspace->frontWindowFrames(); });
+    ASSERT_TRUE(frames.has_value());
+    ASSERT_EQ(frames->size(), 1u);
+    EXPECT_GT(frames->front().width, 0);
+    EXPECT_EQ(frames->front().title, kRecorderName);
 
     // The same application in an X window, found through the same entry.
     Recorder x(Recorder::Kind::X, kRecorderName, kRecorderId);
@@ -313,9 +315,10 @@ TEST_F(GnomeSessionTest, AClickLandsWhereItWasSent) {
     std::string reason;
     auto workspace = GnomeShellWorkspace::open(loop, session->busAddress(), reason);
     ASSERT_NE(workspace, nullptr) << reason;
-    const auto frame = workspace->frontWindowFrame();
-    ASSERT_TRUE(frame.has_value());
-    const events::Point middle{frame->x + frame->width / 2.0, frame->y + frame->height / 2.0};
+    const auto frames = workspace->frontWindowFrames();
+    ASSERT_TRUE(frames.has_value() && !frames->empty());
+    const auto& frame = frames->front();
+    const events::Point middle{frame.x + frame.width / 2.0, frame.y + frame.height / 2.0};
     sink_->mouseDown(middle, 0);
     sink_->mouseUp(middle, 0);
     EXPECT_EQ(sink_->pointerPosition(), events::wholePixels(middle));
