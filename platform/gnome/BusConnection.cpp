@@ -24,8 +24,7 @@ std::string sessionBusAddress() {
 
 }  // namespace
 
-std::unique_ptr<BusConnection> BusConnection::open(std::string_view address,
-                                                   std::string& reason) {
+std::unique_ptr<BusConnection> BusConnection::open(std::string_view address, std::string& reason) {
     std::string where = address.empty() ? sessionBusAddress() : std::string(address);
     if (where.empty()) {
         reason = "no session bus (neither DBUS_SESSION_BUS_ADDRESS nor XDG_RUNTIME_DIR is set)";

@@ -32,9 +32,10 @@ std::unique_ptr<GnomeShellWorkspace> GnomeShellWorkspace::open(runloop::FdWatche
         std::unique_ptr<GnomeShellWorkspace> workspace(
             new GnomeShellWorkspace(std::move(notices), std::move(queries)));
         if (workspace->listen(loop, why)) {
-            log::info("workspace: following the front application through the GNOME Shell "
-                      "extension %s",
-                      ext::kUuid);
+            log::info(
+                "workspace: following the front application through the GNOME Shell "
+                "extension %s",
+                ext::kUuid);
             return workspace;
         }
     }
@@ -63,8 +64,8 @@ bool GnomeShellWorkspace::listen(runloop::FdWatcher& loop, std::string& reason) 
     sd_bus_slot* owner = nullptr;
     // Any sender: the owner of the name is checked on each signal, as it
     // changes when the shell restarts.
-    int r = sd_bus_match_signal(notices_->bus(), &front, nullptr, ext::kObjectPath,
-                                ext::kInterface, ext::kFrontWindowChanged,
+    int r = sd_bus_match_signal(notices_->bus(), &front, nullptr, ext::kObjectPath, ext::kInterface,
+                                ext::kFrontWindowChanged,
                                 &GnomeShellWorkspace::onFrontWindowChanged, this);
     frontMatch_.reset(front);
     if (r >= 0) {
@@ -73,8 +74,8 @@ bool GnomeShellWorkspace::listen(runloop::FdWatcher& loop, std::string& reason) 
         ownerMatch_.reset(owner);
     }
     if (r < 0) {
-        reason = std::string("the session bus refused to pass its signals (") +
-                 std::strerror(-r) + ")";
+        reason =
+            std::string("the session bus refused to pass its signals (") + std::strerror(-r) + ")";
         return false;
     }
     if (!readOwner(reason) || !readFront(reason)) {
@@ -93,12 +94,10 @@ bool GnomeShellWorkspace::available() const {
 
 // Anyone may send us a signal directly; only the name's owner is heard.
 bool GnomeShellWorkspace::readOwner(std::string& error) {
-    auto reply = queries_->call("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                "org.freedesktop.DBus", "GetNameOwner", kCallDeadline,
-                                [](sd_bus_message* m) {
-                                    return sd_bus_message_append(m, "s", ext::kBusName);
-                                },
-                                error);
+    auto reply = queries_->call(
+        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
+        kCallDeadline,
+        [](sd_bus_message* m) { return sd_bus_message_append(m, "s", ext::kBusName); }, error);
     const char* owner = nullptr;
     if (!reply || sd_bus_message_read(reply.get(), "s", &owner) < 0) {
         return false;
@@ -108,8 +107,8 @@ bool GnomeShellWorkspace::readOwner(std::string& error) {
 }
 
 bool GnomeShellWorkspace::readFront(std::string& error) {
-    auto reply = queries_->call(ext::kBusName, ext::kObjectPath, ext::kInterface,
-                                ext::kFrontWindow, kCallDeadline, nullptr, error);
+    auto reply = queries_->call(ext::kBusName, ext::kObjectPath, ext::kInterface, ext::kFrontWindow,
+                                kCallDeadline, nullptr, error);
     if (!reply) {
         return false;
     }
@@ -161,17 +160,15 @@ std::vector<workspace::AppIdentity> GnomeShellWorkspace::runningApplications() c
     return running;
 }
 
-std::optional<std::vector<workspace::WindowFrame>> GnomeShellWorkspace::frontWindowFrames()
-    const {
+std::optional<std::vector<workspace::WindowFrame>> GnomeShellWorkspace::frontWindowFrames() const {
     std::vector<workspace::WindowFrame> frames;
     if (!frontFrame_) {
         return frames;
     }
     const auto toFrame = [](const std::string& title, const WindowFrame& frame) {
-        return workspace::WindowFrame{title, static_cast<double>(frame.x),
-                                      static_cast<double>(frame.y),
-                                      static_cast<double>(frame.width),
-                                      static_cast<double>(frame.height)};
+        return workspace::WindowFrame{
+            title, static_cast<double>(frame.x), static_cast<double>(frame.y),
+            static_cast<double>(frame.width), static_cast<double>(frame.height)};
     };
     frames.push_back(toFrame(frontTitle_, *frontFrame_));
     if (front_.pid == workspace::kNoProcess) {
@@ -193,8 +190,9 @@ std::optional<std::vector<workspace::WindowFrame>> GnomeShellWorkspace::frontWin
 
 void GnomeShellWorkspace::readNotices() {
     if (!notices_->dispatch()) {
-        log::info("workspace: the session bus went away; the application in front is no "
-                  "longer followed");
+        log::info(
+            "workspace: the session bus went away; the application in front is no "
+            "longer followed");
         watch_.reset();
     }
 }
@@ -216,8 +214,7 @@ void GnomeShellWorkspace::take(const ShellWindow& window) {
     }
 }
 
-workspace::AppIdentity GnomeShellWorkspace::identityOf(
-    const workspace::WindowHints& hints) const {
+workspace::AppIdentity GnomeShellWorkspace::identityOf(const workspace::WindowHints& hints) const {
     return workspace::IdentityResolver(entries_).resolve(hints);
 }
 
@@ -256,19 +253,21 @@ int GnomeShellWorkspace::onOwnerChanged(sd_bus_message* message, void* userdata,
     auto* self = static_cast<GnomeShellWorkspace*>(userdata);
     self->owner_ = newOwner;
     if (*newOwner == '\0') {
-        log::info("workspace: the GNOME Shell extension %s went away (the shell restarted, or "
-                  "the extension was turned off); the application in front stays as it was "
-                  "until it is back",
-                  ext::kUuid);
+        log::info(
+            "workspace: the GNOME Shell extension %s went away (the shell restarted, or "
+            "the extension was turned off); the application in front stays as it was "
+            "until it is back",
+            ext::kUuid);
         return 0;
     }
     std::string error;
     if (self->readFront(error)) {
         log::info("workspace: the GNOME Shell extension %s is back", ext::kUuid);
     } else {
-        log::info("workspace: the GNOME Shell extension %s is back but did not tell the "
-                  "window in front (%s)",
-                  ext::kUuid, error.c_str());
+        log::info(
+            "workspace: the GNOME Shell extension %s is back but did not tell the "
+            "window in front (%s)",
+            ext::kUuid, error.c_str());
     }
     return 0;
 }

@@ -82,8 +82,8 @@ int onSessionClosed(sd_bus_message*, void* userdata, sd_bus_error*) {
 
 }  // namespace
 
-std::unique_ptr<MutterRemoteDesktopSink> MutterRemoteDesktopSink::open(
-    std::string_view busAddress, std::string& reason) {
+std::unique_ptr<MutterRemoteDesktopSink> MutterRemoteDesktopSink::open(std::string_view busAddress,
+                                                                       std::string& reason) {
     std::string why;
     auto bus = BusConnection::open(busAddress, why);
     std::unique_ptr<MutterRemoteDesktopSink> sink;
@@ -184,9 +184,10 @@ bool MutterRemoteDesktopSink::ready(const char* what) {
     }
     if (!reason.empty() && !reopenFailureTold_) {
         reopenFailureTold_ = true;
-        log::info("events: GNOME's remote desktop session cannot be opened again (%s); "
-                  "trying again every %lld s",
-                  reason.c_str(), static_cast<long long>(kReopenInterval.count()));
+        log::info(
+            "events: GNOME's remote desktop session cannot be opened again (%s); "
+            "trying again every %lld s",
+            reason.c_str(), static_cast<long long>(kReopenInterval.count()));
     }
     dropped_.add(1, std::string(what) + " while GNOME's remote desktop session is closed");
     return false;
@@ -208,7 +209,8 @@ void MutterRemoteDesktopSink::lose(const std::string& why, bool answering) {
     }
 }
 
-bool MutterRemoteDesktopSink::notify(const char* member, const BusConnection::Arguments& arguments) {
+bool MutterRemoteDesktopSink::notify(const char* member,
+                                     const BusConnection::Arguments& arguments) {
     std::string error;
     if (bus_->call(kMutterName, sessionPath_.c_str(), kSessionInterface, member, kCallDeadline,
                    arguments, error)) {
@@ -247,8 +249,7 @@ void MutterRemoteDesktopSink::mouseUp(Point point, ModifierFlags modifiers) {
     sendMouse(point, modifiers, ButtonChange::Release);
 }
 
-void MutterRemoteDesktopSink::scroll(std::int32_t verticalPixels,
-                                     std::int32_t horizontalPixels) {
+void MutterRemoteDesktopSink::scroll(std::int32_t verticalPixels, std::int32_t horizontalPixels) {
     if (!ready("a scroll")) {
         return;
     }
@@ -262,8 +263,8 @@ std::optional<Point> MutterRemoteDesktopSink::pointerPosition() {
     }
     std::string error;
     auto reply = bus_->call(shell_extension::kBusName, shell_extension::kObjectPath,
-                            shell_extension::kInterface, shell_extension::kPointer,
-                            kCallDeadline, nullptr, error);
+                            shell_extension::kInterface, shell_extension::kPointer, kCallDeadline,
+                            nullptr, error);
     std::int32_t x = 0;
     std::int32_t y = 0;
     if (!reply || sd_bus_message_read(reply.get(), "ii", &x, &y) < 0) {
@@ -272,8 +273,7 @@ std::optional<Point> MutterRemoteDesktopSink::pointerPosition() {
     return Point{static_cast<double>(x), static_cast<double>(y)};
 }
 
-void MutterRemoteDesktopSink::sendKey(std::uint16_t keyCode, ModifierFlags modifiers,
-                                      bool down) {
+void MutterRemoteDesktopSink::sendKey(std::uint16_t keyCode, ModifierFlags modifiers, bool down) {
     if (!ready(down ? "a key-down" : "a key-up")) {
         return;
     }
@@ -290,8 +290,8 @@ void MutterRemoteDesktopSink::sendKey(std::uint16_t keyCode, ModifierFlags modif
 }
 
 void MutterRemoteDesktopSink::pressKey(std::uint32_t keysym, ModifierFlags modifiers) {
-    const bool alreadyHeld = std::ranges::find(heldKeys_, keysym, &HeldKey::keysym) !=
-                             heldKeys_.end();
+    const bool alreadyHeld =
+        std::ranges::find(heldKeys_, keysym, &HeldKey::keysym) != heldKeys_.end();
     auto pressed = pressModifiers(modifiers, keysym);
     if (alreadyHeld) {
         // Pressed again before its release: once more, its modifiers only around it.
@@ -321,8 +321,7 @@ void MutterRemoteDesktopSink::releaseKey(std::uint32_t keysym, ModifierFlags mod
     releaseUnwantedModifiers();
 }
 
-void MutterRemoteDesktopSink::sendMouse(Point point, ModifierFlags modifiers,
-                                        ButtonChange button) {
+void MutterRemoteDesktopSink::sendMouse(Point point, ModifierFlags modifiers, ButtonChange button) {
     if (!ready("a mouse event")) {
         return;
     }
@@ -331,10 +330,10 @@ void MutterRemoteDesktopSink::sendMouse(Point point, ModifierFlags modifiers,
     }
     auto pressed = pressModifiers(modifiers, kNoKeysym);
     if (button == ButtonChange::Press && !buttonHeld_) {
-        buttonHeld_ = notify("NotifyPointerButton", [](sd_bus_message* m) {
-                          return sd_bus_message_append(m, "ib", BTN_LEFT, 1);
-                      }) &&
-                      !sessionPath_.empty();
+        buttonHeld_ =
+            notify("NotifyPointerButton",
+                   [](sd_bus_message* m) { return sd_bus_message_append(m, "ib", BTN_LEFT, 1); }) &&
+            !sessionPath_.empty();
     } else if (button == ButtonChange::Release && buttonHeld_) {
         notify("NotifyPointerButton",
                [](sd_bus_message* m) { return sd_bus_message_append(m, "ib", BTN_LEFT, 0); });
@@ -347,16 +346,15 @@ bool MutterRemoteDesktopSink::moveTo(Point point) {
     std::string error;
     const std::int32_t x = toCoordinate(point.x);
     const std::int32_t y = toCoordinate(point.y);
-    if (bus_->call(shell_extension::kBusName, shell_extension::kObjectPath,
-                   shell_extension::kInterface, shell_extension::kMovePointer, kCallDeadline,
-                   [x, y](sd_bus_message* m) { return sd_bus_message_append(m, "ii", x, y); },
-                   error)) {
+    if (bus_->call(
+            shell_extension::kBusName, shell_extension::kObjectPath, shell_extension::kInterface,
+            shell_extension::kMovePointer, kCallDeadline,
+            [x, y](sd_bus_message* m) { return sd_bus_message_append(m, "ii", x, y); }, error)) {
         noPointerTold_ = false;
         // The warp alone leaves the pointer's window as it was, and a press
         // would go there; a motion of nothing makes mutter look again.
-        return notify("NotifyPointerMotionRelative", [](sd_bus_message* m) {
-            return sd_bus_message_append(m, "dd", 0.0, 0.0);
-        });
+        return notify("NotifyPointerMotionRelative",
+                      [](sd_bus_message* m) { return sd_bus_message_append(m, "dd", 0.0, 0.0); });
     }
     if (!noPointerTold_) {
         noPointerTold_ = true;
@@ -377,8 +375,9 @@ void MutterRemoteDesktopSink::sendWheel(std::uint32_t axis, int clicks) {
     }
     // Mutter counts steps down and right; stored amounts count up and left.
     const std::int32_t steps = -clicks;
-    notify("NotifyPointerAxisDiscrete",
-           [axis, steps](sd_bus_message* m) { return sd_bus_message_append(m, "ui", axis, steps); });
+    notify("NotifyPointerAxisDiscrete", [axis, steps](sd_bus_message* m) {
+        return sd_bus_message_append(m, "ui", axis, steps);
+    });
 }
 
 // Modifiers already down (held by the caller, or the key being sent) are left
@@ -449,9 +448,10 @@ void MutterRemoteDesktopSink::primeKeyboard() {
 void MutterRemoteDesktopSink::reportDroppedKey(std::uint16_t keyCode) {
     if (std::ranges::find(reportedKeyCodes_, keyCode) == reportedKeyCodes_.end()) {
         reportedKeyCodes_.push_back(keyCode);
-        log::info("events: key code 0x%02x has no key on this desktop; its key events are "
-                  "dropped",
-                  keyCode);
+        log::info(
+            "events: key code 0x%02x has no key on this desktop; its key events are "
+            "dropped",
+            keyCode);
     }
 }
 

@@ -37,8 +37,8 @@
 #include <vector>
 
 #include "platform/events/EventSink.h"
-#include "platform/gnome/BusConnection.h"
 #include "platform/events/WheelAccumulator.h"
+#include "platform/gnome/BusConnection.h"
 #include "platform/log/DropReport.h"
 
 namespace vnl::gnome {

@@ -138,9 +138,9 @@ std::optional<std::string> ShellExtensionSwitch::enable(std::string_view uuid) {
         return std::nullopt;
     }
     // "@as []" when empty, else "['a', 'b']".
-    std::string updated = list->ends_with("[]")
-                              ? "['" + std::string(uuid) + "']"
-                              : list->substr(0, list->size() - 1) + ", '" + std::string(uuid) + "']";
+    std::string updated = list->ends_with("[]") ? "['" + std::string(uuid) + "']"
+                                                : list->substr(0, list->size() - 1) + ", '" +
+                                                      std::string(uuid) + "']";
     run({"gsettings", "set", "org.gnome.shell", "enabled-extensions", updated});
     // gsettings says nothing of a change it could not store: read it back.
     list = enabledList();

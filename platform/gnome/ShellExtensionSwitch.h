@@ -21,9 +21,9 @@ class ShellExtensionSwitch {
     static constexpr std::chrono::seconds kStepDeadline{5};
 
     enum class State {
-        Running,       // the shell of this session runs it
-        NeedsLogin,    // a shell runs, but not the extension
-        NoShell,       // no GNOME Shell answers on the session bus
+        Running,     // the shell of this session runs it
+        NeedsLogin,  // a shell runs, but not the extension
+        NoShell,     // no GNOME Shell answers on the session bus
     };
 
     // Whether GNOME Shell is installed (on PATH): elsewhere the extension

@@ -20,9 +20,15 @@ using vnl::fuzz::FuzzInput;
 using vnl::gnome::ShellWindow;
 using vnl::gnome::ShellWindowReader;
 
-constexpr std::array kNames = {"desktop-id", "sandboxed-app-id", "gtk-application-id",
-                               "wm-class",   "wm-class-instance", "title",
-                               "pid",        "frame",             "wayland"};
+constexpr std::array kNames = {"desktop-id",
+                               "sandboxed-app-id",
+                               "gtk-application-id",
+                               "wm-class",
+                               "wm-class-instance",
+                               "title",
+                               "pid",
+                               "frame",
+                               "wayland"};
 constexpr std::size_t kMaxEntries = 16;
 constexpr std::size_t kMaxRecords = 8;
 constexpr std::size_t kMaxText = 2048;

@@ -8,8 +8,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -17,9 +17,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gnome/GnomeShellWorkspace.h"
@@ -72,8 +72,8 @@ class Recorder {
     }
 
     bool waitFor(const std::string& wanted) {
-        auto lines = window_.until([&](const std::string& line) { return line == wanted; },
-                                   kEventLimit);
+        auto lines =
+            window_.until([&](const std::string& line) { return line == wanted; }, kEventLimit);
         return !lines.empty() && lines.back() == wanted;
     }
 
@@ -202,8 +202,7 @@ class GnomeSessionTest : public ::testing::Test {
     // anything else arrived.
     static int shiftedAs(Recorder& recorder, bool& others) {
         int count = 0;
-        for (std::string line = recorder.next(); !line.empty();
-             line = recorder.next(kQuietLimit)) {
+        for (std::string line = recorder.next(); !line.empty(); line = recorder.next(kQuietLimit)) {
             const auto press = pressOf(line);
             if (!press || press->text == "-") {
                 continue;
@@ -369,8 +368,7 @@ TEST_F(GnomeSessionTest, WithoutTheExtensionTheReasonSaysHowToSetItUp) {
     runloop::Executor loop;
     std::string reason;
     EXPECT_EQ(GnomeShellWorkspace::open(loop, session->emptyBusAddress(), reason), nullptr);
-    EXPECT_NE(reason.find("the keyset does not follow the application in front"),
-              std::string::npos)
+    EXPECT_NE(reason.find("the keyset does not follow the application in front"), std::string::npos)
         << reason;
     EXPECT_NE(reason.find(std::string("gnome-extensions enable ") + shell_extension::kUuid),
               std::string::npos)

@@ -89,19 +89,16 @@ class StandIn {
 
   private:
     static int createSession(sd_bus_message* m, void* self, sd_bus_error*) {
-        return static_cast<StandIn*>(self)->reply(m, "CreateSession", [m] {
-            return sd_bus_reply_method_return(m, "o", kSessionPath);
-        });
+        return static_cast<StandIn*>(self)->reply(
+            m, "CreateSession", [m] { return sd_bus_reply_method_return(m, "o", kSessionPath); });
     }
     static int start(sd_bus_message* m, void* self, sd_bus_error*) {
-        return static_cast<StandIn*>(self)->reply(m, "Start", [m] {
-            return sd_bus_reply_method_return(m, "");
-        });
+        return static_cast<StandIn*>(self)->reply(
+            m, "Start", [m] { return sd_bus_reply_method_return(m, ""); });
     }
     static int stop(sd_bus_message* m, void* self, sd_bus_error*) {
-        return static_cast<StandIn*>(self)->reply(m, "Stop", [m] {
-            return sd_bus_reply_method_return(m, "");
-        });
+        return static_cast<StandIn*>(self)->reply(
+            m, "Stop", [m] { return sd_bus_reply_method_return(m, ""); });
     }
     static int keysym(sd_bus_message* m, void* self, sd_bus_error*) {
         std::uint32_t keysym = 0;
@@ -120,9 +117,8 @@ class StandIn {
             [m] { return sd_bus_reply_method_return(m, ""); });
     }
     static int motion(sd_bus_message* m, void* self, sd_bus_error*) {
-        return static_cast<StandIn*>(self)->reply(m, "motion", [m] {
-            return sd_bus_reply_method_return(m, "");
-        });
+        return static_cast<StandIn*>(self)->reply(
+            m, "motion", [m] { return sd_bus_reply_method_return(m, ""); });
     }
     static int move(sd_bus_message* m, void* self, sd_bus_error*) {
         std::int32_t x = 0;
@@ -252,8 +248,8 @@ TEST_F(MutterRemoteDesktopSinkTest, ModifiersAreHeldAsOnX) {
     sink_->keyDown(kKeyB, kShiftFlag);
     sink_->keyUp(kKeyA, kShiftFlag);
     sink_->keyUp(kKeyB, kShiftFlag);
-    EXPECT_EQ(standIn_->take(), (Calls{"Shift_L down", "a down", "b down", "a up", "b up",
-                                       "Shift_L up"}));
+    EXPECT_EQ(standIn_->take(),
+              (Calls{"Shift_L down", "a down", "b down", "a up", "b up", "Shift_L up"}));
 
     // A click with Command held only around it; a Command key the caller
     // holds is not pressed twice, and stays down until its own key-up.
@@ -314,8 +310,8 @@ TEST_F(MutterRemoteDesktopSinkTest, ASessionThatStopsAnsweringIsReplacedOnceItAn
         calls.insert(calls.end(), more.begin(), more.end());
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_EQ(calls, (Calls{"CreateSession", "Start", "Shift_L down", "Shift_L up", "b down",
-                            "b up"}));
+    EXPECT_EQ(calls,
+              (Calls{"CreateSession", "Start", "Shift_L down", "Shift_L up", "b down", "b up"}));
 }
 
 TEST_F(MutterRemoteDesktopSinkTest, APeerThatNeverAnswersIsGivenUpOnWithItsReason) {
