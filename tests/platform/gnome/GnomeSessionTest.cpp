@@ -25,6 +25,7 @@
 #include "platform/gnome/GnomeShellWorkspace.h"
 #include "platform/gnome/MutterRemoteDesktopSink.h"
 #include "platform/gnome/ShellExtension.h"
+#include "platform/gnome/ShellWindowReader.h"
 #include "platform/runloop/Executor.h"
 #include "tests/fixtures/RunOn.h"
 #include "tests/fixtures/gnome/GnomeShellSession.h"
@@ -52,6 +53,7 @@ constexpr uid_t kShellUid = 65534;
 // Only bounds a run that went wrong; a healthy one never waits this long.
 constexpr std::chrono::milliseconds kEventLimit{60'000};
 constexpr std::chrono::milliseconds kQuietLimit{10'000};
+constexpr std::chrono::milliseconds kPollInterval{20};
 
 GnomeShellSession* session = nullptr;
 
@@ -193,6 +195,27 @@ class GnomeSessionTest : public ::testing::Test {
         ASSERT_NE(sink_, nullptr) << reason;
     }
 
+    // A window says it has the focus before mutter gives it the keyboard
+    // (an X window hears it from XWayland first): wait for the shell to
+    // name it as the window in front.
+    static bool waitForFront(pid_t pid) {
+        std::string reason;
+        auto bus = BusConnection::open(session->busAddress(), reason);
+        const auto end = std::chrono::steady_clock::now() + kEventLimit;
+        while (bus && std::chrono::steady_clock::now() < end) {
+            std::string error;
+            auto reply = bus->call(shell_extension::kBusName, shell_extension::kObjectPath,
+                                   shell_extension::kInterface, shell_extension::kFrontWindow,
+                                   kEventLimit, nullptr, error);
+            auto window = reply ? ShellWindowReader::readWindow(reply.get()) : std::nullopt;
+            if (window && window->hints.pid == pid) {
+                return true;
+            }
+            std::this_thread::sleep_for(kPollInterval);
+        }
+        return false;
+    }
+
     void tap(std::uint16_t keyCode, events::ModifierFlags modifiers) {
         sink_->keyDown(keyCode, modifiers);
         sink_->keyUp(keyCode, modifiers);
@@ -233,6 +256,7 @@ class GnomeSessionTest : public ::testing::Test {
 TEST_F(GnomeSessionTest, ShiftedKeysReachANativeWindowAndAnXClient) {
     Recorder native(Recorder::Kind::Native, kRecorderName, kRecorderId);
     ASSERT_TRUE(native.waitFor("focus in"));
+    ASSERT_TRUE(waitForFront(native.pid()));
     // The first key of the sink's new session, which mutter can lose.
     tap(kKeyQ, 0);
     std::string line = native.next();
@@ -244,6 +268,7 @@ TEST_F(GnomeSessionTest, ShiftedKeysReachANativeWindowAndAnXClient) {
 
     Recorder x(Recorder::Kind::X, kRecorderName, kRecorderId);
     ASSERT_TRUE(x.waitFor("focus in"));
+    ASSERT_TRUE(waitForFront(x.pid()));
     expectTaps(x);
 }
 
@@ -305,6 +330,7 @@ TEST_F(GnomeSessionTest, TheFrontFollowsSwitchesBetweenNativeAndXWindows) {
 TEST_F(GnomeSessionTest, AClickLandsWhereItWasSent) {
     Recorder native(Recorder::Kind::Native, kRecorderName, kRecorderId);
     ASSERT_TRUE(native.waitFor("focus in"));
+    ASSERT_TRUE(waitForFront(native.pid()));
     // Away from the shell's hot corner (top left), which opens the overview.
     const events::Point corner{700, 900};
     sink_->mouseMove(corner, 0);
@@ -331,6 +357,7 @@ TEST_F(GnomeSessionTest, AClickLandsWhereItWasSent) {
 TEST_F(GnomeSessionTest, OnlyTheExtensionIsHeard) {
     Recorder native(Recorder::Kind::Native, kRecorderName, kRecorderId);
     ASSERT_TRUE(native.waitFor("focus in"));
+    ASSERT_TRUE(waitForFront(native.pid()));
     runloop::Executor loop;
     std::string reason;
     auto workspace = GnomeShellWorkspace::open(loop, session->busAddress(), reason);
