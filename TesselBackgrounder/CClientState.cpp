@@ -35,9 +35,9 @@ void CClientState::ClientGotData(const std::uint8_t* bytes, std::size_t length) 
         return;
     }
     filter_.Filter({bytes, length}, vnl::common::SServerSpec::kMaxUnitBytes,
-                   [this](std::span<const std::uint8_t> run) {
-                       if (!unsent_.empty() || !Hand(run))
-                           unsent_.emplace_back(run.begin(), run.end());
+                   [this](std::span<const std::uint8_t> run, std::size_t sent) {
+                       if (!unsent_.empty() || !Hand(run, sent))
+                           unsent_.push_back({{run.begin(), run.end()}, sent});
                    });
     if (!unsent_.empty())
         connection_->pauseReading();
@@ -54,15 +54,15 @@ void CClientState::ReportKeptBack() {
     }
 }
 
-bool CClientState::Hand(std::span<const std::uint8_t> run) {
-    return events_.onData(run) != Delivery::Later;
+bool CClientState::Hand(std::span<const std::uint8_t> run, std::size_t sent) {
+    return events_.onData(run, sent) != Delivery::Later;
 }
 
 void CClientState::OfferUnsent() {
     if (unsent_.empty())
         return;
     while (!unsent_.empty()) {
-        if (!Hand(unsent_.front()))
+        if (!Hand(unsent_.front().bytes, unsent_.front().sent))
             return;
         unsent_.pop_front();
     }
@@ -84,8 +84,8 @@ std::size_t CClientState::Retire(std::function<void(std::size_t)> dropped,
 
 std::size_t CClientState::UnsentBytes() const {
     std::size_t bytes = filter_.UnfinishedBytes();
-    for (const auto& run : unsent_)
-        bytes += run.size();
+    for (const Run& run : unsent_)
+        bytes += run.sent;
     return bytes;
 }
 

@@ -56,8 +56,10 @@ class CClientState {
 
     struct Events {
         // Filtered messages, in order, in runs of whole messages that one
-        // 'VDat' record carries to the unit; never empty.
-        std::function<Delivery(std::span<const std::uint8_t>)> onData;
+        // 'VDat' record carries to the unit; never empty. sent is what the
+        // client sent of the run: a message sent with running status has its
+        // status byte put back in front in the run.
+        std::function<Delivery(std::span<const std::uint8_t> run, std::size_t sent)> onData;
         // The client is over (peer closed, read or write error). The owner
         // destroys it from inside this call; nothing of it is touched after.
         std::function<void()> onEnded;
@@ -92,8 +94,8 @@ class CClientState {
     std::size_t PendingCount() const { return pending_.size(); }
     // Bytes waiting to be written to the peer.
     std::size_t PendingBytes() const;
-    // Filtered bytes the driver has not taken yet, and the bytes of an
-    // unfinished message.
+    // What the client sent of the filtered messages the driver has not taken
+    // yet, and the bytes of an unfinished message.
     std::size_t UnsentBytes() const;
     // What the peer sent that waits unread in the socket; it is lost when
     // the client ends.
@@ -108,11 +110,17 @@ class CClientState {
     CClientState(Token, std::string peer, Events events);
 
   private:
+    // A run that waits for the driver, and what the client sent of it.
+    struct Run {
+        std::vector<std::uint8_t> bytes;
+        std::size_t sent = 0;
+    };
+
     void ClientGotData(const std::uint8_t* bytes, std::size_t length);
     void ClientGotSpace();
     std::error_code ClientSendPending();
     // One run towards the driver: false when it has to wait.
-    bool Hand(std::span<const std::uint8_t> run);
+    bool Hand(std::span<const std::uint8_t> run, std::size_t sent);
     void ReportKeptBack();
 
     std::string peer_;
@@ -120,7 +128,7 @@ class CClientState {
     CTesselMessageFilter filter_;
     // What of the filter's counts the owner was told.
     std::array<std::uint64_t, CMessageFilter::kKeptReasons> keptReported_{};
-    std::deque<std::vector<std::uint8_t>> unsent_;
+    std::deque<Run> unsent_;
     std::deque<std::vector<std::uint8_t>> pending_;
     std::size_t sent_ = 0;  // bytes of the first pending buffer already written
     std::function<void(std::size_t)> retiredDrops_;  // set once retired

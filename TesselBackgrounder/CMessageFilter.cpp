@@ -18,7 +18,7 @@ const char* TooLongReason() {
 void CMessageFilter::Filter(std::span<const std::uint8_t> input,
                             std::vector<std::uint8_t>& output) {
     splitter_.feed(input, [&](std::span<const std::uint8_t> message) {
-        if (Passes(message))
+        if (Passes(message, SentOf(message)))
             output.insert(output.end(), message.begin(), message.end());
     });
 }
@@ -26,24 +26,34 @@ void CMessageFilter::Filter(std::span<const std::uint8_t> input,
 void CMessageFilter::Filter(std::span<const std::uint8_t> input, std::size_t maxRun,
                             const RunSink& onRun) {
     run_.clear();
+    std::size_t runSent = 0;
     splitter_.feed(input, [&](std::span<const std::uint8_t> message) {
-        if (!Passes(message))
+        const std::size_t sent = SentOf(message);
+        if (!Passes(message, sent))
             return;
         if (!run_.empty() && run_.size() + message.size() > maxRun) {
-            onRun(run_);
+            onRun(run_, runSent);
             run_.clear();
+            runSent = 0;
         }
         run_.insert(run_.end(), message.begin(), message.end());
+        runSent += sent;
     });
     if (!run_.empty())
-        onRun(run_);
+        onRun(run_, runSent);
 }
 
-bool CMessageFilter::Passes(std::span<const std::uint8_t> message) {
+std::size_t CMessageFilter::SentOf(std::span<const std::uint8_t> message) const {
+    return message.size() - (splitter_.handingOutRepeatedStatus() ? 1 : 0);
+}
+
+bool CMessageFilter::Passes(std::span<const std::uint8_t> message, std::size_t sent) {
     const Verdict verdict = Judge(message);
-    if (verdict == Verdict::Passes)
+    if (verdict == Verdict::Passes) {
+        repeatedPassed_ += message.size() - sent;
         return true;
-    heldBack_[static_cast<std::size_t>(verdict) - 1] += message.size();
+    }
+    heldBack_[static_cast<std::size_t>(verdict) - 1] += sent;
     return false;
 }
 

@@ -7,10 +7,11 @@
 // is whole. What is no whole MIDI message (stray data bytes, a message cut
 // short, a system-exclusive message longer than kMaxMessageSize) is dropped,
 // and so is every whole message the product's filter holds back; the bytes
-// of both are counted by why, in words, so the relay can name them. The
-// stream's bytes are the bytes passed, less the status bytes put back in
-// front of running-status messages, plus the bytes kept back and those of a
-// message not finished yet.
+// the client sent of both are counted by why, in words, so the relay can
+// name them (a message sent with running status counts without the status
+// byte put back in front of it). The stream's bytes are the bytes passed,
+// less the status bytes put back in front of running-status messages that
+// passed, plus the bytes kept back and those of a message not finished yet.
 
 #include <array>
 #include <cstddef>
@@ -57,7 +58,9 @@ class CMessageFilter {
     // unfinished message at the end waits for the bytes that complete it.
     void Filter(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& output);
 
-    using RunSink = std::function<void(std::span<const std::uint8_t> run)>;
+    // A run and the bytes of the stream it stands for: one fewer than the
+    // run holds for each of its messages sent with running status.
+    using RunSink = std::function<void(std::span<const std::uint8_t> run, std::size_t sent)>;
     // The same messages handed to onRun in runs of whole messages, each run
     // as long as possible within maxRun bytes, in order (a message longer
     // than maxRun would be a run of its own). The driver writes one record
@@ -72,19 +75,23 @@ class CMessageFilter {
     // Everything kept from the driver so far, by reason, always in the same
     // order.
     std::array<Kept, kKeptReasons> KeptBytes() const;
-    // Status bytes put in front of running-status messages that passed or
-    // were held back: what passes holds that many bytes more than was sent.
-    std::uint64_t RepeatedStatusBytes() const { return splitter_.repeatedStatusBytes(); }
+    // Status bytes put in front of running-status messages that passed: what
+    // passes holds that many bytes more than was sent.
+    std::uint64_t RepeatedStatusBytes() const { return repeatedPassed_; }
 
   protected:
     // Whether one whole message goes on to the driver, and why not.
     virtual Verdict Judge(std::span<const std::uint8_t> message) = 0;
 
   private:
-    // Judges the message and counts it when it is held back.
-    bool Passes(std::span<const std::uint8_t> message);
+    // Judges the message and counts it when it is held back; sent is what
+    // the stream held of it.
+    bool Passes(std::span<const std::uint8_t> message, std::size_t sent);
+    // What the stream held of the message the splitter hands out.
+    std::size_t SentOf(std::span<const std::uint8_t> message) const;
 
     std::array<std::uint64_t, kHeldBackReasons> heldBack_{};
+    std::uint64_t repeatedPassed_ = 0;
     vnl::midi::MessageSplitter splitter_{kMaxMessageSize};
     std::vector<std::uint8_t> run_;
 };

@@ -75,7 +75,7 @@ void CSocketServer::ClientCreate(vnl::runloop::AcceptedSocket socket) {
     std::error_code error;
     client_ = CClientState::Create(
         context_.executor, std::move(socket),
-        {[this](std::span<const std::uint8_t> run) { return Deliver(run); },
+        {[this](std::span<const std::uint8_t> run, std::size_t sent) { return Deliver(run, sent); },
          [this] { ClientTerminate(); },
          [this](std::uint64_t bytes, const char* why) { toTheUnit_.add(bytes, why); }},
         error);
@@ -158,12 +158,12 @@ void CSocketServer::CountWaitingConnections() {
     }
 }
 
-CClientState::Delivery CSocketServer::Deliver(std::span<const std::uint8_t> run) {
+CClientState::Delivery CSocketServer::Deliver(std::span<const std::uint8_t> run, std::size_t sent) {
     const CClientState::Delivery delivery = context_.onClientData(*this, run);
     if (delivery == CClientState::Delivery::Dropped)
-        toTheUnit_.add(run.size(), "the driver is not reachable");
+        toTheUnit_.add(sent, "the driver is not reachable");
     else if (delivery == CClientState::Delivery::NotInFront)
-        toTheUnit_.add(run.size(), "the keyset's application is not in front");
+        toTheUnit_.add(sent, "the keyset's application is not in front");
     return delivery;
 }
 

@@ -116,7 +116,8 @@ class CSocketServer {
     void EndRetiredClient(const CClientState* client);
     // The relay closes: what the connections not served yet sent is counted.
     void CountWaitingConnections();
-    CClientState::Delivery Deliver(std::span<const std::uint8_t> run);
+    // What is lost of the run is counted as the bytes the client sent.
+    CClientState::Delivery Deliver(std::span<const std::uint8_t> run, std::size_t sent);
 
     Context context_;
     std::uint32_t targetID_;

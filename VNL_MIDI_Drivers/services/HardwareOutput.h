@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 class HardwareOutput {
   public:
@@ -22,4 +23,7 @@ class HardwareOutput {
     // counted under the relay's name.
     virtual void RelayToHardware(std::uint32_t relay, const std::uint8_t* bytes,
                                  std::size_t length) = 0;
+    // Bytes of the relay that were judged unfit for the unit before they
+    // came here, counted under the relay's name with the reason (plain words).
+    virtual void RelayRefused(std::uint32_t relay, std::size_t length, std::string_view why) = 0;
 };

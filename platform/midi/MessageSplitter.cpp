@@ -113,7 +113,9 @@ void MessageSplitter::data(std::uint8_t byte, const Sink& sink) {
 void MessageSplitter::finish(const Sink& sink) {
     if (statusRepeated_)
         ++repeatedStatus_;
+    handingOutRepeated_ = statusRepeated_;
     sink(message_);
+    handingOutRepeated_ = false;
     message_.clear();
     expected_ = 0;
     statusRepeated_ = false;

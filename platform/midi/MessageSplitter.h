@@ -44,6 +44,9 @@ class MessageSplitter {
     std::uint64_t droppedBytes(Dropped why) const { return dropped_[index(why)]; }
     // Status bytes put in front of the running-status messages handed out so far.
     std::uint64_t repeatedStatusBytes() const { return repeatedStatus_; }
+    // While the sink has a message: whether its status byte was put back in
+    // front, so that the stream held one byte less of it.
+    bool handingOutRepeatedStatus() const { return handingOutRepeated_; }
     // Bytes fed of a message begun and not finished yet (none of one already
     // dropped for its length).
     std::size_t unfinishedBytes() const {
@@ -66,6 +69,8 @@ class MessageSplitter {
     // The message in progress begins with the running status, not with a
     // byte of the stream.
     bool statusRepeated_ = false;
+    // The message in the sink's hands began with the running status.
+    bool handingOutRepeated_ = false;
     bool inSysEx_ = false;
     bool sysExOverflow_ = false;
     std::uint64_t repeatedStatus_ = 0;

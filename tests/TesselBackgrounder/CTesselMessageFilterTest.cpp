@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/ByteStrings.h"
 
@@ -116,6 +119,31 @@ TEST(CTesselMessageFilterTest, CountsWhatItKeepsBackByReason) {
     EXPECT_EQ(kept["a message cut short by the next status byte"], cut.size());
     EXPECT_EQ(kept["not MIDI: an end of system-exclusive without its start"], strayEnd.size());
     EXPECT_EQ(kept["they repeat a state the unit already shows"], Switch(5, 1).size());
+}
+
+// A message sent with running status comes out with its status byte, one
+// byte more than the client sent: what is kept back of it, and what a run
+// stands for, count the bytes the client sent.
+TEST(CTesselMessageFilterTest, RunningStatusCountsTheBytesTheClientSent) {
+    CTesselMessageFilter filter;
+    const ByteString repeats{0xBF, 0x12, 0x05, 0x12, 0x05, 0x12, 0x05};
+    const ByteString notes{0x90, 0x3C, 0x7F, 0x3D, 0x7F, 0x3E, 0x7F};
+    std::vector<std::pair<ByteString, std::size_t>> runs;
+    const auto onRun = [&](std::span<const std::uint8_t> run, std::size_t sent) {
+        runs.emplace_back(ByteString(run.begin(), run.end()), sent);
+    };
+    filter.Filter(repeats, CMessageFilter::kMaxMessageSize, onRun);
+    filter.Filter(notes, CMessageFilter::kMaxMessageSize, onRun);
+    // Runs cut at every message: each stands for what the client sent of it.
+    filter.Filter(notes, 3, onRun);
+    const std::vector<std::pair<ByteString, std::size_t>> expected{
+        {{0xBF, 0x12, 0x05}, 3}, {{0x90, 0x3C, 0x7F, 0x90, 0x3D, 0x7F, 0x90, 0x3E, 0x7F}, 7},
+        {{0x90, 0x3C, 0x7F}, 3}, {{0x90, 0x3D, 0x7F}, 2},
+        {{0x90, 0x3E, 0x7F}, 2},
+    };
+    EXPECT_EQ(runs, expected);
+    EXPECT_EQ(filter.HeldBackBytes(CMessageFilter::Verdict::Repeat), 4u);
+    EXPECT_EQ(filter.RepeatedStatusBytes(), 4u);
 }
 
 TEST(CTesselMessageFilterTest, InitializeForgetsEveryState) {

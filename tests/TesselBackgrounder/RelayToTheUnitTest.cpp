@@ -268,4 +268,48 @@ TEST_F(RelayToTheUnitTest, ABurstWhoseApplicationLeavesTheFrontArrivesOrIsCounte
     EXPECT_TRUE(log_.contains("the keyset's application is not in front")) << log_.all();
 }
 
+// Each message is judged on its own and what is lost is counted as the
+// client sent it: system-exclusive messages the unit must not get before,
+// between and after notes, a switch state repeated with running status, and
+// notes sent with running status while the keyset's application is not in
+// front.
+TEST_F(RelayToTheUnitTest, EveryByteTheClientSendsArrivesOrIsCountedAsSent) {
+    LoopbackClient client(startBoth());
+    ASSERT_TRUE(client.connected());
+    const Bytes note{0x90, 0x3C, 0x7F};
+    const Bytes universal{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
+    const Bytes foreign{0xF0, 0x43, 0x10, 0x01, 0xF7};
+    const Bytes switchOn{0xBF, 0x12, 0x05};
+    const Bytes repeated{0x12, 0x05, 0x12, 0x05};
+    const auto joined = [](std::initializer_list<Bytes> parts) {
+        Bytes all;
+        for (const Bytes& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const Bytes sent = joined({universal, note, note, foreign, note, switchOn, repeated, foreign});
+    ASSERT_TRUE(client.send(sent));
+    const Bytes arrives = joined({note, note, note, switchOn});
+    ASSERT_TRUE(sim.waitForSequence(arrives, kPatience)) << log_.all();
+    const auto dropped = [&] { return LoggedDrops(log_.all(), relayPort_); };
+    const std::uint64_t lost = sent.size() - arrives.size();
+    EXPECT_TRUE(vnl::test::eventually([&] { return dropped() >= lost; }, kPatience))
+        << "logged " << dropped() << " of " << lost << "\n"
+        << log_.all();
+    EXPECT_TRUE(log_.contains("a universal system-exclusive message")) << log_.all();
+    EXPECT_TRUE(log_.contains("another maker's system-exclusive message")) << log_.all();
+
+    vnl::workspace::AppIdentity other;
+    other.bundleId = "org.example.other";
+    vnl::test::runOn(agentLoop_, [&] { workspace_.bringToFront(other); });
+    const Bytes notes{0x90, 0x3C, 0x7F, 0x3D, 0x7F, 0x3E, 0x7F};
+    ASSERT_TRUE(client.send(notes));
+    EXPECT_TRUE(vnl::test::eventually([&] { return dropped() >= lost + notes.size(); }, kPatience))
+        << "logged " << dropped() << " of " << lost + notes.size() << "\n"
+        << log_.all();
+    // The closing lines, when they come, tell nothing twice.
+    std::this_thread::sleep_for(vnl::log::DropReport::Timing{}.quiet + 500ms);
+    EXPECT_EQ(dropped(), lost + notes.size()) << log_.all();
+}
+
 }  // namespace relay_to_the_unit_test

@@ -20,6 +20,7 @@
 #include "platform/prefs/FileDomain.h"
 #include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
 #include "tests/VNL_MIDI_Drivers/ModelArchive.h"
+#include "tests/VNL_MIDI_Drivers/actions/MidiServerWorld.h"
 #include "tests/support/DropLines.h"
 #include "tests/support/Occurrences.h"
 #include "tests/support/PrivateXdgFolders.h"
@@ -329,6 +330,44 @@ TEST_F(DriverStartupTest, TheUnitIsIdentifiedWhileTheModelIsBuilt) {
     gate.open();
     waitForModel();
     EXPECT_EQ(onProcessor([](VNL_IOProcessor& io) { return io.Model()->NumKeysets(); }), 2u);
+}
+
+// Controls moved while the stored model is built wait for it, within their
+// bound, and run in order once it is installed; the one past the bound is
+// counted.
+TEST_F(DriverStartupTest, ControlsMovedWhileTheModelIsBuiltWaitAndRunInOrder) {
+    constexpr std::uint32_t kKeys = 4;
+    install(std::make_unique<SlowModelDriver>(
+        host, std::make_unique<prefs::MemoryDomain>("com.varnel.TesselQV", preferences()), gate));
+    start();
+    ASSERT_TRUE(eventually([&] {
+        return onProcessor([](VNL_IOProcessor& io) { return io.Handshake().HostModeSent(); });
+    }));
+    log::Capture log;
+    Bytes presses;
+    for (std::uint32_t i = 0; i <= HeldUnitInput::kMaxMessages; ++i) {
+        const Bytes press = PressOf(kMKeys, i % kKeys, 1);
+        presses.insert(presses.end(), press.begin(), press.end());
+    }
+    ASSERT_TRUE(sim.send(presses));
+    EXPECT_TRUE(eventually([&] {
+        return log.contains("input from the unit: 1 control message(s) dropped");
+    })) << log.all();
+    EXPECT_EQ(onProcessor([](VNL_IOProcessor& io) { return io.HeldInputCount(); }),
+              HeldUnitInput::kMaxMessages);
+
+    gate.open();
+    waitForModel();
+    EXPECT_EQ(onProcessor([](VNL_IOProcessor& io) { return io.HeldInputCount(); }), 0u);
+    // The last one kept ran last.
+    EXPECT_EQ(onProcessor([](VNL_IOProcessor& io) {
+                  std::uint32_t keyset = 0, layer = 0, group = 0, control = 0;
+                  io.GetCurrentControlInfo(keyset, layer, group, control);
+                  return std::make_pair(group, control);
+              }),
+              std::make_pair(
+                  kMKeys, static_cast<std::uint32_t>((HeldUnitInput::kMaxMessages - 1) % kKeys)));
+    EXPECT_TRUE(log.contains("running 1024 control message(s)")) << log.all();
 }
 
 TEST_F(DriverStartupTest, ADriverGoneWhileItsModelIsBuiltLeavesNothingBehind) {

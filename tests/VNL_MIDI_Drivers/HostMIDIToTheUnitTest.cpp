@@ -179,6 +179,42 @@ TEST_F(HostMIDIToTheUnitTest, RelayedBytesReachTheUnitAsWholeMessagesOnly) {
     EXPECT_EQ(receivedUpToMarker(), (Bytes{kLampStatus, kLampA, 0x7F, kLampStatus, kLampB, 0x00}));
 }
 
+// Each message of a relay's record is judged on its own: a universal or
+// another maker's system-exclusive message is counted under the relay's name
+// before, between or after the others, and every other message arrives.
+TEST_F(HostMIDIToTheUnitTest, ARelayedMessageTheUnitMustNotGetIsCountedWhereverItLies) {
+    startDriver();
+    constexpr std::uint32_t kRelay = 0x45646974;  // 'Edit'
+    const Bytes note{0x90, 0x3C, 0x7F};
+    const Bytes universal{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
+    const Bytes foreign{0xF0, 0x43, 0x10, 0x01, 0xF7};
+    const auto joined = [](std::initializer_list<Bytes> parts) {
+        Bytes all;
+        for (const Bytes& part : parts) {
+            all.insert(all.end(), part.begin(), part.end());
+        }
+        return all;
+    };
+    log::Capture log;
+    for (const Bytes& record :
+         {joined({universal, note}), joined({foreign, note}), joined({note, foreign, note}),
+          joined({note, universal}), foreign}) {
+        onLoop([&] {
+            common::SServerSpec data(kRelay, record);
+            ExternalUpdates(driver->Context())
+                .HandleExternalMessage(common::message::kServerData, data.Serialize());
+        });
+    }
+    EXPECT_EQ(receivedUpToMarker(), joined({note, note, note, note, note}));
+    // 6 + 5 + 5 + 6 + 5 bytes, told by the closing line once the relay is quiet.
+    EXPECT_TRUE(eventually([&] { return log.contains("27 byte(s) for the unit dropped in all"); },
+                           kUnitAnswerBound))
+        << log.all();
+    EXPECT_TRUE(log.contains("relay 'Edit'")) << log.all();
+    EXPECT_TRUE(log.contains("a universal system-exclusive message")) << log.all();
+    EXPECT_TRUE(log.contains("another maker's system-exclusive message")) << log.all();
+}
+
 TEST_F(HostMIDIToTheUnitTest, LeavingHUIModeSendsTheHostModeCommandAgain) {
     startDriver();
     const auto keyset = [&] { return driver->IOProcessor()->Model()->KeysetAt(0); };

@@ -357,7 +357,7 @@ TEST_F(WhileTheModelIsBuiltTest, MessagesWaitForTheModelAndAreAppliedInOrder) {
     EXPECT_EQ(onLoop([this] { return messenger->HeldMessageCount(); }), 3u);
 
     onLoop([this] {
-        processor->Parts().InstallBuiltModel(processor->BuildPendingModel());
+        processor->InstallBuiltModel(processor->BuildPendingModel());
         return 0;
     });
     EXPECT_EQ(OnColor(), 9u);
@@ -380,7 +380,7 @@ TEST_F(WhileTheModelIsBuiltTest, PastItsBoundsAMessageIsDroppedCountedAndReporte
         EXPECT_TRUE(log.contains("message(s) for the driver dropped ('ChCo': 256 messages"))
             << log.all();
         onLoop([this] {
-            processor->Parts().InstallBuiltModel(processor->BuildPendingModel());
+            processor->InstallBuiltModel(processor->BuildPendingModel());
             return 0;
         });
         // The last one kept wins; the one past the bound is gone.

@@ -1,5 +1,7 @@
 #include "VNL_MIDI_Drivers/actions/builtins/VNL_DriverBuiltInProceduralAction.h"
 
+#include <utility>
+
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "VNL_MIDI_Drivers/actions/points/VNL_Driver_FCPX_ColorBoardPointCalculator.h"
 #include "VNL_MIDI_Drivers/core/base/context/DriverContext.h"
@@ -9,6 +11,7 @@
 #include "VNL_MIDI_Drivers/services/BuiltInProcedureState.h"
 #include "VNL_MIDI_Drivers/services/EventOutput.h"
 #include "platform/events/Point.h"
+#include "platform/log/Log.h"
 #include "platform/plist/Value.h"
 
 namespace {
@@ -76,7 +79,15 @@ bool VNL_DriverBuiltInProceduralAction::SetupCursorLocation(Point& point) {
         return false;
     }
     Point local;
-    GetLocalDestCoords(size, local);
+    if (!GetLocalDestCoords(size, local)) {
+        if (!std::exchange(toldNoPoint_, true)) {
+            vnl::log::warning(
+                "built-in procedure %u: the layout of a %.0fx%.0f window is not measured, so "
+                "it has no point there and does not click",
+                procedure_, size.width, size.height);
+        }
+        return false;
+    }
     point = {position.x + local.x, position.y + local.y};
     return true;
 }
@@ -89,11 +100,9 @@ bool VNL_DriverBuiltInProceduralAction::GetPosAndSizeForTargetWindow(Point& posi
            agent->RequestPositionAndSizeForWindowName(name, true, position, size);
 }
 
-void VNL_DriverBuiltInProceduralAction::GetLocalDestCoords(WindowSize size, Point& point) {
+bool VNL_DriverBuiltInProceduralAction::GetLocalDestCoords(WindowSize size, Point& point) {
     point = {};
-    if (calculator_) {
-        calculator_->GetPointOfInterestForWindowSize(size, pointIndex_, point);
-    }
+    return !calculator_ || calculator_->GetPointOfInterestForWindowSize(size, pointIndex_, point);
 }
 
 void VNL_DriverBuiltInProceduralAction::UseColorBoard() {

@@ -12,8 +12,10 @@
 //
 // The base finds the point: the window whose title contains the subclass's
 // title fragment, as the agent reports it, plus the calculator's point for
-// that window's size (none: the window's corner). Without the window, or
-// without the agent's answer, the procedure does not start.
+// that window's size (a procedure without a calculator: the window's
+// corner). Without the window, without the agent's answer, or for a size
+// whose layout the calculator has not measured, the procedure does not start;
+// that last one is told once per action, since only the user can change it.
 
 #include <cstddef>
 #include <cstdint>
@@ -59,8 +61,9 @@ class VNL_DriverBuiltInProceduralAction : public VNL_DriverAction, public VNL_Dr
     // works in none.
     virtual bool GetDestinationWindowName(std::string& name) const = 0;
     virtual bool GetPosAndSizeForTargetWindow(Point& position, WindowSize& size);
-    // The point relative to the window's top-left corner.
-    virtual void GetLocalDestCoords(WindowSize size, Point& point);
+    // The point relative to the window's top-left corner; false when the
+    // calculator has none for a window of that size.
+    virtual bool GetLocalDestCoords(WindowSize size, Point& point);
 
     std::uint32_t ProcedureNumber() const { return procedure_; }
     std::uint32_t PointIndex() const { return pointIndex_; }
@@ -102,4 +105,5 @@ class VNL_DriverBuiltInProceduralAction : public VNL_DriverAction, public VNL_Dr
     const VNL_Driver_PointCalculator* calculator_ = nullptr;
     VNL_Driver_FCPX_ColorBoardPointCalculator* colorBoard_ = nullptr;
     Point savedPointer_;
+    bool toldNoPoint_ = false;
 };

@@ -305,14 +305,20 @@ bool Action::GetPosAndSizeForTargetWindow(Point& position, WindowSize& size) {
     return matchedTarget_ != nullptr;
 }
 
-void Action::GetLocalDestCoords(WindowSize size, Point& point) {
+bool Action::GetLocalDestCoords(WindowSize size, Point& point) {
     point = {};
-    if (!Calculator() || !matchedTarget_) {
-        return;
+    if (!matchedTarget_) {
+        return false;
     }
-    point.y = size.height - matchedTarget_->y;
+    if (!Calculator()) {
+        return true;
+    }
     const std::uint32_t index = matchedTarget_->name == kLogWindow ? kLogSliderPoint : PointIndex();
     Point fromEdge;
-    Calculator()->GetPointOfInterestForWindowSize(size, index, fromEdge);
+    if (!Calculator()->GetPointOfInterestForWindowSize(size, index, fromEdge)) {
+        return false;
+    }
+    point.y = size.height - matchedTarget_->y;
     point.x = matchedTarget_->anchor == Target::kAnchorLeft ? fromEdge.x : size.width - fromEdge.x;
+    return true;
 }

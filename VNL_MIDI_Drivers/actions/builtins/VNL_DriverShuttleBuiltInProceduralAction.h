@@ -66,7 +66,7 @@ class VNL_DriverShuttleBuiltInProceduralAction : public VNL_DriverBuiltInProcedu
 
     bool GetDestinationWindowName(std::string& name) const override;
     bool GetPosAndSizeForTargetWindow(Point& position, WindowSize& size) override;
-    void GetLocalDestCoords(WindowSize size, Point& point) override;
+    bool GetLocalDestCoords(WindowSize size, Point& point) override;
 
     // The keys of the keypad row at the index; none outside the table.
     SPTKeyVal JogValueToKeyCode(std::uint32_t index) const;

@@ -593,6 +593,36 @@ TEST_F(BuiltInProcedureTest, OnlyOneGestureRunsAtATime) {
     EXPECT_EQ(takeEvents(), Events{});
 }
 
+// A window of a size whose layout was never measured has no point: neither a
+// button nor the shuttle ring clicks at its corner, and each says so once.
+TEST_F(BuiltInProcedureTest, AWindowOfAnUnmeasuredSizeGetsNoClick) {
+    agent.setWindows({{"Viewer: Clip 1", 100, 200, 300, 200}});
+    log::Capture log;
+    VNL_DriverAction* button = on(ControlGroup::MKeys, 0, BuiltIn(0x101, 11));
+    VNL_DriverAction* ring = on(ControlGroup::Transport, kTransportShuttle, BuiltIn(0x401, 0));
+    for (int press = 0; press < 2; ++press) {
+        execute(button, 1);
+        execute(button, 0);
+        execute(ring, 12);
+        execute(ring, 0);
+    }
+    EXPECT_EQ(takeEvents(), Events{});
+    EXPECT_EQ(io.Services().Mouse().CurrentlyActiveMouseAction(), nullptr);
+    const std::string lines = log.all();
+    const std::string told = "a 300x200 window is not measured";
+    const std::size_t first = lines.find(told);
+    ASSERT_NE(first, std::string::npos) << lines;
+    const std::size_t second = lines.find(told, first + 1);
+    ASSERT_NE(second, std::string::npos) << lines;
+    EXPECT_EQ(lines.find(told, second + 1), std::string::npos) << lines;
+
+    // Resized to a measured layout, the button clicks again.
+    agent.setWindows({{"Viewer: Clip 1", 100, 200, 322, 268}});
+    execute(button, 1);
+    EXPECT_EQ(takeEvents(), Click({191, 375}));
+    execute(button, 0);
+}
+
 // The first colour-board procedure activated has the agent find the tabs
 // again; the next deactivation stops the observation once.
 TEST_F(BuiltInProcedureTest, ColourBoardPathsAreResetOncePerActivation) {

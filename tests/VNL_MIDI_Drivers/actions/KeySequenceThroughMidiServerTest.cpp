@@ -209,10 +209,10 @@ class KeySequenceThroughMidiServerTest : public ::testing::Test {
         return KeyStrokes(seen);
     }
 
-    // The model is built beside the connection, and the unit's keys do
-    // nothing before it is there: the ready key is pressed until it types.
-    // A press of the keys under test is then never lost, and never comes
-    // late beside a later one.
+    // The model is built beside the connection, and the unit's keys wait for
+    // it: the ready key is pressed until it types (the presses that waited
+    // type C too, which the strokes under test leave out). The keys under
+    // test then run as they are pressed, never late beside a later one.
     bool waitForModel() {
         const auto end = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < end) {
@@ -251,9 +251,8 @@ TEST_F(KeySequenceThroughMidiServerTest, AHeldShiftAReachesTheXClientAsATypistTy
 }
 
 TEST_F(KeySequenceThroughMidiServerTest, ARepeatingSequenceRepeatsWhileHeldAndStopsOnRelease) {
-    // The driver's first look at the application in front lets go of all that
-    // is held, as every change of application does: a hold begun just before
-    // it ends early, and is begun again.
+    // A change of the application in front lets go of all that is held: a
+    // hold that one ends early is begun again.
     std::vector<KeyStroke> strokes;
     for (int attempt = 0; attempt < 3 && strokes.size() < 8; ++attempt) {
         ASSERT_TRUE(sim.send(PressOf(kMKeys, kRepeatingKey, 1)));

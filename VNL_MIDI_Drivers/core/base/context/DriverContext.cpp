@@ -18,6 +18,13 @@ void DriverContext::RelayToHardware(std::uint32_t relay, const std::uint8_t* byt
     }
 }
 
+void DriverContext::RelayRefused(std::uint32_t relay, std::size_t length,
+                                 std::string_view why) const {
+    if (hardware_) {
+        hardware_->RelayRefused(relay, length, why);
+    }
+}
+
 double DriverContext::Now() const {
     return masterTimer_ ? masterTimer_->Now() : 0;
 }

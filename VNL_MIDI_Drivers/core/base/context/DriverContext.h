@@ -27,6 +27,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "VNL_MIDI_Drivers/services/null/NullAgentRequests.h"
 #include "VNL_MIDI_Drivers/services/null/NullConnectedUnit.h"
@@ -99,6 +100,7 @@ class DriverContext {
     // record is taken and goes nowhere.
     bool TakesRelayed(std::size_t length) const;
     void RelayToHardware(std::uint32_t relay, const std::uint8_t* bytes, std::size_t length) const;
+    void RelayRefused(std::uint32_t relay, std::size_t length, std::string_view why) const;
     // Seconds of the master timer's clock; 0 without a timer.
     double Now() const;
     // Applications' MIDI for the unit that is lost on the way, in bytes.

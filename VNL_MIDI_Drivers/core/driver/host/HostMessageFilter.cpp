@@ -22,6 +22,10 @@ constexpr std::uint32_t kNoDisplay = 0xFFFFFFFF;
 
 constexpr std::uint8_t kMiscSwitchController = 0x12;
 
+// The identifiers of system-exclusive messages addressed to any device.
+constexpr std::uint8_t kUniversalNonRealTime = 0x7E;
+constexpr std::uint8_t kUniversalRealTime = 0x7F;
+
 // Commands of the main unit's system-exclusive messages.
 constexpr std::uint8_t kLCDText = 0x43;
 constexpr std::uint8_t kLCDBlank = 0x44;
@@ -63,6 +67,20 @@ bool MainUnitCommandPasses(const std::uint8_t* bytes, std::uint32_t length) {
 }  // namespace
 
 HostMessageFilter::HostMessageFilter(DriverContext& context) : context_(context) {}
+
+const char* HostMessageFilter::RefusedSystemExclusive(const std::uint8_t* bytes,
+                                                      std::uint32_t length) {
+    if (!bytes || length == 0 || bytes[0] != kSysExStart) {
+        return nullptr;
+    }
+    if (length >= 2 && (bytes[1] == kUniversalNonRealTime || bytes[1] == kUniversalRealTime)) {
+        return "a universal system-exclusive message, which the unit must not get";
+    }
+    if (length < 2 || bytes[1] != VNL_Driver_Constants::kManufacturerID) {
+        return "another maker's system-exclusive message, which the unit must not get";
+    }
+    return nullptr;
+}
 
 bool HostMessageFilter::Passes(const std::uint8_t* bytes, std::uint32_t length) const {
     if (!bytes || length == 0) {

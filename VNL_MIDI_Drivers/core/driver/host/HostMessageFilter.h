@@ -18,6 +18,10 @@ class HostMessageFilter {
     // Whether a host application's message (left over by every responder)
     // may go on to the unit.
     bool Passes(const std::uint8_t* bytes, std::uint32_t length) const;
+    // Why the unit must not get this whole message: a universal
+    // system-exclusive message, or one of another maker (the unit would take
+    // it for one of its own); nullptr for every other message.
+    static const char* RefusedSystemExclusive(const std::uint8_t* bytes, std::uint32_t length);
     // The bytes of a relayed message that go to the unit, copied to out with
     // their data bytes made 7-bit: 0 or the message's length. A main-unit
     // display text passes only when the selected layer's display took it.

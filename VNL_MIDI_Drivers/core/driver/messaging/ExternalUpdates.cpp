@@ -10,6 +10,7 @@
 #include "VNL_MIDI_Drivers/core/base/context/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/base/protocol/MIDIBytes.h"
 #include "VNL_MIDI_Drivers/core/driver/host/HostMIDIPreprocessor.h"
+#include "VNL_MIDI_Drivers/core/driver/host/HostMessageFilter.h"
 #include "VNL_MIDI_Drivers/core/driver/processor/VNL_IOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 #include "VNL_MIDI_Drivers/model/controls/VNL_Driver4WayControl.h"
@@ -94,11 +95,13 @@ void ExternalUpdates::HandleControlChange(std::span<const std::uint8_t> payload)
                                        control.value);
 }
 
-// Every whole message is offered to the model and filtered; what passes goes
-// to the unit in one write. A cut message at the end is dropped. Relays send
-// records of at most kRelayOutputSize bytes of whole messages, so all of a
-// record fits; the driver's port takes a record only when the wire to the unit
-// has room for it (or the unit is gone, and the driver counts what it drops).
+// Every whole message is judged on its own: one the unit must not get is
+// counted under the relay's name, wherever it lies in the record; the others
+// are offered to the model and filtered, and what passes goes to the unit in
+// one write. A cut message at the end is dropped. Relays send records of at
+// most kRelayOutputSize bytes of whole messages, so all of a record fits; the
+// driver's port takes a record only when the wire to the unit has room for it
+// (or the unit is gone, and the driver counts what it drops).
 void ExternalUpdates::HandleServerDataMessage(std::span<const std::uint8_t> payload) {
     vnl::common::SServerSpec data;
     if (!data.Deserialize(payload)) {
@@ -117,11 +120,15 @@ void ExternalUpdates::HandleServerDataMessage(std::span<const std::uint8_t> payl
             break;
         }
         const std::uint8_t* bytes = rest.data();
+        rest = rest.subspan(length);
+        if (const char* why = HostMessageFilter::RefusedSystemExclusive(bytes, length)) {
+            context_.RelayRefused(data.ServerID(), length, why);
+            continue;
+        }
         processor.CheckForExternalSwitchStateUpdates(bytes, length);
         processor.CheckForExternalIDRequest(bytes, length);
         written += processor.FilterDisplayMessages(
             bytes, length, out.data() + written, static_cast<std::uint32_t>(out.size()) - written);
-        rest = rest.subspan(length);
     }
     if (written > 0) {
         context_.RelayToHardware(data.ServerID(), out.data(), written);

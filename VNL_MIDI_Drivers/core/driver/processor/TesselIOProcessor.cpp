@@ -66,7 +66,7 @@ TesselIOProcessor::TesselIOProcessor(DriverContext& context, vnl::plist::Dict al
     }
     Parts().ExpectModel();
     if (building == ModelBuilding::Now) {
-        Parts().InstallBuiltModel(BuildPendingModel());
+        InstallBuiltModel(BuildPendingModel());
     }
     MakeMessenger();
 }

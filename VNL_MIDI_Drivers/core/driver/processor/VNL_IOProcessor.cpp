@@ -50,6 +50,46 @@ std::unique_ptr<VNL_DriverModelData> VNL_IOProcessor::BuildPendingModel() {
     return nullptr;
 }
 
+// Messages from the configuration application that waited go in with the
+// model; then the keyset is chosen at once rather than at the next periodic
+// check, and only then do the waiting controls run.
+void VNL_IOProcessor::InstallBuiltModel(std::unique_ptr<VNL_DriverModelData> model) {
+    parts_.InstallBuiltModel(std::move(model));
+    CheckForProcessChange();
+    RunHeldInput();
+}
+
+void VNL_IOProcessor::HoldInput(const ControlEvent& event, const std::uint8_t* message,
+                                std::uint32_t length) {
+    if (heldInput_.Count() == 0 && heldInput_.Dropped() == 0) {
+        vnl::log::info(
+            "input from the unit waits until the stored model is ready and the application in "
+            "front has its keyset");
+    }
+    heldInput_.Hold(event, message, length);
+}
+
+void VNL_IOProcessor::RunHeldInput() {
+    if (heldInput_.Count() == 0) {
+        return;
+    }
+    if (!parts_.Model()) {
+        heldInput_.DropAll("there is no stored model to run them");
+        return;
+    }
+    vnl::log::info(
+        "running %zu control message(s) from the unit that came before the stored model was "
+        "ready",
+        heldInput_.Count());
+    ownerKeysetLock_ = services_.OwnerLock().HoldsForInput(parts_.Model());
+    while (std::optional<HeldUnitInput::Message> held = heldInput_.TakeOldest()) {
+        if (DispatchControl(held->event, held->bytes.data(), held->length)) {
+            HandleSpecialButtonFunction(held->event);
+        }
+    }
+    ownerKeysetLock_ = false;
+}
+
 // Nothing goes out before the connection has come up once; then the unit is
 // asked who it is until it answers, told once to enter host mode, and from
 // then on the application in front is looked at every sixth run.

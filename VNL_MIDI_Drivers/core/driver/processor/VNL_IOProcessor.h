@@ -11,7 +11,11 @@
 // DispatchInputMessage has ParseMessage decode each one into a control address
 // and executes the control of the selected keyset and layer, or, while the
 // configuration application is in front (edit mode), reports the control to
-// it instead. Messages the decoder does not take go to the keyset's relay, to
+// it instead. Controls that move while the stored model is still being built
+// wait (HeldUnitInput) and run in order as it is installed, right after the
+// first look at the application in front has chosen its keyset, so that no
+// press is lost or runs from a keyset that is not the front application's.
+// Messages the decoder does not take go to the keyset's relay, to
 // the application clients and to applications as MIDI. The product's class
 // takes the same road through DispatchFramedMessagesAs: the calls of each
 // message are made directly, and runs of whole messages are framed with the
@@ -39,6 +43,7 @@
 #include "VNL_MIDI_Drivers/core/base/context/VNLMasterTimerAutoClient.h"
 #include "VNL_MIDI_Drivers/core/base/protocol/ControlEvent.h"
 #include "VNL_MIDI_Drivers/core/driver/host/HostMIDIPreprocessor.h"
+#include "VNL_MIDI_Drivers/core/driver/input/HeldUnitInput.h"
 #include "VNL_MIDI_Drivers/core/driver/input/InputTrace.h"
 #include "VNL_MIDI_Drivers/core/driver/input/MIDIInputFramer.h"
 #include "VNL_MIDI_Drivers/core/driver/output/OutputQueue.h"
@@ -213,6 +218,12 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // it (the product's); none from the base.
     virtual std::unique_ptr<VNL_DriverModelData> BuildPendingModel();
     VNL_DriverModelData* Model() const { return parts_.Model(); }
+    // The stored model built (none: it could not be): it goes in, the
+    // application in front chooses its keyset, and the controls that moved
+    // meanwhile run, in order.
+    void InstallBuiltModel(std::unique_ptr<VNL_DriverModelData> model);
+    // Controls waiting for the stored model (tests).
+    std::size_t HeldInputCount() const { return heldInput_.Count(); }
     ProcessorParts& Parts() { return parts_; }
     ProcessorServices& Services() { return services_; }
 
@@ -237,6 +248,12 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // control also goes to HandleSpecialButtonFunction.
     bool DispatchDecoded(const std::optional<ControlEvent>& event, const std::uint8_t* message,
                          std::uint32_t length);
+    // A control's dispatch once the model is there: recorded, reported in
+    // edit mode, else executed unless the owner keyset's lock holds.
+    bool DispatchControl(const ControlEvent& event, const std::uint8_t* message,
+                         std::uint32_t length);
+    void HoldInput(const ControlEvent& event, const std::uint8_t* message, std::uint32_t length);
+    void RunHeldInput();
     void DispatchUnrecognised(const std::uint8_t* message, std::uint32_t length);
     void ReportToEditor(const ControlEvent& event);
     // Takes the next piece out of the ring when the one in hand is framed.
@@ -272,6 +289,7 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     const std::uint8_t* pendingEnd_ = pending_.data();
     MIDIInputFramer framer_;
     InputTrace trace_;
+    HeldUnitInput heldInput_;
 
     // Goes first (messenger, model, pool, factories, builder, poster).
     ProcessorParts parts_;
@@ -288,15 +306,24 @@ inline bool VNL_IOProcessor::DispatchDecoded(const std::optional<ControlEvent>& 
     if (!event->CarriesControl()) {
         return false;
     }
-    VNL_DriverModelData* model = parts_.Model();
     if (trace_.On()) {
-        trace_.Decoded(UnitNameForTrace(), *event, model);
+        trace_.Decoded(UnitNameForTrace(), *event, parts_.Model());
     }
-    current_.Record(*event, model);
+    if (parts_.ModelPending()) {
+        HoldInput(*event, message, length);
+        return false;
+    }
+    return DispatchControl(*event, message, length);
+}
+
+inline bool VNL_IOProcessor::DispatchControl(const ControlEvent& event, const std::uint8_t* message,
+                                             std::uint32_t length) {
+    VNL_DriverModelData* model = parts_.Model();
+    current_.Record(event, model);
     if (services_.Editor().EditorInFront()) {
-        ReportToEditor(*event);
+        ReportToEditor(event);
     } else if (!ownerKeysetLock_ && model) {
-        ExecuteControl(*model, *event, message, length);
+        ExecuteControl(*model, event, message, length);
     }
     return !ownerKeysetLock_;
 }

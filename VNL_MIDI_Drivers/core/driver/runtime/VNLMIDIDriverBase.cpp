@@ -278,7 +278,7 @@ void VNLMIDIDriverBase::BuildModelInBackground() {
                 built = std::move(builtModel_);
             }
             if (ioProcessor_) {
-                ioProcessor_->Parts().InstallBuiltModel(std::move(built));
+                ioProcessor_->InstallBuiltModel(std::move(built));
             }
         });
     });

@@ -165,15 +165,16 @@ int VNL_EtherMidiDriverBase::Send(const vnl::midi::PacketList& packets,
 }
 
 std::int64_t VNL_EtherMidiDriverBase::Output(const std::uint8_t* bytes, std::size_t length) {
+    if (length > 0 && bytes[0] == 0xF0 &&
+        (length < 2 || bytes[1] != VNL_Driver_Constants::kManufacturerID)) {
+        return 0;
+    }
     return OutputFor(writingHostMIDI_ ? Context().HostMIDIDrops() : ownDrops_, bytes, length);
 }
 
 std::int64_t VNL_EtherMidiDriverBase::OutputFor(vnl::log::DropReport& drops,
                                                 const std::uint8_t* bytes, std::size_t length) {
     if (length == 0) {
-        return 0;
-    }
-    if (bytes[0] == 0xF0 && (length < 2 || bytes[1] != VNL_Driver_Constants::kManufacturerID)) {
         return 0;
     }
     if (IsHostSleeping()) {
@@ -195,6 +196,11 @@ bool VNL_EtherMidiDriverBase::TakesRelayed(std::size_t length) {
 void VNL_EtherMidiDriverBase::RelayToHardware(std::uint32_t relay, const std::uint8_t* bytes,
                                               std::size_t length) {
     OutputFor(RelayDrops(relay), bytes, length);
+}
+
+void VNL_EtherMidiDriverBase::RelayRefused(std::uint32_t relay, std::size_t length,
+                                           std::string_view why) {
+    RelayDrops(relay).add(length, why);
 }
 
 vnl::log::DropReport& VNL_EtherMidiDriverBase::RelayDrops(std::uint32_t relay) {

@@ -65,16 +65,21 @@ class VNL_EtherMidiDriverBase : public VNLMIDIDriverBase {
     // Relays with a drop report of their own; more share one.
     static constexpr std::size_t kMaxRelayReports = 16;
 
-    // The one way bytes reach the unit. 0 without writing for a
-    // system-exclusive message of another maker, while the host sleeps (the
-    // bytes are counted as dropped) or for no bytes; -1 without a transport
-    // (counted too); otherwise the transport's Write result. Losses count as
-    // the driver's own ("output to the unit"), or as applications' MIDI
-    // while an application's send is handled.
+    // The one way the driver's own messages and applications' MIDI reach
+    // the unit, one message at a time or a run the host filter passed. 0
+    // without writing for a system-exclusive message of another maker, while
+    // the host sleeps (the bytes are counted as dropped) or for no bytes; -1
+    // without a transport (counted too); otherwise the transport's Write
+    // result. Losses count as the driver's own ("output to the unit"), or as
+    // applications' MIDI while an application's send is handled.
     std::int64_t Output(const std::uint8_t* bytes, std::size_t length) override;
     bool TakesRelayed(std::size_t length) override;
+    // A relay's run of messages, each already judged fit for the unit on its
+    // own (what was not is counted through RelayRefused); losses count under
+    // the relay's name.
     void RelayToHardware(std::uint32_t relay, const std::uint8_t* bytes,
                          std::size_t length) override;
+    void RelayRefused(std::uint32_t relay, std::size_t length, std::string_view why) override;
     // Bytes left the write ring, or the unit went: relay data held back for
     // room is offered again, on a turn of the executor of its own.
     void OutputRoom();
