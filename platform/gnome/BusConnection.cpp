@@ -6,7 +6,7 @@
 namespace vnl::gnome {
 namespace {
 
-constexpr std::uint64_t kDefaultDeadlineUsec = 500'000;
+constexpr std::uint64_t kDefaultDeadlineUsec = 2'000'000;
 
 // As the desktop's programs find it: the variable, else the user's bus in the
 // runtime folder.

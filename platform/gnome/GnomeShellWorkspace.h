@@ -36,7 +36,7 @@ namespace vnl::gnome {
 
 class GnomeShellWorkspace : public workspace::Workspace {
   public:
-    static constexpr std::chrono::milliseconds kCallDeadline{500};
+    static constexpr std::chrono::milliseconds kCallDeadline{2000};
 
     // busAddress: empty for the user's session bus. nullptr, with what will
     // not work, why and how to set it up in `reason`, when the extension does

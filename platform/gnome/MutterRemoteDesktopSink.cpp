@@ -153,12 +153,21 @@ bool MutterRemoteDesktopSink::startSession(std::string& reason) {
     return !sessionPath_.empty();
 }
 
-void MutterRemoteDesktopSink::stopSession(bool tellMutter) {
+void MutterRemoteDesktopSink::stopSession(bool waitForMutter) {
     closedMatch_.reset();
-    if (tellMutter && !sessionPath_.empty() && bus_ && bus_->connected() && !sessionClosed_) {
-        std::string ignored;
-        bus_->call(kMutterName, sessionPath_.c_str(), kSessionInterface, "Stop", kCallDeadline,
-                   nullptr, ignored);
+    if (!sessionPath_.empty() && bus_ && bus_->connected() && !sessionClosed_) {
+        if (waitForMutter) {
+            std::string ignored;
+            bus_->call(kMutterName, sessionPath_.c_str(), kSessionInterface, "Stop", kCallDeadline,
+                       nullptr, ignored);
+        } else {
+            // A session given up on still holds its keys in mutter: a Stop
+            // that mutter runs when it catches up releases them, and nothing
+            // waits for it.
+            sd_bus_call_method_async(bus_->bus(), nullptr, kMutterName, sessionPath_.c_str(),
+                                     kSessionInterface, "Stop", nullptr, nullptr, "");
+            sd_bus_flush(bus_->bus());
+        }
     }
     sessionPath_.clear();
     heldKeys_.clear();
@@ -197,9 +206,9 @@ void MutterRemoteDesktopSink::lose(const std::string& why, bool answering) {
     VNL_LOG_LIMITED(LOG_INFO,
                     "events: GNOME's remote desktop session %s ended (%s); opening a new one",
                     sessionPath_.c_str(), why.c_str());
-    // A peer that stops answering is not asked to stop, and not asked for a
-    // new session before the interval: each question would hold the caller
-    // for the whole deadline.
+    // A peer that stops answering is not waited for to stop, and not asked
+    // for a new session before the interval: each question would hold the
+    // caller for the whole deadline.
     stopSession(answering);
     if (answering) {
         // At once: a mutter that restarted is usually back.
@@ -327,6 +336,13 @@ void MutterRemoteDesktopSink::sendMouse(Point point, ModifierFlags modifiers, Bu
     }
     if (!moveTo(point)) {
         return;
+    }
+    if (button != ButtonChange::Stay) {
+        // A button sent at once after the move reached no window in about
+        // one run of five of the tests: the shell had not yet found the
+        // window under the pointer. A question to the shell in between
+        // (where the pointer is) lets it take the motion in first.
+        pointerPosition();
     }
     auto pressed = pressModifiers(modifiers, kNoKeysym);
     if (button == ButtonChange::Press && !buttonHeld_) {

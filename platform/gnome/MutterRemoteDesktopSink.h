@@ -45,7 +45,8 @@ namespace vnl::gnome {
 
 class MutterRemoteDesktopSink : public events::EventSink {
   public:
-    static constexpr std::chrono::milliseconds kCallDeadline{500};
+    // Long enough for a shell busy drawing on a loaded machine.
+    static constexpr std::chrono::milliseconds kCallDeadline{2000};
     static constexpr std::chrono::seconds kReopenInterval{2};
 
     // busAddress: empty for the user's session bus. nullptr, with what will
@@ -83,7 +84,7 @@ class MutterRemoteDesktopSink : public events::EventSink {
     MutterRemoteDesktopSink(std::unique_ptr<BusConnection> bus, std::string busAddress);
 
     bool startSession(std::string& reason);
-    void stopSession(bool tellMutter);
+    void stopSession(bool waitForMutter);
     // The session is up, opened anew if it was lost; false drops the event.
     bool ready(const char* what);
     // answering: false when mutter stopped answering, rather than closed it.

@@ -54,6 +54,8 @@ constexpr uid_t kShellUid = 65534;
 constexpr std::chrono::milliseconds kEventLimit{60'000};
 constexpr std::chrono::milliseconds kQuietLimit{10'000};
 constexpr std::chrono::milliseconds kPollInterval{20};
+// Lines read while looking for one, as a key that stays down repeats for ever.
+constexpr int kMaxLines = 1000;
 
 GnomeShellSession* session = nullptr;
 
@@ -216,6 +218,30 @@ class GnomeSessionTest : public ::testing::Test {
         return false;
     }
 
+    // Windows of the tests before close while the next runs: wait until the
+    // shell lists none but this one's, so that nothing stands in its way.
+    static bool waitForOnlyWindowOf(pid_t pid) {
+        std::string reason;
+        auto bus = BusConnection::open(session->busAddress(), reason);
+        const auto end = std::chrono::steady_clock::now() + kEventLimit;
+        while (bus && std::chrono::steady_clock::now() < end) {
+            std::string error;
+            auto reply = bus->call(shell_extension::kBusName, shell_extension::kObjectPath,
+                                   shell_extension::kInterface, shell_extension::kWindows,
+                                   kEventLimit, nullptr, error);
+            std::size_t skipped = 0;
+            auto windows =
+                reply ? ShellWindowReader::readWindows(reply.get(), skipped) : std::nullopt;
+            if (windows && std::ranges::all_of(*windows, [pid](const ShellWindow& window) {
+                    return window.hints.pid == pid;
+                })) {
+                return true;
+            }
+            std::this_thread::sleep_for(kPollInterval);
+        }
+        return false;
+    }
+
     void tap(std::uint16_t keyCode, events::ModifierFlags modifiers) {
         sink_->keyDown(keyCode, modifiers);
         sink_->keyUp(keyCode, modifiers);
@@ -223,10 +249,17 @@ class GnomeSessionTest : public ::testing::Test {
 
     // Taps Shift+A kTaps times; how many arrived as a shifted A, and whether
     // anything else arrived.
+    // A window whose key stays down repeats it for ever: the lines are read
+    // for kEventLimit at most.
     static int shiftedAs(Recorder& recorder, bool& others) {
         int count = 0;
+        const auto end = std::chrono::steady_clock::now() + kEventLimit;
         for (std::string line = recorder.next(); !line.empty(); line = recorder.next(kQuietLimit)) {
             const auto press = pressOf(line);
+            if (std::chrono::steady_clock::now() > end) {
+                others = true;
+                break;
+            }
             if (!press || press->text == "-") {
                 continue;
             }
@@ -260,7 +293,9 @@ TEST_F(GnomeSessionTest, ShiftedKeysReachANativeWindowAndAnXClient) {
     // The first key of the sink's new session, which mutter can lose.
     tap(kKeyQ, 0);
     std::string line = native.next();
-    while (!line.empty() && (!pressOf(line) || pressOf(line)->text == "-")) {
+    for (int lines = 0;
+         !line.empty() && (!pressOf(line) || pressOf(line)->text == "-") && lines < kMaxLines;
+         ++lines) {
         line = native.next();
     }
     EXPECT_EQ(pressOf(line).value_or(Press{}).text, "q") << line;
@@ -270,6 +305,38 @@ TEST_F(GnomeSessionTest, ShiftedKeysReachANativeWindowAndAnXClient) {
     ASSERT_TRUE(x.waitFor("focus in"));
     ASSERT_TRUE(waitForFront(x.pid()));
     expectTaps(x);
+}
+
+TEST_F(GnomeSessionTest, AClickLandsWhereItWasSent) {
+    Recorder native(Recorder::Kind::Native, kRecorderName, kRecorderId);
+    ASSERT_TRUE(native.waitFor("focus in"));
+    ASSERT_TRUE(waitForFront(native.pid()));
+    ASSERT_TRUE(waitForOnlyWindowOf(native.pid()));
+    // Away from the shell's hot corner (top left), which opens the overview.
+    const events::Point corner{700, 900};
+    sink_->mouseMove(corner, 0);
+    EXPECT_EQ(sink_->pointerPosition(), corner);
+
+    runloop::Executor loop;
+    std::string reason;
+    auto workspace = GnomeShellWorkspace::open(loop, session->busAddress(), reason);
+    ASSERT_NE(workspace, nullptr) << reason;
+    const auto frames = workspace->frontWindowFrames();
+    ASSERT_TRUE(frames.has_value() && !frames->empty());
+    const auto& frame = frames->front();
+    const events::Point middle{frame.x + frame.width / 2.0, frame.y + frame.height / 2.0};
+    sink_->mouseDown(middle, 0);
+    sink_->mouseUp(middle, 0);
+    EXPECT_EQ(sink_->pointerPosition(), events::wholePixels(middle));
+    std::string line = native.next();
+    std::string seen;
+    for (int lines = 0; !line.empty() && !line.starts_with("button press 1 ") && lines < kMaxLines;
+         ++lines) {
+        seen += line + "; ";
+        line = native.next();
+    }
+    EXPECT_TRUE(line.starts_with("button press 1 "))
+        << "the click did not reach the window; it got: " << seen;
 }
 
 TEST_F(GnomeSessionTest, TheFrontFollowsSwitchesBetweenNativeAndXWindows) {
@@ -325,33 +392,6 @@ TEST_F(GnomeSessionTest, TheFrontFollowsSwitchesBetweenNativeAndXWindows) {
         workspace.reset();
         return 0;
     });
-}
-
-TEST_F(GnomeSessionTest, AClickLandsWhereItWasSent) {
-    Recorder native(Recorder::Kind::Native, kRecorderName, kRecorderId);
-    ASSERT_TRUE(native.waitFor("focus in"));
-    ASSERT_TRUE(waitForFront(native.pid()));
-    // Away from the shell's hot corner (top left), which opens the overview.
-    const events::Point corner{700, 900};
-    sink_->mouseMove(corner, 0);
-    EXPECT_EQ(sink_->pointerPosition(), corner);
-
-    runloop::Executor loop;
-    std::string reason;
-    auto workspace = GnomeShellWorkspace::open(loop, session->busAddress(), reason);
-    ASSERT_NE(workspace, nullptr) << reason;
-    const auto frames = workspace->frontWindowFrames();
-    ASSERT_TRUE(frames.has_value() && !frames->empty());
-    const auto& frame = frames->front();
-    const events::Point middle{frame.x + frame.width / 2.0, frame.y + frame.height / 2.0};
-    sink_->mouseDown(middle, 0);
-    sink_->mouseUp(middle, 0);
-    EXPECT_EQ(sink_->pointerPosition(), events::wholePixels(middle));
-    std::string line = native.next();
-    while (!line.empty() && !line.starts_with("button press 1 ")) {
-        line = native.next();
-    }
-    EXPECT_TRUE(line.starts_with("button press 1 ")) << "the click did not reach the window";
 }
 
 TEST_F(GnomeSessionTest, OnlyTheExtensionIsHeard) {

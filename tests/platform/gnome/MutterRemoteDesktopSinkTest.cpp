@@ -299,8 +299,6 @@ TEST_F(MutterRemoteDesktopSinkTest, ASessionThatStopsAnsweringIsReplacedOnceItAn
     sink_->keyDown(kKeyA, 0);
     sink_->keyUp(kKeyA, 0);
     standIn_->answer(true);
-    // Asked once, and then left alone until the interval has passed.
-    EXPECT_EQ(standIn_->take(), (Calls{"a down"}));
     std::vector<std::string> calls;
     for (int tries = 0; tries < kMaxTries && std::ranges::count(calls, "CreateSession") == 0;
          ++tries) {
@@ -310,8 +308,11 @@ TEST_F(MutterRemoteDesktopSinkTest, ASessionThatStopsAnsweringIsReplacedOnceItAn
         calls.insert(calls.end(), more.begin(), more.end());
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_EQ(calls,
-              (Calls{"CreateSession", "Start", "Shift_L down", "Shift_L up", "b down", "b up"}));
+    // The silent session was told to stop, so that mutter releases the A it
+    // holds once it catches up; no other question until the interval has
+    // passed; then a new session.
+    EXPECT_EQ(calls, (Calls{"a down", "Stop", "CreateSession", "Start", "Shift_L down",
+                            "Shift_L up", "b down", "b up"}));
 }
 
 TEST_F(MutterRemoteDesktopSinkTest, APeerThatNeverAnswersIsGivenUpOnWithItsReason) {
