@@ -152,9 +152,18 @@ void CSocketServer::CountWaitingConnections() {
     if (!listener_)
         return;
     for (const vnl::runloop::AcceptedSocket& socket : listener_->takeWaiting()) {
-        if (socket.peerIsThisUser())
-            toTheUnit_.add(socket.unreadBytes(),
-                           "their client waited to be served when the relay closed");
+        if (!socket.peerIsThisUser()) {
+            vnl::log::limited(connectionLog_, LOG_WARNING,
+                              "relay %s: refused %s, a process of another user", name_.c_str(),
+                              socket.peer().c_str());
+            continue;
+        }
+        vnl::log::limited(connectionLog_, LOG_INFO,
+                          "relay %s: %s waited to be served when the relay closed: closed "
+                          "unserved",
+                          name_.c_str(), socket.peer().c_str());
+        toTheUnit_.add(socket.unreadBytes(),
+                       "their client waited to be served when the relay closed");
     }
 }
 

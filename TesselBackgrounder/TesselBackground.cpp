@@ -4,21 +4,26 @@
 // and the driver, and ends cleanly on SIGINT, SIGTERM and SIGHUP. One agent runs per user: a second one finds the agent's port taken
 // and quits before it opens anything else.
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "TesselBackgrounder/CVNL_UserSpaceDriver.h"
 #include "TesselBackgrounder/ResumeAgentMark.h"
 #include "VNLCommon/MessageCodes.h"
 #include "VNLCommon/VNL_KeyStrings.h"
-#include "platform/ax/AtspiAccessibility.h"
+#include "platform/ax/RemoteAccessibility.h"
 #include "platform/desktop/DesktopBackends.h"
 #include "platform/events/EventSink.h"
 #include "platform/log/Log.h"
 #include "platform/midi/Client.h"
 #include "platform/ports/LocalPort.h"
 #include "platform/prefs/FileDomain.h"
+#include "platform/runloop/EndDeadline.h"
 #include "platform/runloop/Executor.h"
 #include "platform/runloop/SignalWatch.h"
 #include "platform/runloop/SteadyClock.h"
@@ -29,6 +34,17 @@ namespace {
 
 constexpr const char* kProgramName = "TesselBackground";
 constexpr const char* kMidiClientName = "Tessel";
+constexpr const char* kAccessibilityHelper = "TesselAccessibility";
+// How long a signal to end gives the agent to end in order.
+constexpr std::chrono::milliseconds kEndLimit{800};
+
+// Beside the agent's own file (the installed support folder, or the build
+// tree when the agent runs from there through a link).
+std::string besideThisProgram(const char* name) {
+    std::error_code error;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return (self.parent_path() / name).string();
+}
 
 // Started at the moment another copy of the agent (a simulated suite's) took
 // the port, this one is wanted once that one stops.
@@ -67,15 +83,22 @@ std::unique_ptr<vnl::ports::LocalPort> claimPort(vnl::runloop::Executor& executo
 
 int main() {
     vnl::log::open(kProgramName);
+    // Destroyed last, so that it also bounds the orderly end.
+    std::unique_ptr<vnl::runloop::EndDeadline> endDeadline;
     vnl::runloop::Executor executor;
     std::signal(SIGPIPE, SIG_IGN);
     auto signals = vnl::runloop::SignalWatch::create(
-        executor, {SIGINT, SIGTERM, SIGHUP}, [&executor](int signal) {
+        executor, {SIGINT, SIGTERM, SIGHUP}, [&executor, &endDeadline](int signal) {
             vnl::log::info("signal %d: quitting", signal);
+            if (endDeadline)
+                endDeadline->arm();
             executor.stop();
         });
     if (!signals)
         return EXIT_FAILURE;
+    // A call into the X server that never returns holds the loop, and the
+    // signal with it.
+    endDeadline = vnl::runloop::EndDeadline::start(signals->descriptor(), kEndLimit, EXIT_SUCCESS);
     std::unique_ptr<CVNL_UserSpaceDriver> agent;
     auto port = claimPort(executor, agent);
     if (!port)
@@ -86,7 +109,10 @@ int main() {
     vnl::desktop::DesktopBackends desktop(vnl::desktop::DesktopSession::find());
     auto workspace = desktop.makeWorkspace(executor);
     auto pointer = desktop.makePointerReader("the driver is told the pointer is at (0, 0)");
-    auto accessibility = vnl::ax::AtspiAccessibility::open();
+    // AT-SPI's calls can block for good: they are made by a helper of ours.
+    auto accessibility = std::make_unique<vnl::ax::RemoteAccessibility>(
+        std::vector<std::string>{besideThisProgram(kAccessibilityHelper)});
+    accessibility->setInterrupt(signals->descriptor());
     // Started before midi-server (at login) or outliving it (a restart), the
     // agent joins whichever server comes up, for as long as it runs.
     auto midi = vnl::midi::Client::open(kMidiClientName, executor,

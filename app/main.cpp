@@ -11,6 +11,7 @@
 #include "app/shell/ApplicationInstance.h"
 #include "app/shell/NotificationCenter.h"
 #include "app/shell/QtRunLoop.h"
+#include "app/shell/SessionPlatform.h"
 #include "app/windows/TesselMainWindow.h"
 #include "app/windows/TesselSurfaceController.h"
 #include "platform/log/Log.h"
@@ -26,9 +27,11 @@ int main(int argc, char* argv[]) {
     const auto terminations = {SIGTERM, SIGINT, SIGHUP};
     runloop::SignalWatch::block(terminations);
 
+    shell::SessionPlatform::choose();
     QApplication application(argc, argv);
     QApplication::setApplicationName("TesselQV");
     QGuiApplication::setDesktopFileName("TesselQV");
+    shell::SessionPlatform::tell();
 
     shell::QtRunLoop loop(&application);
     // One application per user: a second start brings the first to the
@@ -49,8 +52,9 @@ int main(int argc, char* argv[]) {
     if (!defaults) {
         return 1;
     }
-    // No store of another TesselQV can be under way: what a store left in
-    // the settings folder was left by one killed during it.
+    // What a store left in the settings folder was left by one killed
+    // during it; a store of another TesselQV on the same folder (started
+    // with another runtime folder) keeps its file (FileDomain's write lock).
     if (instance->guards()) {
         defaults->removeAbandonedWrites();
     }

@@ -1,9 +1,17 @@
 #include "app/shell/FramePlacement.h"
 
 #include <QEvent>
+#include <QVariant>
 #include <QWindow>
 
 namespace vnl::shell {
+
+namespace {
+
+// The place given as the window was last shown, kept on the window itself.
+constexpr char kGivenProperty[] = "vnlFramePlaceGiven";
+
+}  // namespace
 
 FramePlacement::FramePlacement(QWidget& window, const QPoint& place)
     : QObject(&window), place_(place) {
@@ -40,6 +48,7 @@ void FramePlacement::put(QWidget& window, const QPoint& place) {
     QWindow* native = window.windowHandle();
     if (native && native->isVisible()) {
         // Mapped, or asked to be: the window manager moves the frame.
+        window.setProperty(kGivenProperty, place);
         native->setFramePosition(place);
         return;
     }
@@ -59,11 +68,21 @@ std::optional<QPoint> FramePlacement::pending(const QWidget& window) {
     return placement ? std::optional(placement->place_) : std::nullopt;
 }
 
+std::optional<QPoint> FramePlacement::takeGiven(QWidget& window) {
+    const QVariant given = window.property(kGivenProperty);
+    if (!given.isValid()) {
+        return std::nullopt;
+    }
+    window.setProperty(kGivenProperty, QVariant());
+    return given.toPoint();
+}
+
 // The widget's own position first: Qt compares it with the native window's
 // as it maps the window and sends it on as the content's where the two
 // differ. The native window's size too, which the frame's place is given
 // with, then the place as the frame's.
 void FramePlacement::giveBeforeMapping(QWidget& window, const QPoint& place) {
+    window.setProperty(kGivenProperty, place);
     window.move(place);
     if (QWindow* native = window.windowHandle()) {
         native->resize(window.size());

@@ -31,6 +31,10 @@ class FramePlacement : public QObject {
     // Where the window's frame goes when it is next shown; none when no place
     // waits for it.
     static std::optional<QPoint> pending(const QWidget& window);
+    // The place last given to the window manager for the shown window (as
+    // it was shown, or since), taken once: none when none was given since
+    // it was taken.
+    static std::optional<QPoint> takeGiven(QWidget& window);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

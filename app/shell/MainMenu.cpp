@@ -5,6 +5,9 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "app/shell/TesselController.h"
 
@@ -139,11 +142,48 @@ void MainMenu::release(QMenu& menu) {
     }
 }
 
+namespace {
+
+// Every menu of the bar and their submenus, each once.
+void forEachMenu(const QMenuBar& bar, const std::function<void(QMenu&)>& apply) {
+    std::vector<QMenu*> menus;
+    for (QAction* title : bar.actions()) {
+        if (QMenu* menu = title->menu()) {
+            menus.push_back(menu);
+        }
+    }
+    for (std::size_t next = 0; next < menus.size(); ++next) {
+        apply(*menus[next]);
+        for (QAction* item : menus[next]->actions()) {
+            QMenu* sub = item->menu();
+            if (sub && std::find(menus.begin(), menus.end(), sub) == menus.end()) {
+                menus.push_back(sub);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void MainMenu::validateAll(const QMenuBar& bar, const VNLController& controller) {
+    forEachMenu(bar, [&controller](QMenu& menu) { validate(menu, controller); });
+}
+
+void MainMenu::releaseAll(const QMenuBar& bar) {
+    forEachMenu(bar, [](QMenu& menu) { release(menu); });
+}
+
 void MainMenu::validateWhileShown(QMenu& menu, VNLController& controller) {
     QMenu* shown = &menu;
     QObject::connect(shown, &QMenu::aboutToShow, &controller,
                      [shown, &controller] { validate(*shown, controller); });
-    QObject::connect(shown, &QMenu::aboutToHide, &controller, [shown] { release(*shown); });
+    QObject::connect(shown, &QMenu::aboutToHide, &controller, [shown, &controller] {
+        if (controller.sheetIsOpen()) {
+            validate(*shown, controller);
+        } else {
+            release(*shown);
+        }
+    });
 }
 
 QMenu* MainMenu::addMenu(QMenuBar& bar, const QString& title, VNLController& controller) {

@@ -42,6 +42,12 @@ class MainMenu {
     // the command again when it runs, so what was true when the menu was
     // last open must not hold the shortcut back.
     static void release(QMenu& menu);
+    // Validates every menu of the bar and its submenus; enables their
+    // items again.
+    static void validateAll(const QMenuBar& bar, const VNLController& controller);
+    static void releaseAll(const QMenuBar& bar);
+    // Validated as the menu opens; released as it closes, unless a sheet
+    // is open (VNLController::sheetIsOpen), where it stays validated.
     static void validateWhileShown(QMenu& menu, VNLController& controller);
     // The item as validation sees it; none for an item without a command.
     static bool describe(const QAction& item, MenuItem& out);

@@ -18,6 +18,10 @@ class SettingsSheet : public QDialog {
     QPushButton* okButton = nullptr;
     QPushButton* cancelButton = nullptr;
 
+    // Opens the sheet with the keyboard in `first`, its text selected, so
+    // that Return, Escape, Tab and typed digits work at once.
+    void begin(QLineEdit& first);
+
   protected:
     explicit SettingsSheet(QWidget* parent);
     // A field that takes only up to `digits` decimal digits.

@@ -219,6 +219,9 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     // ---- Main menu ------------------------------------------------------
     // Enables, ticks and titles an item; false when it is disabled.
     virtual bool validateMenuItem(MenuItem& item) const;
+    // A settings sheet is open: the menus show what can be done meanwhile
+    // all along, not only while one of them is open (MainMenu).
+    bool sheetIsOpen() const;
     // Runs a menu command if it is enabled now.
     void performMenuAction(MenuAction action, std::int64_t tag);
 
@@ -355,6 +358,9 @@ class VNLController : public QObject, public app::VNLMessengerDelegate {
     void cancelAppPortWindow();
     void appPortDidEnd(int returnCode);
     AppPortSheet* appPortPanel() const { return appPortPanel_; }
+    // Validates every menu while a sheet is open; enables their items
+    // again once none is.
+    void menusFollowTheSheet();
 
   signals:
     void connectionStateChanged(bool connected);

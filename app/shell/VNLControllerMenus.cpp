@@ -47,6 +47,10 @@ bool VNLController::validateMenuItem(MenuItem& item) const {
             item.enabled = true;
             item.checked = isKeyWindow(mainWindow_);
             break;
+        case MenuAction::showPreferencePanel:
+            // A sheet at a time.
+            item.enabled = !sheetIsOpen();
+            break;
         case MenuAction::attemptReconnect:
             item.enabled = !connected_;
             break;
@@ -124,7 +128,7 @@ bool VNLController::validateKeysetItem(MenuItem& item, const app::VNLKeyset& key
             return true;
         case MenuAction::showAppPortPanel:
             item.title = "Set Ethernet Port for " + name + " Keyset…";
-            return true;
+            return !sheetIsOpen();
         case MenuAction::handleLockUnlockMenu:
             item.title = std::string(locked ? "Unl" : "L") + "ock " + name + " keyset";
             return true;

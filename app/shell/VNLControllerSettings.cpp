@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "app/model/VNLKeyset.h"
 #include "app/model/VNLModelData.h"
 #include "app/shell/AppPortSheet.h"
+#include "app/shell/MainMenu.h"
 #include "app/shell/PreferencesSheet.h"
 #include "app/shell/UnitAddress.h"
 #include "app/shell/VNLController.h"
@@ -153,10 +155,32 @@ void VNLController::showPreferencePanel() {
         connect(preferencePanel_->cancelButton, &QPushButton::clicked, this,
                 &VNLController::cancelPrefsWindow);
         connect(preferencePanel_, &QDialog::finished, this, &VNLController::prefsDidEnd);
+        connect(preferencePanel_, &QDialog::finished, this, &VNLController::menusFollowTheSheet);
     }
     preferencePanel_->messageLabel->clear();
     setupPreferencePanel();
-    preferencePanel_->open();
+    preferencePanel_->begin(*preferencePanel_->ipAddressFields[0]);
+    menusFollowTheSheet();
+}
+
+bool VNLController::sheetIsOpen() const {
+    return (preferencePanel_ && preferencePanel_->isVisible()) ||
+           (appPortPanel_ && appPortPanel_->isVisible());
+}
+
+// While a sheet is open the menus of every window show what can be done
+// meanwhile (a screen reader reads them without opening them); once it has
+// ended their items are enabled again, to be validated as each opens.
+void VNLController::menusFollowTheSheet() {
+    const QMenuBar* bar = windowMenus_.mainMenu();
+    if (!bar) {
+        return;
+    }
+    if (sheetIsOpen()) {
+        MainMenu::validateAll(*bar, *this);
+    } else {
+        MainMenu::releaseAll(*bar);
+    }
 }
 
 void VNLController::setupEthernetPreferences() {
@@ -275,6 +299,7 @@ void VNLController::showAppPortPanel() {
         connect(appPortPanel_->cancelButton, &QPushButton::clicked, this,
                 &VNLController::cancelAppPortWindow);
         connect(appPortPanel_, &QDialog::finished, this, &VNLController::appPortDidEnd);
+        connect(appPortPanel_, &QDialog::finished, this, &VNLController::menusFollowTheSheet);
     }
     // The default keyset serves every application that has none of its own.
     const QString who = modelData_->selectedKeysetIndex() == kDefaultKeysetIndex
@@ -290,7 +315,8 @@ void VNLController::showAppPortPanel() {
         ->setChecked(true);
     appPortPanel_->appPortField->setText(QString::number(keyset->ethernetPort()));
     appPortPanel_->messageLabel->clear();
-    appPortPanel_->open();
+    appPortPanel_->begin(*appPortPanel_->appPortField);
+    menusFollowTheSheet();
 }
 
 void VNLController::appPortChanged() {

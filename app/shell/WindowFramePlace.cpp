@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "app/shell/FramePlacement.h"
+#include "app/shell/SessionPlatform.h"
 #include "platform/log/Log.h"
 
 namespace vnl::shell {
@@ -211,7 +212,8 @@ void WindowFramePlace::followScreens() {
 
 void WindowFramePlace::keepInReach(const QList<QRect>& screens) {
     QWindow* native = window_ ? window_->windowHandle() : nullptr;
-    if (!native || !window_->isVisible() || !native->isExposed()) {
+    if (!native || !window_->isVisible() || !native->isExposed() ||
+        !SessionPlatform::placesWindows()) {
         return;
     }
     const QPoint place = framePosition(*window_);
@@ -270,7 +272,7 @@ std::optional<QPoint> WindowFramePlace::stored() const {
 bool WindowFramePlace::restore() {
     const auto text = storedText();
     const auto place = text ? parsePlace(*text) : std::nullopt;
-    if (!place || !window_) {
+    if (!place || !window_ || !SessionPlatform::placesWindows()) {
         return place.has_value();
     }
     const QSize size = shownSize(*window_).grownBy(frameMargins(*window_));
@@ -286,9 +288,12 @@ bool WindowFramePlace::restore() {
     return true;
 }
 
-void WindowFramePlace::save() const {
+void WindowFramePlace::save() {
     if (window_) {
-        write(whereItStands());
+        noteWhileFramed();
+        if (!putElsewhere()) {
+            write(whereItStands());
+        }
     }
 }
 
@@ -300,6 +305,44 @@ void WindowFramePlace::save() const {
 void WindowFramePlace::noteWhereItStands() {
     if (window_ && window_->isVisible()) {
         standsAt_ = framePosition(*window_);
+        noteWhereItWasPut();
+    }
+}
+
+// Where the shown window first stood once mapped, beside where it was
+// asked to go. A window manager that places windows itself (a tiling one,
+// sway's XWayland) takes no notice of the place asked for.
+void WindowFramePlace::noteWhereItWasPut() {
+    const QWindow* native = window_->windowHandle();
+    if (placedAt_ || !native || !native->isExposed()) {
+        return;
+    }
+    placedAt_ = standsAt_;
+    asked_ = FramePlacement::takeGiven(*window_);
+    if (asked_ && *asked_ != *placedAt_) {
+        log::info("the window manager put the window \"%s\" at (%d, %d), not at (%d, %d) where "
+                  "it was left: its stored place stays until the window is moved",
+                  autosaveName_.c_str(), placedAt_->x(), placedAt_->y(), asked_->x(), asked_->y());
+    }
+}
+
+// The window stands where the window manager put it, elsewhere than it was
+// asked to go, and has not moved since: that place is the window manager's
+// choice, not the user's, and the place the user left it at stays.
+bool WindowFramePlace::putElsewhere() const {
+    return asked_ && placedAt_ && *asked_ != *placedAt_ && whereItStands() == *placedAt_;
+}
+
+// The frame's measures can reach Qt after the window's last move: a window
+// shown again may be told where it stands while the measures Qt has are
+// still those of the unmapped window (none), and the measures that follow
+// come with no move. Read once more, then, while the window is mapped and
+// not yet asked to unmap (its close, the application's end), when Qt has
+// what the window manager said of the frame.
+void WindowFramePlace::noteWhileFramed() {
+    const QWindow* native = window_ ? window_->windowHandle() : nullptr;
+    if (native && native->isExposed()) {
+        noteWhereItStands();
     }
 }
 
@@ -307,7 +350,12 @@ QPoint WindowFramePlace::whereItStands() const {
     return standsAt_.value_or(framePosition(*window_));
 }
 
+// Where windows are neither placed nor told where they stand (Wayland),
+// every window reads as standing at the origin: the stored place stays.
 void WindowFramePlace::write(const QPoint& place) const {
+    if (!SessionPlatform::placesWindows()) {
+        return;
+    }
     defaults_.setValue(frameKey(autosaveName_),
                        std::to_string(place.x()) + " " + std::to_string(place.y()));
 }
@@ -489,11 +537,18 @@ bool WindowFramePlace::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::Show) {
         standsAt_.reset();
+        placedAt_.reset();
+        asked_.reset();
     } else if (event->type() == QEvent::Move) {
         noteWhereItStands();
-    } else if (event->type() == QEvent::Hide) {
-        const QPoint place = whereItStands();
-        write(place);
+    } else if (event->type() == QEvent::Close) {
+        noteWhileFramed();
+    } else if (event->type() == QEvent::Hide && SessionPlatform::placesWindows()) {
+        const bool elsewhere = putElsewhere();
+        const QPoint place = elsewhere ? *asked_ : whereItStands();
+        if (!elsewhere) {
+            write(place);
+        }
         putAt(*window_, place);
     }
     return false;

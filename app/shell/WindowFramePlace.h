@@ -36,7 +36,7 @@ class WindowFramePlace : public QObject {
     // Moves the window to its stored place, pulled into reach on the screens
     // there are now; false when there is none.
     bool restore();
-    void save() const;
+    void save();
     // Moves the window, while it is shown, back where the user can reach
     // it on `screens` (logged). Done by itself whenever the screens change:
     // one shrinks, goes or comes.
@@ -117,12 +117,19 @@ class WindowFramePlace : public QObject {
     std::optional<std::string> storedText() const;
     void write(const QPoint& place) const;
     void noteWhereItStands();
+    void noteWhileFramed();
+    void noteWhereItWasPut();
+    bool putElsewhere() const;
     QPoint whereItStands() const;
 
     QPointer<QWidget> window_;
     prefs::Domain& defaults_;
     std::string autosaveName_;
     std::optional<QPoint> standsAt_;
+    // Where the window manager put the window as it was last shown, and
+    // where it had been asked to (none when it was shown without a place).
+    std::optional<QPoint> placedAt_;
+    std::optional<QPoint> asked_;
 };
 
 }  // namespace vnl::shell

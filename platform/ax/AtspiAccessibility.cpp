@@ -53,11 +53,15 @@ std::unique_ptr<AtspiAccessibility> AtspiAccessibility::open(std::string display
     auto session = AtspiSession::open();
     if (!session)
         return nullptr;
-    // Nothing is cached: libatspi keeps its cache current only from events,
-    // which arrive when the owner asks for them, so cached states and names
-    // could be stale.
+    // Only states are cached, and only for libatspi's own use: it reads them
+    // in its handler of an application's element list, which runs inside
+    // whichever call is waiting for a reply, and a state it has to ask the
+    // application for there waits on that very dispatch for good (GTK
+    // applications on mutter). Our own reads clear an element's cache first
+    // (AtspiElement::states), since libatspi keeps it current only from
+    // events, which arrive when the owner asks for them.
     GObjectRef<AtspiAccessible> desktop(atspi_get_desktop(kOnlyDesktop));
-    atspi_accessible_set_cache_mask(desktop.get(), ATSPI_CACHE_NONE);
+    atspi_accessible_set_cache_mask(desktop.get(), ATSPI_CACHE_STATES);
     return std::unique_ptr<AtspiAccessibility>(new AtspiAccessibility(
         std::move(session), std::make_shared<XTopLevelWindows>(std::move(displayName))));
 }

@@ -117,10 +117,15 @@ std::optional<AtspiRole> AtspiElement::toolkitRole() {
     return role_;
 }
 
-bool AtspiElement::hasState(AtspiStateType state) {
+GObjectRef<AtspiStateSet> AtspiElement::states() {
     if (!context_.session->ready())
-        return false;
-    GObjectRef<AtspiStateSet> set(atspi_accessible_get_state_set(object_.get()));
+        return {};
+    atspi_accessible_clear_cache(object_.get());
+    return GObjectRef<AtspiStateSet>(atspi_accessible_get_state_set(object_.get()));
+}
+
+bool AtspiElement::hasState(AtspiStateType state) {
+    auto set = states();
     return set && atspi_state_set_contains(set.get(), state);
 }
 
@@ -236,9 +241,7 @@ Value AtspiElement::value() {
         return {};
     auto mapped = mapRole(*role);
     if (isToggle(mapped)) {
-        if (!context_.session->ready())
-            return {};
-        GObjectRef<AtspiStateSet> set(atspi_accessible_get_state_set(object_.get()));
+        auto set = states();
         if (!set)
             return {};
         bool on = atspi_state_set_contains(set.get(), ATSPI_STATE_CHECKED) ||

@@ -58,6 +58,8 @@ class AtspiElement : public Element, public std::enable_shared_from_this<AtspiEl
     Role mapRole(AtspiRole role);
     bool firstChildIsRadioButton();
     bool isSearchField();
+    // Read afresh from the application: the cached states are libatspi's.
+    GObjectRef<AtspiStateSet> states();
     bool hasState(AtspiStateType state);
     std::optional<AtspiRect> extents();
     std::optional<XTopLevelWindows::Frame> x11Frame();

@@ -3,8 +3,10 @@
 #include <array>
 #include <string>
 
-#include "platform/events/XTestEventSink.h"
 #include "platform/desktop/UnknownPointer.h"
+#include "platform/events/XTestEventSink.h"
+#include "platform/kwin/KWinFakeInputSink.h"
+#include "platform/kwin/KWinWorkspace.h"
 #include "platform/log/Log.h"
 #include "platform/wayland/WlrootsEventSink.h"
 #include "platform/wayland/WlrootsWorkspace.h"
@@ -35,12 +37,24 @@ std::unique_ptr<workspace::Workspace> openWlrootsWorkspace(const DesktopSession&
     return wayland::WlrootsWorkspace::open(session.waylandSocket(), loop, whyNot);
 }
 
+std::unique_ptr<events::EventSink> openKWinSink(const DesktopSession& session,
+                                                std::string& whyNot) {
+    return kwin::KWinFakeInputSink::open(session.waylandSocket(), whyNot);
+}
+
+std::unique_ptr<workspace::Workspace> openKWinWorkspace(const DesktopSession& session,
+                                                        runloop::FdWatcher& loop,
+                                                        std::string& whyNot) {
+    return kwin::KWinWorkspace::open(session.waylandSocket(), loop, whyNot);
+}
+
 // Tried in this order; the first that serves the compositor is taken. Each
 // compositor family's backend serves only its own compositors (it finds its
 // protocols or its D-Bus peer, or says why not), so the order matters only
-// for speed: the KWin and GNOME backends join the list here.
+// for speed.
 constexpr std::array kWaylandBackends = {
     WaylandBackend{"wlroots", openWlrootsSink, openWlrootsWorkspace},
+    WaylandBackend{"KWin", openKWinSink, openKWinWorkspace},
 };
 
 std::string joined(const std::string& reasons, const char* name, const std::string& whyNot) {
@@ -103,7 +117,8 @@ void DesktopBackends::sayUnserved(const std::string& whyNot) {
         "desktop: %s offers none of the ways in this suite knows (%s). Keys, clicks and "
         "scrolls from the surface reach only X applications (through XWayland, display "
         "\"%s\"), and the keyset follows only them: native Wayland windows get nothing. "
-        "Sway and other wlroots compositors work as they are; the README's table of "
+        "Sway and other wlroots compositors work as they are, KDE Plasma once the suite is "
+        "installed; the README's table of "
         "desktops says how to set up the others",
         session_.describe().c_str(),
         whyNot.empty() ? "no Wayland backend is built in" : whyNot.c_str(),

@@ -90,7 +90,7 @@ struct RemotePort::Impl {
                     break;
                 case PacketSocket::Received::Nothing:
                     if (!socket.waitReadable(deadline)) {
-                        return {Status::NoReply, {}};
+                        return {Status::NoReply, {}, true};
                     }
                     break;
                 case PacketSocket::Received::PeerGone:

@@ -38,6 +38,8 @@ class RemotePort {
         // as for send().
         Status status = Status::NoReply;
         Bytes bytes;
+        // NoReply because the reply time-out passed: the owner said nothing.
+        bool unanswered = false;
     };
 
     static Lookup lookup(std::string_view name, PortOptions options = {});

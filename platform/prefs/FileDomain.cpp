@@ -22,6 +22,7 @@
 #include "platform/plist/Xml.h"
 #include "platform/prefs/FileBuffer.h"
 #include "platform/prefs/WholeFileWriter.h"
+#include "platform/prefs/WriteLock.h"
 #include "platform/prefs/XdgFolders.h"
 
 namespace vnl::prefs {
@@ -170,6 +171,10 @@ std::string FileDomain::configDirectory() {
 std::string FileDomain::path() const {
     const std::string dir = configDirectory();
     return dir.empty() ? std::string() : dir + "/" + name_ + ".plist";
+}
+
+std::string FileDomain::lockPath() const {
+    return configDirectory() + "/." + name_ + ".plist.lock";
 }
 
 namespace {
@@ -390,7 +395,18 @@ std::size_t FileDomain::removeAbandonedWrites() {
     std::lock_guard lock(mutex_);
     const std::string dir = configDirectory();
     const std::string domainFile = name_ + ".plist";
+    // Held alone while no write of any program is under way; a write that
+    // begins meanwhile waits for it.
     std::error_code error;
+    if (dir.empty() || !std::filesystem::is_directory(dir, error)) {
+        return 0;
+    }
+    const WriteLock alone = WriteLock::forRemoval(lockPath());
+    if (!alone.held()) {
+        log::info("The temporary files of %s in %s stay: a write of it is under way",
+                  domainFile.c_str(), dir.c_str());
+        return 0;
+    }
     std::filesystem::directory_iterator entries(dir, error);
     std::size_t removed = 0;
     std::uintmax_t bytes = 0;
@@ -432,6 +448,9 @@ std::optional<FileStamp> FileDomain::store(const plist::Dict& all) const {
     // Made before the temporary file, which nothing could remove again if
     // this threw.
     const std::string bytes = plist::writeXml(all);
+    // Held until the temporary file is renamed or removed: no other
+    // program's start takes it for one a killed write left.
+    const WriteLock writing = WriteLock::forWrite(lockPath());
     std::string temp = dir + "/." + name_ + ".plist" + kTemporarySuffix;
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {

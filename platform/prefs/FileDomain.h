@@ -25,7 +25,10 @@
 // fails removes its temporary file; one cut short by a kill leaves it, for
 // the writer's next start to remove. Writers are
 // not locked against each other: each domain has one writing program (the
-// configuration application). Calls are safe from several threads.
+// configuration application). A write and that removal are (WriteLock), so
+// no start removes the temporary file of a write still under way, of
+// another copy of the writing program included. Calls are safe from several
+// threads.
 //
 // The location is looked up on every call, so a change of XDG_CONFIG_HOME (as
 // tests do) takes effect at once.
@@ -78,12 +81,14 @@ class FileDomain : public Domain {
     // Removes the temporary files that writes of this domain left beside it
     // when their program was killed during the write
     // (".<domain>.plist.XXXXXX", nothing else), logging what went; the
-    // number removed. Only for the writing program, where no write of the
-    // domain can be under way: at its start, before it writes.
+    // number removed. For the writing program at its start, before it
+    // writes; while a write of any program is under way it removes nothing.
     std::size_t removeAbandonedWrites();
 
   private:
     FileDomain(std::string name, Memory memory);
+    // The lock its writes and removeAbandonedWrites share (WriteLock).
+    std::string lockPath() const;
 
     enum class Load { Missing, Malformed, Ok };
     // One reading of the file: where, which version, and what it held.

@@ -28,6 +28,9 @@ class SignalWatch {
                                                Handler handler);
     // Blocks the signals in the calling thread (and the threads it starts).
     static void block(std::initializer_list<int> signalNumbers);
+    // Readable while a signal waits to be handled: code that must wait
+    // outside the loop (on another process) can stop waiting for it.
+    int descriptor() const { return fd_; }
     ~SignalWatch();
     SignalWatch(const SignalWatch&) = delete;
     SignalWatch& operator=(const SignalWatch&) = delete;

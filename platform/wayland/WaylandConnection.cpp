@@ -142,16 +142,24 @@ bool WaylandConnection::readAndDispatch(int timeoutMs) {
             return false;
         }
     }
-    if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
+    const bool unwritten = wl_display_flush(display_) < 0;
+    if (unwritten && errno != EAGAIN) {
         wl_display_cancel_read(display_);
         return false;
     }
-    pollfd ready{.fd = fd(), .events = POLLIN, .revents = 0};
+    // With requests still unwritten (a full socket), room to write them ends
+    // the wait too: no answer comes to a request never sent.
+    const short events = static_cast<short>(POLLIN | (unwritten ? POLLOUT : 0));
+    pollfd ready{.fd = fd(), .events = events, .revents = 0};
     int polled = poll(&ready, 1, timeoutMs);
     if (polled <= 0) {
         wl_display_cancel_read(display_);
         // Nothing arrived: a failure only when waiting was the point.
         return polled == 0 ? timeoutMs == 0 : errno == EINTR;
+    }
+    if ((ready.revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+        wl_display_cancel_read(display_);
+        return true;
     }
     if (wl_display_read_events(display_) < 0) {
         return false;

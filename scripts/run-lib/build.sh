@@ -12,6 +12,7 @@ plugin="$build_dir/VNL_MIDI_Drivers/TesselEthernetMIDIDriver.so"
 server="$build_dir/platform/midi/server/midi-server"
 simulator="$build_dir/tools/unit_simulator/unit_simulator"
 agent="$build_dir/TesselBackgrounder/TesselBackground"
+accessibility_helper="$build_dir/TesselBackgrounder/TesselAccessibility"
 launcher="$build_dir/TesselBackgrounder/TesselLauncher"
 application="$build_dir/app/TesselQV"
 plugin_info="$build_dir/app/Helpers/TesselEthernetMIDIDriver.plist"
@@ -79,7 +80,8 @@ build_suite() {  # SIMULATE
     echo "run: the build failed; every message is in $build_log" >&2
     return 1
   fi
-  for built in "$plugin" "$plugin_info" "$desktop_entry" "$server" "$agent" "$launcher" "$application"; do
+  for built in "$plugin" "$plugin_info" "$desktop_entry" "$server" "$agent" "$accessibility_helper" \
+               "$launcher" "$application"; do
     [[ -f "$built" ]] || { echo "run: $built was not built" >&2; return 1; }
   done
 }

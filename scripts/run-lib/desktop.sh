@@ -5,8 +5,10 @@
 # agent find the session again by what the compositor offers, and log the
 # same in more detail.
 
-# Desktops whose compositors offer the wlroots protocols the suite uses.
-wlroots_desktops=(sway hyprland river wayfire labwc)
+# Desktops whose compositors the suite serves: those offering the wlroots
+# protocols, and KDE Plasma, whose KWin grants the installed programs its
+# input and window list through the desktop entries a start installs.
+served_desktops=(sway hyprland river wayfire labwc kde)
 
 # Prints the line, or nothing when the session gives the suite everything.
 desktop_note() {
@@ -19,11 +21,12 @@ desktop_note() {
       "try it with a virtual X display)"
     return 0
   fi
-  for name in "${wlroots_desktops[@]}"; do
+  for name in "${served_desktops[@]}"; do
     [[ "${desktop,,}" == *"$name"* ]] && return 0
   done
   echo "run: on this Wayland session (XDG_CURRENT_DESKTOP=${desktop:-unset}) the suite knows" \
     "no way in: keys and mouse from the surface will reach only X applications (through" \
     "XWayland) and the keyset will follow only them; the README's table of desktops says" \
-    "how to set up each one (sway and other wlroots desktops work as they are)"
+    "how to set up each one (sway and other wlroots desktops work as they are, KDE Plasma" \
+    "once the suite is installed)"
 }

@@ -13,6 +13,13 @@ install_file() {  # MODE SOURCE DESTINATION
   echo "run: installed $3"
 }
 
+install_kwin_grant() {  # PROGRAM ENTRY (uses $support and $applications)
+  python3 "$run_lib/login-item.py" "$root/TesselBackgrounder/KWinInputGrant.desktop.in" \
+    "$support/$1" "$applications/.$2.new" 9>&- || return 1
+  mv -f "$applications/.$2.new" "$applications/$2"
+  echo "run: installed $applications/$2 (KDE Plasma takes keys and clicks from $1)"
+}
+
 install_suite() {  # DATA CONFIG
   local suite_data=$1 suite_config=$2 program
   local drivers="$suite_data/vnl/MIDI Drivers" support="$suite_data/Varnel"
@@ -25,10 +32,11 @@ install_suite() {  # DATA CONFIG
   # identity (signature Tesl): with it in front the driver sends the
   # surface's controls to it.
   install_file 0644 "$desktop_entry" "$applications/TesselQV.desktop"
-  # The agent, its launcher and the MIDI server live in the support folder;
-  # the login item starts the launcher from there at each login, and an agent
-  # that finds no MIDI server running starts the one beside it.
-  for program in "$agent" "$launcher" "$server"; do
+  # The agent, its accessibility helper, its launcher and the MIDI server
+  # live in the support folder; the login item starts the launcher from there
+  # at each login, an agent starts the helper beside it, and one that finds
+  # no MIDI server running starts the one beside it.
+  for program in "$agent" "$accessibility_helper" "$launcher" "$server"; do
     install_file 0755 "$program" "$support/$(basename "$program")"
   done
   # The built-in commands the configuration application offers per editing
@@ -38,6 +46,12 @@ install_suite() {  # DATA CONFIG
     "$support/TesselLauncher" "$autostart/.TesselLauncher.desktop.new" 9>&- || return 1
   mv -f "$autostart/.TesselLauncher.desktop.new" "$autostart/TesselLauncher.desktop"
   echo "run: installed the login item $autostart/TesselLauncher.desktop"
+  # KDE Plasma's compositor takes keys and clicks from, and tells the
+  # application in front to, only programs whose entry grants them that: the
+  # MIDI server (the driver's host) and the agent get one each, as TesselQV's
+  # installer writes them.
+  install_kwin_grant midi-server TesselMidiServerInput.desktop || return 1
+  install_kwin_grant TesselBackground TesselBackgroundInput.desktop || return 1
 }
 
 # On GNOME's Wayland session nothing tells a program which window is in front

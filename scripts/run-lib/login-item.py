@@ -1,8 +1,10 @@
-"""Writes the login item that starts the launcher at each login.
+"""Writes a desktop entry from its template: the login item that starts the
+launcher at each login, and the entries through which KDE Plasma grants our
+programs its input.
 
-usage: login-item.py TEMPLATE LAUNCHER OUTPUT
+usage: login-item.py TEMPLATE PROGRAM OUTPUT
 
-The template's @LAUNCHER@ becomes the launcher's path as a quoted Exec
+The template's @LAUNCHER@ becomes the program's path as a quoted Exec
 argument of a desktop entry.
 """
 import sys

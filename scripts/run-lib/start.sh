@@ -225,6 +225,12 @@ start_application() {
   if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     env+=(QT_QPA_PLATFORM=offscreen)
     note=" (no display: running offscreen, its window is not shown)"
+  elif [[ -n "${WAYLAND_DISPLAY:-}" && -n "${QT_QPA_PLATFORM:-}" ]]; then
+    note=" (Wayland session, on the platform QT_QPA_PLATFORM=$QT_QPA_PLATFORM chooses)"
+  elif [[ -n "${WAYLAND_DISPLAY:-}" && -n "${DISPLAY:-}" ]]; then
+    note=" (Wayland session: on XWayland, display $DISPLAY, where its windows keep their places)"
+  elif [[ -n "${WAYLAND_DISPLAY:-}" ]]; then
+    note=" (Wayland session without XWayland: its windows open where the compositor puts them, their stored places stay)"
   fi
   env "${env[@]}" setsid "$application" </dev/null >>"$app_log" 2>&1 9>&- &
   app_pid=$!

@@ -4,6 +4,11 @@
 
 #include <signal.h>
 
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "VNLCommon/MessageCodes.h"
@@ -21,7 +26,7 @@ using PortStatus = vnl::ports::Status;
 // Last: Xlib defines macros (Status, None) that other headers use as names.
 #include "tests/fixtures/desktop/TestWindowManager.h"
 
-namespace {
+namespace agent_accessibility_test {
 
 using namespace std::chrono_literals;
 using vnl::ports::RemotePort;
@@ -29,6 +34,35 @@ using vnl::test::ChildProcess;
 namespace message = vnl::common::message;
 
 constexpr int kReadyFd = 3;
+
+// The process the agent started to speak to AT-SPI; -1 while it has none.
+pid_t helperOf(pid_t agent) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // pid (name) state ppid: the name may hold spaces, the last ')' ends it.
+        std::istringstream rest(line.substr(line.rfind(')') + 1));
+        char state = 0;
+        pid_t parent = 0;
+        if (rest >> state >> parent && parent == agent && state != 'Z')
+            return static_cast<pid_t>(std::stoi(entry.path().filename()));
+    }
+    return -1;
+}
+
+// A window request as the driver sends it, waiting as long as the driver
+// waits: NoReply is the agent's answer that it has none, TimedOut that it
+// did not answer within that bound.
+PortStatus askForWindow(RemotePort& port, const std::string& title = "Test Window") {
+    const auto* info = vnl::common::FindMessage(message::kWindowPosition,
+                                                vnl::common::Program::Driver);
+    vnl::common::SWindowRequestSpec window(title, true);
+    auto reply = port.request(message::kWindowPosition, window.Serialize(), info->sendTimeout,
+                              info->replyTimeout);
+    return reply.unanswered ? PortStatus::TimedOut : reply.status;
+}
 
 class AgentAccessibilityTest : public ::testing::Test {
   protected:
@@ -51,6 +85,11 @@ class AgentAccessibilityTest : public ::testing::Test {
         ASSERT_TRUE(manager_->ok());
         manager_->activate(
             manager_->open({"ax_test_window", "AxTestWindow", "", "", window_->pid()}));
+        ASSERT_NO_FATAL_FAILURE(startAgent());
+    }
+
+    void startAgent() {
+        port_.reset();
         agent_ = std::make_unique<ChildProcess>(std::vector<std::string>{VNL_AGENT_PROGRAM});
         ASSERT_TRUE(vnl::test::eventually(
             [&] {
@@ -120,4 +159,89 @@ TEST_F(AgentAccessibilityTest, AnswersFromTheFrontApplicationsAccessibilityTree)
     EXPECT_EQ(agent_->join(), 0);
 }
 
-}  // namespace
+// A GTK application hands its elements to libatspi in a reply that arrives
+// while another call waits; answering it once made libatspi wait on itself
+// for good.
+TEST_F(AgentAccessibilityTest, AnswersAboutAGtkApplication) {
+    if (!ChildProcess::onPath("zenity"))
+        GTEST_SKIP() << "needs zenity, a GTK application";
+    setenv("GDK_BACKEND", "x11", 1);
+    ChildProcess gtk(
+        {"zenity", "--entry", "--title=Tessel GTK Window", "--text=The entry's label"});
+    manager_->activate(manager_->open({"zenity", "Zenity", "", "", gtk.pid()}));
+    vnl::common::SWindowRequestSpec window("Tessel GTK", true);
+    auto frame = ask(message::kWindowPosition, window);
+    vnl::common::SPointSizeSpec size;
+    ASSERT_TRUE(frame && size.Deserialize(*frame));
+    EXPECT_GT(size.width, 0);
+    EXPECT_GT(size.height, 0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(askForWindow(*port_, "Tessel GTK"), PortStatus::Ok);
+    }
+}
+
+// What blocks for good inside libatspi is out of the agent's reach; a helper
+// stopped with SIGSTOP stands for it, an application stopped so for one that
+// never answers.
+TEST_F(AgentAccessibilityTest, AnswersWithinItsBoundAndEndsOnSigtermWhateverAccessibilityWaitsOn) {
+    constexpr int kRounds = 3;
+    constexpr auto kEndBound = 1s;
+    vnl::common::SWindowRequestSpec window("Test Window", true);
+    vnl::common::SOneIntSpec none(0);
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        if (round > 0) {
+            ASSERT_NO_FATAL_FAILURE(startAgent());
+        }
+        ASSERT_TRUE(ask(message::kWindowPosition, window));
+
+        kill(window_->pid(), SIGSTOP);
+        EXPECT_EQ(askForWindow(*port_), PortStatus::NoReply);
+        kill(window_->pid(), SIGCONT);
+
+        pid_t stuck = helperOf(agent_->pid());
+        ASSERT_GT(stuck, 0);
+        kill(stuck, SIGSTOP);
+        EXPECT_EQ(askForWindow(*port_), PortStatus::NoReply);
+        // Meanwhile what needs no accessibility is served.
+        EXPECT_EQ(port_->request(message::kGlobalMouse, none.Serialize(), 1s, 1s).status,
+                  PortStatus::Ok);
+        EXPECT_TRUE(vnl::test::eventually(
+            [&] {
+                pid_t helper = helperOf(agent_->pid());
+                return helper > 0 && helper != stuck;
+            },
+            10s));
+        EXPECT_TRUE(ask(message::kWindowPosition, window));
+
+        // A signal to end while a request waits on a stuck helper.
+        kill(helperOf(agent_->pid()), SIGSTOP);
+        auto waiting = std::async(std::launch::async, [&] { return askForWindow(*port_); });
+        auto signalled = std::chrono::steady_clock::now();
+        EXPECT_EQ(agent_->stop(), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - signalled, kEndBound);
+        waiting.get();
+    }
+}
+
+// A call into an X server that stopped answering never returns, and holds
+// the agent's loop: the signal to end still ends the agent within a second.
+TEST_F(AgentAccessibilityTest, EndsOnSigtermWhileTheXServerDoesNotAnswer) {
+    constexpr auto kEndBound = 1s;
+    vnl::common::SOneIntSpec none(0);
+    ASSERT_EQ(port_->request(message::kGlobalMouse, none.Serialize(), 1s, 1s).status,
+              PortStatus::Ok);
+    kill(xvfb_->pid(), SIGSTOP);
+    auto asked = std::async(std::launch::async, [&] {
+        return port_->request(message::kGlobalMouse, none.Serialize(), 1s, 1s).unanswered;
+    });
+    // Answered at once, the agent would not be held: it is, once the driver
+    // gives up waiting.
+    EXPECT_TRUE(asked.get());
+    auto signalled = std::chrono::steady_clock::now();
+    EXPECT_EQ(agent_->stop(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, kEndBound);
+    kill(xvfb_->pid(), SIGCONT);
+}
+
+}  // namespace agent_accessibility_test

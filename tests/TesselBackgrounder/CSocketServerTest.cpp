@@ -87,7 +87,7 @@ class RelayBench : public ::testing::Test {
     std::uint64_t connectionLinesTold() const {
         return vnl::test_support::LimitedLinesTold(
             log_.all(), relay(),
-            R"(127\.0\.0\.1:\d+ (connected|replaces|disconnected))"
+            R"(127\.0\.0\.1:\d+ (connected|replaces|disconnected|waited to be served))"
             R"(|\d+ replaced connections are still read)");
     }
 
@@ -279,8 +279,9 @@ TEST_F(RelayAccountingTest, ConnectionsBeyondThoseReadOnWaitAndLoseNothingUncoun
     closeRelay();
     EXPECT_EQ(droppedAsLogged() + handed, sent) << log_.all();
     EXPECT_TRUE(log_.contains("waited to be served when the relay closed")) << log_.all();
-    // Each connection served, and each time the relay was full.
-    EXPECT_EQ(connectionLinesTold(), kServed + 2 + 3) << log_.all();
+    // Each connection served, each time the relay was full, and the one
+    // still waiting.
+    EXPECT_EQ(connectionLinesTold(), kServed + 2 + 3 + (kWaiting - 2)) << log_.all();
 }
 
 // Connections in quick succession and the relay closed right after: the

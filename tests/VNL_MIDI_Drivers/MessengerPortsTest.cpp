@@ -89,6 +89,38 @@ TEST_F(MessengerPortsTest, RequestWithoutAnswerFailsWithinItsTimeOut) {
     EXPECT_GE(waited, 900ms);
 }
 
+TEST_F(MessengerPortsTest, AnAgentThatStoppedAnsweringIsToldOnceAndTriedOnceASecond) {
+    vnl::log::Capture capture;
+    FakeAgent agent;
+    auto ports = MakePorts();
+    const auto ask = [&] {
+        return onLoop([&] { return ports->RequestFromAgent(message::kGlobalMouse, {}); });
+    };
+    agent.setReplyDelay(2s);
+    EXPECT_TRUE(ask().unanswered);
+    EXPECT_TRUE(capture.contains("did not answer a request (56476c4d) within 1000 ms: it has "
+                                 "stopped answering"));
+    // The rest of a press fails at once, and says nothing more.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(ask().unanswered);
+    }
+    EXPECT_FALSE(capture.contains("has not answered for"));
+
+    clock.advance(MessengerPorts::kSilentAgentReportInterval);
+    EXPECT_TRUE(ask().unanswered);
+    EXPECT_TRUE(capture.contains(
+        "has not answered for 30 s: 4 more request(s) unanswered (5 in all)"));
+
+    agent.setReplyDelay(0ms);
+    EXPECT_TRUE(vnl::test::eventually(
+        [&] {
+            clock.advance(MessengerPorts::kSilentAgentRetryInterval);
+            return ask().status == Status::Ok;
+        },
+        10s));
+    EXPECT_TRUE(capture.contains("The background agent answers again after"));
+}
+
 TEST_F(MessengerPortsTest, ClientsAreReachedByIdentifierAndBounded) {
     auto ports = MakePorts();
     std::promise<std::uint32_t> arrived;

@@ -15,6 +15,7 @@ cases=(
   "|:0|x11|XFCE|"
   "wayland-1|:1|wayland|sway|"
   "wayland-1|:1|wayland|Hyprland|"
+  "wayland-0|:0|wayland|KDE|"
   "wayland-0|:0|wayland|Weston|only X applications"
   "||wayland|Unknown|only X applications"
   "||||no desktop session here"

@@ -1,8 +1,7 @@
 #pragma once
 // The login item: an XDG autostart entry that runs the launcher from the
-// support folder at each login. The entry is made from the launcher's
-// desktop-entry template, with the launcher's path quoted by the
-// desktop-entry rules, and written whole (temporary file, then rename).
+// support folder at each login, made from the launcher's desktop-entry
+// template (DesktopEntryTemplate).
 
 #include <filesystem>
 #include <optional>
@@ -17,10 +16,6 @@ class LoginItem {
                                              const std::filesystem::path& launcher,
                                              const std::filesystem::path& entry);
     static std::optional<std::string> disable(const std::filesystem::path& entry);
-
-    // The Exec value that runs exactly `program`; none for a path no entry
-    // can hold (a line break).
-    static std::optional<std::string> execValue(const std::string& program);
 };
 
 }  // namespace vnl::shell

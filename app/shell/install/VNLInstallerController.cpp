@@ -11,6 +11,7 @@
 
 #include "app/shell/WindowFramePlace.h"
 #include "app/shell/install/ComponentInstaller.h"
+#include "app/shell/install/KWinInputGrant.h"
 #include "app/shell/install/LoginItem.h"
 #include "app/shell/install/SupportApplications.h"
 #include "app/shell/setup/SetupPageFactory.h"
@@ -279,6 +280,9 @@ bool VNLInstallerController::continueInstall() {
             }
             if (auto note = installShellExtension()) {
                 append(QString::fromStdString(*note));
+            }
+            if (auto failed = KWinInputGrant::install(locations_, names_.backgroundAppName)) {
+                append(QString::fromStdString(*failed));
             }
             return true;
         case kAgentStage:

@@ -10,6 +10,7 @@
 #include "app/shell/WindowFramePlace.h"
 #include "app/shell/install/ComponentInstaller.h"
 #include "app/shell/install/InstallationCheck.h"
+#include "app/shell/install/KWinInputGrant.h"
 #include "app/shell/install/LoginItem.h"
 #include "app/shell/install/SupportApplications.h"
 #include "app/surface/kit/QtOwnership.h"
@@ -106,6 +107,9 @@ void VNLUninstallerController::okayUninstall() {
     removeComponentAtPath(driver);
     removeComponentAtPath(InstallLocations::infoDictionaryOf(driver));
     removeComponentAtPath(locations_.desktopEntry());
+    for (const fs::path& entry : KWinInputGrant::entries(locations_)) {
+        removeComponentAtPath(entry);
+    }
     // One program stopped is the agent alone: nothing else of ours uses the
     // folder, so it goes whole. Otherwise what the installer put there goes,
     // and the folder with it when nothing else is left in it.

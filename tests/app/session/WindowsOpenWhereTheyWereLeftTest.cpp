@@ -166,6 +166,15 @@ class WindowsOpenWhereTheyWereLeftTest : public vnl::test::DesktopSession {
         }
     }
 
+    // Clicks the close button of the window manager's frame (openbox's
+    // theme: the last button of the title bar, at its right end).
+    static void clickCloseButton(const Rect& frame) {
+        constexpr int kFromTheRight = 11;
+        constexpr int kTitleMiddle = 10;
+        clickAt({static_cast<double>(frame.x + frame.width - kFromTheRight),
+                 static_cast<double>(frame.y + kTitleMiddle)});
+    }
+
     void expectFramedAtItsPlace(const KeptPlace& kept, int start) {
         const auto frame = settledFrame([&] { return framed(kept.title); });
         ASSERT_TRUE(frame) << kept.title << " did not open:\n" << stacking_->describe();
@@ -215,6 +224,52 @@ TEST_F(WindowsOpenWhereTheyWereLeftTest, EveryWindowOpensToThePixelWhileTheWindo
         quitApplication();
         expectEveryPlaceStored(start);
     }
+}
+
+// Closed by its close button and shown again from the Window menu, the
+// summary comes back where it was closed, whether the window manager frames
+// it at once or only after being held a while after the menu click; what
+// each close stores is that place, and the next start opens it there too.
+TEST_F(WindowsOpenWhereTheyWereLeftTest, TheSummaryClosedAndShownAgainComesBackToThePixel) {
+    constexpr int kReopens = 30;
+    constexpr auto kShortestHold = 200ms;
+    constexpr auto kLongestHold = 2000ms;
+    const KeptPlace& summary = kPlaces[std::size(kPlaces) - 1];
+    const std::string place = std::to_string(summary.x) + " " + std::to_string(summary.y);
+    ASSERT_NO_FATAL_FAILURE(storeAModelAndThePlaces());
+    ASSERT_NO_FATAL_FAILURE(startAndDismissTheInstaller());
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu("Window", kSummaryTitle));
+    expectFramedAtItsPlace(summary, 1);
+    for (int reopen = 1; reopen <= kReopens; ++reopen) {
+        SCOPED_TRACE("reopen " + std::to_string(reopen));
+        const auto frame = settledFrame([&] { return managed(kSummaryTitle); });
+        ASSERT_TRUE(frame) << stacking_->describe();
+        ASSERT_NO_FATAL_FAILURE(clickCloseButton(*frame));
+        ASSERT_TRUE(eventually([&] { return !managed(kSummaryTitle); }, kSettle))
+            << "the close button did not close the summary";
+        EXPECT_EQ(storedPlace(summary.key), place) << "stored at the close";
+        // Every other reopen holds the window manager, from 0.2 s up to 2 s.
+        const bool held = reopen % 2 == 0;
+        const auto hold = kShortestHold + (kLongestHold - kShortestHold) * (reopen / 2 - 1) /
+                                              (kReopens / 2 - 1);
+        ASSERT_NO_FATAL_FAILURE(chooseFromMenu("Window", kSummaryTitle, [&] {
+            if (held) {
+                windowManager_->hold();
+            }
+        }));
+        if (held) {
+            std::this_thread::sleep_for(hold);
+            windowManager_->release();
+        }
+        expectFramedAtItsPlace(summary, 1);
+        // A wrong place is stored and kept: once is enough to tell.
+        ASSERT_FALSE(HasFailure());
+    }
+    quitApplication();
+    EXPECT_EQ(storedPlace(summary.key), place) << "stored at the quit";
+    ASSERT_NO_FATAL_FAILURE(startAndDismissTheInstaller());
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenu("Window", kSummaryTitle));
+    expectFramedAtItsPlace(summary, 2);
 }
 
 // The inspector holds the application's menus: a stored place that would

@@ -3,6 +3,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <functional>
 #include <ostream>
 #include <regex>
@@ -11,6 +12,7 @@
 #include "app/model/TesselKeyset.h"
 #include "app/model/VNLModelData.h"
 #include "app/shell/MainMenu.h"
+#include "app/shell/PreferencesSheet.h"
 #include "app/shell/install/VNLInstallerController.h"
 #include "tests/app/shell/ShellFixture.h"
 
@@ -200,6 +202,57 @@ TEST_F(MenuValidationTest, TheInstallersTextNamesTheMenuItemThatStartsIt) {
         }
     }
     EXPECT_EQ(found.action, MenuAction::handleInstall) << words[0];
+}
+
+// The item of that text in the bar's menus and submenus; null when none.
+QAction* itemTitled(const QMenuBar& bar, const QString& text) {
+    std::vector<QMenu*> menus;
+    for (QAction* title : bar.actions()) {
+        if (title->menu()) {
+            menus.push_back(title->menu());
+        }
+    }
+    for (std::size_t next = 0; next < menus.size(); ++next) {
+        for (QAction* item : menus[next]->actions()) {
+            if (item->text() == text) {
+                return item;
+            }
+            if (item->menu()) {
+                menus.push_back(item->menu());
+            }
+        }
+    }
+    return nullptr;
+}
+
+// A sheet open is seen in every window's menus without opening one (as a
+// screen reader reads them): what cannot be done shows disabled until the
+// sheet ends, then every item is enabled again for its menu to validate.
+TEST_F(MenuValidationTest, WhileASheetIsOpenTheMenusShowWhatCanBeDone) {
+    control().setSelectedKeyset(1);
+    keyset(1).setLocked(true);
+    struct Expected {
+        const char* text;
+        bool enabledUnderTheSheet;
+    };
+    const Expected items[] = {{"Clear Editor keyset", false},
+                              {"Paste to Editor keyset", false},
+                              {"Delete Editor keyset", false},
+                              {"Preferences\u2026", false},
+                              {"Copy Editor keyset", true},
+                              {"Keyset Summary", true}};
+    controller->showPreferencePanel();
+    ASSERT_TRUE(control().sheetIsOpen());
+    for (const Expected& expected : items) {
+        const QAction* item = itemTitled(*window->menuBar(), QString::fromUtf8(expected.text));
+        ASSERT_NE(item, nullptr) << expected.text;
+        EXPECT_EQ(item->isEnabled(), expected.enabledUnderTheSheet) << expected.text;
+    }
+    controller->preferencePanel()->cancelButton->click();
+    for (const Expected& expected : items) {
+        EXPECT_TRUE(itemTitled(*window->menuBar(), QString::fromUtf8(expected.text))->isEnabled())
+            << expected.text << " after the sheet";
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The AT-SPI backend against a real Qt application: a private X server, a
 // private session and accessibility bus, and the test window of
-// AxTestWindow.cpp.
+// AxTestWindow.cpp. Each case runs with the backend in the test's process
+// and through the helper process (RemoteAccessibility), which must answer
+// alike.
 
 #include <signal.h>
 #include <stdlib.h>
@@ -9,10 +11,13 @@
 
 #include <chrono>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <thread>
 
 #include "platform/ax/AtspiAccessibility.h"
 #include "platform/ax/DeadlineScope.h"
+#include "platform/ax/RemoteAccessibility.h"
 #include "tests/fixtures/Eventually.h"
 #include "tests/fixtures/servers/AccessibilityBus.h"
 #include "tests/fixtures/servers/ChildProcess.h"
@@ -46,7 +51,17 @@ ElementPtr findById(const ElementPtr& root, const std::string& identifier) {
     return nullptr;
 }
 
-class AtspiAccessibilityTest : public ::testing::Test {
+enum class Backend { InProcess, ThroughHelper };
+
+std::string nameOf(Backend backend) {
+    return backend == Backend::InProcess ? "InProcess" : "ThroughHelper";
+}
+
+void PrintTo(Backend backend, std::ostream* out) {
+    *out << nameOf(backend);
+}
+
+class AtspiAccessibilityTest : public ::testing::TestWithParam<Backend> {
   protected:
     void SetUp() override {
         if (!XvfbServer::available() || !AccessibilityBus::available())
@@ -59,7 +74,14 @@ class AtspiAccessibilityTest : public ::testing::Test {
         setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         // Opened first: an application that starts later must be found too.
-        ax_ = AtspiAccessibility::open();
+        if (GetParam() == Backend::InProcess) {
+            ax_ = AtspiAccessibility::open();
+        } else {
+            auto remote = std::make_unique<RemoteAccessibility>(
+                std::vector<std::string>{VNL_AX_HELPER});
+            remote_ = remote.get();
+            ax_ = std::move(remote);
+        }
         ASSERT_NE(ax_, nullptr);
         window_ = std::make_unique<ChildProcess>(std::vector<std::string>{VNL_AX_TEST_WINDOW},
                                                  std::vector<int>{kReadyFd});
@@ -96,12 +118,13 @@ class AtspiAccessibilityTest : public ::testing::Test {
     std::unique_ptr<XvfbServer> xvfb_;
     std::unique_ptr<AccessibilityBus> bus_;
     std::unique_ptr<ChildProcess> window_;
-    std::unique_ptr<AtspiAccessibility> ax_;
+    std::unique_ptr<Accessibility> ax_;
+    RemoteAccessibility* remote_ = nullptr;
     ElementList windows_;
     ElementPtr main_;
 };
 
-TEST_F(AtspiAccessibilityTest, ReadsWritesAndPressesTheControlsOfAQtWindow) {
+TEST_P(AtspiAccessibilityTest, ReadsWritesAndPressesTheControlsOfAQtWindow) {
     auto field = element("_NS:10");
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->basics()->role, Role::TextField);
@@ -137,7 +160,7 @@ TEST_F(AtspiAccessibilityTest, ReadsWritesAndPressesTheControlsOfAQtWindow) {
     EXPECT_EQ(button->parent()->title(), "Tessel Test Window");
 }
 
-TEST_F(AtspiAccessibilityTest, GivesWindowFramesAndRaisesWindows) {
+TEST_P(AtspiAccessibilityTest, GivesWindowFramesAndRaisesWindows) {
     EXPECT_EQ(main_->position(), (Point{50, 60}));
     EXPECT_EQ(main_->size(), (Size{300, 320}));
 
@@ -151,7 +174,7 @@ TEST_F(AtspiAccessibilityTest, GivesWindowFramesAndRaisesWindows) {
         kSettle));
 }
 
-TEST_F(AtspiAccessibilityTest, GivesUpAtTheDeadlineWhenTheApplicationHangs) {
+TEST_P(AtspiAccessibilityTest, GivesUpAtTheDeadlineWhenTheApplicationHangs) {
     auto field = element("_NS:10");
     ASSERT_NE(field, nullptr);
     kill(window_->pid(), SIGSTOP);
@@ -167,7 +190,7 @@ TEST_F(AtspiAccessibilityTest, GivesUpAtTheDeadlineWhenTheApplicationHangs) {
     EXPECT_EQ(field->value(), Value{std::string("42abc")});
 }
 
-TEST_F(AtspiAccessibilityTest, ReportsChangesOfTheObservedApplication) {
+TEST_P(AtspiAccessibilityTest, ReportsChangesOfTheObservedApplication) {
     int changes = 0;
     auto observation = ax_->observe(window_->pid(), [&] { ++changes; });
     auto field = element("_NS:10");
@@ -180,6 +203,51 @@ TEST_F(AtspiAccessibilityTest, ReportsChangesOfTheObservedApplication) {
         },
         kSettle));
 }
+
+// A call that blocks inside the helper for good (a helper stopped with
+// SIGSTOP stands for it) is given up at the deadline; the helper is replaced,
+// the elements it handed out fail at once, and new ones answer.
+using HelperReplacementTest = AtspiAccessibilityTest;
+
+TEST_P(HelperReplacementTest, ReplacesAHelperStuckInACall) {
+    auto field = element("_NS:10");
+    ASSERT_NE(field, nullptr);
+    const pid_t stuck = remote_->helperPid();
+    kill(stuck, SIGSTOP);
+    auto started = std::chrono::steady_clock::now();
+    {
+        DeadlineScope deadline(*ax_, started + 200ms);
+        EXPECT_FALSE(ax_->windows(window_->pid()));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 600ms);
+    EXPECT_TRUE(eventually(
+        [&] {
+            ax_->deliverChanges();
+            return remote_->helperPid() > 0 && remote_->helperPid() != stuck;
+        },
+        kSettle));
+    EXPECT_EQ(field->value(), Value{});
+    ElementList windows;
+    ASSERT_TRUE(eventually(
+        [&] {
+            windows = ax_->windows(window_->pid()).value_or(ElementList{});
+            return windows.size() == 2;
+        },
+        kSettle));
+    for (const auto& window : windows) {
+        if (window->title() == "Tessel Test Window")
+            main_ = window;
+    }
+    auto again = element("_NS:10");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->value(), Value{std::string("42abc")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, AtspiAccessibilityTest,
+                         ::testing::Values(Backend::InProcess, Backend::ThroughHelper),
+                         [](const auto& backend) { return nameOf(backend.param); });
+INSTANTIATE_TEST_SUITE_P(Backends, HelperReplacementTest, ::testing::Values(Backend::ThroughHelper),
+                         [](const auto& backend) { return nameOf(backend.param); });
 
 }  // namespace
 }  // namespace vnl::ax

@@ -51,6 +51,18 @@ class FileDomainTest : public ::testing::TestWithParam<FileDomain::Memory> {
         return FileDomain::open("com.varnel.TesselQV", GetParam());
     }
 
+    // The files in the settings folder, the lock the writes share left out.
+    std::vector<std::string> filesThere() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(config_)) {
+            if (entry.path().filename() != ".com.varnel.TesselQV.plist.lock") {
+                names.push_back(entry.path().filename().string());
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     std::string readRaw() const {
         std::ifstream in(config_ / "com.varnel.TesselQV.plist");
         std::stringstream all;
@@ -93,7 +105,7 @@ TEST_P(FileDomainTest, SetValueKeepsTheOtherValuesAndLeavesNoTemporaryFiles) {
     EXPECT_EQ(all.size(), 2u);
     EXPECT_EQ(*all.string("VNLIPAdr"), "::1");
     EXPECT_EQ(all.int64("VNLEnetPrt"), 5004);
-    EXPECT_EQ(std::distance(fs::directory_iterator(config_), fs::directory_iterator()), 1);
+    EXPECT_EQ(filesThere(), std::vector<std::string>{"com.varnel.TesselQV.plist"});
 }
 
 TEST_P(FileDomainTest, SetValuesChangesSeveralKeysInOneWriteAndKeepsTheOthers) {
@@ -346,7 +358,7 @@ TEST_P(FileDomainTest, AFailedWriteChangesNothingRead) {
     EXPECT_EQ(domain->value("VNLIPAdr"), plist::Value("127.0.0.1"));
     EXPECT_FALSE(domain->value("VNLNew"));
     EXPECT_EQ(domain->dictionary().size(), 1u);
-    EXPECT_EQ(std::distance(fs::directory_iterator(config_), fs::directory_iterator()), 1);
+    EXPECT_EQ(filesThere(), std::vector<std::string>{"com.varnel.TesselQV.plist"});
 }
 
 // A write killed halfway leaves its temporary file; the writer's next start
@@ -388,6 +400,40 @@ TEST_P(FileDomainTest, TheWriterRemovesWhatWritesCutShortLeftAndNothingElse) {
     EXPECT_TRUE(fs::exists(elsewhere));
     EXPECT_EQ(domain->value("VNLIPAdr"), plist::Value("127.0.0.1"));
     EXPECT_EQ(domain->removeAbandonedWrites(), 0u);
+}
+
+// Two copies of the writing program on one settings folder: one stores
+// again and again while the other starts and removes what killed writes
+// left. No live write loses its temporary file, so every store succeeds.
+TEST_P(FileDomainTest, AStartRemovesNoTemporaryFileOfAnotherProgramsWriteUnderWay) {
+    constexpr int kStores = 24;
+    auto domain = open();
+    ASSERT_TRUE(domain->setValue("VNLIPAdr", plist::Value("127.0.0.1")));
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        plist::Dict all;
+        for (int n = 0; n < kStores; ++n) {
+            all.set("Version", plist::Value(std::int64_t{n}));
+            // Large enough that each store takes many write() calls.
+            all.set("Filler", plist::Value(std::string(512 * 1024, 'm')));
+            if (!domain->write(all)) {
+                _exit(1);
+            }
+        }
+        _exit(0);
+    }
+    const auto starting = open();
+    std::size_t removed = 0;
+    int status = 0;
+    while (waitpid(writer, &status, WNOHANG) == 0) {
+        removed += starting->removeAbandonedWrites();
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a store of the other program failed";
+    EXPECT_EQ(removed, 0u);
+    EXPECT_EQ(domain->dictionary().int64("Version"), kStores - 1);
+    EXPECT_EQ(filesThere(), std::vector<std::string>{"com.varnel.TesselQV.plist"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Memories, FileDomainTest,

@@ -229,11 +229,66 @@ MessengerPorts::Reply MessengerPorts::RequestFromAgent(std::uint32_t code,
     if (agent == nullptr) {
         return {Status::NoPort, {}};
     }
+    const auto now = clock_.now();
+    if (agentSilence_ && now - agentSilence_->lastTry < kSilentAgentRetryInterval) {
+        NoteUnanswered(code, {});
+        return {Status::NoReply, {}, true};
+    }
     Reply reply = agent->request(code, payload, info->sendTimeout, info->replyTimeout);
     if (reply.status == Status::NoPort) {
         ReportAgent(AgentState::Missing, reply.status);
     }
+    if (reply.unanswered || reply.status == Status::TimedOut) {
+        if (agentSilence_) {
+            agentSilence_->lastTry = now;
+        }
+        NoteUnanswered(code, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 reply.status == Status::TimedOut ? info->sendTimeout
+                                                                  : info->replyTimeout));
+    } else if (reply.status == Status::Ok || reply.status == Status::NoReply) {
+        NoteAnswered();
+    }
     return reply;
+}
+
+void MessengerPorts::NoteUnanswered(std::uint32_t code, std::chrono::milliseconds waited) {
+    const auto now = clock_.now();
+    if (!agentSilence_) {
+        agentSilence_ = Silence{now, now, now, 0, 1};
+        vnl::log::warning(
+            "The background agent did not answer a request (%08x) within %lld ms: it has "
+            "stopped answering. Until it answers again, one request a second goes to it and "
+            "the others fail at once",
+            code, static_cast<long long>(waited.count()));
+        return;
+    }
+    ++agentSilence_->sinceLine;
+    ++agentSilence_->total;
+    if (now - agentSilence_->lastLine < kSilentAgentReportInterval) {
+        return;
+    }
+    const auto silent = std::chrono::duration_cast<std::chrono::seconds>(now - agentSilence_->since);
+    vnl::log::warning(
+        "The background agent has not answered for %lld s: %llu more request(s) unanswered "
+        "(%llu in all)",
+        static_cast<long long>(silent.count()),
+        static_cast<unsigned long long>(agentSilence_->sinceLine),
+        static_cast<unsigned long long>(agentSilence_->total));
+    agentSilence_->lastLine = now;
+    agentSilence_->sinceLine = 0;
+}
+
+void MessengerPorts::NoteAnswered() {
+    if (!agentSilence_) {
+        return;
+    }
+    const auto silent = std::chrono::duration_cast<std::chrono::milliseconds>(
+        clock_.now() - agentSilence_->since);
+    vnl::log::info(
+        "The background agent answers again after %.1f s; %llu request(s) went unanswered",
+        static_cast<double>(silent.count()) / 1000.0,
+        static_cast<unsigned long long>(agentSilence_->total));
+    agentSilence_.reset();
 }
 
 vnl::ports::RemotePort* MessengerPorts::Agent(bool force) {

@@ -9,7 +9,10 @@
 // once when a message only the agent sends arrives. A request waits on the
 // agent port's own connection with a deadline and never runs the executor
 // meanwhile, so hardware input waits instead of being handled in the middle
-// of an action.
+// of an action. An agent that leaves a request unanswered has stopped
+// answering (it is stuck): until it answers again one request a second is
+// sent to it and the others fail at once, so it costs a press at most one
+// request's wait; the log says so once, then at most every 30 s.
 //
 // Everything runs on the driver executor.
 
@@ -43,6 +46,8 @@ class MessengerPorts {
     // open connections without end.
     static constexpr std::size_t kMaxClients = 16;
     static constexpr std::chrono::seconds kAgentLookupInterval{1};
+    static constexpr std::chrono::seconds kSilentAgentRetryInterval{1};
+    static constexpr std::chrono::seconds kSilentAgentReportInterval{30};
 
     MessengerPorts(vnl::runloop::FdWatcher& loop, const vnl::runloop::Clock& clock,
                    std::string_view localName, std::string_view agentName, Handler handler);
@@ -97,6 +102,17 @@ class MessengerPorts {
     // (or at once with force); null when the agent cannot be reached.
     vnl::ports::RemotePort* Agent(bool force = false);
     void ReportAgent(AgentState state, vnl::ports::Status status);
+    void NoteUnanswered(std::uint32_t code, std::chrono::milliseconds waited);
+    void NoteAnswered();
+
+    // Since the agent left a request unanswered, until it answers one.
+    struct Silence {
+        vnl::runloop::Clock::TimePoint since;
+        vnl::runloop::Clock::TimePoint lastTry;
+        vnl::runloop::Clock::TimePoint lastLine;
+        std::uint64_t sinceLine = 0;
+        std::uint64_t total = 0;
+    };
 
     const vnl::runloop::Clock& clock_;
     std::string agentName_;
@@ -104,6 +120,7 @@ class MessengerPorts {
     std::unique_ptr<vnl::ports::RemotePort> agent_;
     std::optional<vnl::runloop::Clock::TimePoint> lastAgentLookup_;
     AgentState agentState_ = AgentState::Unknown;
+    std::optional<Silence> agentSilence_;
     // A null port: the client registered but its port was not there.
     std::map<std::uint32_t, std::unique_ptr<vnl::ports::RemotePort>> clients_;
     // Forwarded messages each client's port did not take, since it registered.

@@ -17,6 +17,7 @@
 
 #include "app/shell/ProductNames.h"
 #include "app/shell/install/InstallLocations.h"
+#include "app/shell/install/KWinInputGrant.h"
 #include "app/shell/install/SupportApplications.h"
 #include "platform/midi/ServerControl.h"
 #include "platform/prefs/FileDomain.h"
@@ -112,6 +113,8 @@ class InstallFixture : public ::testing::Test {
                       fs::copy_options::overwrite_existing);
         writeFile(helpers / "Varnel/en.plist", "<plist version=\"1.0\"><dict/></plist>\n");
         fs::copy_file(VNL_LOGIN_ITEM_TEMPLATE, helpers / "TesselLauncher.desktop.in",
+                      fs::copy_options::overwrite_existing);
+        fs::copy_file(VNL_KWIN_GRANT_TEMPLATE, helpers / KWinInputGrant::kTemplate,
                       fs::copy_options::overwrite_existing);
         fs::copy_file(VNL_DESKTOP_ENTRY, helpers / InstallLocations::kDesktopEntry,
                       fs::copy_options::overwrite_existing);

@@ -147,6 +147,17 @@ TEST_F(InstallerTest, InstallsFromScratchAndStartsTheAgentThroughTheLauncher) {
     // The entry scripts/run installs, byte for byte: the driver knows the
     // application in front by it.
     EXPECT_EQ(readFile(locations.desktopEntry()), readFile(VNL_DESKTOP_ENTRY));
+    // KDE Plasma grants its input to the installed MIDI server and agent.
+    for (auto [entry, program] : {std::pair{KWinInputGrant::kServerEntry, "midi-server"},
+                                  std::pair{KWinInputGrant::kAgentEntry, "TesselBackground"}}) {
+        const std::string grant = readFile(locations.applicationsFolder / entry);
+        for (const std::string& line :
+             {"Exec=\"" + (locations.supportFolder() / program).string() + "\"\n",
+              std::string("X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input,"
+                          "org_kde_plasma_window_management\n")}) {
+            EXPECT_NE(grant.find(line), std::string::npos) << entry << ":\n" << grant;
+        }
+    }
     EXPECT_EQ(SupportApplications::processesRunning(installedAgent()).size(), 1u);
     EXPECT_TRUE(installer->check().validInstallation());
     for (const auto& entry : fs::directory_iterator(locations.driversFolder)) {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include "app/shell/install/KWinInputGrant.h"
 #include "app/shell/install/LoginItem.h"
 #include "app/shell/install/VNLUninstallerController.h"
 #include "platform/midi/ServerControl.h"
@@ -25,6 +26,7 @@ class UninstallerTest : public InstallFixture {
         ASSERT_FALSE(LoginItem::enable(locations.helpers / "TesselLauncher.desktop.in",
                                        locations.supportFolder() / "TesselLauncher",
                                        locations.loginItemEntry()));
+        ASSERT_FALSE(KWinInputGrant::install(locations, "TesselBackground"));
         uninstaller.startUninstall();
     }
 
@@ -61,6 +63,9 @@ TEST_F(UninstallerTest, WithoutTheAgentWhatTheInstallerPutDownGoesAndTheUsersFil
     EXPECT_FALSE(fs::exists(locations.loginItemEntry()));
     EXPECT_FALSE(fs::exists(locations.driversFolder)) << "left empty";
     EXPECT_FALSE(fs::exists(locations.desktopEntry()));
+    for (const fs::path& grant : KWinInputGrant::entries(locations)) {
+        EXPECT_FALSE(fs::exists(grant)) << grant;
+    }
     for (const char* entry : {"TesselBackground", "TesselLauncher", "en.plist"}) {
         EXPECT_FALSE(fs::exists(locations.supportFolder() / entry)) << entry;
     }

@@ -1,0 +1,53 @@
+#pragma once
+// The helper process's side of RemoteAccessibility: owns libatspi (through
+// AtspiAccessibility) and answers the calls that come on its socket, each
+// under the deadline the caller sent with it. Elements handed out are kept
+// under handles until the caller releases them, at most kMaxElements at a
+// time. Between calls it takes in AT-SPI's events, so that the bus's notices
+// never pile up, and collects which observations saw a change.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <span>
+
+#include "platform/ax/Accessibility.h"
+#include "platform/ax/HelperFrame.h"
+#include "platform/ax/HelperFrameReader.h"
+
+namespace vnl::ax {
+
+class AccessibilityHelper {
+  public:
+    static constexpr std::size_t kMaxElements = 65536;
+
+    // Serves on kHelperSocketFd until the other end closes; the process's
+    // exit status. Ends with the process that started it.
+    static int run();
+
+    explicit AccessibilityHelper(std::unique_ptr<Accessibility> accessibility);
+    // Serves one frame; the reply to send, if any.
+    std::optional<HelperFrame> handle(std::span<const std::uint8_t> bytes);
+    // Takes in the events that arrived.
+    void deliverChanges() { accessibility_->deliverChanges(); }
+
+  private:
+    using Handle = std::uint32_t;
+    bool answer(HelperCall what, HelperFrameReader& arguments, HelperFrame& reply);
+    bool answerElement(HelperCall what, Element& element, HelperFrameReader& arguments,
+                       HelperFrame& reply);
+    bool putList(const std::optional<ElementList>& list, HelperFrame& reply);
+    Handle keep(ElementPtr element);
+    void release(HelperFrameReader& frame);
+
+    std::unique_ptr<Accessibility> accessibility_;
+    std::map<Handle, ElementPtr> elements_;
+    Handle nextHandle_ = 1;
+    std::map<std::uint32_t, std::unique_ptr<Accessibility::Observation>> observations_;
+    std::set<std::uint32_t> changed_;
+};
+
+}  // namespace vnl::ax

@@ -1,0 +1,461 @@
+#include "platform/kwin/KWinFakeInputSink.h"
+
+#include <linux/input-event-codes.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+
+#include "fake-input-client.h"
+#include "platform/events/VirtualKeyTable.h"
+#include "platform/kwin/KWinGrant.h"
+#include "platform/log/DropReport.h"
+#include "platform/log/Log.h"
+#include "platform/wayland/WaylandConnection.h"
+
+namespace vnl::kwin {
+namespace {
+
+using events::ModifierFlags;
+
+struct ModifierKey {
+    ModifierFlags flag;
+    std::uint32_t keysym;
+};
+
+// The X sink's mapping, so that a keyset means the same on both: command is
+// Control, option is Alt, control is Super. Pressed in this order and
+// released in reverse.
+constexpr std::array kModifierKeys = {
+    ModifierKey{events::kCommandFlag, XKB_KEY_Control_L},
+    ModifierKey{events::kShiftFlag, XKB_KEY_Shift_L},
+    ModifierKey{events::kOptionFlag, XKB_KEY_Alt_L},
+    ModifierKey{events::kControlFlag, XKB_KEY_Super_L},
+};
+
+ModifierFlags modifierOfKey(std::uint32_t keysym) {
+    switch (keysym) {
+        case XKB_KEY_Control_L:
+        case XKB_KEY_Control_R:
+            return events::kCommandFlag;
+        case XKB_KEY_Shift_L:
+        case XKB_KEY_Shift_R:
+            return events::kShiftFlag;
+        case XKB_KEY_Alt_L:
+        case XKB_KEY_Alt_R:
+        case XKB_KEY_Meta_L:
+        case XKB_KEY_Meta_R:
+            return events::kOptionFlag;
+        case XKB_KEY_Super_L:
+        case XKB_KEY_Super_R:
+            return events::kControlFlag;
+        default:
+            return 0;
+    }
+}
+
+constexpr std::uint32_t kPressed = 1;
+constexpr std::uint32_t kReleased = 0;
+constexpr std::uint32_t kVerticalAxis = 0;    // wl_pointer's vertical_scroll
+constexpr std::uint32_t kHorizontalAxis = 1;  // wl_pointer's horizontal_scroll
+// What KWin reports for one click of a real wheel, in wl_pointer axis units.
+constexpr double kAxisPerClick = 15.0;
+constexpr std::uint32_t kSeatVersion = 1;
+constexpr char kAuthenticationReason[] =
+    "types the keys and clicks that the control surface's buttons are set to";
+
+// KWin's coordinates are 24.8 fixed point; far beyond any screen is clamped.
+wl_fixed_t toFixed(double value) {
+    constexpr double kLimit = 1 << 22;
+    if (std::isnan(value)) {
+        return 0;
+    }
+    return wl_fixed_from_double(events::wholePixel(std::clamp(value, -kLimit, kLimit)));
+}
+
+void ignoreEnter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {}
+void ignoreLeave(void*, wl_keyboard*, std::uint32_t, wl_surface*) {}
+void ignoreKey(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {}
+void ignoreModifiers(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t,
+                     std::uint32_t, std::uint32_t) {}
+void ignoreCapabilities(void*, wl_seat*, std::uint32_t) {}
+void ignoreName(void*, wl_seat*, const char*) {}
+
+constexpr wl_seat_listener kSeatListener = {ignoreCapabilities, ignoreName};
+
+}  // namespace
+
+std::unique_ptr<KWinFakeInputSink> KWinFakeInputSink::open(const std::string& socket,
+                                                           std::string& whyNot) {
+    auto connection = wayland::WaylandConnection::open(socket, whyNot);
+    if (!connection) {
+        return nullptr;
+    }
+    whyNot = KWinGrant::refusal(*connection, KWinGrant::kFakeInput);
+    if (!whyNot.empty()) {
+        return nullptr;
+    }
+    std::unique_ptr<KWinFakeInputSink> sink(new KWinFakeInputSink(std::move(connection)));
+    if (!sink->bindAndWaitForKeymap(whyNot)) {
+        return nullptr;
+    }
+    log::info("events: keyboard and mouse events go through KWin's fake input on \"%s\"",
+              sink->connection_->socket().c_str());
+    return sink;
+}
+
+KWinFakeInputSink::KWinFakeInputSink(std::unique_ptr<wayland::WaylandConnection> connection)
+    : connection_(std::move(connection)),
+      drops_(std::make_unique<log::DropReport>(LOG_WARNING, "events: KWin's fake input",
+                                               "event(s)")) {}
+
+KWinFakeInputSink::~KWinFakeInputSink() {
+    if (ready()) {
+        releaseEverything();
+        // KWin drops what it has not read when it sees the connection close,
+        // which would leave keys down: wait (bounded) until it has read it all.
+        connection_->roundTrip();
+    }
+    if (keyboard_ != nullptr) {
+        wl_keyboard_destroy(keyboard_);
+    }
+    if (seat_ != nullptr) {
+        wl_seat_destroy(seat_);
+    }
+    if (fakeInput_ != nullptr) {
+        org_kde_kwin_fake_input_destroy(fakeInput_);
+    }
+}
+
+bool KWinFakeInputSink::bindAndWaitForKeymap(std::string& whyNot) {
+    const auto& fakeInput = *connection_->global(KWinGrant::kFakeInput);
+    if (fakeInput.version < kKeyboardVersion) {
+        whyNot = "KWin's fake input (version " + std::to_string(fakeInput.version) +
+                 ") takes no keys; a KWin of Plasma 5.24 or later does";
+        return false;
+    }
+    const auto* seat = connection_->global("wl_seat");
+    if (seat == nullptr) {
+        whyNot = "KWin offers no seat, so its keymap is unknown";
+        return false;
+    }
+    fakeInput_ = static_cast<org_kde_kwin_fake_input*>(
+        connection_->bind(fakeInput, &org_kde_kwin_fake_input_interface, kKeyboardVersion));
+    seat_ = static_cast<wl_seat*>(connection_->bind(*seat, &wl_seat_interface, kSeatVersion));
+    wl_seat_add_listener(seat_, &kSeatListener, this);
+    keyboard_ = wl_seat_get_keyboard(seat_);
+    static const wl_keyboard_listener keyboardListener = {&KWinFakeInputSink::onKeymap,
+                                                          ignoreEnter,
+                                                          ignoreLeave,
+                                                          ignoreKey,
+                                                          ignoreModifiers,
+                                                          nullptr};
+    wl_keyboard_add_listener(keyboard_, &keyboardListener, this);
+    org_kde_kwin_fake_input_authenticate(fakeInput_, program_invocation_short_name,
+                                         kAuthenticationReason);
+    if (!connection_->roundTrip() || !keymap_) {
+        whyNot = "KWin sent no usable keymap within " +
+                 std::to_string(wayland::WaylandConnection::kRoundTripDeadline.count()) + " ms";
+        return false;
+    }
+    return true;
+}
+
+void KWinFakeInputSink::onKeymap(void* data, wl_keyboard* /*keyboard*/, std::uint32_t format,
+                                 int fd, std::uint32_t size) {
+    auto* self = static_cast<KWinFakeInputSink*>(data);
+    if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) {
+        self->takeKeymap(fd, size);
+    }
+    close(fd);
+}
+
+// Keys already down keep the codes they went down with.
+void KWinFakeInputSink::takeKeymap(int fd, std::uint32_t size) {
+    if (size == 0 || size > KeymapKeycodes::kMaxKeymapBytes) {
+        log::warning("events: KWin's keymap (%u bytes) is refused; keys keep the previous one",
+                     size);
+        return;
+    }
+    void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapped == MAP_FAILED) {
+        log::warning("events: KWin's keymap could not be read; keys keep the previous one");
+        return;
+    }
+    // The text ends with a NUL that is no part of it.
+    std::string_view text(static_cast<const char*>(mapped), size);
+    if (auto end = text.find('\0'); end != std::string_view::npos) {
+        text = text.substr(0, end);
+    }
+    auto keymap = KeymapKeycodes::parse(text);
+    munmap(mapped, size);
+    if (!keymap) {
+        log::warning("events: KWin's keymap does not compile; keys keep the previous one");
+        return;
+    }
+    keymap_ = std::move(keymap);
+    reportedKeyCodes_.clear();
+}
+
+void KWinFakeInputSink::keyDown(std::uint16_t keyCode, ModifierFlags modifiers) {
+    if (!ready()) {
+        return;
+    }
+    std::uint32_t keysym = events::VirtualKeyTable::keysymFor(keyCode);
+    if (keysym == XKB_KEY_NoSymbol) {
+        reportMissingKey(keyCode, "has no key on this desktop");
+        return;
+    }
+    if (!roomFor("a key press")) {
+        return;
+    }
+    pressKey(keyCode, keysym, modifiers);
+    send();
+}
+
+void KWinFakeInputSink::keyUp(std::uint16_t keyCode, ModifierFlags modifiers) {
+    if (!ready()) {
+        return;
+    }
+    std::uint32_t keysym = events::VirtualKeyTable::keysymFor(keyCode);
+    if (keysym == XKB_KEY_NoSymbol) {
+        return;
+    }
+    if (releaseKey(keysym, modifiers)) {
+        sendReleases();
+    }
+}
+
+void KWinFakeInputSink::mouseMove(events::Point point, ModifierFlags modifiers) {
+    sendMouse(point, modifiers, ButtonChange::Stay);
+}
+
+void KWinFakeInputSink::mouseDown(events::Point point, ModifierFlags modifiers) {
+    sendMouse(point, modifiers, ButtonChange::Press);
+}
+
+void KWinFakeInputSink::mouseDrag(events::Point point, ModifierFlags modifiers) {
+    sendMouse(point, modifiers, ButtonChange::Stay);
+}
+
+void KWinFakeInputSink::mouseUp(events::Point point, ModifierFlags modifiers) {
+    sendMouse(point, modifiers, ButtonChange::Release);
+}
+
+void KWinFakeInputSink::scroll(std::int32_t verticalPixels, std::int32_t horizontalPixels) {
+    if (!ready()) {
+        return;
+    }
+    int vertical = verticalWheel_.add(verticalPixels);
+    int horizontal = horizontalWheel_.add(horizontalPixels);
+    if ((vertical != 0 || horizontal != 0) && roomFor("a scroll")) {
+        sendWheel(vertical, kVerticalAxis);
+        sendWheel(horizontal, kHorizontalAxis);
+        send();
+    }
+}
+
+bool KWinFakeInputSink::delivers() const {
+    return connection_->alive();
+}
+
+bool KWinFakeInputSink::sync() {
+    return ready() && connection_->roundTrip();
+}
+
+// Keymap changes arrive as events; reading them keeps the keymap current.
+bool KWinFakeInputSink::ready() {
+    if (connection_->dispatchArrived() && connection_->alive()) {
+        return true;
+    }
+    if (!lossReported_) {
+        lossReported_ = true;
+        log::error(
+            "events: the connection to KWin on \"%s\" was lost; keyboard and mouse "
+            "events are dropped",
+            connection_->socket().c_str());
+    }
+    return false;
+}
+
+// A socket that takes all that is waiting has room; a full one (EAGAIN)
+// has none until KWin reads.
+bool KWinFakeInputSink::roomFor(const char* what) {
+    if (wl_display_flush(connection_->display()) >= 0 || errno != EAGAIN) {
+        return true;
+    }
+    drops_->add(1, std::string("KWin reads no events (") + what + ")");
+    return false;
+}
+
+void KWinFakeInputSink::send() {
+    connection_->flush();
+}
+
+// A release left unwritten would hold its key down in KWin until the next
+// event, so it waits, bounded, for room that a press would not wait for.
+void KWinFakeInputSink::sendReleases() {
+    const auto end = std::chrono::steady_clock::now() + kReleaseLimit;
+    while (wl_display_flush(connection_->display()) < 0 && errno == EAGAIN) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return;
+        }
+        pollfd socket{.fd = connection_->fd(), .events = POLLOUT, .revents = 0};
+        poll(&socket, 1, static_cast<int>(left.count()));
+    }
+}
+
+void KWinFakeInputSink::pressKey(std::uint16_t keyCode, std::uint32_t keysym,
+                                 ModifierFlags modifiers) {
+    auto held = std::ranges::find(heldKeys_, keysym, &HeldKey::keysym);
+    if (held != heldKeys_.end()) {
+        // Pressed again before its release: the same key once more.
+        auto pressed = pressModifiers(modifiers, keysym);
+        fakeKey(held->evdevCode, true);
+        releaseModifiers(pressed);
+        return;
+    }
+    auto code = keymap_->evdevCodeFor(keysym);
+    if (!code) {
+        reportMissingKey(keyCode, "has no key in KWin's keymap");
+        return;
+    }
+    auto pressed = pressModifiers(modifiers, keysym);
+    fakeKey(*code, true);
+    heldKeys_.push_back({keysym, *code, modifiers});
+    heldModifierKeys_.insert(heldModifierKeys_.end(), pressed.begin(), pressed.end());
+}
+
+// The code the key went down with, even if the keymap changed since. A key
+// not pressed here has nothing to release.
+bool KWinFakeInputSink::releaseKey(std::uint32_t keysym, ModifierFlags modifiers) {
+    auto held = std::ranges::find(heldKeys_, keysym, &HeldKey::keysym);
+    if (held == heldKeys_.end()) {
+        return false;
+    }
+    HeldKey key = *held;
+    heldKeys_.erase(held);
+    auto pressed = pressModifiers(modifiers, keysym);
+    fakeKey(key.evdevCode, false);
+    releaseModifiers(pressed);
+    releaseUnwantedModifiers();
+    return true;
+}
+
+void KWinFakeInputSink::sendMouse(events::Point point, ModifierFlags modifiers,
+                                  ButtonChange button) {
+    if (!ready()) {
+        return;
+    }
+    bool releasing = button == ButtonChange::Release && buttonHeld_;
+    if (!releasing && !roomFor("a pointer event")) {
+        return;
+    }
+    auto pressed = pressModifiers(modifiers, XKB_KEY_NoSymbol);
+    org_kde_kwin_fake_input_pointer_motion_absolute(fakeInput_, toFixed(point.x), toFixed(point.y));
+    if (button == ButtonChange::Press && !buttonHeld_) {
+        org_kde_kwin_fake_input_button(fakeInput_, BTN_LEFT, kPressed);
+        buttonHeld_ = true;
+    } else if (releasing) {
+        org_kde_kwin_fake_input_button(fakeInput_, BTN_LEFT, kReleased);
+        buttonHeld_ = false;
+    }
+    releaseModifiers(pressed);
+    if (releasing || !pressed.empty()) {
+        sendReleases();
+    } else {
+        send();
+    }
+}
+
+// Positive amounts scroll up or left, which Wayland's axes count negative.
+void KWinFakeInputSink::sendWheel(int clicks, std::uint32_t axis) {
+    if (clicks != 0) {
+        org_kde_kwin_fake_input_axis(fakeInput_, axis,
+                                     wl_fixed_from_double(-clicks * kAxisPerClick));
+    }
+}
+
+// Modifiers already down (held by the caller, or the key being sent) are left
+// as they are. A modifier the keymap lacks is left out.
+std::vector<KWinFakeInputSink::PressedModifier> KWinFakeInputSink::pressModifiers(
+    ModifierFlags modifiers, std::uint32_t ownKeysym) {
+    ModifierFlags alreadyDown = modifierOfKey(ownKeysym) | heldModifiers();
+    std::vector<PressedModifier> pressed;
+    for (const ModifierKey& modifier : kModifierKeys) {
+        if ((modifiers & modifier.flag) == 0 || (alreadyDown & modifier.flag) != 0) {
+            continue;
+        }
+        if (auto code = keymap_->evdevCodeFor(modifier.keysym)) {
+            fakeKey(*code, true);
+            pressed.push_back({modifier.flag, *code});
+        }
+    }
+    return pressed;
+}
+
+void KWinFakeInputSink::releaseModifiers(const std::vector<PressedModifier>& pressed) {
+    for (auto it = pressed.rbegin(); it != pressed.rend(); ++it) {
+        fakeKey(it->evdevCode, false);
+    }
+}
+
+void KWinFakeInputSink::releaseUnwantedModifiers() {
+    ModifierFlags wanted = 0;
+    for (const HeldKey& key : heldKeys_) {
+        wanted |= key.modifiers;
+    }
+    std::vector<PressedModifier> unwanted;
+    std::erase_if(heldModifierKeys_, [&](const PressedModifier& modifier) {
+        if ((modifier.flag & wanted) != 0) {
+            return false;
+        }
+        unwanted.push_back(modifier);
+        return true;
+    });
+    releaseModifiers(unwanted);
+}
+
+void KWinFakeInputSink::fakeKey(std::uint32_t evdevCode, bool down) {
+    org_kde_kwin_fake_input_keyboard_key(fakeInput_, evdevCode, down ? kPressed : kReleased);
+}
+
+ModifierFlags KWinFakeInputSink::heldModifiers() const {
+    ModifierFlags held = 0;
+    for (const HeldKey& key : heldKeys_) {
+        held |= modifierOfKey(key.keysym);
+    }
+    for (const PressedModifier& modifier : heldModifierKeys_) {
+        held |= modifier.flag;
+    }
+    return held;
+}
+
+void KWinFakeInputSink::reportMissingKey(std::uint16_t keyCode, const char* reason) {
+    if (reportedKeyCodes_.insert(keyCode).second) {
+        log::info("events: key code 0x%02x %s; its key events are dropped", keyCode, reason);
+    }
+}
+
+void KWinFakeInputSink::releaseEverything() {
+    for (auto it = heldKeys_.rbegin(); it != heldKeys_.rend(); ++it) {
+        fakeKey(it->evdevCode, false);
+    }
+    heldKeys_.clear();
+    releaseModifiers(heldModifierKeys_);
+    heldModifierKeys_.clear();
+    if (buttonHeld_) {
+        org_kde_kwin_fake_input_button(fakeInput_, BTN_LEFT, kReleased);
+        buttonHeld_ = false;
+    }
+}
+
+}  // namespace vnl::kwin

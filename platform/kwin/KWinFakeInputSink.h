@@ -1,0 +1,143 @@
+#pragma once
+// The events layer on KDE Plasma's Wayland session, through KWin's fake input
+// (org_kde_kwin_fake_input).
+//
+// Events sent through XTest reach only XWayland's windows; fake input goes
+// into KWin's own input handling, so keys and clicks reach whichever window
+// is in front, native or X.
+//
+// Keys: fake input takes evdev key codes, which KWin reads with its own
+// keymap. The sink reads that keymap (wl_keyboard's keymap event, again at
+// every change) and sends each stored key as the key that types its keysym
+// there (KeymapKeycodes). A key the keymap lacks is said once and dropped.
+// Modifiers are held exactly as XTestEventSink holds them: a key-down presses
+// the modifier keys its flags name and that are not down yet and keeps them
+// down until that key's key-up; a modifier shared by held keys goes up with
+// the last of them; every other event presses its missing modifiers only
+// around itself; destroying the sink releases everything it holds. Unlike on
+// X, a held key may autorepeat: on Wayland the client in front repeats keys
+// itself.
+//
+// Points are KWin's global coordinates (the layout of its outputs, origin at
+// the top left), where absolute moves land. Scroll amounts become wheel
+// clicks at WheelAccumulator's pixels per click. KWin cannot be asked where
+// the pointer is.
+//
+// Requests are written without waiting for KWin. When KWin reads nothing for
+// a while the socket fills: new presses, moves and scrolls are then dropped
+// and counted, while releases still go out (waiting up to kReleaseLimit for
+// room), so that nothing stays down once KWin reads again.
+// A lost connection is said once; events are then dropped.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/events/EventSink.h"
+#include "platform/events/WheelAccumulator.h"
+#include "platform/kwin/KeymapKeycodes.h"
+
+struct org_kde_kwin_fake_input;
+struct wl_seat;
+struct wl_keyboard;
+
+namespace vnl::log {
+class DropReport;
+}
+
+namespace vnl::wayland {
+class WaylandConnection;
+}
+
+namespace vnl::kwin {
+
+class KWinFakeInputSink : public events::EventSink {
+  public:
+    // Fake input takes keys from this version on.
+    static constexpr std::uint32_t kKeyboardVersion = 4;
+    // How long a release waits for room in a full socket.
+    static constexpr std::chrono::milliseconds kReleaseLimit{100};
+
+    // socket: the session's compositor, as WaylandConnection takes it.
+    // Nothing, and the reason in plain words (what will not work, why, how to
+    // set it up), when this session's compositor is not KWin, KWin has not
+    // granted this program fake input, or KWin does not answer in time.
+    static std::unique_ptr<KWinFakeInputSink> open(const std::string& socket, std::string& whyNot);
+    ~KWinFakeInputSink() override;
+    KWinFakeInputSink(const KWinFakeInputSink&) = delete;
+    KWinFakeInputSink& operator=(const KWinFakeInputSink&) = delete;
+
+    void keyDown(std::uint16_t keyCode, events::ModifierFlags modifiers) override;
+    void keyUp(std::uint16_t keyCode, events::ModifierFlags modifiers) override;
+    void mouseMove(events::Point point, events::ModifierFlags modifiers) override;
+    void mouseDown(events::Point point, events::ModifierFlags modifiers) override;
+    void mouseDrag(events::Point point, events::ModifierFlags modifiers) override;
+    void mouseUp(events::Point point, events::ModifierFlags modifiers) override;
+    void scroll(std::int32_t verticalPixels, std::int32_t horizontalPixels) override;
+    std::optional<events::Point> pointerPosition() override { return std::nullopt; }
+    bool delivers() const override;
+
+    // Waits (bounded) until KWin has handled every event sent so far. Nothing
+    // here needs it; a test watching another client does.
+    bool sync();
+
+  private:
+    struct HeldKey {
+        std::uint32_t keysym;
+        std::uint32_t evdevCode;
+        // The modifiers it went down with; kept down until its key-up.
+        events::ModifierFlags modifiers;
+    };
+    struct PressedModifier {
+        events::ModifierFlags flag;
+        std::uint32_t evdevCode;
+    };
+    enum class ButtonChange { Stay, Press, Release };
+
+    explicit KWinFakeInputSink(std::unique_ptr<wayland::WaylandConnection> connection);
+    bool bindAndWaitForKeymap(std::string& whyNot);
+    void takeKeymap(int fd, std::uint32_t size);
+
+    bool ready();
+    // Whether a press, move or scroll may go out now; counts it when not.
+    bool roomFor(const char* what);
+    void send();
+    void sendReleases();
+    void pressKey(std::uint16_t keyCode, std::uint32_t keysym, events::ModifierFlags modifiers);
+    // False when the key was not down here (nothing was sent).
+    bool releaseKey(std::uint32_t keysym, events::ModifierFlags modifiers);
+    void sendMouse(events::Point point, events::ModifierFlags modifiers, ButtonChange button);
+    void sendWheel(int clicks, std::uint32_t axis);
+    std::vector<PressedModifier> pressModifiers(events::ModifierFlags modifiers,
+                                                std::uint32_t ownKeysym);
+    void releaseModifiers(const std::vector<PressedModifier>& pressed);
+    void releaseUnwantedModifiers();
+    void fakeKey(std::uint32_t evdevCode, bool down);
+    events::ModifierFlags heldModifiers() const;
+    void reportMissingKey(std::uint16_t keyCode, const char* reason);
+    void releaseEverything();
+
+    static void onKeymap(void* data, wl_keyboard* keyboard, std::uint32_t format, int fd,
+                         std::uint32_t size);
+
+    std::unique_ptr<wayland::WaylandConnection> connection_;
+    org_kde_kwin_fake_input* fakeInput_ = nullptr;
+    wl_seat* seat_ = nullptr;
+    wl_keyboard* keyboard_ = nullptr;
+    std::optional<KeymapKeycodes> keymap_;
+    std::vector<HeldKey> heldKeys_;
+    // Modifier keys pressed here for held keys: at most one per modifier.
+    std::vector<PressedModifier> heldModifierKeys_;
+    bool buttonHeld_ = false;
+    bool lossReported_ = false;
+    events::WheelAccumulator verticalWheel_;
+    events::WheelAccumulator horizontalWheel_;
+    std::set<std::uint16_t> reportedKeyCodes_;
+    std::unique_ptr<log::DropReport> drops_;
+};
+
+}  // namespace vnl::kwin
