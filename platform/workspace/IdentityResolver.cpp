@@ -49,6 +49,12 @@ AppIdentity IdentityResolver::resolve(const WindowHints& window) const {
     if (!window.gtkApplicationId.empty()) {
         return identityFor(window.gtkApplicationId, index_.byId(window.gtkApplicationId), window);
     }
+    // The shell's match counts only where an entry of that id is installed:
+    // it makes up ids for windows it cannot match.
+    if (const DesktopEntry* entry =
+            window.desktopEntryId.empty() ? nullptr : index_.byId(window.desktopEntryId)) {
+        return identityFor(window.desktopEntryId, entry, window);
+    }
     if (!window.kdeDesktopFile.empty()) {
         std::string id = desktopIdFromKdeHint(window.kdeDesktopFile);
         if (!id.empty()) {

@@ -3,12 +3,13 @@
 // installed desktop entries.
 //
 // The desktop-entry id is taken from the first of: the GTK application id,
-// the KDE desktop file, an entry whose StartupWMClass is the window's class
-// (or instance), an entry whose file name is the window's class (or instance,
-// ignoring case). A Wayland app_id is first an entry's id, then taken as a
-// window class: so a native window and an XWayland window of one
-// application, which a compositor lists under its WM_CLASS class, come to
-// the same entry. Without a match the window's class names the application,
+// the installed entry the desktop shell matched, the KDE desktop file, an
+// entry whose StartupWMClass is the window's class (or instance), an entry
+// whose file name is the window's class (or instance, ignoring case). A
+// Wayland app_id is first an entry's id, then taken as a window class: so a
+// native window and an XWayland window of one application, which a
+// compositor lists under its WM_CLASS class, come to the same entry. Without
+// a match the window's class names the application,
 // with the signature "????" and no version; an application never inherits
 // anything from the one in front before it.
 

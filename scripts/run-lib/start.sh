@@ -312,6 +312,7 @@ start_command() {
   make_way || true
   phase="while installing the suite"
   install_suite "$suite_data" "$suite_config"
+  install_gnome_extension "$data_home"
 
   start_session_bus
   ((!simulate)) || start_simulator

@@ -27,6 +27,7 @@ InstallLocations InstallLocations::forUser(std::filesystem::path helpers) {
     locations.supportParent = data;
     locations.autostartFolder = fs::path(prefs::XdgFolders::configHome()) / "autostart";
     locations.applicationsFolder = data / "applications";
+    locations.shellExtensionsFolder = data / "gnome-shell" / "extensions";
     locations.logFolder = fs::path(prefs::XdgFolders::stateHome()) / "vnl";
     return locations;
 }

@@ -25,6 +25,8 @@ struct InstallLocations {
     static constexpr char kLoginItemEntry[] = "TesselLauncher.desktop";
     static constexpr char kMidiServerProgram[] = "midi-server";
     static constexpr char kDesktopEntry[] = "TesselQV.desktop";
+    // A folder named after the extension's uuid.
+    static constexpr char kShellExtension[] = "tessel-front-window@varnel.com";
 
     std::filesystem::path helpers;
     std::filesystem::path driversFolder;
@@ -32,6 +34,7 @@ struct InstallLocations {
     std::filesystem::path supportParent;
     std::filesystem::path autostartFolder;
     std::filesystem::path applicationsFolder;
+    std::filesystem::path shellExtensionsFolder;  // GNOME Shell's, of the user
     std::filesystem::path logFolder;
 
     // The application's own Helpers folder and the user's folders as the XDG
@@ -44,6 +47,7 @@ struct InstallLocations {
     std::filesystem::path supportFolder() const { return supportParent / kSupportFolderName; }
     std::filesystem::path loginItemEntry() const { return autostartFolder / kLoginItemEntry; }
     std::filesystem::path desktopEntry() const { return applicationsFolder / kDesktopEntry; }
+    std::filesystem::path shellExtension() const { return shellExtensionsFolder / kShellExtension; }
     // The MIDI server the application carries, and the installed copy.
     std::filesystem::path carriedMidiServer() const {
         return helpers / kSupportFolderName / kMidiServerProgram;

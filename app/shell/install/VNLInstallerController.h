@@ -11,7 +11,9 @@
 // (waiting for "Apply" or "Setup Later"), 8 finished. The window closes with
 // the code 1 or 8 (QDialog::finished). Nothing here blocks: the agent's start
 // and the MIDI server's restart are awaited with 0.1 s timers, the window
-// showing its progress.
+// showing its progress. Where GNOME Shell is installed the support stage also
+// installs our GNOME Shell extension and enables it, asking GNOME's settings
+// and the running shell with a deadline of a few seconds each.
 
 #include <QDialog>
 #include <QPointer>
@@ -108,6 +110,7 @@ class VNLInstallerController : public QDialog {
                                                const std::filesystem::path& destination);
     std::optional<std::string> installVarnelSupport();
     std::optional<std::string> installDesktopEntry();
+    std::optional<std::string> installShellExtension();
     void terminateBackgroundApps();
     void startAgent();
     void agentStageDone(const std::string& outcome);

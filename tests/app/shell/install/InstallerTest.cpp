@@ -15,7 +15,10 @@
 #include "app/shell/install/InstallationCheck.h"
 #include "app/shell/install/VNLInstallerController.h"
 #include "app/shell/setup/tesselEthernetSetupViewController.h"
+#include "platform/gnome/ShellExtensionSwitch.h"
 #include "tests/app/shell/install/InstallFixture.h"
+#include "tests/fixtures/ScopedEnv.h"
+#include "tests/fixtures/servers/ChildProcess.h"
 
 namespace vnl::shell::test {
 namespace {
@@ -89,6 +92,34 @@ TEST_F(InstallerTest, UsableOnlyWithEveryComponentAtItsVersionAndTheAgentRunning
     fs::remove(locations.helpers / kDriver);
     EXPECT_FALSE(check.testComponent(kDriver, locations.driversFolder, false))
         << "the application carries no driver";
+}
+
+// Where GNOME Shell is installed the extension that tells the window in front
+// on its Wayland session goes into the user's extensions and is enabled in
+// GNOME's settings (a settings file here); no shell runs, so no login is asked for.
+TEST_F(InstallerTest, InstallsAndEnablesTheGnomeShellExtension) {
+    if (!gnome::ShellExtensionSwitch::shellInstalled() || !vnl::test::ChildProcess::onPath("gsettings")) {
+        GTEST_SKIP() << "GNOME Shell or gsettings is not installed";
+    }
+    vnl::test::ScopedEnv keyfile("GSETTINGS_BACKEND", "keyfile");
+    vnl::test::ScopedEnv noWayland("WAYLAND_DISPLAY", std::nullopt);
+    fs::copy(VNL_SHELL_EXTENSION, locations.helpers / InstallLocations::kShellExtension,
+             fs::copy_options::recursive);
+    auto installer = makeInstaller();
+    ASSERT_TRUE(installer->startInstall());
+    install(*installer);
+
+    EXPECT_EQ(installer->message().toStdString().find("GNOME"), std::string::npos)
+        << installer->message().toStdString();
+    for (const char* file : {"metadata.json", "extension.js"}) {
+        EXPECT_EQ(readFile(locations.shellExtension() / file),
+                  readFile(fs::path(VNL_SHELL_EXTENSION) / file))
+            << file;
+    }
+    const std::string settings = readFile(root / "config/glib-2.0/settings/keyfile");
+    EXPECT_NE(settings.find(std::string("'") + InstallLocations::kShellExtension + "'"),
+              std::string::npos)
+        << settings;
 }
 
 TEST_F(InstallerTest, InstallsFromScratchAndStartsTheAgentThroughTheLauncher) {

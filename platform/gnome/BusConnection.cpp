@@ -1,0 +1,106 @@
+#include "platform/gnome/BusConnection.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace vnl::gnome {
+namespace {
+
+constexpr std::uint64_t kDefaultDeadlineUsec = 2'000'000;
+
+// As the desktop's programs find it: the variable, else the user's bus in the
+// runtime folder.
+std::string sessionBusAddress() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address != nullptr && *address != '\0') {
+        return address;
+    }
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && *runtime != '\0') {
+        return std::string("unix:path=") + runtime + "/bus";
+    }
+    return {};
+}
+
+}  // namespace
+
+std::unique_ptr<BusConnection> BusConnection::open(std::string_view address, std::string& reason) {
+    std::string where = address.empty() ? sessionBusAddress() : std::string(address);
+    if (where.empty()) {
+        reason = "no session bus (neither DBUS_SESSION_BUS_ADDRESS nor XDG_RUNTIME_DIR is set)";
+        return nullptr;
+    }
+    sd_bus* bus = nullptr;
+    int r = sd_bus_new(&bus);
+    if (r >= 0) {
+        // Also bounds the calls sd-bus makes itself (Hello, AddMatch).
+        r = sd_bus_set_method_call_timeout(bus, kDefaultDeadlineUsec);
+    }
+    if (r >= 0) {
+        r = sd_bus_set_address(bus, where.c_str());
+    }
+    if (r >= 0) {
+        r = sd_bus_set_bus_client(bus, 1);
+    }
+    if (r >= 0) {
+        r = sd_bus_start(bus);
+    }
+    if (r < 0) {
+        sd_bus_unref(bus);
+        reason = "the session bus " + where + " cannot be reached (" + std::strerror(-r) + ")";
+        return nullptr;
+    }
+    return std::unique_ptr<BusConnection>(new BusConnection(bus));
+}
+
+BusConnection::~BusConnection() {
+    sd_bus_flush_close_unref(bus_);
+}
+
+BusMessage BusConnection::call(const char* destination, const char* path, const char* interface,
+                               const char* member, std::chrono::milliseconds deadline,
+                               const Arguments& arguments, std::string& error) {
+    sd_bus_message* request = nullptr;
+    int r = sd_bus_message_new_method_call(bus_, &request, destination, path, interface, member);
+    BusMessage owned(request);
+    if (r >= 0 && arguments) {
+        r = arguments(request);
+    }
+    if (r < 0) {
+        error = std::string("the call could not be made (") + std::strerror(-r) + ")";
+        return nullptr;
+    }
+    sd_bus_error busError = SD_BUS_ERROR_NULL;
+    sd_bus_message* reply = nullptr;
+    const auto usec = std::chrono::duration_cast<std::chrono::microseconds>(deadline).count();
+    r = sd_bus_call(bus_, request, static_cast<std::uint64_t>(usec), &busError, &reply);
+    if (r < 0) {
+        if (r == -ETIMEDOUT) {
+            error = std::string(kNoAnswer) + " " + std::to_string(deadline.count()) + " ms";
+        } else if (busError.message != nullptr) {
+            error = busError.message;
+        } else {
+            error = std::strerror(-r);
+        }
+        sd_bus_error_free(&busError);
+        return nullptr;
+    }
+    return BusMessage(reply);
+}
+
+bool BusConnection::dispatch() {
+    int r = 0;
+    while ((r = sd_bus_process(bus_, nullptr)) > 0) {
+    }
+    return r >= 0 && connected();
+}
+
+bool BusConnection::connected() const {
+    return sd_bus_is_open(bus_) > 0;
+}
+
+int BusConnection::fd() const {
+    return sd_bus_get_fd(bus_);
+}
+
+}  // namespace vnl::gnome

@@ -1,0 +1,275 @@
+#include "platform/gnome/GnomeShellWorkspace.h"
+
+#include <syslog.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gnome/ShellExtension.h"
+#include "platform/gnome/ShellWindowReader.h"
+#include "platform/log/Log.h"
+#include "platform/workspace/IdentityResolver.h"
+
+namespace vnl::gnome {
+namespace {
+
+namespace ext = shell_extension;
+
+constexpr const char* kOwnerChangesRule =
+    "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
+    "interface='org.freedesktop.DBus',member='NameOwnerChanged',"
+    "arg0='com.varnel.Tessel.Shell'";
+
+}  // namespace
+
+std::unique_ptr<GnomeShellWorkspace> GnomeShellWorkspace::open(runloop::FdWatcher& loop,
+                                                               std::string_view busAddress,
+                                                               std::string& reason) {
+    std::string why;
+    auto notices = BusConnection::open(busAddress, why);
+    auto queries = notices ? BusConnection::open(busAddress, why) : nullptr;
+    if (queries) {
+        std::unique_ptr<GnomeShellWorkspace> workspace(
+            new GnomeShellWorkspace(std::move(notices), std::move(queries)));
+        if (workspace->listen(loop, why)) {
+            log::info(
+                "workspace: following the front application through the GNOME Shell "
+                "extension %s",
+                ext::kUuid);
+            return workspace;
+        }
+    }
+    reason = std::string(
+                 "the keyset does not follow the application in front, and window-relative "
+                 "mouse actions find no window: on GNOME on Wayland only our GNOME Shell "
+                 "extension ") +
+             ext::kUuid + " tells which window is in front, and it did not answer (" + why +
+             "). Install it (scripts/run or TesselQV's installer does), enable it "
+             "(gnome-extensions enable " +
+             ext::kUuid + "), then log out and in again";
+    return nullptr;
+}
+
+GnomeShellWorkspace::GnomeShellWorkspace(std::unique_ptr<BusConnection> notices,
+                                         std::unique_ptr<BusConnection> queries)
+    : notices_(std::move(notices)), queries_(std::move(queries)) {}
+
+GnomeShellWorkspace::~GnomeShellWorkspace() {
+    watch_.reset();
+}
+
+// Matches first, then the first read: a change between the two is not lost.
+bool GnomeShellWorkspace::listen(runloop::FdWatcher& loop, std::string& reason) {
+    sd_bus_slot* front = nullptr;
+    sd_bus_slot* owner = nullptr;
+    // Any sender: the owner of the name is checked on each signal, as it
+    // changes when the shell restarts.
+    int r = sd_bus_match_signal(notices_->bus(), &front, nullptr, ext::kObjectPath, ext::kInterface,
+                                ext::kFrontWindowChanged,
+                                &GnomeShellWorkspace::onFrontWindowChanged, this);
+    frontMatch_.reset(front);
+    if (r >= 0) {
+        r = sd_bus_add_match(notices_->bus(), &owner, kOwnerChangesRule,
+                             &GnomeShellWorkspace::onOwnerChanged, this);
+        ownerMatch_.reset(owner);
+    }
+    if (r < 0) {
+        reason =
+            std::string("the session bus refused to pass its signals (") + std::strerror(-r) + ")";
+        return false;
+    }
+    if (!readOwner(reason) || !readFront(reason)) {
+        return false;
+    }
+    watch_ = loop.watchReadable(notices_->fd(), [this] { readNotices(); });
+    // Signals that came with the calls above wait in sd-bus's queue, which
+    // the watch does not see.
+    readNotices();
+    return true;
+}
+
+bool GnomeShellWorkspace::available() const {
+    return watch_ != nullptr && notices_->connected() && queries_->connected();
+}
+
+// Anyone may send us a signal directly; only the name's owner is heard.
+bool GnomeShellWorkspace::readOwner(std::string& error) {
+    auto reply = queries_->call(
+        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
+        kCallDeadline,
+        [](sd_bus_message* m) { return sd_bus_message_append(m, "s", ext::kBusName); }, error);
+    const char* owner = nullptr;
+    if (!reply || sd_bus_message_read(reply.get(), "s", &owner) < 0) {
+        return false;
+    }
+    owner_ = owner;
+    return true;
+}
+
+bool GnomeShellWorkspace::readFront(std::string& error) {
+    auto reply = queries_->call(ext::kBusName, ext::kObjectPath, ext::kInterface, ext::kFrontWindow,
+                                kCallDeadline, nullptr, error);
+    if (!reply) {
+        return false;
+    }
+    auto window = ShellWindowReader::readWindow(reply.get());
+    if (!window) {
+        error = "its answer to FrontWindow was not a window record";
+        return false;
+    }
+    take(*window);
+    return true;
+}
+
+std::vector<workspace::AppIdentity> GnomeShellWorkspace::runningApplications() const {
+    std::vector<workspace::AppIdentity> running;
+    std::string error;
+    auto reply = queries_->call(ext::kBusName, ext::kObjectPath, ext::kInterface, ext::kWindows,
+                                kCallDeadline, nullptr, error);
+    std::size_t skipped = 0;
+    auto windows = reply ? ShellWindowReader::readWindows(reply.get(), skipped) : std::nullopt;
+    if (!windows) {
+        VNL_LOG_LIMITED(LOG_INFO,
+                        "workspace: the GNOME Shell extension did not list the windows (%s); "
+                        "no application is known to run",
+                        reply ? "its answer was not a window list" : error.c_str());
+        return running;
+    }
+    if (skipped > 0) {
+        VNL_LOG_LIMITED(LOG_INFO,
+                        "workspace: the GNOME Shell extension listed %zu windows more than "
+                        "the %zu read; their applications are left out",
+                        skipped, ShellWindowReader::kMaxWindows);
+    }
+    entries_.refresh();
+    for (const ShellWindow& window : *windows) {
+        workspace::AppIdentity identity = identityOf(window.hints);
+        if (identity.bundleId.empty()) {
+            continue;
+        }
+        // A window may outlive its process for a moment; such an owner does not run.
+        if (identity.pid != workspace::kNoProcess && !processes_.find(identity.pid)) {
+            continue;
+        }
+        if (std::ranges::none_of(running, [&](const workspace::AppIdentity& seen) {
+                return seen.sameApplication(identity);
+            })) {
+            running.push_back(std::move(identity));
+        }
+    }
+    return running;
+}
+
+std::optional<std::vector<workspace::WindowFrame>> GnomeShellWorkspace::frontWindowFrames() const {
+    std::vector<workspace::WindowFrame> frames;
+    if (!frontFrame_) {
+        return frames;
+    }
+    const auto toFrame = [](const std::string& title, const WindowFrame& frame) {
+        return workspace::WindowFrame{
+            title, static_cast<double>(frame.x), static_cast<double>(frame.y),
+            static_cast<double>(frame.width), static_cast<double>(frame.height)};
+    };
+    frames.push_back(toFrame(frontTitle_, *frontFrame_));
+    if (front_.pid == workspace::kNoProcess) {
+        return frames;
+    }
+    std::string error;
+    auto reply = queries_->call(ext::kBusName, ext::kObjectPath, ext::kInterface, ext::kWindows,
+                                kCallDeadline, nullptr, error);
+    std::size_t skipped = 0;
+    auto windows = reply ? ShellWindowReader::readWindows(reply.get(), skipped) : std::nullopt;
+    for (const ShellWindow& window : windows.value_or(std::vector<ShellWindow>{})) {
+        if (window.hints.pid == front_.pid && window.frame &&
+            !(window.title == frontTitle_ && *window.frame == *frontFrame_)) {
+            frames.push_back(toFrame(window.title, *window.frame));
+        }
+    }
+    return frames;
+}
+
+void GnomeShellWorkspace::readNotices() {
+    if (!notices_->dispatch()) {
+        log::info(
+            "workspace: the session bus went away; the application in front is no "
+            "longer followed");
+        watch_.reset();
+    }
+}
+
+void GnomeShellWorkspace::take(const ShellWindow& window) {
+    frontFrame_ = window.hints.present ? window.frame : std::nullopt;
+    frontTitle_ = window.title;
+    entries_.refresh();
+    workspace::AppIdentity identity = identityOf(window.hints);
+    if (identity.sameApplication(front_)) {
+        front_ = std::move(identity);
+        return;
+    }
+    front_ = std::move(identity);
+    log::debug("workspace: in front now: \"%s\" (window \"%s\")", front_.bundleId.c_str(),
+               window.title.c_str());
+    if (handler_) {
+        handler_(front_);
+    }
+}
+
+workspace::AppIdentity GnomeShellWorkspace::identityOf(const workspace::WindowHints& hints) const {
+    return workspace::IdentityResolver(entries_).resolve(hints);
+}
+
+int GnomeShellWorkspace::onFrontWindowChanged(sd_bus_message* message, void* userdata,
+                                              sd_bus_error*) {
+    auto* self = static_cast<GnomeShellWorkspace*>(userdata);
+    const char* sender = sd_bus_message_get_sender(message);
+    if (sender == nullptr || self->owner_ != sender) {
+        VNL_LOG_LIMITED(LOG_INFO,
+                        "workspace: a front window notice from %s, which is not the GNOME "
+                        "Shell extension, ignored",
+                        sender == nullptr ? "an unnamed peer" : sender);
+        return 0;
+    }
+    auto window = ShellWindowReader::readWindow(message);
+    if (!window) {
+        VNL_LOG_LIMITED(LOG_INFO,
+                        "workspace: a front window notice from the GNOME Shell extension was "
+                        "not a window record; ignored");
+        return 0;
+    }
+    self->take(*window);
+    return 0;
+}
+
+// The shell restarted, or the extension was turned off or on.
+int GnomeShellWorkspace::onOwnerChanged(sd_bus_message* message, void* userdata, sd_bus_error*) {
+    const char* name = nullptr;
+    const char* oldOwner = nullptr;
+    const char* newOwner = nullptr;
+    const char* sender = sd_bus_message_get_sender(message);
+    if (sender == nullptr || std::string_view(sender) != "org.freedesktop.DBus" ||
+        sd_bus_message_read(message, "sss", &name, &oldOwner, &newOwner) < 0) {
+        return 0;
+    }
+    auto* self = static_cast<GnomeShellWorkspace*>(userdata);
+    self->owner_ = newOwner;
+    if (*newOwner == '\0') {
+        log::info(
+            "workspace: the GNOME Shell extension %s went away (the shell restarted, or "
+            "the extension was turned off); the application in front stays as it was "
+            "until it is back",
+            ext::kUuid);
+        return 0;
+    }
+    std::string error;
+    if (self->readFront(error)) {
+        log::info("workspace: the GNOME Shell extension %s is back", ext::kUuid);
+    } else {
+        log::info(
+            "workspace: the GNOME Shell extension %s is back but did not tell the "
+            "window in front (%s)",
+            ext::kUuid, error.c_str());
+    }
+    return 0;
+}
+
+}  // namespace vnl::gnome

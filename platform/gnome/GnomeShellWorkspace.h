@@ -1,0 +1,89 @@
+#pragma once
+// The workspace of a GNOME session on Wayland, told by our GNOME Shell
+// extension (extension/ beside this file) over the session bus.
+//
+// Neither mutter nor GNOME Shell tells an ordinary client which window is in
+// front, on Wayland or for native windows at all; the extension, running
+// inside the shell, does. It sends the focused window's record with every
+// change (FrontWindowChanged), which arrives on the loop given at
+// construction; the identity is resolved there, through the installed
+// desktop entries, and the handler called when the application changed.
+// The shell's own match of the window to a desktop entry comes first, so a
+// native window and an XWayland window of one application resolve alike.
+// Running applications, and the front application's other windows, are read
+// from the extension with a deadline at each call, one entry per process and
+// application.
+//
+// Signals are heard on one connection and calls made on another, so that no
+// call's wait takes a signal off the connection the loop watches. Only the
+// owner of the extension's bus name is heard. When the shell restarts, the
+// front is read again as soon as the extension is back.
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/gnome/BusConnection.h"
+#include "platform/gnome/ShellWindow.h"
+#include "platform/runloop/FdWatcher.h"
+#include "platform/workspace/DesktopEntryIndex.h"
+#include "platform/workspace/ProcessTable.h"
+#include "platform/workspace/Workspace.h"
+
+namespace vnl::gnome {
+
+class GnomeShellWorkspace : public workspace::Workspace {
+  public:
+    static constexpr std::chrono::milliseconds kCallDeadline{2000};
+
+    // busAddress: empty for the user's session bus. nullptr, with what will
+    // not work, why and how to set it up in `reason`, when the extension does
+    // not answer. The loop's watch stops when this is destroyed.
+    static std::unique_ptr<GnomeShellWorkspace> open(runloop::FdWatcher& loop,
+                                                     std::string_view busAddress,
+                                                     std::string& reason);
+    ~GnomeShellWorkspace() override;
+    GnomeShellWorkspace(const GnomeShellWorkspace&) = delete;
+    GnomeShellWorkspace& operator=(const GnomeShellWorkspace&) = delete;
+
+    bool available() const override;
+    workspace::AppIdentity frontApplication() const override { return front_; }
+    void setFrontAppHandler(FrontAppHandler handler) override { handler_ = std::move(handler); }
+    std::vector<workspace::AppIdentity> runningApplications() const override;
+
+    // The focused window first, as the shell last told it, then the front
+    // application's other windows (same process) from a fresh list; none
+    // without a window in front.
+    std::optional<std::vector<workspace::WindowFrame>> frontWindowFrames() const override;
+
+  private:
+    GnomeShellWorkspace(std::unique_ptr<BusConnection> notices,
+                        std::unique_ptr<BusConnection> queries);
+
+    bool listen(runloop::FdWatcher& loop, std::string& reason);
+    bool readOwner(std::string& error);
+    bool readFront(std::string& error);
+    void readNotices();
+    void take(const ShellWindow& window);
+    workspace::AppIdentity identityOf(const workspace::WindowHints& hints) const;
+    static int onFrontWindowChanged(sd_bus_message* message, void* userdata, sd_bus_error*);
+    static int onOwnerChanged(sd_bus_message* message, void* userdata, sd_bus_error*);
+
+    std::unique_ptr<BusConnection> notices_;
+    std::unique_ptr<BusConnection> queries_;
+    BusSlot frontMatch_;
+    BusSlot ownerMatch_;
+    std::unique_ptr<runloop::FdWatcher::Watch> watch_;
+    // The unique name of the extension's connection: the one peer heard.
+    std::string owner_;
+    mutable workspace::DesktopEntryIndex entries_;
+    workspace::ProcessTable processes_;
+    workspace::AppIdentity front_;
+    std::optional<WindowFrame> frontFrame_;
+    std::string frontTitle_;
+    FrontAppHandler handler_;
+};
+
+}  // namespace vnl::gnome

@@ -1,0 +1,446 @@
+// The GNOME backend against a real, headless GNOME Shell with our extension
+// enabled: keys and clicks typed into a native Wayland window and an X client
+// through mutter's RemoteDesktop interface, and the front application followed
+// through the extension as windows of both kinds take the focus.
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/gnome/GnomeShellWorkspace.h"
+#include "platform/gnome/MutterRemoteDesktopSink.h"
+#include "platform/gnome/ShellExtension.h"
+#include "platform/gnome/ShellWindowReader.h"
+#include "platform/runloop/Executor.h"
+#include "tests/fixtures/RunOn.h"
+#include "tests/fixtures/gnome/GnomeShellSession.h"
+#include "tests/fixtures/wayland/RecorderWindowProcess.h"
+#include "tests/support/SourcePaths.h"
+
+namespace vnl::gnome {
+namespace gnome_session_test {
+
+namespace fs = std::filesystem;
+using test::ChildProcess;
+using test::GnomeShellSession;
+
+constexpr std::uint16_t kKeyA = 0x00;
+constexpr std::uint16_t kKeyQ = 0x0C;
+constexpr std::uint16_t kKeyTab = 0x30;
+constexpr std::uint16_t kKeyOption = 0x3A;
+constexpr int kTaps = 100;
+constexpr const char* kRecorderId = "com.varnel.TestRecorder";
+constexpr const char* kRecorderName = "TestRecorder";
+constexpr const char* kOtherId = "com.varnel.OtherRecorder";
+constexpr const char* kOtherName = "OtherRecorder";
+constexpr const char* kShiftModifier = "2000000";
+constexpr uid_t kShellUid = 65534;
+// Only bounds a run that went wrong; a healthy one never waits this long.
+constexpr std::chrono::milliseconds kEventLimit{60'000};
+constexpr std::chrono::milliseconds kQuietLimit{10'000};
+constexpr std::chrono::milliseconds kPollInterval{20};
+// Lines read while looking for one, as a key that stays down repeats for ever.
+constexpr int kMaxLines = 1000;
+
+GnomeShellSession* session = nullptr;
+
+// A recorder window (see RecorderWindow.h) as the GNOME tests use it.
+class Recorder {
+  public:
+    enum class Kind { Native, X };
+
+    Recorder(Kind kind, const std::string& name, const std::string& appId)
+        : window_(VNL_RECORDER_WINDOW, ownFolder(), name, appId,
+                  kind == Kind::Native ? test::RecorderWindowProcess::Platform::Wayland
+                                       : test::RecorderWindowProcess::Platform::X11) {}
+
+    // The next line it reports; empty when none came within `limit`.
+    std::string next(std::chrono::milliseconds limit = kEventLimit) {
+        auto lines = window_.until([](const std::string&) { return true; }, limit);
+        return lines.empty() ? std::string() : lines.back();
+    }
+
+    bool waitFor(const std::string& wanted) {
+        auto lines =
+            window_.until([&](const std::string& line) { return line == wanted; }, kEventLimit);
+        return !lines.empty() && lines.back() == wanted;
+    }
+
+    pid_t pid() const { return window_.pid(); }
+
+    // Where every recorder's folder is.
+    static fs::path reportFolder() {
+        static const fs::path folder = [] {
+            std::string pattern = (fs::temp_directory_path() / "vnl-recorders-XXXXXX").string();
+            if (mkdtemp(pattern.data()) == nullptr) {
+                return fs::path("/tmp");
+            }
+            [[maybe_unused]] int r = ::chown(pattern.c_str(), kShellUid, kShellUid);
+            return fs::path(pattern);
+        }();
+        return folder;
+    }
+
+  private:
+    // A folder of its own, so that no window reads another's lines, which the
+    // X windows, running as XWayland's uid, can write to.
+    static fs::path ownFolder() {
+        static int made = 0;
+        const fs::path folder = reportFolder() / std::to_string(++made);
+        fs::create_directories(folder);
+        [[maybe_unused]] int r = ::chown(folder.c_str(), kShellUid, kShellUid);
+        return folder;
+    }
+
+    test::RecorderWindowProcess window_;
+};
+
+// A key press line's text and modifiers: "key press 65 2000000 A".
+struct Press {
+    std::string modifiers;
+    std::string text;
+};
+
+std::optional<Press> pressOf(const std::string& line) {
+    std::istringstream words(line);
+    std::string key, press, code;
+    Press result;
+    if (!(words >> key >> press >> code >> result.modifiers >> result.text) || key != "key" ||
+        press != "press") {
+        return std::nullopt;
+    }
+    return result;
+}
+
+// Front application changes, as the workspace's handler hears them.
+class FrontChanges {
+  public:
+    void add(const workspace::AppIdentity& identity) {
+        std::lock_guard lock(mutex_);
+        seen_.push_back(identity);
+        changed_.notify_all();
+    }
+
+    // Waits for the front to become that application in that process.
+    bool waitFor(const std::string& bundleId, pid_t pid) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, kEventLimit, [&] {
+            for (; !seen_.empty(); seen_.pop_front()) {
+                told_ += " " + seen_.front().bundleId + "/" + std::to_string(seen_.front().pid);
+                if (seen_.front().bundleId == bundleId && seen_.front().pid == pid) {
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+
+    // Every change heard so far, for a failing test to show.
+    std::string told() {
+        std::lock_guard lock(mutex_);
+        return told_;
+    }
+
+  private:
+    std::string told_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<workspace::AppIdentity> seen_;
+};
+
+class GnomeSessionTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!GnomeShellSession::available()) {
+            return;
+        }
+        session = new GnomeShellSession(test_support::sourcePath("platform/gnome/extension"));
+        // One entry: a native and an X window of the recorder are one application.
+        test::RecorderWindowProcess::writeDesktopEntry(session->dataHome() / "applications",
+                                                       kRecorderId, kRecorderName, "TRec");
+        setenv("XDG_DATA_HOME", session->dataHome().c_str(), 1);
+        // The recorders find the session through these.
+        setenv("WAYLAND_DISPLAY", session->waylandDisplay().c_str(), 1);
+        setenv("DISPLAY", session->xDisplay().c_str(), 1);
+        setenv("XAUTHORITY", session->xAuthority().c_str(), 1);
+    }
+
+    static void TearDownTestSuite() {
+        std::error_code ignored;
+        fs::remove_all(Recorder::reportFolder(), ignored);
+        delete session;
+        session = nullptr;
+    }
+
+    void SetUp() override {
+        if (session == nullptr) {
+            GTEST_SKIP() << "gnome-shell, Xwayland, dbus-daemon or setpriv is not installed";
+        }
+        ASSERT_TRUE(session->ready()) << session->log();
+        std::string reason;
+        sink_ = MutterRemoteDesktopSink::open(session->busAddress(), reason);
+        ASSERT_NE(sink_, nullptr) << reason;
+    }
+
+    // A window says it has the focus before mutter gives it the keyboard
+    // (an X window hears it from XWayland first): wait for the shell to
+    // name it as the window in front.
+    static bool waitForFront(pid_t pid) {
+        std::string reason;
+        auto bus = BusConnection::open(session->busAddress(), reason);
+        const auto end = std::chrono::steady_clock::now() + kEventLimit;
+        while (bus && std::chrono::steady_clock::now() < end) {
+            std::string error;
+            auto reply = bus->call(shell_extension::kBusName, shell_extension::kObjectPath,
+                                   shell_extension::kInterface, shell_extension::kFrontWindow,
+                                   kEventLimit, nullptr, error);
+            auto window = reply ? ShellWindowReader::readWindow(reply.get()) : std::nullopt;
+            if (window && window->hints.pid == pid) {
+                return true;
+            }
+            std::this_thread::sleep_for(kPollInterval);
+        }
+        return false;
+    }
+
+    // Windows of the tests before close while the next runs: wait until the
+    // shell lists none but this one's, so that nothing stands in its way.
+    static bool waitForOnlyWindowOf(pid_t pid) {
+        std::string reason;
+        auto bus = BusConnection::open(session->busAddress(), reason);
+        const auto end = std::chrono::steady_clock::now() + kEventLimit;
+        while (bus && std::chrono::steady_clock::now() < end) {
+            std::string error;
+            auto reply = bus->call(shell_extension::kBusName, shell_extension::kObjectPath,
+                                   shell_extension::kInterface, shell_extension::kWindows,
+                                   kEventLimit, nullptr, error);
+            std::size_t skipped = 0;
+            auto windows =
+                reply ? ShellWindowReader::readWindows(reply.get(), skipped) : std::nullopt;
+            if (windows && std::ranges::all_of(*windows, [pid](const ShellWindow& window) {
+                    return window.hints.pid == pid;
+                })) {
+                return true;
+            }
+            std::this_thread::sleep_for(kPollInterval);
+        }
+        return false;
+    }
+
+    void tap(std::uint16_t keyCode, events::ModifierFlags modifiers) {
+        sink_->keyDown(keyCode, modifiers);
+        sink_->keyUp(keyCode, modifiers);
+    }
+
+    // Taps Shift+A kTaps times; how many arrived as a shifted A, and whether
+    // anything else arrived.
+    // A window whose key stays down repeats it for ever: the lines are read
+    // for kEventLimit at most.
+    static int shiftedAs(Recorder& recorder, bool& others) {
+        int count = 0;
+        const auto end = std::chrono::steady_clock::now() + kEventLimit;
+        for (std::string line = recorder.next(); !line.empty(); line = recorder.next(kQuietLimit)) {
+            const auto press = pressOf(line);
+            if (std::chrono::steady_clock::now() > end) {
+                others = true;
+                break;
+            }
+            if (!press || press->text == "-") {
+                continue;
+            }
+            if (press->text == "A" && press->modifiers == kShiftModifier) {
+                if (++count == kTaps) {
+                    break;
+                }
+            } else {
+                others = true;
+            }
+        }
+        return count;
+    }
+
+    void expectTaps(Recorder& recorder) {
+        for (int i = 0; i < kTaps; ++i) {
+            tap(kKeyA, events::kShiftFlag);
+        }
+        bool others = false;
+        EXPECT_GE(shiftedAs(recorder, others), kTaps - 1);
+        EXPECT_FALSE(others) << "keys arrived without their Shift, or a Shift stayed down";
+    }
+
+    std::unique_ptr<MutterRemoteDesktopSink> sink_;
+};
+
+TEST_F(GnomeSessionTest, ShiftedKeysReachANativeWindowAndAnXClient) {
+    Recorder native(Recorder::Kind::Native, kRecorderName, kRecorderId);
+    ASSERT_TRUE(native.waitFor("focus in"));
+    ASSERT_TRUE(waitForFront(native.pid()));
+    // The first key of the sink's new session, which mutter can lose.
+    tap(kKeyQ, 0);
+    std::string line = native.next();
+    for (int lines = 0;
+         !line.empty() && (!pressOf(line) || pressOf(line)->text == "-") && lines < kMaxLines;
+         ++lines) {
+        line = native.next();
+    }
+    EXPECT_EQ(pressOf(line).value_or(Press{}).text, "q") << line;
+    expectTaps(native);
+
+    Recorder x(Recorder::Kind::X, kRecorderName, kRecorderId);
+    ASSERT_TRUE(x.waitFor("focus in"));
+    ASSERT_TRUE(waitForFront(x.pid()));
+    expectTaps(x);
+}
+
+TEST_F(GnomeSessionTest, AClickLandsWhereItWasSent) {
+    Recorder native(Recorder::Kind::Native, kRecorderName, kRecorderId);
+    ASSERT_TRUE(native.waitFor("focus in"));
+    ASSERT_TRUE(waitForFront(native.pid()));
+    ASSERT_TRUE(waitForOnlyWindowOf(native.pid()));
+    // Away from the shell's hot corner (top left), which opens the overview.
+    const events::Point corner{700, 900};
+    sink_->mouseMove(corner, 0);
+    EXPECT_EQ(sink_->pointerPosition(), corner);
+
+    runloop::Executor loop;
+    std::string reason;
+    auto workspace = GnomeShellWorkspace::open(loop, session->busAddress(), reason);
+    ASSERT_NE(workspace, nullptr) << reason;
+    const auto frames = workspace->frontWindowFrames();
+    ASSERT_TRUE(frames.has_value() && !frames->empty());
+    const auto& frame = frames->front();
+    const events::Point middle{frame.x + frame.width / 2.0, frame.y + frame.height / 2.0};
+    sink_->mouseDown(middle, 0);
+    sink_->mouseUp(middle, 0);
+    EXPECT_EQ(sink_->pointerPosition(), events::wholePixels(middle));
+    std::string line = native.next();
+    std::string seen;
+    for (int lines = 0; !line.empty() && !line.starts_with("button press 1 ") && lines < kMaxLines;
+         ++lines) {
+        seen += line + "; ";
+        line = native.next();
+    }
+    EXPECT_TRUE(line.starts_with("button press 1 "))
+        << "the click did not reach the window; it got: " << seen;
+}
+
+TEST_F(GnomeSessionTest, TheFrontFollowsSwitchesBetweenNativeAndXWindows) {
+    runloop::Executor loop;
+    loop.start();
+    FrontChanges changes;
+    std::unique_ptr<GnomeShellWorkspace> workspace;
+    std::string reason;
+    test::runOn(loop, [&] {
+        workspace = GnomeShellWorkspace::open(loop, session->busAddress(), reason);
+        if (workspace) {
+            workspace->setFrontAppHandler(
+                [&](const workspace::AppIdentity& identity) { changes.add(identity); });
+        }
+        return 0;
+    });
+    ASSERT_NE(workspace, nullptr) << reason;
+
+    Recorder native(Recorder::Kind::Native, kRecorderName, kRecorderId);
+    EXPECT_TRUE(changes.waitFor(kRecorderId, native.pid()));
+    const auto front = test::runOn(loop, [&] { return workspace->frontApplication(); });
+    EXPECT_EQ(front.signature, plist::fourCCFromString("TRec"));
+    EXPECT_EQ(front.name, kRecorderName);
+    const auto frames = test::runOn(loop, [&] { return workspace->frontWindowFrames(); });
+    ASSERT_TRUE(frames.has_value());
+    ASSERT_EQ(frames->size(), 1u);
+    EXPECT_GT(frames->front().width, 0);
+    EXPECT_EQ(frames->front().title, kRecorderName);
+
+    // The same application in an X window, found through the same entry.
+    Recorder x(Recorder::Kind::X, kRecorderName, kRecorderId);
+    EXPECT_TRUE(changes.waitFor(kRecorderId, x.pid())) << changes.told();
+
+    Recorder other(Recorder::Kind::Native, kOtherName, kOtherId);
+    EXPECT_TRUE(changes.waitFor(kOtherId, other.pid()));
+
+    // Back to the window before, with the real keyboard.
+    sink_->keyDown(kKeyOption, 0);
+    tap(kKeyTab, 0);
+    sink_->keyUp(kKeyOption, 0);
+    EXPECT_TRUE(changes.waitFor(kRecorderId, x.pid())) << changes.told();
+
+    const auto running = test::runOn(loop, [&] { return workspace->runningApplications(); });
+    std::vector<pid_t> pids;
+    for (const auto& identity : running) {
+        pids.push_back(identity.pid);
+    }
+    EXPECT_EQ(std::ranges::count(pids, native.pid()), 1);
+    EXPECT_EQ(std::ranges::count(pids, x.pid()), 1);
+    EXPECT_EQ(std::ranges::count(pids, other.pid()), 1);
+
+    test::runOn(loop, [&] {
+        workspace.reset();
+        return 0;
+    });
+}
+
+TEST_F(GnomeSessionTest, OnlyTheExtensionIsHeard) {
+    Recorder native(Recorder::Kind::Native, kRecorderName, kRecorderId);
+    ASSERT_TRUE(native.waitFor("focus in"));
+    ASSERT_TRUE(waitForFront(native.pid()));
+    runloop::Executor loop;
+    std::string reason;
+    auto workspace = GnomeShellWorkspace::open(loop, session->busAddress(), reason);
+    ASSERT_NE(workspace, nullptr) << reason;
+    const auto before = workspace->frontApplication();
+    ASSERT_FALSE(before.bundleId.empty());
+
+    // Another client of the session bus says another window is in front.
+    auto stranger = BusConnection::open(session->busAddress(), reason);
+    ASSERT_NE(stranger, nullptr) << reason;
+    sd_bus_message* signal = nullptr;
+    ASSERT_GE(sd_bus_message_new_signal(stranger->bus(), &signal, shell_extension::kObjectPath,
+                                        shell_extension::kInterface,
+                                        shell_extension::kFrontWindowChanged),
+              0);
+    BusMessage owned(signal);
+    sd_bus_message_append(signal, "a{sv}", 2, "wm-class", "s", "org.example.Impostor", "pid", "i",
+                          1);
+    ASSERT_GE(sd_bus_send(stranger->bus(), signal, nullptr), 0);
+    sd_bus_flush(stranger->bus());
+    // A call after it on the same bus: the daemon has passed the signal on
+    // by the time it answers.
+    std::string error;
+    ASSERT_NE(stranger->call(shell_extension::kBusName, shell_extension::kObjectPath,
+                             shell_extension::kInterface, shell_extension::kFrontWindow,
+                             std::chrono::seconds(30), nullptr, error),
+              nullptr)
+        << error;
+    loop.post([&] { loop.stop(); });
+    loop.run();
+    EXPECT_EQ(workspace->frontApplication(), before);
+}
+
+TEST_F(GnomeSessionTest, WithoutTheExtensionTheReasonSaysHowToSetItUp) {
+    runloop::Executor loop;
+    std::string reason;
+    EXPECT_EQ(GnomeShellWorkspace::open(loop, session->emptyBusAddress(), reason), nullptr);
+    EXPECT_NE(reason.find("the keyset does not follow the application in front"), std::string::npos)
+        << reason;
+    EXPECT_NE(reason.find(std::string("gnome-extensions enable ") + shell_extension::kUuid),
+              std::string::npos)
+        << reason;
+}
+
+}  // namespace gnome_session_test
+}  // namespace vnl::gnome
