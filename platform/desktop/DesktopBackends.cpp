@@ -5,6 +5,8 @@
 
 #include "platform/desktop/UnknownPointer.h"
 #include "platform/events/XTestEventSink.h"
+#include "platform/gnome/GnomeShellWorkspace.h"
+#include "platform/gnome/MutterRemoteDesktopSink.h"
 #include "platform/kwin/KWinFakeInputSink.h"
 #include "platform/kwin/KWinWorkspace.h"
 #include "platform/log/Log.h"
@@ -48,6 +50,17 @@ std::unique_ptr<workspace::Workspace> openKWinWorkspace(const DesktopSession& se
     return kwin::KWinWorkspace::open(session.waylandSocket(), loop, whyNot);
 }
 
+// GNOME's backends speak to the shell over the user's session bus.
+std::unique_ptr<events::EventSink> openGnomeSink(const DesktopSession&, std::string& whyNot) {
+    return gnome::MutterRemoteDesktopSink::open({}, whyNot);
+}
+
+std::unique_ptr<workspace::Workspace> openGnomeWorkspace(const DesktopSession&,
+                                                         runloop::FdWatcher& loop,
+                                                         std::string& whyNot) {
+    return gnome::GnomeShellWorkspace::open(loop, {}, whyNot);
+}
+
 // Tried in this order; the first that serves the compositor is taken. Each
 // compositor family's backend serves only its own compositors (it finds its
 // protocols or its D-Bus peer, or says why not), so the order matters only
@@ -55,6 +68,7 @@ std::unique_ptr<workspace::Workspace> openKWinWorkspace(const DesktopSession& se
 constexpr std::array kWaylandBackends = {
     WaylandBackend{"wlroots", openWlrootsSink, openWlrootsWorkspace},
     WaylandBackend{"KWin", openKWinSink, openKWinWorkspace},
+    WaylandBackend{"GNOME", openGnomeSink, openGnomeWorkspace},
 };
 
 std::string joined(const std::string& reasons, const char* name, const std::string& whyNot) {
@@ -78,7 +92,7 @@ std::unique_ptr<events::EventSink> DesktopBackends::makeEventSink(std::string_vi
             }
             reasons = joined(reasons, backend.name, whyNot);
         }
-        sayUnserved(reasons);
+        sayUnserved(Need::Events, reasons);
     }
     return std::make_unique<events::XTestEventSink>(session_.xDisplay(), withoutDisplay);
 }
@@ -103,26 +117,44 @@ std::unique_ptr<workspace::Workspace> DesktopBackends::makeWorkspace(runloop::Fd
             }
             reasons = joined(reasons, backend.name, whyNot);
         }
-        sayUnserved(reasons);
+        sayUnserved(Need::FrontApplication, reasons);
     }
     return std::make_unique<workspace::X11Workspace>(loop, session_.xDisplay());
 }
 
-void DesktopBackends::sayUnserved(const std::string& whyNot) {
-    if (unservedSaid_) {
+// One line for the first need no backend serves, naming only what is lost
+// (GNOME can serve keys while its shell extension, which tells the front
+// application, is missing); a second need adds a short line of its own.
+void DesktopBackends::sayUnserved(Need need, const std::string& whyNot) {
+    bool& said = need == Need::Events ? eventsUnservedSaid_ : frontUnservedSaid_;
+    if (said) {
         return;
     }
-    unservedSaid_ = true;
+    said = true;
+    const char* reasons = whyNot.empty() ? "no Wayland backend is built in" : whyNot.c_str();
+    const bool first = !(eventsUnservedSaid_ && frontUnservedSaid_);
+    if (!first) {
+        log::error(need == Need::Events
+                       ? "desktop: nor can keys and mouse reach native Wayland windows (%s): "
+                         "they reach only X applications"
+                       : "desktop: nor does the session tell the application in front (%s): "
+                         "the keyset follows only X applications",
+                   reasons);
+        return;
+    }
     log::error(
-        "desktop: %s offers none of the ways in this suite knows (%s). Keys, clicks and "
-        "scrolls from the surface reach only X applications (through XWayland, display "
-        "\"%s\"), and the keyset follows only them: native Wayland windows get nothing. "
-        "Sway and other wlroots compositors work as they are, KDE Plasma once the suite is "
-        "installed; the README's table of "
-        "desktops says how to set up the others",
-        session_.describe().c_str(),
-        whyNot.empty() ? "no Wayland backend is built in" : whyNot.c_str(),
-        session_.xDisplay().c_str());
+        need == Need::Events
+            ? "desktop: %s offers none of the ways in this suite knows for keys and mouse (%s). "
+              "Keys, clicks and scrolls from the surface reach only X applications (through "
+              "XWayland, display \"%s\"): native Wayland windows get nothing. %s"
+            : "desktop: %s offers none of the ways in this suite knows to tell the application "
+              "in front (%s). The keyset follows only X applications (through XWayland, "
+              "display \"%s\"): with a native Wayland window in front it keeps the one it "
+              "had. %s",
+        session_.describe().c_str(), reasons, session_.xDisplay().c_str(),
+        "Sway and other wlroots compositors work as they are, KDE Plasma and GNOME once the "
+        "suite is installed (GNOME after a new login); the README's table of desktops says "
+        "how to set each up");
 }
 
 }  // namespace vnl::desktop

@@ -5,10 +5,11 @@
 // An X11 session gets XTest and the X display's workspace, as always. A
 // Wayland session gets the first Wayland backend that serves its compositor
 // (the list in DesktopBackends.cpp). A Wayland session none of them serves
-// keeps what XWayland gives (X applications only) and says once, in plain
-// words, what will not work and how to set it up.
+// keeps what XWayland gives (X applications only) for what none serves, and
+// says once, in plain words, what will not work and how to set it up.
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/desktop/DesktopSession.h"
@@ -42,10 +43,13 @@ class DesktopBackends {
     std::unique_ptr<workspace::Workspace> makeWorkspace(runloop::FdWatcher& loop);
 
   private:
-    void sayUnserved(const std::string& whyNot);
+    enum class Need { Events, FrontApplication };
+
+    void sayUnserved(Need need, const std::string& whyNot);
 
     DesktopSession session_;
-    bool unservedSaid_ = false;
+    bool eventsUnservedSaid_ = false;
+    bool frontUnservedSaid_ = false;
 };
 
 }  // namespace vnl::desktop

@@ -19,11 +19,11 @@ struct WindowHints {
     pid_t pid = kNoProcess;        // _NET_WM_PID
     // A Wayland compositor's app_id: a native window's desktop-entry id (or
     // a name like a window class), an XWayland window's WM_CLASS class.
-    std::string appId;
+    std::string appId{};
     // The entry the desktop shell itself matched to the window, without
     // ".desktop" (GNOME Shell's window tracker): on Wayland it is what names
     // a native window and an X window of one application alike.
-    std::string desktopEntryId;
+    std::string desktopEntryId{};
     bool operator==(const WindowHints&) const = default;
 };
 
