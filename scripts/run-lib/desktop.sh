@@ -6,9 +6,11 @@
 # same in more detail.
 
 # Desktops whose compositors the suite serves: those offering the wlroots
-# protocols, and KDE Plasma, whose KWin grants the installed programs its
-# input and window list through the desktop entries a start installs.
-served_desktops=(sway hyprland river wayfire labwc kde)
+# protocols; KDE Plasma, whose KWin grants the installed programs its input
+# and window list through the desktop entries a start installs; GNOME, through
+# the shell extension a start installs (the start says when a new login is
+# needed for it).
+served_desktops=(sway hyprland river wayfire labwc kde gnome)
 
 # Prints the line, or nothing when the session gives the suite everything.
 desktop_note() {
@@ -28,5 +30,5 @@ desktop_note() {
     "no way in: keys and mouse from the surface will reach only X applications (through" \
     "XWayland) and the keyset will follow only them; the README's table of desktops says" \
     "how to set up each one (sway and other wlroots desktops work as they are, KDE Plasma" \
-    "once the suite is installed)"
+    "and GNOME once the suite is installed)"
 }

@@ -16,6 +16,7 @@ cases=(
   "wayland-1|:1|wayland|sway|"
   "wayland-1|:1|wayland|Hyprland|"
   "wayland-0|:0|wayland|KDE|"
+  "wayland-0|:0|wayland|ubuntu:GNOME|"
   "wayland-0|:0|wayland|Weston|only X applications"
   "||wayland|Unknown|only X applications"
   "||||no desktop session here"
