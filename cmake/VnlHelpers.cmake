@@ -59,7 +59,18 @@ function(vnl_test name)
     if(T_LABELS)
       set_tests_properties(${test} PROPERTIES LABELS "${T_LABELS}")
     endif()
+    vnl_one_compositor_at_a_time(${test} ${T_LABELS})
   endforeach()
+endfunction()
+
+# vnl_one_compositor_at_a_time(TEST LABELS...): a test labelled wayland or
+# kwin starts a whole desktop compositor with its XWayland; two of them at
+# once have been seen taking each other's windows' keyboard, so CTest runs
+# one such test at a time, beside any number of the others.
+function(vnl_one_compositor_at_a_time test)
+  if("wayland" IN_LIST ARGN OR "kwin" IN_LIST ARGN)
+    set_tests_properties(${test} PROPERTIES RESOURCE_LOCK desktop_compositor)
+  endif()
 endfunction()
 
 # vnl_build_in_batches(TARGET SOURCES... [ALONE SOURCES...]): compiles a
