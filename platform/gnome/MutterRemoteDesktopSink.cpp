@@ -5,7 +5,6 @@
 #include <syslog.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "platform/events/VirtualKeyTable.h"
@@ -15,10 +14,6 @@
 namespace vnl::gnome {
 namespace {
 
-using events::kCommandFlag;
-using events::kControlFlag;
-using events::kOptionFlag;
-using events::kShiftFlag;
 using events::ModifierFlags;
 using events::Point;
 
@@ -30,41 +25,6 @@ constexpr const char* kSessionInterface = "org.gnome.Mutter.RemoteDesktop.Sessio
 constexpr std::uint32_t kNoKeysym = 0;
 constexpr std::uint32_t kVerticalAxis = 0;
 constexpr std::uint32_t kHorizontalAxis = 1;
-
-struct ModifierKey {
-    ModifierFlags flag;
-    std::uint32_t keysym;
-};
-
-// Pressed in this order and released in reverse, as on X.
-constexpr std::array kModifierKeys = {
-    ModifierKey{kCommandFlag, XK_Control_L},
-    ModifierKey{kShiftFlag, XK_Shift_L},
-    ModifierKey{kOptionFlag, XK_Alt_L},
-    ModifierKey{kControlFlag, XK_Super_L},
-};
-
-// The modifier a key is itself, so that holding it is not done twice.
-ModifierFlags modifierOfKey(std::uint32_t keysym) {
-    switch (keysym) {
-        case XK_Control_L:
-        case XK_Control_R:
-            return kCommandFlag;
-        case XK_Shift_L:
-        case XK_Shift_R:
-            return kShiftFlag;
-        case XK_Alt_L:
-        case XK_Alt_R:
-        case XK_Meta_L:
-        case XK_Meta_R:
-            return kOptionFlag;
-        case XK_Super_L:
-        case XK_Super_R:
-            return kControlFlag;
-        default:
-            return 0;
-    }
-}
 
 // The extension takes whole pixels within what a 32-bit coordinate holds.
 std::int32_t toCoordinate(double value) {
@@ -135,6 +95,9 @@ bool MutterRemoteDesktopSink::startSession(std::string& reason) {
     }
     sessionPath_ = path;
     sessionClosed_ = false;
+    // A new session starts with nothing down: mutter released what the last
+    // one held.
+    hold_ = emptyHold();
     // Only the peer that made the session may say it closed.
     const char* peer = sd_bus_message_get_sender(reply.get());
     sd_bus_slot* slot = nullptr;
@@ -170,8 +133,6 @@ void MutterRemoteDesktopSink::stopSession(bool waitForMutter) {
         }
     }
     sessionPath_.clear();
-    heldKeys_.clear();
-    heldModifierKeys_.clear();
     buttonHeld_ = false;
 }
 
@@ -292,42 +253,10 @@ void MutterRemoteDesktopSink::sendKey(std::uint16_t keyCode, ModifierFlags modif
         return;
     }
     if (down) {
-        pressKey(keysym, modifiers);
+        hold_.keyDown(keysym, keysym, modifiers);
     } else {
-        releaseKey(keysym, modifiers);
+        hold_.keyUp(keysym, modifiers);
     }
-}
-
-void MutterRemoteDesktopSink::pressKey(std::uint32_t keysym, ModifierFlags modifiers) {
-    const bool alreadyHeld =
-        std::ranges::find(heldKeys_, keysym, &HeldKey::keysym) != heldKeys_.end();
-    auto pressed = pressModifiers(modifiers, keysym);
-    if (alreadyHeld) {
-        // Pressed again before its release: once more, its modifiers only around it.
-        this->keysym(keysym, true);
-        releaseModifiers(pressed);
-        return;
-    }
-    this->keysym(keysym, true);
-    if (sessionPath_.empty()) {
-        // The session was lost on the way; a new one starts with nothing down.
-        return;
-    }
-    heldKeys_.push_back({keysym, modifiers});
-    heldModifierKeys_.insert(heldModifierKeys_.end(), pressed.begin(), pressed.end());
-}
-
-// A key not pressed here has nothing to release.
-void MutterRemoteDesktopSink::releaseKey(std::uint32_t keysym, ModifierFlags modifiers) {
-    auto held = std::ranges::find(heldKeys_, keysym, &HeldKey::keysym);
-    if (held == heldKeys_.end()) {
-        return;
-    }
-    heldKeys_.erase(held);
-    auto pressed = pressModifiers(modifiers, keysym);
-    this->keysym(keysym, false);
-    releaseModifiers(pressed);
-    releaseUnwantedModifiers();
 }
 
 void MutterRemoteDesktopSink::sendMouse(Point point, ModifierFlags modifiers, ButtonChange button) {
@@ -344,18 +273,19 @@ void MutterRemoteDesktopSink::sendMouse(Point point, ModifierFlags modifiers, Bu
         // (where the pointer is) lets it take the motion in first.
         pointerPosition();
     }
-    auto pressed = pressModifiers(modifiers, kNoKeysym);
-    if (button == ButtonChange::Press && !buttonHeld_) {
-        buttonHeld_ =
+    hold_.around(modifiers, [&] {
+        if (button == ButtonChange::Press && !buttonHeld_) {
+            buttonHeld_ = notify("NotifyPointerButton",
+                                 [](sd_bus_message* m) {
+                                     return sd_bus_message_append(m, "ib", BTN_LEFT, 1);
+                                 }) &&
+                          !sessionPath_.empty();
+        } else if (button == ButtonChange::Release && buttonHeld_) {
             notify("NotifyPointerButton",
-                   [](sd_bus_message* m) { return sd_bus_message_append(m, "ib", BTN_LEFT, 1); }) &&
-            !sessionPath_.empty();
-    } else if (button == ButtonChange::Release && buttonHeld_) {
-        notify("NotifyPointerButton",
-               [](sd_bus_message* m) { return sd_bus_message_append(m, "ib", BTN_LEFT, 0); });
-        buttonHeld_ = false;
-    }
-    releaseModifiers(pressed);
+                   [](sd_bus_message* m) { return sd_bus_message_append(m, "ib", BTN_LEFT, 0); });
+            buttonHeld_ = false;
+        }
+    });
 }
 
 bool MutterRemoteDesktopSink::moveTo(Point point) {
@@ -396,53 +326,12 @@ void MutterRemoteDesktopSink::sendWheel(std::uint32_t axis, int clicks) {
     });
 }
 
-// Modifiers already down (held by the caller, or the key being sent) are left
-// as they are.
-std::vector<MutterRemoteDesktopSink::PressedModifier> MutterRemoteDesktopSink::pressModifiers(
-    ModifierFlags modifiers, std::uint32_t ownKeysym) {
-    const ModifierFlags alreadyDown = modifierOfKey(ownKeysym) | heldModifiers();
-    std::vector<PressedModifier> pressed;
-    for (const ModifierKey& modifier : kModifierKeys) {
-        if ((modifiers & modifier.flag) == 0 || (alreadyDown & modifier.flag) != 0) {
-            continue;
-        }
-        keysym(modifier.keysym, true);
-        pressed.push_back({modifier.flag, modifier.keysym});
-    }
-    return pressed;
-}
-
-void MutterRemoteDesktopSink::releaseModifiers(const std::vector<PressedModifier>& pressed) {
-    for (auto it = pressed.rbegin(); it != pressed.rend(); ++it) {
-        keysym(it->keysym, false);
-    }
-}
-
-void MutterRemoteDesktopSink::releaseUnwantedModifiers() {
-    ModifierFlags wanted = 0;
-    for (const HeldKey& key : heldKeys_) {
-        wanted |= key.modifiers;
-    }
-    std::vector<PressedModifier> unwanted;
-    std::erase_if(heldModifierKeys_, [&](const PressedModifier& modifier) {
-        if ((modifier.flag & wanted) != 0) {
-            return false;
-        }
-        unwanted.push_back(modifier);
-        return true;
-    });
-    releaseModifiers(unwanted);
-}
-
-ModifierFlags MutterRemoteDesktopSink::heldModifiers() const {
-    ModifierFlags held = 0;
-    for (const HeldKey& key : heldKeys_) {
-        held |= modifierOfKey(key.keysym);
-    }
-    for (const PressedModifier& modifier : heldModifierKeys_) {
-        held |= modifier.flag;
-    }
-    return held;
+// Mutter finds the keycode of a keysym itself, so each key, modifiers too,
+// goes as its keysym, and every modifier is there.
+events::ModifierHold MutterRemoteDesktopSink::emptyHold() {
+    return events::ModifierHold(
+        [](std::uint32_t keysym) { return std::optional(keysym); },
+        [this](std::uint32_t keysym, bool down) { this->keysym(keysym, down); });
 }
 
 void MutterRemoteDesktopSink::keysym(std::uint32_t keysym, bool down) {

@@ -6,10 +6,8 @@
 //
 // Keys go as keysyms from VirtualKeyTable: mutter finds the keycode in the
 // keymap it already has, so a stored key sequence types what it types on X11.
-// Modifiers are held as the XTest sink holds them (command as Control, option
-// as Alt, control as Super): a key-down keeps the modifiers its flags name
-// until its key-up; any other event presses its missing modifiers only around
-// itself; a modifier shared by held keys goes up with the last of them.
+// Modifier keys go down and up as ModifierHold decides, as on X, sent as
+// keysyms like every other key.
 // Destroying the sink, or losing the session, leaves no key down: mutter
 // releases what a closed session held, and the sink forgets it.
 //
@@ -37,6 +35,7 @@
 #include <vector>
 
 #include "platform/events/EventSink.h"
+#include "platform/events/ModifierHold.h"
 #include "platform/events/WheelAccumulator.h"
 #include "platform/gnome/BusConnection.h"
 #include "platform/log/DropReport.h"
@@ -71,14 +70,6 @@ class MutterRemoteDesktopSink : public events::EventSink {
     bool delivers() const override { return !sessionPath_.empty(); }
 
   private:
-    struct HeldKey {
-        std::uint32_t keysym;
-        events::ModifierFlags modifiers;
-    };
-    struct PressedModifier {
-        events::ModifierFlags flag;
-        std::uint32_t keysym;
-    };
     enum class ButtonChange { Stay, Press, Release };
 
     MutterRemoteDesktopSink(std::unique_ptr<BusConnection> bus, std::string busAddress);
@@ -92,16 +83,10 @@ class MutterRemoteDesktopSink : public events::EventSink {
     bool notify(const char* member, const BusConnection::Arguments& arguments);
 
     void sendKey(std::uint16_t keyCode, events::ModifierFlags modifiers, bool down);
-    void pressKey(std::uint32_t keysym, events::ModifierFlags modifiers);
-    void releaseKey(std::uint32_t keysym, events::ModifierFlags modifiers);
     void sendMouse(events::Point point, events::ModifierFlags modifiers, ButtonChange button);
     bool moveTo(events::Point point);
     void sendWheel(std::uint32_t axis, int clicks);
-    std::vector<PressedModifier> pressModifiers(events::ModifierFlags modifiers,
-                                                std::uint32_t ownKeysym);
-    void releaseModifiers(const std::vector<PressedModifier>& pressed);
-    void releaseUnwantedModifiers();
-    events::ModifierFlags heldModifiers() const;
+    events::ModifierHold emptyHold();
     void keysym(std::uint32_t keysym, bool down);
     void primeKeyboard();
     void reportDroppedKey(std::uint16_t keyCode);
@@ -113,8 +98,7 @@ class MutterRemoteDesktopSink : public events::EventSink {
     bool sessionClosed_ = false;
     std::chrono::steady_clock::time_point lastOpenAttempt_{};
     bool reopenFailureTold_ = false;
-    std::vector<HeldKey> heldKeys_;
-    std::vector<PressedModifier> heldModifierKeys_;
+    events::ModifierHold hold_ = emptyHold();
     bool buttonHeld_ = false;
     bool noPointerTold_ = false;
     events::WheelAccumulator verticalWheel_;
