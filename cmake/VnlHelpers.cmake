@@ -64,9 +64,9 @@ function(vnl_test name)
 endfunction()
 
 # vnl_one_compositor_at_a_time(TEST LABELS...): a test labelled wayland or
-# kwin starts a whole desktop compositor with its XWayland; two of them at
-# once have been seen taking each other's windows' keyboard, so CTest runs
-# one such test at a time, beside any number of the others.
+# kwin starts a whole desktop compositor with its XWayland; a native window
+# of one got no keys while others ran beside it, and every time alone it
+# did, so CTest runs one such test at a time, beside any number of others.
 function(vnl_one_compositor_at_a_time test)
   if("wayland" IN_LIST ARGN OR "kwin" IN_LIST ARGN)
     set_tests_properties(${test} PROPERTIES RESOURCE_LOCK desktop_compositor)
