@@ -47,13 +47,14 @@ class PreferencesSheetTakesTheKeyboardTest : public vnl::test::DesktopSession {
 TEST_F(PreferencesSheetTakesTheKeyboardTest, TypedDigitsTabReturnAndEscapeWorkAtOnce) {
     ASSERT_NO_FATAL_FAILURE(startAndDismissTheInstaller());
     ASSERT_NO_FATAL_FAILURE(openTheSheet());
-    type("10");
+    // A loopback address, should anything ever dial it.
+    type("127");
     pressKey(XK_Tab);
     type("5");
     pressReturn();
     EXPECT_TRUE(eventually([&] { return !managed(kPreferencesTitle); }, kSettle))
         << "Return did not confirm the sheet";
-    EXPECT_TRUE(eventually([&] { return storedAddress() == "10.5.0.1"; }, kSettle))
+    EXPECT_TRUE(eventually([&] { return storedAddress() == "127.5.0.1"; }, kSettle))
         << "stored: " << storedAddress();
 
     ASSERT_NO_FATAL_FAILURE(openTheSheet());
