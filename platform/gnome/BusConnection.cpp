@@ -76,7 +76,10 @@ BusMessage BusConnection::call(const char* destination, const char* path, const 
     r = sd_bus_call(bus_, request, static_cast<std::uint64_t>(usec), &busError, &reply);
     if (r < 0) {
         if (r == -ETIMEDOUT) {
-            error = std::string(kNoAnswer) + " " + std::to_string(deadline.count()) + " ms";
+            error = kNoAnswer;
+            error += ' ';
+            error += std::to_string(deadline.count());
+            error += " ms";
         } else if (busError.message != nullptr) {
             error = busError.message;
         } else {

@@ -39,14 +39,16 @@ std::unique_ptr<GnomeShellWorkspace> GnomeShellWorkspace::open(runloop::FdWatche
             return workspace;
         }
     }
-    reason = std::string(
-                 "the keyset does not follow the application in front, and window-relative "
-                 "mouse actions find no window: on GNOME on Wayland only our GNOME Shell "
-                 "extension ") +
-             ext::kUuid + " tells which window is in front, and it did not answer (" + why +
-             "). Install it (scripts/run or TesselQV's installer does), enable it "
-             "(gnome-extensions enable " +
-             ext::kUuid + "), then log out and in again";
+    reason =
+        "the keyset does not follow the application in front, and window-relative mouse "
+        "actions find no window: on GNOME on Wayland only our GNOME Shell extension ";
+    reason += ext::kUuid;
+    reason += " tells which window is in front, and it did not answer (";
+    reason += why;
+    reason += "). Install it (scripts/run or TesselQV's installer does), enable it "
+              "(gnome-extensions enable ";
+    reason += ext::kUuid;
+    reason += "), then log out and in again";
     return nullptr;
 }
 
