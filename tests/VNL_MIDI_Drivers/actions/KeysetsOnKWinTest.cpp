@@ -19,50 +19,36 @@
 #include <thread>
 #include <vector>
 
-#include "VNLCommon/VNL_KeyStrings.h"
-#include "platform/midi/ServerControl.h"
-#include "platform/plist/Value.h"
-#include "tests/VNL_MIDI_Drivers/actions/MidiServerWorld.h"
+#include "tests/VNL_MIDI_Drivers/actions/KeysetsRig.h"
 #include "tests/fixtures/kwin/KWinServer.h"
 #include "tests/fixtures/servers/ChildProcess.h"
-#include "tests/fixtures/unit_simulator/UnitSimulator.h"
-#include "tests/support/DetachedChildren.h"
 
 namespace vnl::driver_tests {
 namespace KeysetsOnKWinTest {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-namespace keys = common;
 
-constexpr std::uint32_t kTappedKey = 0;  // M1
-constexpr std::uint32_t kMarkKey = 1;    // M2
-constexpr std::uint32_t kReadyKey = 2;   // M3
-// Stored key codes and modifier flags.
-constexpr std::int64_t kKeyCodeA = 0x00;
-constexpr std::int64_t kKeyCodeB = 0x0B;
-constexpr std::int64_t kKeyCodeC = 0x08;
-constexpr std::int64_t kKeyCodeD = 0x02;
-constexpr std::int64_t kKeyCodeX = 0x07;
-constexpr std::int64_t kKeyCodeZ = 0x06;
-constexpr std::int64_t kShift = 0x20000;
-// What the recording window writes for those keys.
+// What the recording window writes for the stored keys.
 constexpr char kShiftedA[] = "key A shift";
 constexpr char kShiftedB[] = "key B shift";
 constexpr char kShiftedC[] = "key C shift";
 constexpr char kPlainD[] = "key d plain";
 constexpr char kPlainX[] = "key x plain";
 
-constexpr int kTaps = 100;
-constexpr int kTapsThatMustArrive = 99;
 // A bound for one step on a busy machine: only a failure waits it out.
 constexpr auto kPatience = 30s;
 constexpr auto kPollStep = 10ms;
 constexpr auto kReadyPatience = 500ms;
 
-const std::string kOne = "org.vnl.test.RecorderOne";
-const std::string kTwo = "org.vnl.test.RecorderTwo";
-const std::string kThree = "org.vnl.test.RecorderThree";
+const std::string& kOne = KeysetsRig::kOne;
+const std::string& kTwo = KeysetsRig::kTwo;
+const std::string& kThree = KeysetsRig::kThree;
+constexpr std::uint32_t kTappedKey = KeysetsRig::kTappedKey;
+constexpr std::uint32_t kMarkKey = KeysetsRig::kMarkKey;
+constexpr std::uint32_t kReadyKey = KeysetsRig::kReadyKey;
+constexpr int kTaps = KeysetsRig::kTaps;
+constexpr int kTapsThatMustArrive = KeysetsRig::kTapsThatMustArrive;
 
 enum class Platform { Wayland, X };
 
@@ -125,44 +111,6 @@ class Window {
     std::unique_ptr<test::ChildProcess> process_;
 };
 
-plist::Dict KeySequence(std::int64_t keyCode, std::int64_t modifiers) {
-    plist::Dict keystroke;
-    keystroke.set(keys::VNL_Key_KeyCode, keyCode);
-    keystroke.set(keys::VNL_Key_Modifiers, modifiers);
-    plist::Dict action;
-    action.set(keys::VNL_Key_ActionType, std::int64_t{0x102});
-    action.set(keys::VNL_Key_Sequence, plist::Array{std::move(keystroke)});
-    action.set(keys::VNL_Key_Delay, 0.0);
-    action.set(keys::VNL_Key_Repeat, std::int64_t{0});
-    return action;
-}
-
-// A keyset whose M1 types the key; M2 types d and M3 x in every keyset.
-plist::Dict Keyset(const std::string& name, const std::string& signature,
-                   const std::string& bundleId, std::int64_t tappedCode, std::int64_t modifiers) {
-    plist::Dict stored = StoredMKeysModel({{kTappedKey, KeySequence(tappedCode, modifiers)},
-                                           {kMarkKey, KeySequence(kKeyCodeD, 0)},
-                                           {kReadyKey, KeySequence(kKeyCodeX, 0)}});
-    plist::Dict keyset = *stored.find(keys::VNL_Key_Keysets)->array()->front().dict();
-    keyset.set(keys::VNL_Key_Name, name);
-    keyset.set(keys::VNL_Key_Signature, signature);
-    if (!bundleId.empty()) {
-        keyset.set(keys::VNL_Key_AppBundleID, bundleId);
-    }
-    return keyset;
-}
-
-// One by signature, Two by desktop id, Three by signature; Default types z.
-plist::Dict StoredModel() {
-    plist::Dict model;
-    model.set(keys::VNL_Key_HasOwnerKeyset, false);
-    model.set(keys::VNL_Key_Keysets, plist::Array{Keyset("Default", "----", "", kKeyCodeZ, 0),
-                                                  Keyset("One", "ReC1", "", kKeyCodeA, kShift),
-                                                  Keyset("Two", "????", kTwo, kKeyCodeB, kShift),
-                                                  Keyset("Three", "ReC3", "", kKeyCodeC, kShift)});
-    return model;
-}
-
 // The applications' installed entries, where midi-server looks them up.
 void WriteDesktopEntries(const fs::path& applications) {
     fs::create_directories(applications);
@@ -194,20 +142,13 @@ class KeysetsOnKWin : public ::testing::Test {
 
     struct World {
         World();
-        ~World() {
-            if (serverStarted) {
-                midi::ServerControl::quit();
-            }
-        }
+        ~World() { rig.stopServer(); }
         void start(const std::string& id, Platform platform);
 
-        midi::test::TempFolder root;
-        test_support::DetachedChildren detachedServers;
-        fixtures::UnitSimulator sim;
+        KeysetsRig rig;
         // midi-server is granted KWin's fake input and window list.
         test::KWinServer kwin{{MIDI_SERVER_PATH}};
         std::map<std::string, std::unique_ptr<Window>> windows;
-        bool serverStarted = false;
         bool ready = false;
         std::string whyNot;
     };
@@ -230,10 +171,7 @@ class KeysetsOnKWin : public ::testing::Test {
         FAIL() << "the ready key never arrived";
     }
 
-    static void tap(std::uint32_t key) {
-        EXPECT_TRUE(world->sim.send(PressOf(kMKeys, key, 1)));
-        EXPECT_TRUE(world->sim.send(PressOf(kMKeys, key, 0)));
-    }
+    static void tap(std::uint32_t key) { world->rig.tap(key); }
 
     // Taps M1 `times` and the mark key after them: what M1 typed, up to the
     // mark.
@@ -275,33 +213,20 @@ KeysetsOnKWin::World::World() {
     }
     setenv("WAYLAND_DISPLAY", kwin.waylandSocket().c_str(), 1);
     setenv("DISPLAY", kwin.xDisplay().c_str(), 1);
-    setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
-    // No JACK here: the driver's keys need none.
-    setenv("JACK_NO_START_SERVER", "1", 1);
-    setenv("JACK_DEFAULT_SERVER", ("vnl-none-" + std::to_string(getpid())).c_str(), 1);
-    if (!EnterPrivateWorld(root, MIDI_SERVER_PATH, VNL_DRIVER_PLUGIN, sim.port(), StoredModel())) {
+    if (!rig.enter("KDE")) {
         whyNot = "no private world";
         return;
     }
-    WriteDesktopEntries(root / "data/applications");
+    WriteDesktopEntries(rig.root() / "data/applications");
     start(kOne, Platform::X);
     start(kThree, Platform::X);
     start(kTwo, Platform::Wayland);
     start(kOne, Platform::Wayland);
-    if (midi::ServerControl::start() != midi::Status::Ok) {
-        whyNot = "midi-server did not start";
-        return;
-    }
-    serverStarted = true;
-    if (!sim.waitForSequence({0xF0, 0x7D, 0x25, 0x02, 0x01, 0x01, 0x00, 0x00, 0xF7}, kPatience)) {
-        whyNot = "the driver never put the unit in host mode";
-        return;
-    }
-    ready = true;
+    ready = rig.startServer(kPatience, whyNot);
 }
 
 void KeysetsOnKWin::World::start(const std::string& id, Platform platform) {
-    auto made = std::make_unique<Window>(kwin, root.path(), id, platform);
+    auto made = std::make_unique<Window>(kwin, rig.root().path(), id, platform);
     // KWin gives a new window the focus once it is mapped: waiting for it
     // keeps a late mapping from taking the focus from a later switch.
     made->until("focus", kPatience);
