@@ -60,4 +60,8 @@ bool SessionPlatform::placesWindows() {
     return !onWayland();
 }
 
+bool SessionPlatform::throughXWayland() {
+    return !onWayland() && !variable("WAYLAND_DISPLAY").empty();
+}
+
 }  // namespace vnl::shell

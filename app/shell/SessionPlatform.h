@@ -25,6 +25,9 @@ class SessionPlatform {
     // Whether the application can place its windows and read where they
     // stand (not on Wayland).
     static bool placesWindows();
+    // Whether it runs on X11 through a Wayland compositor's XWayland, whose
+    // window managers (sway's) may place X windows where they like.
+    static bool throughXWayland();
 
   private:
     // What the session offers and the user chose, as the environment says.

@@ -310,11 +310,13 @@ void WindowFramePlace::noteWhereItStands() {
 }
 
 // Where the shown window first stood once mapped, beside where it was
-// asked to go. A window manager that places windows itself (a tiling one,
-// sway's XWayland) takes no notice of the place asked for.
+// asked to go. A compositor that places XWayland windows itself (sway) takes
+// no notice of the place asked for. Only there: an X11 window manager puts a
+// window where it was asked and may send no move at all, so the first move
+// noted can be the user's own drag.
 void WindowFramePlace::noteWhereItWasPut() {
     const QWindow* native = window_->windowHandle();
-    if (placedAt_ || !native || !native->isExposed()) {
+    if (placedAt_ || !native || !native->isExposed() || !SessionPlatform::throughXWayland()) {
         return;
     }
     placedAt_ = standsAt_;
