@@ -14,6 +14,7 @@
 
 #include "platform/ax/HelperFrameReader.h"
 #include "platform/log/Log.h"
+#include "platform/runloop/SpawnSetup.h"
 
 extern char** environ;
 
@@ -26,20 +27,7 @@ constexpr std::size_t kMaxReleasesPerFrame = 4096;
 constexpr int kMaxFramesPerTend = 64;
 constexpr int kNoWait = 0;
 
-struct SpawnSetup {
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_t actions;
-    SpawnSetup() {
-        posix_spawnattr_init(&attributes);
-        posix_spawn_file_actions_init(&actions);
-    }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-};
+using runloop::SpawnSetup;
 
 // The helper gets the socket as kHelperSocketFd and nothing else of ours, and
 // none of the signals the agent blocks for its own loop stay blocked there.

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/runloop/SpawnSetup.h"
+
 extern char** environ;
 
 namespace vnl::workspace {
@@ -15,21 +17,7 @@ namespace {
 
 constexpr int kFirstUnsharedDescriptor = STDERR_FILENO + 1;
 
-// posix_spawn's attribute objects, released whatever happens.
-struct SpawnSetup {
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_t actions;
-    SpawnSetup() {
-        posix_spawnattr_init(&attributes);
-        posix_spawn_file_actions_init(&actions);
-    }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-};
+using runloop::SpawnSetup;
 
 constexpr mode_t kOutputMode = 0644;
 
