@@ -61,7 +61,7 @@ class HelperFrame {
     static constexpr std::size_t kHeaderRoom = 64;
 
     HelperFrame() = default;
-    explicit HelperFrame(Kind kind) { put(static_cast<std::uint8_t>(kind)); }
+    explicit HelperFrame(Kind kind) : bytes_{static_cast<std::uint8_t>(kind)} {}
 
     template <class Number>
         requires std::is_arithmetic_v<Number>
