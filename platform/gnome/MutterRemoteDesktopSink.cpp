@@ -266,13 +266,6 @@ void MutterRemoteDesktopSink::sendMouse(Point point, ModifierFlags modifiers, Bu
     if (!moveTo(point)) {
         return;
     }
-    if (button != ButtonChange::Stay) {
-        // A button sent at once after the move reached no window in about
-        // one run of five of the tests: the shell had not yet found the
-        // window under the pointer. A question to the shell in between
-        // (where the pointer is) lets it take the motion in first.
-        pointerPosition();
-    }
     hold_.around(modifiers, [&] {
         if (button == ButtonChange::Press && !buttonHeld_) {
             buttonHeld_ = notify("NotifyPointerButton",

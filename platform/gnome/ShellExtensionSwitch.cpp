@@ -107,8 +107,19 @@ std::optional<std::string> enabledList() {
     return get.output;
 }
 
+std::string quoted(std::string_view uuid) {
+    return "'" + std::string(uuid) + "'";
+}
+
 bool names(const std::string& list, std::string_view uuid) {
-    return list.find("'" + std::string(uuid) + "'") != std::string::npos;
+    return list.find(quoted(uuid)) != std::string::npos;
+}
+
+// The list back from a change: gsettings says nothing of a change it could
+// not store.
+std::optional<std::string> store(const std::string& list) {
+    run({"gsettings", "set", "org.gnome.shell", "enabled-extensions", list});
+    return enabledList();
 }
 
 }  // namespace
@@ -138,14 +149,40 @@ std::optional<std::string> ShellExtensionSwitch::enable(std::string_view uuid) {
         return std::nullopt;
     }
     // "@as []" when empty, else "['a', 'b']".
-    std::string updated = list->ends_with("[]") ? "['" + std::string(uuid) + "']"
-                                                : list->substr(0, list->size() - 1) + ", '" +
-                                                      std::string(uuid) + "']";
-    run({"gsettings", "set", "org.gnome.shell", "enabled-extensions", updated});
-    // gsettings says nothing of a change it could not store: read it back.
-    list = enabledList();
+    const std::string updated = list->ends_with("[]")
+                                    ? "[" + quoted(uuid) + "]"
+                                    : list->substr(0, list->size() - 1) + ", " + quoted(uuid) + "]";
+    list = store(updated);
     if (!list || !names(*list, uuid)) {
         return "GNOME's settings did not take the extension; " + how;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ShellExtensionSwitch::disable(std::string_view uuid) {
+    const std::string how =
+        "take it out yourself (gnome-extensions disable " + std::string(uuid) + ")";
+    auto list = enabledList();
+    if (!list || !list->ends_with("]")) {
+        return "GNOME's settings cannot be read here (is the gsettings tool installed?); " + how;
+    }
+    if (!names(*list, uuid)) {
+        return std::nullopt;
+    }
+    // Its entry with the separator before it, or after it when it is first.
+    std::string updated = *list;
+    const std::size_t at = updated.find(quoted(uuid));
+    const std::size_t length = quoted(uuid).size();
+    if (updated.compare(at + length, 2, ", ") == 0) {
+        updated.erase(at, length + 2);
+    } else if (at >= 2 && updated.compare(at - 2, 2, ", ") == 0) {
+        updated.erase(at - 2, length + 2);
+    } else {
+        updated.erase(at, length);
+    }
+    list = store(updated);
+    if (!list || names(*list, uuid)) {
+        return "GNOME's settings still enable the extension; " + how;
     }
     return std::nullopt;
 }

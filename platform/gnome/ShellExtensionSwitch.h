@@ -7,6 +7,7 @@
 // to the user's setting (org.gnome.shell enabled-extensions, through the
 // gsettings tool, whatever backend the user's GLib uses) and runs from the
 // next login on; the shell that runs now says whether it runs it already.
+// Disabling takes it out of that setting again.
 // Each step has a deadline.
 
 #include <chrono>
@@ -33,6 +34,10 @@ class ShellExtensionSwitch {
     // Nothing once the setting names the extension; else why not, in words
     // that say what to do instead.
     static std::optional<std::string> enable(std::string_view uuid);
+
+    // Takes the extension out of the user's setting, as an uninstaller does
+    // with its files; nothing once the setting no longer names it, else why.
+    static std::optional<std::string> disable(std::string_view uuid);
 
     // busAddress: empty for the user's session bus.
     static State state(std::string_view uuid, std::string_view busAddress = {});

@@ -14,6 +14,7 @@
 #include "app/shell/install/LoginItem.h"
 #include "app/shell/install/SupportApplications.h"
 #include "app/surface/kit/QtOwnership.h"
+#include "platform/gnome/ShellExtensionSwitch.h"
 #include "platform/log/Log.h"
 
 namespace vnl::shell {
@@ -110,6 +111,7 @@ void VNLUninstallerController::okayUninstall() {
     for (const fs::path& entry : KWinInputGrant::entries(locations_)) {
         removeComponentAtPath(entry);
     }
+    removeShellExtension();
     // One program stopped is the agent alone: nothing else of ours uses the
     // folder, so it goes whole. Otherwise what the installer put there goes,
     // and the folder with it when nothing else is left in it.
@@ -155,6 +157,19 @@ std::size_t VNLUninstallerController::terminateBackgroundApps() {
         notRemoved_.push_back(*failed);
     }
     return SupportApplications::terminateIn(locations_.supportFolder()).size();
+}
+
+// The shell that runs keeps the extension until the user logs out; from the
+// next login on it is neither enabled nor there.
+void VNLUninstallerController::removeShellExtension() {
+    std::error_code error;
+    if (!fs::exists(locations_.shellExtension(), error)) {
+        return;
+    }
+    if (auto failed = gnome::ShellExtensionSwitch::disable(InstallLocations::kShellExtension)) {
+        notRemoved_.push_back(*failed);
+    }
+    removeComponentAtPath(locations_.shellExtension());
 }
 
 void VNLUninstallerController::removeComponentAtPath(const fs::path& path) {

@@ -2,7 +2,8 @@
 // The uninstaller window: removes what the installer put into the user's
 // folders. It removes the login item first, asks the support folder's
 // programs to quit, deletes the driver plug-in, the application's desktop
-// entry and what the installer put into the support folder (the whole
+// entry, KDE's input grants, the GNOME Shell extension (taken out of GNOME's
+// settings too) and what the installer put into the support folder (the whole
 // folder when exactly one of its programs was running, normally the agent;
 // otherwise the user's own files there stay), then the folders left empty,
 // and stops the MIDI server so that it no longer holds the driver (the next
@@ -60,6 +61,7 @@ class VNLUninstallerController : public QDialog {
 
   private:
     std::size_t terminateBackgroundApps();
+    void removeShellExtension();
     void removeComponentAtPath(const std::filesystem::path& path);
     void removeInstalledSupport();
     void removeFolderIfEmpty(const std::filesystem::path& folder);

@@ -54,6 +54,9 @@ constexpr uid_t kShellUid = 65534;
 constexpr std::chrono::milliseconds kEventLimit{60'000};
 constexpr std::chrono::milliseconds kQuietLimit{10'000};
 constexpr std::chrono::milliseconds kPollInterval{20};
+// How long a move waits for the window to say the pointer came in before
+// the pointer is moved again.
+constexpr std::chrono::milliseconds kPointerStep{500};
 // Lines read while looking for one, as a key that stays down repeats for ever.
 constexpr int kMaxLines = 1000;
 
@@ -75,9 +78,9 @@ class Recorder {
         return lines.empty() ? std::string() : lines.back();
     }
 
-    bool waitFor(const std::string& wanted) {
+    bool waitFor(const std::string& wanted, std::chrono::milliseconds limit = kEventLimit) {
         auto lines =
-            window_.until([&](const std::string& line) { return line == wanted; }, kEventLimit);
+            window_.until([&](const std::string& line) { return line == wanted; }, limit);
         return !lines.empty() && lines.back() == wanted;
     }
 
@@ -242,6 +245,21 @@ class GnomeSessionTest : public ::testing::Test {
         return false;
     }
 
+    // Moves the pointer from `away` to `point` until the window says the
+    // pointer came in: a pointer that stays still while the window grows
+    // under it may not be given to the window before the next move.
+    bool pointerReaches(Recorder& recorder, events::Point point, events::Point away) {
+        const auto end = std::chrono::steady_clock::now() + kEventLimit;
+        while (std::chrono::steady_clock::now() < end) {
+            sink_->mouseMove(away, 0);
+            sink_->mouseMove(point, 0);
+            if (recorder.waitFor("pointer in", kPointerStep)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     void tap(std::uint16_t keyCode, events::ModifierFlags modifiers) {
         sink_->keyDown(keyCode, modifiers);
         sink_->keyUp(keyCode, modifiers);
@@ -307,18 +325,16 @@ TEST_F(GnomeSessionTest, ShiftedKeysReachANativeWindowAndAnXClient) {
     expectTaps(x);
 }
 
-// Held out of the runs: now and then the click reaches no window (seen once
-// in a whole-suite run), and the cause is not found yet.
-TEST_F(GnomeSessionTest, DISABLED_AClickLandsWhereItWasSent) {
+// The press follows the sink's own move to the point. A window that has just
+// appeared takes the pointer only once the shell shows it whole (it grows
+// from a sliver as it opens): until then a press at its middle reaches the
+// desktop behind it, as a user's would. So the window first has the pointer
+// once, from a move there, before the pointer goes away and the click is sent.
+TEST_F(GnomeSessionTest, AClickLandsWhereItWasSent) {
     Recorder native(Recorder::Kind::Native, kRecorderName, kRecorderId);
     ASSERT_TRUE(native.waitFor("focus in"));
     ASSERT_TRUE(waitForFront(native.pid()));
     ASSERT_TRUE(waitForOnlyWindowOf(native.pid()));
-    // Away from the shell's hot corner (top left), which opens the overview.
-    const events::Point corner{700, 900};
-    sink_->mouseMove(corner, 0);
-    EXPECT_EQ(sink_->pointerPosition(), corner);
-
     runloop::Executor loop;
     std::string reason;
     auto workspace = GnomeShellWorkspace::open(loop, session->busAddress(), reason);
@@ -327,6 +343,12 @@ TEST_F(GnomeSessionTest, DISABLED_AClickLandsWhereItWasSent) {
     ASSERT_TRUE(frames.has_value() && !frames->empty());
     const auto& frame = frames->front();
     const events::Point middle{frame.x + frame.width / 2.0, frame.y + frame.height / 2.0};
+    // Away from the shell's hot corner (top left), which opens the overview.
+    const events::Point corner{700, 900};
+    ASSERT_TRUE(pointerReaches(native, middle, corner));
+
+    sink_->mouseMove(corner, 0);
+    EXPECT_EQ(sink_->pointerPosition(), corner);
     sink_->mouseDown(middle, 0);
     sink_->mouseUp(middle, 0);
     EXPECT_EQ(sink_->pointerPosition(), events::wholePixels(middle));

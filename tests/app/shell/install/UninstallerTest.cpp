@@ -1,6 +1,7 @@
 // The uninstaller: with the agent running the whole support folder goes,
 // without it what the installer put there (the user's own files stay); the
-// login item goes first; "Cancel" removes nothing; a running MIDI server is
+// login item goes first; the GNOME Shell extension goes and is no longer
+// enabled, the user's other extensions stay; "Cancel" removes nothing; a running MIDI server is
 // stopped and left stopped, and the closing text is shown whole.
 
 #include <QLabel>
@@ -10,8 +11,11 @@
 #include "app/shell/install/KWinInputGrant.h"
 #include "app/shell/install/LoginItem.h"
 #include "app/shell/install/VNLUninstallerController.h"
+#include "platform/gnome/ShellExtensionSwitch.h"
 #include "platform/midi/ServerControl.h"
 #include "tests/app/shell/install/InstallFixture.h"
+#include "tests/fixtures/ScopedEnv.h"
+#include "tests/fixtures/servers/ChildProcess.h"
 
 namespace vnl::shell::test {
 namespace {
@@ -79,6 +83,47 @@ TEST_F(UninstallerTest, WithoutTheAgentWhatTheInstallerPutDownGoesAndTheUsersFil
     uninstaller.startUninstall();
     uninstaller.okayButton()->click();
     EXPECT_FALSE(fs::exists(locations.supportFolder()));
+    EXPECT_TRUE(uninstaller.notRemoved().empty());
+}
+
+// GNOME's settings are a settings file here, where the user had enabled
+// extensions of their own before and after ours.
+TEST_F(UninstallerTest, TheGnomeShellExtensionGoesAndIsNoLongerEnabled) {
+    if (!vnl::test::ChildProcess::onPath("gsettings")) {
+        GTEST_SKIP() << "gsettings is not installed";
+    }
+    vnl::test::ScopedEnv keyfile("GSETTINGS_BACKEND", "keyfile");
+    writeFile(locations.shellExtension() / "extension.js", "the extension");
+    const std::string ours = InstallLocations::kShellExtension;
+    auto enable = [](const std::string& list) {
+        vnl::test::ChildProcess set(
+            {"gsettings", "set", "org.gnome.shell", "enabled-extensions", list});
+        return set.join() == 0;
+    };
+    auto enabledNow = [&] {
+        const std::string settings = readFile(root / "config/glib-2.0/settings/keyfile");
+        const std::string key = "enabled-extensions=";
+        const std::size_t at = settings.find(key);
+        return at == std::string::npos
+                   ? std::string()
+                   : settings.substr(at + key.size(), settings.find('\n', at) - at - key.size());
+    };
+    const std::vector<std::pair<std::string, std::string>> lists = {
+        {"['before@x.org', '" + ours + "', 'after@x.org']", "['before@x.org', 'after@x.org']"},
+        {"['" + ours + "', 'after@x.org']", "['after@x.org']"},
+        {"['before@x.org', '" + ours + "']", "['before@x.org']"},
+        {"['before@x.org']", "['before@x.org']"},
+    };
+    for (const auto& [enabled, left] : lists) {
+        ASSERT_TRUE(enable(enabled));
+        EXPECT_FALSE(gnome::ShellExtensionSwitch::disable(ours)) << enabled;
+        EXPECT_EQ(enabledNow(), left) << enabled;
+    }
+
+    ASSERT_TRUE(enable("['" + ours + "']"));
+    uninstaller.okayButton()->click();
+    EXPECT_FALSE(fs::exists(locations.shellExtension()));
+    EXPECT_EQ(enabledNow(), "[]");
     EXPECT_TRUE(uninstaller.notRemoved().empty());
 }
 
