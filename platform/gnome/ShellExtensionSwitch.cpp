@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/gnome/BusConnection.h"
+#include "platform/gnome/EnabledExtensionList.h"
 
 extern char** environ;
 
@@ -107,14 +108,6 @@ std::optional<std::string> enabledList() {
     return get.output;
 }
 
-std::string quoted(std::string_view uuid) {
-    return "'" + std::string(uuid) + "'";
-}
-
-bool names(const std::string& list, std::string_view uuid) {
-    return list.find(quoted(uuid)) != std::string::npos;
-}
-
 // The list back from a change: gsettings says nothing of a change it could
 // not store.
 std::optional<std::string> store(const std::string& list) {
@@ -145,15 +138,11 @@ std::optional<std::string> ShellExtensionSwitch::enable(std::string_view uuid) {
     if (!list || !list->ends_with("]")) {
         return "GNOME's settings cannot be read here (is the gsettings tool installed?); " + how;
     }
-    if (names(*list, uuid)) {
+    if (EnabledExtensionList::names(*list, uuid)) {
         return std::nullopt;
     }
-    // "@as []" when empty, else "['a', 'b']".
-    const std::string updated = list->ends_with("[]")
-                                    ? "[" + quoted(uuid) + "]"
-                                    : list->substr(0, list->size() - 1) + ", " + quoted(uuid) + "]";
-    list = store(updated);
-    if (!list || !names(*list, uuid)) {
+    list = store(EnabledExtensionList::with(*list, uuid));
+    if (!list || !EnabledExtensionList::names(*list, uuid)) {
         return "GNOME's settings did not take the extension; " + how;
     }
     return std::nullopt;
@@ -166,22 +155,11 @@ std::optional<std::string> ShellExtensionSwitch::disable(std::string_view uuid) 
     if (!list || !list->ends_with("]")) {
         return "GNOME's settings cannot be read here (is the gsettings tool installed?); " + how;
     }
-    if (!names(*list, uuid)) {
+    if (!EnabledExtensionList::names(*list, uuid)) {
         return std::nullopt;
     }
-    // Its entry with the separator before it, or after it when it is first.
-    std::string updated = *list;
-    const std::size_t at = updated.find(quoted(uuid));
-    const std::size_t length = quoted(uuid).size();
-    if (updated.compare(at + length, 2, ", ") == 0) {
-        updated.erase(at, length + 2);
-    } else if (at >= 2 && updated.compare(at - 2, 2, ", ") == 0) {
-        updated.erase(at - 2, length + 2);
-    } else {
-        updated.erase(at, length);
-    }
-    list = store(updated);
-    if (!list || names(*list, uuid)) {
+    list = store(EnabledExtensionList::without(*list, uuid));
+    if (!list || EnabledExtensionList::names(*list, uuid)) {
         return "GNOME's settings still enable the extension; " + how;
     }
     return std::nullopt;
