@@ -95,6 +95,10 @@ struct JackBridge::Attempt {
     // What was tried before, or without a server, why none was joined.
     std::string notes;
     bool serverMissing = false;
+    // The server joined gives way to jackd when jackd answers.
+    bool yieldsToJackd = false;
+    // The clients were opened on jackd to move there from PipeWire.
+    bool movedToJackd = false;
 };
 
 JackBridge::JackBridge(runloop::Executor& executor, MidiSetup& setup, SendToDriver send)
@@ -108,6 +112,7 @@ JackBridge::~JackBridge() {
     pollTimer_.cancel();
     connectionsTimer_.cancel();
     retryTimer_.cancel();
+    jackdTimer_.cancel();
     for (auto& [entity, client] : clients_)
         retire(std::move(client));
     clients_.clear();
@@ -163,25 +168,27 @@ void JackBridge::sync() {
     startAttempt(std::move(want));
 }
 
-void JackBridge::startAttempt(Specs missing) {
+void JackBridge::startAttempt(Specs specs, bool toJackd) {
     attempting_ = true;
-    worker_.post([side = workerSide_, missing = std::move(missing), session = session_,
+    worker_.post([side = workerSide_, specs = std::move(specs), session = session_, toJackd,
                   this](const JackWorker::Reply& reply) {
         auto attempt = std::make_shared<Attempt>();
         attempt->session = session;
-        for (const auto& [entity, spec] : missing) {
-            if (!side->joined) {
-                auto found = side->finder.join(spec);
+        for (const auto& [entity, spec] : specs) {
+            if (!side->joined || (toJackd && !attempt->movedToJackd)) {
+                auto found = toJackd ? side->finder.joinJackd(spec) : side->finder.join(spec);
                 attempt->notes = found.notes;
                 attempt->serverMissing = found.serverMissing;
                 if (!found.client)
                     break;
                 side->joined = found.library;
+                attempt->movedToJackd = toJackd;
                 attempt->joinedServer = found.library->server();
                 attempt->serverName = found.library->serverName();
                 attempt->library = found.library->path();
                 attempt->version = found.library->version();
                 attempt->pipeWireToo = found.pipeWireToo;
+                attempt->yieldsToJackd = side->finder.yieldsToJackd(found.library);
                 attempt->opened.emplace_back(entity, std::move(found.client));
                 continue;
             }
@@ -200,6 +207,11 @@ void JackBridge::startAttempt(Specs missing) {
     });
 }
 
+void JackBridge::lookForJackd() {
+    if (!attempting_)
+        startAttempt(wanted(), true);
+}
+
 void JackBridge::attemptDone(Attempt attempt) {
     attempting_ = false;
     if (!attempt.joinedServer && attempt.session != session_) {
@@ -208,9 +220,20 @@ void JackBridge::attemptDone(Attempt attempt) {
             retire(std::move(client));
         attempt.opened.clear();
     }
+    if (attempt.movedToJackd) {
+        log::info(
+            "JACK bridge: jackd answers now; the MIDI ports of midi-server move from PipeWire to "
+            "jackd, which JACK applications started as usual reach");
+        for (auto& [entity, client] : clients_) {
+            connections_.portsWent(client->endpoints());
+            retire(std::move(client));
+        }
+        clients_.clear();
+    }
     if (attempt.joinedServer) {
         ++session_;
         serverName_ = attempt.serverName;
+        yieldsToJackd_ = attempt.yieldsToJackd;
         missingSaid_.reset();
         passJackMessages(true);
         logJoined(attempt);
@@ -238,6 +261,14 @@ void JackBridge::attemptDone(Attempt attempt) {
         return clients_.contains(entry.first);
     });
     updateTimers(!complete);
+}
+
+void JackBridge::updateJackdTimer() {
+    if (!yieldsToJackd_ || clients_.empty()) {
+        jackdTimer_.cancel();
+    } else if (!jackdTimer_.active()) {
+        jackdTimer_ = executor_.startRepeating(kRetryInterval, [this] { lookForJackd(); });
+    }
 }
 
 void JackBridge::logJoined(const Attempt& attempt) {
@@ -274,6 +305,7 @@ void JackBridge::logMissing(const std::string& why) {
 }
 
 void JackBridge::updateTimers(bool retry) {
+    updateJackdTimer();
     if (clients_.empty()) {
         pollTimer_.cancel();
         connectionsTimer_.cancel();
@@ -323,6 +355,7 @@ void JackBridge::serverGone() {
         log::info("JACK bridge: %s went away", serverName_.c_str());
     }
     serverName_.clear();
+    yieldsToJackd_ = false;
     updateTimers(true);
 }
 

@@ -11,7 +11,9 @@
 // the server run on the bridge's worker (JackWorker), so a server that stops
 // answering never holds the executor. Without a server it logs once what it
 // tried and that applications cannot see the ports, and tries again every two
-// seconds; when the server goes away it does the same. The connections of its
+// seconds; when the server goes away it does the same. On PipeWire it looks
+// for jackd every two seconds as well, and moves its ports there when a user
+// starts one. The connections of its
 // ports to other applications' ports are remembered (JackConnectionMemory) and
 // made again when the server and those ports are back.
 
@@ -73,7 +75,10 @@ class JackBridge {
     };
 
     Specs wanted() const;
-    void startAttempt(Specs missing);
+    // Opens the clients of `specs` on the server joined, or finds one; or,
+    // toJackd, opens them all on jackd if it answers, to move there.
+    void startAttempt(Specs specs, bool toJackd = false);
+    void lookForJackd();
     void attemptDone(Attempt attempt);
     void logJoined(const Attempt& attempt);
     void logMissing(const std::string& why);
@@ -85,6 +90,7 @@ class JackBridge {
     void remadeDone(std::uint64_t session, std::vector<Remade> batch);
     bool isOpen(const JackEntityClient* client) const;
     void updateTimers(bool retry);
+    void updateJackdTimer();
     // libjack's own lines since the last call, logged only when `logThem`.
     static void passJackMessages(bool logThem);
 
@@ -102,12 +108,15 @@ class JackBridge {
     // that has gone since is not taken for the present one.
     std::uint64_t session_ = 0;
     bool attempting_ = false;
+    // On PipeWire, while jackd would win if it ran.
+    bool yieldsToJackd_ = false;
     bool syncAgain_ = false;
     bool remaking_ = false;
     bool remakeAgain_ = false;
     runloop::Timer pollTimer_;
     runloop::Timer connectionsTimer_;
     runloop::Timer retryTimer_;
+    runloop::Timer jackdTimer_;
     // Last, so it goes first: its end closes the clients retired to it.
     JackWorker worker_;
 };

@@ -79,4 +79,17 @@ JackServerFinder::Found JackServerFinder::join(const JackEntityClient::Spec& spe
     return found;
 }
 
+bool JackServerFinder::yieldsToJackd(const JackLibrary* joined) const {
+    return joined && joined == pipeWire_.get() && system_ &&
+           system_->server() == JackLibrary::Server::Jackd;
+}
+
+JackServerFinder::Found JackServerFinder::joinJackd(const JackEntityClient::Spec& spec) {
+    Found found;
+    if (system_ && system_->server() == JackLibrary::Server::Jackd)
+        tryOn(*system_, spec, found);
+    found.pipeWireToo = found.client != nullptr;
+    return found;
+}
+
 }  // namespace vnl::midi

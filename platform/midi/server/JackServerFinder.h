@@ -10,8 +10,9 @@
 //    PipeWire is the desktop's audio server and jackd rarely runs.
 //
 // So a running jackd wins over PipeWire: JACK applications started as usual
-// reach it, and the user who started it chose it. Each library is loaded the
-// first time it is needed and kept.
+// reach it, and the user who started it chose it; a jackd started while the
+// bridge is on PipeWire wins too (yieldsToJackd, joinJackd). Each library is
+// loaded the first time it is needed and kept.
 //
 // Runs on the bridge's worker: opening a client waits on the server.
 
@@ -45,6 +46,13 @@ class JackServerFinder {
     };
 
     Found join(const JackEntityClient::Spec& spec);
+    // Whether the server joined through `joined` gives way to jackd once
+    // jackd answers: PipeWire, joined through its own library while the
+    // system's reaches jackd.
+    bool yieldsToJackd(const JackLibrary* joined) const;
+    // The spec's client on jackd, through the system's library; none while
+    // jackd does not answer.
+    Found joinJackd(const JackEntityClient::Spec& spec);
 
   private:
     JackLibrary* library(std::unique_ptr<JackLibrary>& slot, const char* file, std::string& error);

@@ -209,24 +209,37 @@ TEST_F(MidiPipeWireTest, PortsAppearWithoutSetupAndCarryWhatPipeWireDelivers) {
     EXPECT_FALSE(holds(bytesOf(application->received()), lightOff));
 }
 
-TEST_F(MidiPipeWireTest, WithJackdRunningTooItTakesJackdSaysWhyAndMovesWhenJackdEnds) {
-    fixtures::JackdServer jackd(1024, *root_ / "jackd.log");
-    ASSERT_TRUE(jackd.start(*systemJack_, kPatience)) << readAll(*root_ / "jackd.log");
+TEST_F(MidiPipeWireTest, WithJackdRunningTooThePortsAreOnJackdAndFollowItsRestart) {
+    const std::string jackdLog = *root_ / "jackd.log";
+    fixtures::JackdServer jackd(1024, jackdLog);
+    ASSERT_TRUE(jackd.start(*systemJack_, kPatience)) << readAll(jackdLog);
     startServer();
-    ASSERT_TRUE(logHolds("JACK bridge: joined jackd")) << readAll(serverLog()) << readAll(*root_ / "jackd.log");
+    ASSERT_TRUE(logHolds("JACK bridge: joined jackd")) << readAll(serverLog());
     EXPECT_TRUE(logHolds("PipeWire runs as well; the ports are on jackd")) << readAll(serverLog());
-    {
-        JackApplication onJackd(*systemJack_, "vnl-jackd-app");
-        ASSERT_TRUE(onJackd.ok());
-        EXPECT_TRUE(seesEchoPorts(onJackd));
-    }
+    auto onJackd = std::make_unique<JackApplication>(*systemJack_, kApplication);
+    ASSERT_TRUE(onJackd->ok());
+    ASSERT_TRUE(seesEchoPorts(*onJackd));
+    ASSERT_TRUE(connectBothWays(*onJackd));
+    ASSERT_TRUE(logHolds(std::string("\"") + kEchoIn + "\" is connected to \"" +
+                         onJackd->portName("out") + "\""))
+        << readAll(serverLog());
 
+    // Without jackd the ports are on PipeWire...
     jackd.stop();
-    EXPECT_TRUE(logHolds("JACK bridge: jackd went away")) << readAll(serverLog());
+    onJackd.reset();
+    EXPECT_TRUE(logHolds("JACK bridge: jackd went away; the 2 connection(s)")) << readAll(serverLog());
     EXPECT_TRUE(logHolds("JACK bridge: joined PipeWire")) << readAll(serverLog());
     auto onPipeWire = applicationOnPipeWire();
     ASSERT_TRUE(onPipeWire && onPipeWire->ok());
     EXPECT_TRUE(seesEchoPorts(*onPipeWire)) << readAll(serverLog());
+
+    // ...until jackd is back, connected as before.
+    ASSERT_TRUE(jackd.start(*systemJack_, kPatience)) << readAll(jackdLog);
+    onJackd = std::make_unique<JackApplication>(*systemJack_, kApplication);
+    ASSERT_TRUE(onJackd->ok());
+    EXPECT_TRUE(logHolds("move from PipeWire to jackd")) << readAll(serverLog());
+    EXPECT_TRUE(eventually([&] { return connectedBothWays(*onJackd); }, kPatience))
+        << readAll(serverLog());
 }
 
 TEST_F(MidiPipeWireTest, APipeWireThatNeverAnswersHoldsNeitherRequestsNorTheEnd) {
@@ -268,6 +281,7 @@ TEST_F(MidiPipeWireTest, AfterPipeWireRestartsTheConnectionsComeBackAndCarryABur
     pipeWire_->kill();
     ASSERT_TRUE(logHolds("PipeWire went away; the 2 connection(s)")) << readAll(serverLog());
     application.reset();
+    const auto started = Clock::now();
     ASSERT_TRUE(pipeWire_->start(kPatience));
     application = applicationOnPipeWire();
     ASSERT_TRUE(application && application->ok());
@@ -275,9 +289,10 @@ TEST_F(MidiPipeWireTest, AfterPipeWireRestartsTheConnectionsComeBackAndCarryABur
     const auto portsBack = Clock::now();
     ASSERT_TRUE(eventually([&] { return connectedBothWays(*application); }, kPatience))
         << readAll(serverLog());
-    std::cout << "connected again "
+    std::cout << "ports back " << std::chrono::duration<double>(portsBack - started).count()
+              << " s after PipeWire was started again, connected again "
               << std::chrono::duration<double, std::milli>(Clock::now() - portsBack).count()
-              << " ms after the application saw the ports back\n";
+              << " ms later\n";
     EXPECT_TRUE(logHolds("JACK bridge: connected again as before")) << readAll(serverLog());
 
     test::Inbox inbox;
