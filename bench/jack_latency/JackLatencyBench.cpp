@@ -16,7 +16,8 @@
 // - beside them, two bare JACK applications, one sending to the other, none
 //   of the suite between: what the server itself takes and loses.
 // Figures are p50, p99 and max in milliseconds, and how many never came
-// within two seconds. Run it inside tests/platform/midi/alone.sh.
+// within two seconds; below them, any line in which midi-server says it
+// dropped MIDI. Run it inside tests/platform/midi/alone.sh.
 // Usage: jack_latency_bench [messages per road] [frames per period ...]
 
 #include <algorithm>
@@ -268,6 +269,16 @@ Figures bare(JackLibrary& library, int count) {
     return figuresOf(std::move(times), lost);
 }
 
+// What midi-server says it dropped itself: a message lost on a road without
+// such a line was lost by the JACK server.
+void printDrops(const std::string& file) {
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("MIDI") != std::string::npos && line.find(" dropped") != std::string::npos)
+            std::printf("  midi-server: %s\n", line.c_str());
+    }
+}
+
 void measure(const char* server, unsigned frames, JackLibrary& library, int count,
              const std::string& logFile) {
     Rig rig(library, logFile);
@@ -280,6 +291,7 @@ void measure(const char* server, unsigned frames, JackLibrary& library, int coun
     print(server, frames, "unit press -> application", rig.presses(count));
     print(server, frames, "application -> unit", rig.toUnit(count));
     print(server, frames, "bare application -> app", bare(library, count));
+    printDrops(logFile);
 }
 
 }  // namespace
