@@ -3,8 +3,9 @@
 // midi-server started as a plain program with the loopback driver, and JACK
 // applications through PipeWire's JACK library (as under pw-jack) or, beside a
 // private jackd, through the system's. midi-server finds PipeWire without any
-// setup and says so; with jackd running too it takes jackd and says why, and
-// moves to PipeWire when jackd ends; after PipeWire is killed and started
+// setup and says so, and so does the one the agent starts after a login (the
+// login item's launcher, the agent, midi-server); with jackd running too it
+// takes jackd and says why, and moves to PipeWire when jackd ends; after PipeWire is killed and started
 // again its ports come back connected as they were. What PipeWire delivers
 // reaches the driver as PipeWire delivers it: a note-on of velocity 0 comes
 // as a note-off of velocity 64, which the driver must take as the same.
@@ -207,6 +208,21 @@ TEST_F(MidiPipeWireTest, PortsAppearWithoutSetupAndCarryWhatPipeWireDelivers) {
         return !messages.empty() && messages.front().bytes == asDelivered;
     })) << "the driver got the message as PipeWire delivered it";
     EXPECT_FALSE(holds(bytesOf(application->received()), lightOff));
+}
+
+// As after a login: the login item starts the agent, the agent a midi-server
+// of its own, detached, with nothing but the session's environment.
+TEST_F(MidiPipeWireTest, AStartThroughTheLoginItemShowsThePortsOnPipeWire) {
+    const vnl::test::ScopedEnv noDisplay{"DISPLAY", std::nullopt};
+    const vnl::test::ScopedEnv noBus{"DBUS_SESSION_BUS_ADDRESS", std::nullopt};
+    const vnl::test::ScopedEnv config{"XDG_CONFIG_HOME", std::string(*root_ / "login-config")};
+    const std::string launcherLog = *root_ / "launcher.log";
+    vnl::test::ChildProcess launcher({VNL_LAUNCHER_PROGRAM}, {}, launcherLog);
+    ASSERT_EQ(launcher.join(), 0) << readAll(launcherLog);
+
+    auto application = applicationOnPipeWire();
+    ASSERT_TRUE(application && application->ok());
+    EXPECT_TRUE(seesEchoPorts(*application)) << readAll(launcherLog);
 }
 
 TEST_F(MidiPipeWireTest, WithJackdRunningTooThePortsAreOnJackdAndFollowItsRestart) {
