@@ -4,8 +4,8 @@
 // an emulated button's light is the host's, lamps and display text pass byte
 // for byte, running status reaches the unit as whole messages, a
 // system-exclusive message spread over packets arrives glued, what the
-// driver cannot keep up with is dropped, and leaving HUI mode puts the unit
-// back in host mode.
+// driver cannot keep up with is dropped, a relay's display text reaches the
+// unit or is counted, and leaving HUI mode puts the unit back in host mode.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +24,7 @@
 #include "VNL_MIDI_Drivers/core/driver/messaging/ExternalUpdates.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 #include "VNL_MIDI_Drivers/model/controls/VNL_DriverControl.h"
+#include "VNL_MIDI_Drivers/model/displays/VNL_DriverDisplayControl.h"
 #include "VNL_MIDI_Drivers/model/keysets/VNL_DriverKeyset.h"
 #include "platform/log/Log.h"
 #include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
@@ -141,6 +142,13 @@ class HostMIDIToTheUnitTest : public DriverBench {
         const Bytes received = receivedUpToMarker();
         sim.clearReceived();
         return received;
+    }
+    void relay(std::uint32_t relay, const Bytes& bytes) {
+        onLoop([&] {
+            common::SServerSpec data(relay, bytes);
+            ExternalUpdates(driver->Context())
+                .HandleExternalMessage(common::message::kServerData, data.Serialize());
+        });
     }
     Bytes lampOf(std::uint32_t index, std::int32_t value) {
         std::uint8_t buffer[64];
@@ -296,6 +304,38 @@ TEST_F(HostMIDIToTheUnitTest, ARelayedMessageTheUnitMustNotGetIsCountedWhereverI
     EXPECT_TRUE(log.contains("relay 'Edit'")) << log.all();
     EXPECT_TRUE(log.contains("a universal system-exclusive message")) << log.all();
     EXPECT_TRUE(log.contains("another maker's system-exclusive message")) << log.all();
+}
+
+// Every byte a relay sends ends at the unit or in a line: a display text the
+// unit shows already goes again, and one for a display whose own action
+// fills it is counted under the relay's name.
+TEST_F(HostMIDIToTheUnitTest, ARelayedDisplayTextReachesTheUnitOrIsCounted) {
+    startDriver();
+    constexpr std::uint32_t kRelay = 0x45646974;  // 'Edit'
+    const Bytes text = MainLCDText(6);
+    relay(kRelay, text);
+    relay(kRelay, text);
+    Bytes twice = text;
+    twice.insert(twice.end(), text.begin(), text.end());
+    EXPECT_EQ(takeReceived(), twice);
+
+    log::Capture log;
+    plist::Dict own;
+    own.set(common::VNL_Key_ActionType, std::int64_t{0x100001});
+    own.set(common::VNL_Key_Display_Text, "Mine");
+    onLoop([&] {
+        VNL_IOProcessor* io = driver->IOProcessor();
+        VNL_DriverDisplayControl* line = io->Model()->SelectedKeyset()->DisplayAt(0, 0, 0);
+        ASSERT_NE(line, nullptr);
+        line->SetAction(io->Parts().ActionCreator()->CreateActionFromArchive(own, line));
+    });
+    takeReceived();
+    relay(kRelay, text);
+    EXPECT_EQ(takeReceived(), Bytes{});
+    EXPECT_TRUE(
+        log.contains("relay 'Edit': 13 byte(s) for the unit dropped (the display shows "
+                     "its action's text, not a relay's)"))
+        << log.all();
 }
 
 TEST_F(HostMIDIToTheUnitTest, LeavingHUIModeSendsTheHostModeCommandAgain) {

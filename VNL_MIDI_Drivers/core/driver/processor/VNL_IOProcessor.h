@@ -149,9 +149,10 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // stops here; anything else goes to the selected keyset's relay (when it
     // has one), to the application clients and to applications.
     virtual void HandleUnknownInputMessage(const std::uint8_t* message, std::uint32_t length);
-    // The bytes of a relayed message that may go to the unit, copied to out
-    // (the product's).
-    virtual std::uint32_t FilterDisplayMessages(const std::uint8_t* /*message*/,
+    // The bytes of a relay's message that may go to the unit, copied to out
+    // (the product's); what may not is counted under the relay's name.
+    virtual std::uint32_t FilterDisplayMessages(std::uint32_t /*relay*/,
+                                                const std::uint8_t* /*message*/,
                                                 std::uint32_t /*length*/, std::uint8_t* /*out*/,
                                                 std::uint32_t /*capacity*/) {
         return 0;
