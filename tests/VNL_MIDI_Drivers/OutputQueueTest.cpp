@@ -87,7 +87,7 @@ TEST_F(OutputQueueTest, TwoLeaveWhenSentThenTwoPerRunInOrderUntilEmpty) {
     EXPECT_TRUE(afterRuns(3).empty()) << "nothing leaves before the queue is sent";
 
     onLoop([this] {
-        io().PacedOutput().SendFirst();
+        io().PacedOutput().SendOutputQueue();
         return 0;
     });
     EXPECT_EQ(afterRuns(0), std::vector<Bytes>(messages.begin(), messages.begin() + 2));
@@ -103,7 +103,7 @@ TEST_F(OutputQueueTest, TwoLeaveWhenSentThenTwoPerRunInOrderUntilEmpty) {
     ASSERT_TRUE(add({0xB0, 0x01, 0x02}));
     ASSERT_TRUE(add({0xB0, 0x01, 0x03}));
     onLoop([this] {
-        io().PacedOutput().SendNext();
+        io().PacedOutput().SendNextQElem();
         io().PacedOutput().Queue().Append(Bytes{0xB0, 0x01, 0x04});
         return 0;
     });

@@ -1,11 +1,11 @@
 #include "VNL_MIDI_Drivers/core/driver/output/PacedUnitOutput.h"
 
-void PacedUnitOutput::SendFirst() {
+void PacedUnitOutput::SendOutputQueue() {
     if (queue_.Count() == 0) {
         return;
     }
     for (int i = 0; i < kPerRun; ++i) {
-        SendNext();
+        SendNextQElem();
     }
     // The rest leaves kPerRun per run, at the short interval.
     if (queue_.Busy()) {
@@ -18,6 +18,6 @@ void PacedUnitOutput::SendRun() {
         return;
     }
     for (int i = 0; i < kPerRun; ++i) {
-        SendNext();
+        SendNextQElem();
     }
 }

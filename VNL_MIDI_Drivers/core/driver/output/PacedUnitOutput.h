@@ -23,9 +23,9 @@ class PacedUnitOutput {
     OutputQueue& Queue() { return queue_; }
     bool Busy() const { return queue_.Busy(); }
     // The next message leaves.
-    void SendNext() { queue_.SendNext(dispatch_); }
+    void SendNextQElem() { queue_.SendNext(dispatch_); }
     // The queue is sent: its first kPerRun messages leave at once.
-    void SendFirst();
+    void SendOutputQueue();
     // A run of the periodic work: kPerRun messages leave while the queue is busy.
     void SendRun();
 
