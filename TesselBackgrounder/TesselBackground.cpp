@@ -61,8 +61,11 @@ std::unique_ptr<vnl::ports::LocalPort> claimPort(vnl::runloop::Executor& executo
                                                  std::unique_ptr<CVNL_UserSpaceDriver>& agent) {
     auto created = vnl::ports::LocalPort::create(
         vnl::common::VNL_TesselServerCFMessagePortName, executor,
-        [&agent](std::uint32_t code, std::span<const std::uint8_t> payload) {
-            return agent ? agent->MessageCallback(code, payload) : std::nullopt;
+        [&agent](std::uint32_t code, std::span<const std::uint8_t> payload,
+                 vnl::ports::LocalPort::Reply reply) {
+            if (agent)
+                agent->MessageCallback(code, payload,
+                                       CVNL_UserSpaceDriver::AnswerBy(std::move(reply)));
         });
     if (created.status == vnl::ports::Status::InUse) {
         noteIfAnotherCopyServes();
@@ -112,7 +115,6 @@ int main() {
     // AT-SPI's calls can block for good: they are made by a helper of ours.
     auto accessibility = std::make_unique<vnl::ax::RemoteAccessibility>(
         std::vector<std::string>{besideThisProgram(kAccessibilityHelper)});
-    accessibility->setInterrupt(signals->descriptor());
     // Started before midi-server (at login) or outliving it (a restart), the
     // agent joins whichever server comes up, for as long as it runs.
     auto midi = vnl::midi::Client::open(kMidiClientName, executor,

@@ -133,8 +133,10 @@ class AgentOverPortsTest : public vnl::driver_tests::MessengerFixture {
                 agentLoop_, clock, &ax_, workspace_, pointer_, client_.get(), &preferences_});
             port_ = vnl::ports::LocalPort::create(
                         vnl::common::VNL_TesselServerCFMessagePortName, agentLoop_,
-                        [this](std::uint32_t code, std::span<const std::uint8_t> payload) {
-                            return agent_->MessageCallback(code, payload);
+                        [this](std::uint32_t code, std::span<const std::uint8_t> payload,
+                               vnl::ports::LocalPort::Reply reply) {
+                            agent_->MessageCallback(
+                                code, payload, CVNL_UserSpaceDriver::AnswerBy(std::move(reply)));
                         })
                         .port;
         });
