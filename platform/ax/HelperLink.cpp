@@ -125,11 +125,9 @@ bool HelperLink::start() {
     fd_ = pair[0];
     pid_ = pid;
     ready_ = false;
-    // The line of a replacement says it starts; this one names the first.
+    // The line of a replacement's incident says that another one starts.
     if (++generation_ == 1)
         log::info("accessibility: started the helper that speaks to AT-SPI (pid %d)", pid);
-    else
-        log::debug("accessibility: started another helper (pid %d)", pid);
     if (onStart_)
         onStart_();
     return true;

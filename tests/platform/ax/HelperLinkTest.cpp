@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -114,6 +115,37 @@ TEST(HelperLinkTest, AHelperWhoseTableFillsIsReplaced) {
     EXPECT_NE(ax.helperPid(), full);
     // What the old helper handed out is gone with it.
     EXPECT_FALSE((*first)[0]->title());
+}
+
+// A helper stuck in a call (stopped) costs the requests that meet it and
+// one line, written as it is replaced.
+TEST(HelperLinkTest, AStuckHelperCostsOneLine) {
+    constexpr auto kShortDeadline = 50ms;
+    log::Capture log;
+    RemoteAccessibility ax(helper(2, 0ms, AccessibilityHelper::kMaxElements));
+    ASSERT_TRUE(answers(ax));
+    const std::size_t before = log.all().size();
+    const pid_t stuck = ax.helperPid();
+    kill(stuck, SIGSTOP);
+    for (int request = 0; request < 2; ++request) {
+        DeadlineScope deadline(ax, Clock::now() + kShortDeadline);
+        EXPECT_FALSE(ax.windows(kApplication));
+    }
+    ASSERT_TRUE(test::eventually(
+        [&] {
+            ax.deliverChanges();
+            return ax.helperPid() != stuck;
+        },
+        kPatience));
+    ASSERT_TRUE(answers(ax));
+
+    const std::string lines = log.all().substr(before);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
+    EXPECT_NE(lines.find("accessibility: 2 request(s) got no reply (the helper did not answer "
+                         "about the application's windows within the request's time: it was "
+                         "ended"),
+              std::string::npos)
+        << lines;
 }
 
 }  // namespace
