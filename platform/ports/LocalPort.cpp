@@ -317,6 +317,18 @@ LocalPort::Created LocalPort::create(std::string_view name, runloop::FdWatcher& 
 
 LocalPort::Created LocalPort::create(std::string_view name, runloop::FdWatcher& loop,
                                      ReplyingHandler handler, PortOptions options) {
+    auto claimed = claim(name, loop, std::move(handler), options);
+    if (claimed.status == Status::Ok) {
+        claimed.status = claimed.port->open();
+    }
+    if (claimed.status != Status::Ok) {
+        claimed.port.reset();
+    }
+    return claimed;
+}
+
+LocalPort::Created LocalPort::claim(std::string_view name, runloop::FdWatcher& loop,
+                                    ReplyingHandler handler, PortOptions options) {
     if (!isValidPortName(name)) {
         log::error("Refused the port name \"%.*s\"", static_cast<int>(name.size()), name.data());
         return {Status::Refused, nullptr};
@@ -327,16 +339,47 @@ LocalPort::Created LocalPort::create(std::string_view name, runloop::FdWatcher& 
     }
     const std::string path = directory.path + "/" + std::string(name);
     auto impl = std::make_unique<Impl>(std::string(name), path, loop, std::move(handler), options);
-    Status status = lockName(path + ".lock", impl->lock);
-    if (status == Status::Ok) {
-        status = bindListener(path, impl->listener);
-    }
+    const Status status = lockName(path + ".lock", impl->lock);
     if (status != Status::Ok) {
         return {status, nullptr};
     }
-    Impl* self = impl.get();
-    impl->listenWatch = loop.watchReadable(self->listener.fd(), [self] { self->acceptReady(); });
     return {Status::Ok, std::unique_ptr<LocalPort>(new LocalPort(std::move(impl)))};
+}
+
+Status LocalPort::open() {
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->shuttingDown) {
+        return Status::Refused;
+    }
+    if (impl_->listener.fd() >= 0) {
+        return Status::Ok;
+    }
+    const Status status = bindListener(impl_->socketPath, impl_->listener);
+    if (status == Status::Ok) {
+        Impl* self = impl_.get();
+        impl_->listenWatch =
+            impl_->loop.watchReadable(self->listener.fd(), [self] { self->acceptReady(); });
+    }
+    return status;
+}
+
+// The owner holds the lock file's exclusive lock; a shared one, taken and
+// given back at once, is refused while it does.
+bool LocalPort::claimed(std::string_view name) {
+    const PortDirectory directory = PortDirectory::locate(false);
+    if (!isValidPortName(name) || directory.status != Status::Ok) {
+        return false;
+    }
+    const std::string path = directory.path + "/" + std::string(name) + ".lock";
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd) {
+        return false;
+    }
+    if (flock(fd.get(), LOCK_SH | LOCK_NB) != 0) {
+        return errno == EWOULDBLOCK;
+    }
+    flock(fd.get(), LOCK_UN);
+    return false;
 }
 
 LocalPort::LocalPort(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}

@@ -59,6 +59,16 @@ class LocalPort {
                           PortOptions options = {});
     static Created create(std::string_view name, runloop::FdWatcher& loop,
                           ReplyingHandler handler, PortOptions options = {});
+    // Claims the name as create() does (a second owner finds it InUse), but
+    // takes connections only from open() on: until then lookups answer
+    // NoPort, so no sender waits on a port whose owner cannot serve it yet.
+    static Created claim(std::string_view name, runloop::FdWatcher& loop,
+                         ReplyingHandler handler, PortOptions options = {});
+    // Opens a claimed port to connections (Ok), or says why it cannot
+    // (logged); on the port's loop.
+    Status open();
+    // Whether an owner holds the name now, its port open or not yet.
+    static bool claimed(std::string_view name);
 
     ~LocalPort();
     LocalPort(const LocalPort&) = delete;

@@ -313,4 +313,31 @@ TEST_F(AgentAccessibilityTest, ServesThePointerAndARelayWhileAWindowRequestWaits
     }
 }
 
+// The agent opens its port only once it can serve it: a request sent as
+// soon as the port can be found is answered within the driver's wait, however
+// long the start takes (here, many installed applications to read).
+TEST_F(AgentAccessibilityTest, ARequestSentAsSoonAsThePortIsThereIsAnswered) {
+    constexpr int kApplications = 3000;
+    port_.reset();
+    agent_.reset();
+    const std::filesystem::path entries =
+        std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "applications";
+    std::filesystem::create_directories(entries);
+    for (int i = 0; i < kApplications; ++i) {
+        std::ofstream(entries / ("app" + std::to_string(i) + ".desktop"))
+            << "[Desktop Entry]\nType=Application\nName=Application " << i << "\nExec=true\n";
+    }
+    agent_ = std::make_unique<ChildProcess>(std::vector<std::string>{VNL_AGENT_PROGRAM});
+    ASSERT_TRUE(vnl::test::eventually(
+        [&] {
+            port_ = RemotePort::lookup(vnl::common::VNL_TesselServerCFMessagePortName).port;
+            return port_ != nullptr;
+        },
+        60s));
+    EXPECT_NE(askForWindow(*port_), PortStatus::TimedOut);
+    vnl::common::SOneIntSpec none(0);
+    EXPECT_EQ(port_->request(message::kGlobalMouse, none.Serialize(), 1s, 1s).status,
+              PortStatus::Ok);
+}
+
 }  // namespace agent_accessibility_test
