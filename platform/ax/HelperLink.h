@@ -91,8 +91,8 @@ class HelperLink {
     std::uint64_t generation() const { return generation_; }
     // The helper forgets the element.
     void release(Handle handle, std::uint64_t generation);
-    // A descriptor whose readability ends a call's wait at once (a signal
-    // for the caller's loop); -1: none.
+    // A descriptor whose readability ends a call's wait at once (its owner
+    // is ending); -1: none.
     void setInterrupt(int descriptor) { interrupt_ = descriptor; }
     // Called after a new helper starts (before any call reaches it).
     void setStartHandler(std::function<void()> handler) { onStart_ = std::move(handler); }

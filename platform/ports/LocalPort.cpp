@@ -432,12 +432,9 @@ LocalPort::Reply::~Reply() {
         send(std::nullopt);
 }
 
-bool LocalPort::Reply::awaited() const {
-    return (flags_ & frame_flags::kRequest) != 0;
-}
-
 void LocalPort::Reply::send(std::optional<Bytes> bytes) {
-    if (std::exchange(sent_, true) || !awaited())
+    // Only a request's sender waits for an answer.
+    if (std::exchange(sent_, true) || (flags_ & frame_flags::kRequest) == 0)
         return;
     const auto route = route_.lock();
     if (!route)

@@ -112,8 +112,6 @@ class LocalPort::Reply {
     Reply& operator=(Reply&& other) noexcept;
     ~Reply();
 
-    // Whether the sender waits for an answer (the message is a request).
-    bool awaited() const;
     void send(std::optional<Bytes> bytes);
 
   private:

@@ -196,6 +196,26 @@ TEST_F(AgentOverPortsTest, AnswersTheDriversRequests) {
     }));
 }
 
+// A frame the desktop tells is answered on the agent's loop; a window it does
+// not list is looked for through accessibility.
+TEST_F(AgentOverPortsTest, AWindowTheDesktopTellsComesFromItAndAnotherFromAccessibility) {
+    window_->attributes.title = "Canvas";
+    onAgent([&] {
+        workspace_.setFrontWindowFrames(
+            std::vector<vnl::workspace::WindowFrame>{{"Viewer: Main", 100, 200, 800, 600}});
+    });
+    startAgent();
+    startDriver();
+    onDriver([&] {
+        VNL_Messenger::Point point;
+        WindowSize size;
+        EXPECT_TRUE(driver_->RequestPositionAndSizeForWindowName("Viewer", true, point, size));
+        EXPECT_EQ(point, (VNL_Messenger::Point{100, 200}));
+        EXPECT_TRUE(driver_->RequestPositionAndSizeForWindowName("Canvas", false, point, size));
+        EXPECT_EQ(point, (VNL_Messenger::Point{10, 20}));
+    });
+}
+
 TEST_F(AgentOverPortsTest, AHungApplicationCostsOneUnansweredRequest) {
     startAgent();
     startDriver();
