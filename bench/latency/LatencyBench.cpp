@@ -46,7 +46,7 @@
 #include "bench/support/LoopbackPeer.h"
 #include "platform/events/EventSink.h"
 #include "platform/events/RecordingEventSink.h"
-#include "platform/events/XTestEventSink.h"
+#include "platform/x11/XTestEventSink.h"
 #include "platform/midi/DriverHost.h"
 #include "platform/midi/LocalSystem.h"
 #include "platform/plist/Value.h"
@@ -381,8 +381,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Xvfb did not start\n");
         return 1;
     }
-    auto xtestSink = std::make_unique<events::XTestEventSink>(xvfb.display());
-    events::XTestEventSink* xtestBackend = xtestSink.get();
+    auto xtestSink = std::make_unique<x11::XTestEventSink>(xvfb.display());
+    x11::XTestEventSink* xtestBackend = xtestSink.get();
     const PressTimes xtest = pressLatencies(
         std::move(xtestSink), [xtestBackend] { xtestBackend->sync(); }, presses);
     if (xtest.total.empty()) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/desktop/UnknownPointer.h"
-#include "platform/events/XTestEventSink.h"
+#include "platform/x11/XTestEventSink.h"
 #include "platform/gnome/GnomeShellWorkspace.h"
 #include "platform/gnome/MutterRemoteDesktopSink.h"
 #include "platform/kwin/KWinFakeInputSink.h"
@@ -12,7 +12,7 @@
 #include "platform/log/Log.h"
 #include "platform/wayland/WlrootsEventSink.h"
 #include "platform/wayland/WlrootsWorkspace.h"
-#include "platform/workspace/X11Workspace.h"
+#include "platform/x11/X11Workspace.h"
 
 namespace vnl::desktop {
 namespace {
@@ -94,7 +94,7 @@ std::unique_ptr<events::EventSink> DesktopBackends::makeEventSink(std::string_vi
         }
         sayUnserved(Need::Events, reasons);
     }
-    return std::make_unique<events::XTestEventSink>(session_.xDisplay(), withoutDisplay);
+    return std::make_unique<x11::XTestEventSink>(session_.xDisplay(), withoutDisplay);
 }
 
 std::unique_ptr<events::EventSink> DesktopBackends::makePointerReader(
@@ -102,7 +102,7 @@ std::unique_ptr<events::EventSink> DesktopBackends::makePointerReader(
     if (session_.kind() == DesktopSession::Kind::Wayland) {
         return std::make_unique<UnknownPointer>(withoutPlace);
     }
-    return std::make_unique<events::XTestEventSink>(session_.xDisplay(), withoutPlace);
+    return std::make_unique<x11::XTestEventSink>(session_.xDisplay(), withoutPlace);
 }
 
 std::unique_ptr<workspace::Workspace> DesktopBackends::makeWorkspace(runloop::FdWatcher& loop) {
@@ -119,7 +119,7 @@ std::unique_ptr<workspace::Workspace> DesktopBackends::makeWorkspace(runloop::Fd
         }
         sayUnserved(Need::FrontApplication, reasons);
     }
-    return std::make_unique<workspace::X11Workspace>(loop, session_.xDisplay());
+    return std::make_unique<x11::X11Workspace>(loop, session_.xDisplay());
 }
 
 // One line for the first need no backend serves, naming only what is lost

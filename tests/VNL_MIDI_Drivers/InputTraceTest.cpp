@@ -19,7 +19,7 @@
 #include "VNL_MIDI_Drivers/core/driver/processor/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 #include "VNL_MIDI_Drivers/model/controls/VNL_DriverControl.h"
-#include "platform/events/XTestEventSink.h"
+#include "platform/x11/XTestEventSink.h"
 #include "platform/log/Log.h"
 #include "platform/plist/Value.h"
 
@@ -93,7 +93,7 @@ TEST(InputTraceTest, AKeySequenceWhoseEventsReachNothingIsNotSaidToRun) {
     const std::string trace = TraceOf(true, {kM5}, [](TesselIOProcessor& processor) {
         // A display that does not exist: the sink reaches nothing.
         processor.Parts().SetEventPoster(std::make_unique<VNL_EventPoster>(
-            std::make_unique<events::XTestEventSink>("/nonexistent:0")));
+            std::make_unique<x11::XTestEventSink>("/nonexistent:0")));
         VNL_DriverControl* m5 = processor.Model()->ControlAt(0, 4);
         ASSERT_NE(m5, nullptr);
         plist::Dict action;

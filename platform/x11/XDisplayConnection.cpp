@@ -1,4 +1,4 @@
-#include "platform/events/XDisplayConnection.h"
+#include "platform/x11/XDisplayConnection.h"
 
 #include <algorithm>
 #include <array>
@@ -12,10 +12,10 @@
 #undef min
 #undef max
 
-#include "platform/events/XErrorTrap.h"
+#include "platform/x11/XErrorTrap.h"
 #include "platform/log/Log.h"
 
-namespace vnl::events {
+namespace vnl::x11 {
 namespace {
 
 using WireToError = Bool (*)(Display*, XErrorEvent*, xError*);
@@ -160,4 +160,4 @@ void XDisplayConnection::onConnectionLost(Display*, void* connection) {
     self->lost_ = true;
 }
 
-}  // namespace vnl::events
+}  // namespace vnl::x11

@@ -1,5 +1,5 @@
 #pragma once
-// The X11 side of the accessibility layer (internal): finds an application's
+// Top-level X windows for the accessibility layer: finds an application's
 // top-level X window by process id and title, reads its frame and brings it
 // to the front. AT-SPI has no operation to raise a window, and some toolkits
 // give it no screen position.
@@ -13,20 +13,22 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ax/Geometry.h"
+#include "platform/events/Point.h"
 
-namespace vnl::events {
+namespace vnl::x11 {
+
 class XDisplayConnection;
-}
-
-namespace vnl::ax {
 
 class XTopLevelWindows {
   public:
     using WindowId = unsigned long;
 
+    struct Size {
+        double width = 0;
+        double height = 0;
+    };
     struct Frame {
-        Point position;
+        events::Point position;
         Size size;
     };
 
@@ -49,7 +51,7 @@ class XTopLevelWindows {
     bool connected();
 
     std::string displayName_;
-    std::unique_ptr<events::XDisplayConnection> connection_;
+    std::unique_ptr<XDisplayConnection> connection_;
 };
 
-}  // namespace vnl::ax
+}  // namespace vnl::x11

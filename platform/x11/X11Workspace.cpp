@@ -1,16 +1,16 @@
-#include "platform/workspace/X11Workspace.h"
+#include "platform/x11/X11Workspace.h"
 
 #include <X11/Xlib.h>
 
 #include <algorithm>
 
-#include "platform/events/XDisplayConnection.h"
+#include "platform/x11/XDisplayConnection.h"
 #include "platform/log/Log.h"
 #include "platform/plist/Value.h"
 #include "platform/workspace/IdentityResolver.h"
-#include "platform/workspace/XDesktopReader.h"
+#include "platform/x11/XDesktopReader.h"
 
-namespace vnl::workspace {
+namespace vnl::x11 {
 namespace {
 
 constexpr std::string_view kWithoutDisplay = "workspace: the front application is not followed";
@@ -18,11 +18,11 @@ constexpr std::string_view kWithoutDisplay = "workspace: the front application i
 }  // namespace
 
 X11Workspace::X11Workspace(runloop::FdWatcher& loop, std::string_view displayName)
-    : notices_(std::make_unique<events::XDisplayConnection>(displayName, kWithoutDisplay)) {
+    : notices_(std::make_unique<XDisplayConnection>(displayName, kWithoutDisplay)) {
     if (!notices_->alive()) {
         return;
     }
-    queries_ = std::make_unique<events::XDisplayConnection>(displayName, kWithoutDisplay);
+    queries_ = std::make_unique<XDisplayConnection>(displayName, kWithoutDisplay);
     if (!queries_->alive()) {
         return;
     }
@@ -48,23 +48,23 @@ bool X11Workspace::available() const {
     return noticeReader_ != nullptr && notices_->alive() && queries_->alive();
 }
 
-std::vector<AppIdentity> X11Workspace::runningApplications() const {
-    std::vector<AppIdentity> running;
+std::vector<workspace::AppIdentity> X11Workspace::runningApplications() const {
+    std::vector<workspace::AppIdentity> running;
     if (!available()) {
         return running;
     }
     entries_.refresh();
     for (Window window : queryReader_->clientList()) {
-        AppIdentity identity = identityOf(*queryReader_, window);
+        workspace::AppIdentity identity = identityOf(*queryReader_, window);
         if (identity.bundleId.empty()) {
             continue;
         }
         // A window may outlive its process for a moment; such an owner does not run.
-        if (identity.pid != kNoProcess && !processes_.find(identity.pid)) {
+        if (identity.pid != workspace::kNoProcess && !processes_.find(identity.pid)) {
             continue;
         }
         if (std::ranges::none_of(
-                running, [&](const AppIdentity& seen) { return seen.sameApplication(identity); })) {
+                running, [&](const workspace::AppIdentity& seen) { return seen.sameApplication(identity); })) {
             running.push_back(std::move(identity));
         }
     }
@@ -104,7 +104,7 @@ bool X11Workspace::takeActivationNotices() {
 
 void X11Workspace::refreshFront() {
     entries_.refresh();
-    AppIdentity now = identityOf(*noticeReader_, noticeReader_->activeWindow());
+    workspace::AppIdentity now = identityOf(*noticeReader_, noticeReader_->activeWindow());
     if (now.sameApplication(front_)) {
         return;
     }
@@ -119,8 +119,8 @@ void X11Workspace::refreshFront() {
     }
 }
 
-AppIdentity X11Workspace::identityOf(const XDesktopReader& reader, unsigned long window) const {
-    return IdentityResolver(entries_).resolve(reader.hintsOf(window));
+workspace::AppIdentity X11Workspace::identityOf(const XDesktopReader& reader, unsigned long window) const {
+    return workspace::IdentityResolver(entries_).resolve(reader.hintsOf(window));
 }
 
-}  // namespace vnl::workspace
+}  // namespace vnl::x11

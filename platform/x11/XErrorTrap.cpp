@@ -1,8 +1,8 @@
-#include "platform/events/XErrorTrap.h"
+#include "platform/x11/XErrorTrap.h"
 
 #include <atomic>
 
-namespace vnl::events {
+namespace vnl::x11 {
 namespace {
 
 // Xlib calls the handler without context; traps nest per thread.
@@ -54,4 +54,4 @@ int XErrorTrap::handle(Display* display, XErrorEvent* error) {
     return previous != nullptr ? previous(display, error) : 0;
 }
 
-}  // namespace vnl::events
+}  // namespace vnl::x11

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-namespace vnl::events {
+namespace vnl::x11 {
 
 class XDisplayConnection {
   public:
@@ -48,4 +48,4 @@ class XDisplayConnection {
     bool lost_ = false;
 };
 
-}  // namespace vnl::events
+}  // namespace vnl::x11

@@ -4,16 +4,16 @@
 // GoogleTest before any X header: X defines macros (None, Bool) that clash.
 #include <gtest/gtest.h>
 
-#include "platform/events/XDisplayConnection.h"
+#include "platform/x11/XDisplayConnection.h"
 
 #include <X11/extensions/XTest.h>
 
-#include "platform/events/XErrorTrap.h"
+#include "platform/x11/XErrorTrap.h"
 #include "platform/log/Log.h"
 #include "tests/fixtures/servers/XvfbServer.h"
 #include "tests/support/Occurrences.h"
 
-namespace vnl::events {
+namespace vnl::x11 {
 namespace {
 
 using vnl::test_support::occurrences;
@@ -49,4 +49,4 @@ TEST(XDisplayConnection, AnUntrappedErrorIsLoggedAndTheProcessGoesOn) {
 }
 
 }  // namespace
-}  // namespace vnl::events
+}  // namespace vnl::x11

@@ -15,7 +15,7 @@
 
 #include "platform/workspace/WindowHints.h"
 
-namespace vnl::workspace {
+namespace vnl::x11 {
 
 class XDesktopReader {
   public:
@@ -31,7 +31,7 @@ class XDesktopReader {
     Window activeWindow() const;
     // The windows the window manager manages, oldest first; at most kMaxClients.
     std::vector<Window> clientList() const;
-    WindowHints hintsOf(Window window) const;
+    workspace::WindowHints hintsOf(Window window) const;
 
   private:
     struct XFreeDeleter {
@@ -61,4 +61,4 @@ class XDesktopReader {
     Atom utf8String_;
 };
 
-}  // namespace vnl::workspace
+}  // namespace vnl::x11

@@ -1,4 +1,4 @@
-#include "platform/events/XAutoRepeat.h"
+#include "platform/x11/XAutoRepeat.h"
 
 #include <X11/XKBlib.h>
 
@@ -6,7 +6,7 @@
 
 #include "platform/log/Log.h"
 
-namespace vnl::events {
+namespace vnl::x11 {
 namespace {
 
 constexpr unsigned long kWatchedControls = XkbPerKeyRepeatMask | XkbControlsEnabledMask;
@@ -112,4 +112,4 @@ bool XAutoRepeat::repeats(KeyCode keycode) const {
     return ((perKey_[keycode / kBitsPerByte] >> (keycode % kBitsPerByte)) & 1) != 0;
 }
 
-}  // namespace vnl::events
+}  // namespace vnl::x11

@@ -3,7 +3,7 @@
 // GoogleTest before any X header: X defines macros (None, Bool) that clash.
 #include <gtest/gtest.h>
 
-#include "platform/events/XTestEventSink.h"
+#include "platform/x11/XTestEventSink.h"
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -20,9 +20,16 @@
 #include "tests/fixtures/servers/XvfbServer.h"
 #include "tests/support/Occurrences.h"
 
-namespace vnl::events {
+namespace vnl::x11 {
 namespace {
 
+using events::kCommandFlag;
+using events::kControlFlag;
+using events::kOptionFlag;
+using events::kShiftFlag;
+using events::ModifierFlags;
+using events::Point;
+using events::VirtualKeyTable;
 using test::XEventRecorder;
 using vnl::test::XvfbServer;
 using vnl::test_support::occurrences;
@@ -410,4 +417,4 @@ TEST(XTestEventSinkWithoutDisplay, LogsOnceAndDropsEvents) {
 }
 
 }  // namespace
-}  // namespace vnl::events
+}  // namespace vnl::x11

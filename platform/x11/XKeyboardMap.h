@@ -19,7 +19,7 @@
 #include <optional>
 #include <vector>
 
-namespace vnl::events {
+namespace vnl::x11 {
 
 class XDisplayConnection;
 
@@ -70,4 +70,4 @@ class XKeyboardMap {
     bool stale_ = true;
 };
 
-}  // namespace vnl::events
+}  // namespace vnl::x11

@@ -4,7 +4,7 @@
 // hostile client's deep and wide trees, and under a real window manager
 // (openbox).
 
-#include "platform/ax/XTopLevelWindows.h"
+#include "platform/x11/XTopLevelWindows.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -21,7 +21,7 @@
 #include "tests/fixtures/desktop/OpenboxServer.h"
 #include "tests/fixtures/servers/XvfbServer.h"
 
-namespace vnl::ax {
+namespace vnl::x11 {
 namespace XTopLevelWindowsTest {
 namespace {
 
@@ -255,4 +255,4 @@ TEST_F(XTopLevelWindowsUnderOpenboxTest, FindsTheWindowInItsFrame) {
 
 }  // namespace
 }  // namespace XTopLevelWindowsTest
-}  // namespace vnl::ax
+}  // namespace vnl::x11

@@ -21,15 +21,12 @@
 #include "platform/workspace/ProcessTable.h"
 #include "platform/workspace/Workspace.h"
 
-namespace vnl::events {
-class XDisplayConnection;
-}
-
-namespace vnl::workspace {
+namespace vnl::x11 {
 
 class XDesktopReader;
+class XDisplayConnection;
 
-class X11Workspace : public Workspace {
+class X11Workspace : public workspace::Workspace {
   public:
     // An empty display name means $DISPLAY. The loop's watch stops when this
     // is destroyed.
@@ -39,27 +36,27 @@ class X11Workspace : public Workspace {
     X11Workspace& operator=(const X11Workspace&) = delete;
 
     bool available() const override;
-    AppIdentity frontApplication() const override { return front_; }
+    workspace::AppIdentity frontApplication() const override { return front_; }
     void setFrontAppHandler(FrontAppHandler handler) override { handler_ = std::move(handler); }
-    std::vector<AppIdentity> runningApplications() const override;
+    std::vector<workspace::AppIdentity> runningApplications() const override;
 
   private:
     void readEvents();
     bool takeActivationNotices();
     void refreshFront();
-    AppIdentity identityOf(const XDesktopReader& reader, unsigned long window) const;
+    workspace::AppIdentity identityOf(const XDesktopReader& reader, unsigned long window) const;
 
     // One connection hears the notices; queries run on another, so that
     // their round trips never pull a notice into a queue no watch looks at.
-    std::unique_ptr<events::XDisplayConnection> notices_;
-    std::unique_ptr<events::XDisplayConnection> queries_;
+    std::unique_ptr<XDisplayConnection> notices_;
+    std::unique_ptr<XDisplayConnection> queries_;
     std::unique_ptr<XDesktopReader> noticeReader_;
     std::unique_ptr<XDesktopReader> queryReader_;
     std::unique_ptr<runloop::FdWatcher::Watch> watch_;
-    mutable DesktopEntryIndex entries_;
-    ProcessTable processes_;
-    AppIdentity front_;
+    mutable workspace::DesktopEntryIndex entries_;
+    workspace::ProcessTable processes_;
+    workspace::AppIdentity front_;
     FrontAppHandler handler_;
 };
 
-}  // namespace vnl::workspace
+}  // namespace vnl::x11

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace vnl::events::test {
+namespace vnl::x11::test {
 
 class XEventRecorder {
   public:
@@ -47,4 +47,4 @@ class XEventRecorder {
     Window window_ = 0;
 };
 
-}  // namespace vnl::events::test
+}  // namespace vnl::x11::test

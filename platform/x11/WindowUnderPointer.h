@@ -12,13 +12,13 @@
 
 #include "platform/workspace/AppIdentity.h"
 
-namespace vnl::events {
-class XDisplayConnection;
+namespace vnl::workspace {
+class DesktopEntryIndex;
 }
 
-namespace vnl::workspace {
+namespace vnl::x11 {
 
-class DesktopEntryIndex;
+class XDisplayConnection;
 
 class WindowUnderPointer {
   public:
@@ -31,14 +31,14 @@ class WindowUnderPointer {
         int y = 0;
     };
     struct Window {
-        AppIdentity application;
+        workspace::AppIdentity application;
         std::string title;
         Point position;  // the top-left corner
         int width = 0;
         int height = 0;
     };
 
-    explicit WindowUnderPointer(const DesktopEntryIndex& entries, std::string displayName = {});
+    explicit WindowUnderPointer(const workspace::DesktopEntryIndex& entries, std::string displayName = {});
     virtual ~WindowUnderPointer();
     WindowUnderPointer(const WindowUnderPointer&) = delete;
     WindowUnderPointer& operator=(const WindowUnderPointer&) = delete;
@@ -51,9 +51,9 @@ class WindowUnderPointer {
   private:
     bool connected();
 
-    const DesktopEntryIndex& entries_;
+    const workspace::DesktopEntryIndex& entries_;
     std::string displayName_;
-    std::unique_ptr<events::XDisplayConnection> connection_;
+    std::unique_ptr<XDisplayConnection> connection_;
 };
 
-}  // namespace vnl::workspace
+}  // namespace vnl::x11

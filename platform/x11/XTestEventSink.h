@@ -34,13 +34,13 @@
 #include "platform/events/ModifierHold.h"
 #include "platform/events/WheelAccumulator.h"
 
-namespace vnl::events {
+namespace vnl::x11 {
 
 class XAutoRepeat;
 class XDisplayConnection;
 class XKeyboardMap;
 
-class XTestEventSink : public EventSink {
+class XTestEventSink : public events::EventSink {
   public:
     // An empty name means $DISPLAY. withoutDisplay: what the log says is lost
     // without a display (default: the events).
@@ -50,14 +50,14 @@ class XTestEventSink : public EventSink {
     XTestEventSink(const XTestEventSink&) = delete;
     XTestEventSink& operator=(const XTestEventSink&) = delete;
 
-    void keyDown(std::uint16_t keyCode, ModifierFlags modifiers) override;
-    void keyUp(std::uint16_t keyCode, ModifierFlags modifiers) override;
-    void mouseMove(Point point, ModifierFlags modifiers) override;
-    void mouseDown(Point point, ModifierFlags modifiers) override;
-    void mouseDrag(Point point, ModifierFlags modifiers) override;
-    void mouseUp(Point point, ModifierFlags modifiers) override;
+    void keyDown(std::uint16_t keyCode, events::ModifierFlags modifiers) override;
+    void keyUp(std::uint16_t keyCode, events::ModifierFlags modifiers) override;
+    void mouseMove(events::Point point, events::ModifierFlags modifiers) override;
+    void mouseDown(events::Point point, events::ModifierFlags modifiers) override;
+    void mouseDrag(events::Point point, events::ModifierFlags modifiers) override;
+    void mouseUp(events::Point point, events::ModifierFlags modifiers) override;
     void scroll(std::int32_t verticalPixels, std::int32_t horizontalPixels) override;
-    std::optional<Point> pointerPosition() override;
+    std::optional<events::Point> pointerPosition() override;
     bool delivers() const override;
 
     // Waits until the X server has handled every event sent so far (a round
@@ -69,12 +69,12 @@ class XTestEventSink : public EventSink {
     enum class ButtonChange { Stay, Press, Release };
 
     bool ready();
-    void sendKey(std::uint16_t keyCode, ModifierFlags modifiers, bool down);
+    void sendKey(std::uint16_t keyCode, events::ModifierFlags modifiers, bool down);
     // Writes the requests made so far, without waiting and without reading.
     void send();
-    void pressKey(std::uint16_t keyCode, std::uint32_t keysym, ModifierFlags modifiers);
-    void releaseKey(std::uint32_t keysym, ModifierFlags modifiers);
-    void sendMouse(Point point, ModifierFlags modifiers, ButtonChange button);
+    void pressKey(std::uint16_t keyCode, std::uint32_t keysym, events::ModifierFlags modifiers);
+    void releaseKey(std::uint32_t keysym, events::ModifierFlags modifiers);
+    void sendMouse(events::Point point, events::ModifierFlags modifiers, ButtonChange button);
     void sendWheel(int clicks, unsigned int positiveButton, unsigned int negativeButton);
     void fakeKey(std::uint32_t keycode, bool down);
     void restoreRepeat(std::uint32_t keycode);
@@ -84,13 +84,13 @@ class XTestEventSink : public EventSink {
     std::unique_ptr<XDisplayConnection> connection_;
     std::unique_ptr<XKeyboardMap> keymap_;
     std::unique_ptr<XAutoRepeat> autoRepeat_;
-    ModifierHold hold_;
+    events::ModifierHold hold_;
     // Held keys' keycodes whose autorepeat was turned off here.
     std::vector<std::uint32_t> repeatSuppressed_;
     bool buttonHeld_ = false;
-    WheelAccumulator verticalWheel_;
-    WheelAccumulator horizontalWheel_;
+    events::WheelAccumulator verticalWheel_;
+    events::WheelAccumulator horizontalWheel_;
     std::set<std::uint16_t> reportedKeyCodes_;
 };
 
-}  // namespace vnl::events
+}  // namespace vnl::x11

@@ -1,12 +1,12 @@
-#include "platform/events/XKeyboardMap.h"
+#include "platform/x11/XKeyboardMap.h"
 
 #include <X11/XKBlib.h>
 
 #include <algorithm>
 
-#include "platform/events/XDisplayConnection.h"
+#include "platform/x11/XDisplayConnection.h"
 
-namespace vnl::events {
+namespace vnl::x11 {
 namespace {
 
 // The parts of the keyboard map whose changes this map must hear about.
@@ -163,4 +163,4 @@ void XKeyboardMap::setSymbol(KeyCode keycode, KeySym keysym) {
                                                   symbolsPerKeycode_);
 }
 
-}  // namespace vnl::events
+}  // namespace vnl::x11

@@ -4,7 +4,7 @@
 // GoogleTest before any X header: X defines macros (None, Bool) that clash.
 #include <gtest/gtest.h>
 
-#include "platform/workspace/WindowUnderPointer.h"
+#include "platform/x11/WindowUnderPointer.h"
 
 #include <X11/Xlib.h>
 
@@ -13,8 +13,10 @@
 #include "tests/fixtures/desktop/XdgDataFolders.h"
 #include "tests/fixtures/servers/XvfbServer.h"
 
-namespace vnl::workspace {
+namespace vnl::x11 {
 namespace {
+
+using workspace::DesktopEntryIndex;
 
 class WindowUnderPointerTest : public ::testing::Test {
   protected:
@@ -79,4 +81,4 @@ TEST_F(WindowUnderPointerTest, FindsTheApplicationTitleAndFrameOfTheWindowUnderT
 }
 
 }  // namespace
-}  // namespace vnl::workspace
+}  // namespace vnl::x11

@@ -1,4 +1,4 @@
-#include "platform/ax/XTopLevelWindows.h"
+#include "platform/x11/XTopLevelWindows.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -9,11 +9,11 @@
 #include <deque>
 #include <vector>
 
-#include "platform/events/XDisplayConnection.h"
-#include "platform/events/XErrorTrap.h"
+#include "platform/x11/XDisplayConnection.h"
+#include "platform/x11/XErrorTrap.h"
 #include "platform/log/Log.h"
 
-namespace vnl::ax {
+namespace vnl::x11 {
 namespace {
 
 // A window manager sets this on the root window with the hints it honours.
@@ -200,7 +200,7 @@ XTopLevelWindows::~XTopLevelWindows() = default;
 
 bool XTopLevelWindows::connected() {
     if (!connection_) {
-        connection_ = std::make_unique<events::XDisplayConnection>(
+        connection_ = std::make_unique<XDisplayConnection>(
             displayName_, "accessibility: windows cannot be raised");
     }
     return connection_->alive();
@@ -211,7 +211,7 @@ std::optional<XTopLevelWindows::WindowId> XTopLevelWindows::find(pid_t pid,
     if (!connected())
         return std::nullopt;
     Display* display = connection_->display();
-    events::XErrorTrap trap(display);
+    XErrorTrap trap(display);
     auto matches = [&](Window window) {
         return windowPid(display, window) == pid && windowTitle(display, window) == title &&
                isViewable(display, window);
@@ -229,7 +229,7 @@ std::optional<XTopLevelWindows::Frame> XTopLevelWindows::frame(WindowId window) 
     if (!connected())
         return std::nullopt;
     Display* display = connection_->display();
-    events::XErrorTrap trap(display);
+    XErrorTrap trap(display);
     XWindowAttributes attributes{};
     int x = 0;
     int y = 0;
@@ -247,7 +247,7 @@ bool XTopLevelWindows::raise(WindowId window) {
     if (!connected())
         return false;
     Display* display = connection_->display();
-    events::XErrorTrap trap(display);
+    XErrorTrap trap(display);
     if (managerSupportsActivation(display)) {
         XEvent request{};
         request.xclient.type = ClientMessage;
@@ -265,4 +265,4 @@ bool XTopLevelWindows::raise(WindowId window) {
     return trap.sync() == 0;
 }
 
-}  // namespace vnl::ax
+}  // namespace vnl::x11

@@ -1,12 +1,12 @@
-#include "platform/workspace/XDesktopReader.h"
+#include "platform/x11/XDesktopReader.h"
 
 #include <X11/Xatom.h>
 
 #include <cstring>
 
-#include "platform/events/XErrorTrap.h"
+#include "platform/x11/XErrorTrap.h"
 
-namespace vnl::workspace {
+namespace vnl::x11 {
 namespace {
 
 constexpr int kFormat32 = 32;
@@ -29,13 +29,13 @@ XDesktopReader::XDesktopReader(Display* display)
       utf8String_(XInternAtom(display, "UTF8_STRING", False)) {}
 
 Window XDesktopReader::activeWindow() const {
-    events::XErrorTrap trap(display_);
+    XErrorTrap trap(display_);
     auto windows = cardinals(root_, netActiveWindow_, XA_WINDOW, 1);
     return windows.empty() ? None : static_cast<Window>(windows.front());
 }
 
 std::vector<Window> XDesktopReader::clientList() const {
-    events::XErrorTrap trap(display_);
+    XErrorTrap trap(display_);
     std::vector<Window> windows;
     for (long window : cardinals(root_, netClientList_, XA_WINDOW, kMaxClients)) {
         windows.push_back(static_cast<Window>(window));
@@ -43,14 +43,14 @@ std::vector<Window> XDesktopReader::clientList() const {
     return windows;
 }
 
-WindowHints XDesktopReader::hintsOf(Window window) const {
-    WindowHints hints;
+workspace::WindowHints XDesktopReader::hintsOf(Window window) const {
+    workspace::WindowHints hints;
     if (window == None) {
         return hints;
     }
     hints.present = true;
     // A window that is gone fails each read with BadWindow: caught here, read as absent.
-    events::XErrorTrap trap(display_);
+    XErrorTrap trap(display_);
     hints.gtkApplicationId = text(window, gtkApplicationId_);
     hints.kdeDesktopFile = text(window, kdeDesktopFile_);
     auto wmClass = property(window, XA_WM_CLASS, XA_STRING, kMaxTextBytes);
@@ -108,4 +108,4 @@ std::string XDesktopReader::text(Window window, Atom name) const {
     return value;
 }
 
-}  // namespace vnl::workspace
+}  // namespace vnl::x11

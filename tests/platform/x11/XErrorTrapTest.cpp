@@ -4,7 +4,7 @@
 // GoogleTest before any X header: X defines macros (None, Bool) that clash.
 #include <gtest/gtest.h>
 
-#include "platform/events/XErrorTrap.h"
+#include "platform/x11/XErrorTrap.h"
 
 #include <X11/extensions/XTest.h>
 
@@ -12,7 +12,7 @@
 
 #include "tests/fixtures/servers/XvfbServer.h"
 
-namespace vnl::events {
+namespace vnl::x11 {
 namespace {
 
 int foreignErrors = 0;
@@ -49,4 +49,4 @@ TEST(XErrorTrap, CatchesItsDisplaysErrorsAndPassesOthersOn) {
 }
 
 }  // namespace
-}  // namespace vnl::events
+}  // namespace vnl::x11

@@ -1,4 +1,4 @@
-#include "platform/events/XTestEventSink.h"
+#include "platform/x11/XTestEventSink.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "platform/events/VirtualKeyTable.h"
-#include "platform/events/XAutoRepeat.h"
-#include "platform/events/XDisplayConnection.h"
-#include "platform/events/XKeyboardMap.h"
+#include "platform/x11/XAutoRepeat.h"
+#include "platform/x11/XDisplayConnection.h"
+#include "platform/x11/XKeyboardMap.h"
 #include "platform/log/Log.h"
 
 // Last: for _XSend and the display lock, which extensions use; it defines min
@@ -19,7 +19,7 @@
 #undef min
 #undef max
 
-namespace vnl::events {
+namespace vnl::x11 {
 namespace {
 
 // X coordinates are 16-bit on the wire.
@@ -27,7 +27,7 @@ int toCoordinate(double value) {
     if (std::isnan(value)) {
         return 0;
     }
-    return static_cast<int>(wholePixel(std::clamp(value, -32768.0, 32767.0)));
+    return static_cast<int>(events::wholePixel(std::clamp(value, -32768.0, 32767.0)));
 }
 
 }  // namespace
@@ -70,27 +70,27 @@ XTestEventSink::~XTestEventSink() {
     keymap_.reset();
 }
 
-void XTestEventSink::keyDown(std::uint16_t keyCode, ModifierFlags modifiers) {
+void XTestEventSink::keyDown(std::uint16_t keyCode, events::ModifierFlags modifiers) {
     sendKey(keyCode, modifiers, true);
 }
 
-void XTestEventSink::keyUp(std::uint16_t keyCode, ModifierFlags modifiers) {
+void XTestEventSink::keyUp(std::uint16_t keyCode, events::ModifierFlags modifiers) {
     sendKey(keyCode, modifiers, false);
 }
 
-void XTestEventSink::mouseMove(Point point, ModifierFlags modifiers) {
+void XTestEventSink::mouseMove(events::Point point, events::ModifierFlags modifiers) {
     sendMouse(point, modifiers, ButtonChange::Stay);
 }
 
-void XTestEventSink::mouseDown(Point point, ModifierFlags modifiers) {
+void XTestEventSink::mouseDown(events::Point point, events::ModifierFlags modifiers) {
     sendMouse(point, modifiers, ButtonChange::Press);
 }
 
-void XTestEventSink::mouseDrag(Point point, ModifierFlags modifiers) {
+void XTestEventSink::mouseDrag(events::Point point, events::ModifierFlags modifiers) {
     sendMouse(point, modifiers, ButtonChange::Stay);
 }
 
-void XTestEventSink::mouseUp(Point point, ModifierFlags modifiers) {
+void XTestEventSink::mouseUp(events::Point point, events::ModifierFlags modifiers) {
     sendMouse(point, modifiers, ButtonChange::Release);
 }
 
@@ -103,7 +103,7 @@ void XTestEventSink::scroll(std::int32_t verticalPixels, std::int32_t horizontal
     XFlush(connection_->display());
 }
 
-std::optional<Point> XTestEventSink::pointerPosition() {
+std::optional<events::Point> XTestEventSink::pointerPosition() {
     if (!ready()) {
         return std::nullopt;
     }
@@ -120,7 +120,7 @@ std::optional<Point> XTestEventSink::pointerPosition() {
     if (!onScreen || !connection_->alive()) {
         return std::nullopt;
     }
-    return Point{static_cast<double>(rootX), static_cast<double>(rootY)};
+    return events::Point{static_cast<double>(rootX), static_cast<double>(rootY)};
 }
 
 bool XTestEventSink::delivers() const {
@@ -155,11 +155,11 @@ bool XTestEventSink::ready() {
     return connection_->alive();
 }
 
-void XTestEventSink::sendKey(std::uint16_t keyCode, ModifierFlags modifiers, bool down) {
+void XTestEventSink::sendKey(std::uint16_t keyCode, events::ModifierFlags modifiers, bool down) {
     if (!ready()) {
         return;
     }
-    std::uint32_t keysym = VirtualKeyTable::keysymFor(keyCode);
+    std::uint32_t keysym = events::VirtualKeyTable::keysymFor(keyCode);
     if (keysym == NoSymbol) {
         reportDropped(keyCode, "has no X key");
         return;
@@ -182,7 +182,7 @@ void XTestEventSink::send() {
 }
 
 void XTestEventSink::pressKey(std::uint16_t keyCode, std::uint32_t keysym,
-                              ModifierFlags modifiers) {
+                              events::ModifierFlags modifiers) {
     if (auto held = hold_.heldCode(keysym)) {
         // Pressed again before its release: the same keycode once more.
         hold_.keyDown(keysym, *held, modifiers);
@@ -202,13 +202,13 @@ void XTestEventSink::pressKey(std::uint16_t keyCode, std::uint32_t keysym,
 
 // The keycode the key went down with, even if the keymap changed since. A key
 // not pressed here has nothing to release.
-void XTestEventSink::releaseKey(std::uint32_t keysym, ModifierFlags modifiers) {
+void XTestEventSink::releaseKey(std::uint32_t keysym, events::ModifierFlags modifiers) {
     if (auto keycode = hold_.keyUp(keysym, modifiers)) {
         restoreRepeat(*keycode);
     }
 }
 
-void XTestEventSink::sendMouse(Point point, ModifierFlags modifiers, ButtonChange button) {
+void XTestEventSink::sendMouse(events::Point point, events::ModifierFlags modifiers, ButtonChange button) {
     if (!ready()) {
         return;
     }
@@ -264,4 +264,4 @@ void XTestEventSink::releaseEverything() {
     }
 }
 
-}  // namespace vnl::events
+}  // namespace vnl::x11

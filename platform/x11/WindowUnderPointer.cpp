@@ -1,14 +1,14 @@
-#include "platform/workspace/WindowUnderPointer.h"
+#include "platform/x11/WindowUnderPointer.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "platform/events/XDisplayConnection.h"
+#include "platform/x11/XDisplayConnection.h"
 #include "platform/workspace/IdentityResolver.h"
-#include "platform/workspace/XDesktopReader.h"
+#include "platform/x11/XDesktopReader.h"
 
-namespace vnl::workspace {
+namespace vnl::x11 {
 
 namespace {
 
@@ -57,14 +57,14 @@ std::string titleOf(Display* display, ::Window window) {
 
 }  // namespace
 
-WindowUnderPointer::WindowUnderPointer(const DesktopEntryIndex& entries, std::string displayName)
+WindowUnderPointer::WindowUnderPointer(const workspace::DesktopEntryIndex& entries, std::string displayName)
     : entries_(entries), displayName_(std::move(displayName)) {}
 
 WindowUnderPointer::~WindowUnderPointer() = default;
 
 bool WindowUnderPointer::connected() {
     if (!connection_) {
-        connection_ = std::make_unique<events::XDisplayConnection>(displayName_, kWithoutDisplay);
+        connection_ = std::make_unique<XDisplayConnection>(displayName_, kWithoutDisplay);
     }
     return connection_->alive();
 }
@@ -129,7 +129,7 @@ std::optional<WindowUnderPointer::Window> WindowUnderPointer::windowUnderPointer
         return std::nullopt;
     }
     Window found;
-    found.application = IdentityResolver(entries_).resolve(XDesktopReader(display).hintsOf(client));
+    found.application = workspace::IdentityResolver(entries_).resolve(XDesktopReader(display).hintsOf(client));
     found.title = titleOf(display, client);
     found.position = {x, y};
     found.width = attributes.width;
@@ -137,4 +137,4 @@ std::optional<WindowUnderPointer::Window> WindowUnderPointer::windowUnderPointer
     return found;
 }
 
-}  // namespace vnl::workspace
+}  // namespace vnl::x11

@@ -1,6 +1,6 @@
 #include "XEventRecorder.h"
 
-namespace vnl::events::test {
+namespace vnl::x11::test {
 
 XEventRecorder::XEventRecorder(const std::string& display) {
     display_ = XOpenDisplay(display.c_str());
@@ -80,4 +80,4 @@ XEventRecorder::Pointer XEventRecorder::pointer() const {
     return pointer;
 }
 
-}  // namespace vnl::events::test
+}  // namespace vnl::x11::test

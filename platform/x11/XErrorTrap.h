@@ -9,7 +9,7 @@
 
 #include <X11/Xlib.h>
 
-namespace vnl::events {
+namespace vnl::x11 {
 
 class XErrorTrap {
   public:
@@ -36,4 +36,4 @@ class XErrorTrap {
     int firstError_ = 0;
 };
 
-}  // namespace vnl::events
+}  // namespace vnl::x11

@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <deque>
 
-namespace vnl::events {
+namespace vnl::x11 {
 
 class XAutoRepeat {
   public:
@@ -61,4 +61,4 @@ class XAutoRepeat {
     std::deque<unsigned long> awaited_;
 };
 
-}  // namespace vnl::events
+}  // namespace vnl::x11

@@ -4,7 +4,7 @@
 // GoogleTest before any X header: X defines macros (None, Bool) that clash.
 #include <gtest/gtest.h>
 
-#include "platform/workspace/X11Workspace.h"
+#include "platform/x11/X11Workspace.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,11 +22,13 @@
 #include "tests/fixtures/desktop/XdgDataFolders.h"
 #include "tests/fixtures/servers/XvfbServer.h"
 
-namespace vnl::workspace {
+namespace vnl::x11 {
 namespace {
 
 using namespace std::chrono_literals;
 using test::eventually;
+using workspace::AppIdentity;
+using workspace::kNoSignature;
 using test::TestWindowManager;
 
 // A process id that belonged to a process that has ended.
@@ -191,4 +193,4 @@ TEST(X11WorkspaceWithoutDisplay, SaysSoOnceAndFollowsNothing) {
 }
 
 }  // namespace
-}  // namespace vnl::workspace
+}  // namespace vnl::x11
