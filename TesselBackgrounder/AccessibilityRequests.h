@@ -41,7 +41,9 @@ class AccessibilityRequests {
     explicit AccessibilityRequests(Context context);
 
     // Always answers; (0, 0) when the pointer cannot be read.
-    SPointSpec GetGlobalMouse();
+    // Nothing where the desktop does not tell where the pointer is (Wayland),
+    // never a made-up place.
+    std::optional<SPointSpec> GetGlobalMouse();
     std::optional<SPointSizeSpec> GetPosAndSizeForWindowName(std::string_view name, bool partial);
     std::optional<STargetPointSizeSpec> GetPosAndSizeForTargetWindow(
         std::span<const TargetWindowInfo> targets);

@@ -193,7 +193,8 @@ void CVNL_UserSpaceDriver::RequestKTRStatus() {
 }
 
 std::optional<Bytes> CVNL_UserSpaceDriver::GlobalMouse(Payload) {
-    return bytesOf(requests_.GetGlobalMouse());
+    auto pointer = requests_.GetGlobalMouse();
+    return pointer ? std::optional(bytesOf(*pointer)) : std::nullopt;
 }
 
 std::optional<Bytes> CVNL_UserSpaceDriver::WindowPosition(Payload payload) {

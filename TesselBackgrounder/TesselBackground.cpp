@@ -108,7 +108,8 @@ int main() {
     vnl::runloop::SteadyClock clock;
     vnl::desktop::DesktopBackends desktop(vnl::desktop::DesktopSession::find());
     auto workspace = desktop.makeWorkspace(executor);
-    auto pointer = desktop.makePointerReader("the driver is told the pointer is at (0, 0)");
+    auto pointer = desktop.makePointerReader(
+        "the driver's built-in procedures leave the pointer where they end");
     // AT-SPI's calls can block for good: they are made by a helper of ours.
     auto accessibility = std::make_unique<vnl::ax::RemoteAccessibility>(
         std::vector<std::string>{besideThisProgram(kAccessibilityHelper)});

@@ -135,6 +135,11 @@ class TimingSink : public events::EventSink {
     void mouseDown(events::Point p, events::ModifierFlags m) override { inner_->mouseDown(p, m); }
     void mouseDrag(events::Point p, events::ModifierFlags m) override { inner_->mouseDrag(p, m); }
     void mouseUp(events::Point p, events::ModifierFlags m) override { inner_->mouseUp(p, m); }
+    void mouseDownHere(events::ModifierFlags m) override { inner_->mouseDownHere(m); }
+    void mouseUpHere(events::ModifierFlags m) override { inner_->mouseUpHere(m); }
+    void mouseMoveBy(double x, double y, events::ModifierFlags m) override {
+        inner_->mouseMoveBy(x, y, m);
+    }
     void scroll(std::int32_t v, std::int32_t h) override { inner_->scroll(v, h); }
     std::optional<events::Point> pointerPosition() override { return inner_->pointerPosition(); }
 

@@ -202,6 +202,26 @@ void WlrootsEventSink::mouseUp(events::Point point, ModifierFlags modifiers) {
     sendMouse(point, modifiers, ButtonChange::Release);
 }
 
+void WlrootsEventSink::mouseDownHere(ModifierFlags modifiers) {
+    sendMouse(std::nullopt, modifiers, ButtonChange::Press);
+}
+
+void WlrootsEventSink::mouseUpHere(ModifierFlags modifiers) {
+    sendMouse(std::nullopt, modifiers, ButtonChange::Release);
+}
+
+void WlrootsEventSink::mouseMoveBy(double dx, double dy, ModifierFlags modifiers) {
+    if (!pointerReady()) {
+        return;
+    }
+    hold_.around(modifiers, [&] {
+        zwlr_virtual_pointer_v1_motion(pointer_, now(), wl_fixed_from_double(dx),
+                                       wl_fixed_from_double(dy));
+        zwlr_virtual_pointer_v1_frame(pointer_);
+    });
+    connection_->flush();
+}
+
 void WlrootsEventSink::scroll(std::int32_t verticalPixels, std::int32_t horizontalPixels) {
     if (!ready() || pointer_ == nullptr) {
         return;
@@ -250,10 +270,9 @@ void WlrootsEventSink::sendKey(std::uint16_t keyCode, ModifierFlags modifiers, b
     connection_->flush();
 }
 
-void WlrootsEventSink::sendMouse(events::Point point, ModifierFlags modifiers,
-                                 ButtonChange button) {
+bool WlrootsEventSink::pointerReady() {
     if (!ready()) {
-        return;
+        return false;
     }
     if (pointer_ == nullptr) {
         if (!noPointerSaid_) {
@@ -262,26 +281,44 @@ void WlrootsEventSink::sendMouse(events::Point point, ModifierFlags modifiers,
                        "(zwlr_virtual_pointer_manager_v1); mouse events are dropped",
                        connection_->socket().c_str());
         }
+        return false;
+    }
+    return true;
+}
+
+void WlrootsEventSink::sendMouse(std::optional<events::Point> point, ModifierFlags modifiers,
+                                 ButtonChange button) {
+    if (!pointerReady()) {
         return;
     }
     hold_.around(modifiers, [&] {
-        if (auto box = layout()) {
-            zwlr_virtual_pointer_v1_motion_absolute(
-                pointer_, now(), toExtent(point.x, box->x, box->width),
-                toExtent(point.y, box->y, box->height), box->width, box->height);
-            zwlr_virtual_pointer_v1_frame(pointer_);
-        } else {
-            VNL_LOG_LIMITED(LOG_INFO,
-                            "events: the compositor has told no output yet; the "
-                            "pointer stays where it is");
+        if (point) {
+            moveTo(*point);
         }
-        if (button == ButtonChange::Press && !buttonHeld_) {
-            fakeButton(true);
-        } else if (button == ButtonChange::Release && buttonHeld_) {
-            fakeButton(false);
-        }
+        changeButton(button);
     });
     connection_->flush();
+}
+
+void WlrootsEventSink::moveTo(events::Point point) {
+    if (auto box = layout()) {
+        zwlr_virtual_pointer_v1_motion_absolute(
+            pointer_, now(), toExtent(point.x, box->x, box->width),
+            toExtent(point.y, box->y, box->height), box->width, box->height);
+        zwlr_virtual_pointer_v1_frame(pointer_);
+    } else {
+        VNL_LOG_LIMITED(LOG_INFO,
+                        "events: the compositor has told no output yet; the "
+                        "pointer stays where it is");
+    }
+}
+
+void WlrootsEventSink::changeButton(ButtonChange button) {
+    if (button == ButtonChange::Press && !buttonHeld_) {
+        fakeButton(true);
+    } else if (button == ButtonChange::Release && buttonHeld_) {
+        fakeButton(false);
+    }
 }
 
 void WlrootsEventSink::sendWheel(int clicks, std::uint32_t axis) {

@@ -55,6 +55,9 @@ class WlrootsEventSink : public events::EventSink {
     void mouseDown(events::Point point, events::ModifierFlags modifiers) override;
     void mouseDrag(events::Point point, events::ModifierFlags modifiers) override;
     void mouseUp(events::Point point, events::ModifierFlags modifiers) override;
+    void mouseDownHere(events::ModifierFlags modifiers) override;
+    void mouseUpHere(events::ModifierFlags modifiers) override;
+    void mouseMoveBy(double dx, double dy, events::ModifierFlags modifiers) override;
     void scroll(std::int32_t verticalPixels, std::int32_t horizontalPixels) override;
     std::optional<events::Point> pointerPosition() override { return std::nullopt; }
     bool delivers() const override;
@@ -80,7 +83,12 @@ class WlrootsEventSink : public events::EventSink {
     WlrootsEventSink() = default;
     bool ready();
     void sendKey(std::uint16_t keyCode, events::ModifierFlags modifiers, bool down);
-    void sendMouse(events::Point point, events::ModifierFlags modifiers, ButtonChange button);
+    bool pointerReady();
+    // Without a point the pointer stays where it is.
+    void sendMouse(std::optional<events::Point> point, events::ModifierFlags modifiers,
+                   ButtonChange button);
+    void moveTo(events::Point point);
+    void changeButton(ButtonChange button);
     void sendWheel(int clicks, std::uint32_t axis);
     void fakeKey(std::uint32_t code, bool down);
     void fakeButton(bool down);

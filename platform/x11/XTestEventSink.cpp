@@ -94,6 +94,20 @@ void XTestEventSink::mouseUp(events::Point point, events::ModifierFlags modifier
     sendMouse(point, modifiers, ButtonChange::Release);
 }
 
+void XTestEventSink::mouseDownHere(events::ModifierFlags modifiers) {
+    sendMouse(std::nullopt, modifiers, ButtonChange::Press);
+}
+
+void XTestEventSink::mouseUpHere(events::ModifierFlags modifiers) {
+    sendMouse(std::nullopt, modifiers, ButtonChange::Release);
+}
+
+void XTestEventSink::mouseMoveBy(double dx, double dy, events::ModifierFlags modifiers) {
+    if (auto pointer = pointerPosition()) {
+        sendMouse(events::Point{pointer->x + dx, pointer->y + dy}, modifiers, ButtonChange::Stay);
+    }
+}
+
 void XTestEventSink::scroll(std::int32_t verticalPixels, std::int32_t horizontalPixels) {
     if (!ready()) {
         return;
@@ -208,14 +222,17 @@ void XTestEventSink::releaseKey(std::uint32_t keysym, events::ModifierFlags modi
     }
 }
 
-void XTestEventSink::sendMouse(events::Point point, events::ModifierFlags modifiers, ButtonChange button) {
+void XTestEventSink::sendMouse(std::optional<events::Point> point,
+                               events::ModifierFlags modifiers, ButtonChange button) {
     if (!ready()) {
         return;
     }
     Display* display = connection_->display();
     hold_.around(modifiers, [&] {
-        XTestFakeMotionEvent(display, DefaultScreen(display), toCoordinate(point.x),
-                             toCoordinate(point.y), CurrentTime);
+        if (point) {
+            XTestFakeMotionEvent(display, DefaultScreen(display), toCoordinate(point->x),
+                                 toCoordinate(point->y), CurrentTime);
+        }
         if (button == ButtonChange::Press && !buttonHeld_) {
             XTestFakeButtonEvent(display, Button1, True, CurrentTime);
             buttonHeld_ = true;

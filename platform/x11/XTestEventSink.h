@@ -14,7 +14,9 @@
 // its keycode while it is down, as a key held by the surface means one press
 // (XAutoRepeat remembers the settings, so this asks the server nothing).
 //
-// Points are root-window coordinates of the display's default screen. Scroll
+// Points are root-window coordinates of the display's default screen; a move
+// by an offset reads where the pointer is and moves there absolutely, as
+// the server's pointer acceleration would stretch a relative one. Scroll
 // amounts become wheel clicks (buttons 4 and 5 up and down, 6 and 7 left and
 // right) at WheelAccumulator's pixels per click.
 //
@@ -56,6 +58,9 @@ class XTestEventSink : public events::EventSink {
     void mouseDown(events::Point point, events::ModifierFlags modifiers) override;
     void mouseDrag(events::Point point, events::ModifierFlags modifiers) override;
     void mouseUp(events::Point point, events::ModifierFlags modifiers) override;
+    void mouseDownHere(events::ModifierFlags modifiers) override;
+    void mouseUpHere(events::ModifierFlags modifiers) override;
+    void mouseMoveBy(double dx, double dy, events::ModifierFlags modifiers) override;
     void scroll(std::int32_t verticalPixels, std::int32_t horizontalPixels) override;
     std::optional<events::Point> pointerPosition() override;
     bool delivers() const override;
@@ -74,7 +79,9 @@ class XTestEventSink : public events::EventSink {
     void send();
     void pressKey(std::uint16_t keyCode, std::uint32_t keysym, events::ModifierFlags modifiers);
     void releaseKey(std::uint32_t keysym, events::ModifierFlags modifiers);
-    void sendMouse(events::Point point, events::ModifierFlags modifiers, ButtonChange button);
+    // Without a point the pointer stays where it is.
+    void sendMouse(std::optional<events::Point> point, events::ModifierFlags modifiers,
+                   ButtonChange button);
     void sendWheel(int clicks, unsigned int positiveButton, unsigned int negativeButton);
     void fakeKey(std::uint32_t keycode, bool down);
     void restoreRepeat(std::uint32_t keycode);

@@ -299,13 +299,13 @@ TEST_F(AccessibilityRequestsTest, WindowByNameIsRaisedAndNotAnsweredWhenThatFail
     EXPECT_FALSE(requests_.GetPosAndSizeForWindowName("Canvas", false));
 }
 
-TEST_F(AccessibilityRequestsTest, MousePositionIsAlwaysAnswered) {
+TEST_F(AccessibilityRequestsTest, MousePositionIsAnsweredOnlyWhereTheDesktopTellsIt) {
     pointer_.setPointerPosition(vnl::events::Point{0, 0});
     EXPECT_EQ(show(requests_.GetGlobalMouse()), "(0,0)");
     pointer_.setPointerPosition(vnl::events::Point{12.7, 1023.9});
     EXPECT_EQ(show(requests_.GetGlobalMouse()), "(12,1023)");
     pointer_.setPointerPosition(std::nullopt);
-    EXPECT_EQ(show(requests_.GetGlobalMouse()), "(0,0)");
+    EXPECT_EQ(show(requests_.GetGlobalMouse()), "none");
 }
 
 TEST_F(AccessibilityRequestsTest, AHungApplicationIsGivenUpOnAtTheDeadline) {

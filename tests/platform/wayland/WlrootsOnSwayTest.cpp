@@ -225,5 +225,32 @@ TEST_F(WlrootsOnSway, KeysWithModifiersAndThePointerReachTheNativeWindowInFront)
     EXPECT_TRUE(typeUntilItArrives(*fresh, window)) << "a modifier stayed down";
 }
 
+// The window-local place of the next press the window reports.
+std::string nextPress(RecorderWindowProcess& window) {
+    auto lines = window.until(
+        [](const std::string& line) { return line.starts_with("button press 1 "); }, kPatience);
+    return lines.empty() ? "none" : lines.back().substr(std::string("button press 1 ").size());
+}
+
+TEST_F(WlrootsOnSway, AClickAtThePointerLandsWhereThePointerStood) {
+    ASSERT_TRUE(world->sway.focus("app_id=\"" + kEditor + "\""));
+    RecorderWindowProcess& window = *world->editor;
+    std::string whyNot;
+    auto sink = WlrootsEventSink::open(world->sway.waylandDisplay(), whyNot);
+    ASSERT_NE(sink, nullptr) << whyNot;
+    window.take();
+    constexpr events::Point kThere{1100, 420};
+    sink->mouseDown(kThere, 0);
+    sink->mouseUp(kThere, 0);
+    const std::string there = nextPress(window);
+    ASSERT_NE(there, "none");
+
+    sink->mouseMove({kThere.x - 40, kThere.y + 25}, 0);
+    sink->mouseMoveBy(40, -25, 0);
+    sink->mouseDownHere(0);
+    sink->mouseUpHere(0);
+    EXPECT_EQ(nextPress(window), there);
+}
+
 }  // namespace WlrootsOnSwayTest
 }  // namespace vnl::wayland

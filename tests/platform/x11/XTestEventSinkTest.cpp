@@ -225,6 +225,34 @@ TEST_F(XTestEventSinkTest, ClickAndDragReachTheWindowWithTheirModifiers) {
     expectNothingHeld();
 }
 
+// Where the user left the pointer: a press there moves nothing, and a drag
+// by an offset lands that far from it, unstretched by pointer acceleration.
+TEST_F(XTestEventSinkTest, AClickAndADragAtThePointerStartWhereItStands) {
+    sink_->mouseMove({300, 200}, 0);
+    received();
+    sink_->mouseDownHere(kShiftFlag);
+    sink_->mouseMoveBy(25, -12, 0);
+    sink_->mouseMoveBy(-5, 2, 0);
+    sink_->mouseUpHere(0);
+    std::vector<Seen> pointerEvents;
+    for (const Seen& event : received()) {
+        if (event.type != KeyPress && event.type != KeyRelease) {
+            pointerEvents.push_back(event);
+        }
+    }
+    ASSERT_EQ(pointerEvents.size(), 4u);
+    EXPECT_EQ(pointerEvents[0].type, ButtonPress);
+    EXPECT_EQ(std::pair(pointerEvents[0].x, pointerEvents[0].y), std::pair(300, 200));
+    EXPECT_EQ(pointerEvents[0].state & kModifierStateMask, static_cast<unsigned>(ShiftMask));
+    EXPECT_EQ(pointerEvents[1].type, MotionNotify);
+    EXPECT_EQ(std::pair(pointerEvents[1].x, pointerEvents[1].y), std::pair(325, 188));
+    EXPECT_EQ(pointerEvents[1].state & Button1Mask, static_cast<unsigned>(Button1Mask));
+    EXPECT_EQ(std::pair(pointerEvents[2].x, pointerEvents[2].y), std::pair(320, 190));
+    EXPECT_EQ(pointerEvents[3].type, ButtonRelease);
+    EXPECT_EQ(std::pair(pointerEvents[3].x, pointerEvents[3].y), std::pair(320, 190));
+    expectNothingHeld();
+}
+
 TEST_F(XTestEventSinkTest, ScrollPixelsBecomeWheelClicks) {
     struct Case {
         std::int32_t vertical;

@@ -71,6 +71,33 @@ void VNL_EventPoster::PostMouseEndEvent(vnl::events::Point point, std::uint16_t 
     PostModifiers(modifiers, false);
 }
 
+void VNL_EventPoster::PostMouseStartAtPointer(std::uint16_t modifiers, bool click) {
+    if (!eventSink_) {
+        return;
+    }
+    PostModifiers(modifiers, true);
+    if (click) {
+        eventSink_->mouseDownHere(0);
+    }
+}
+
+void VNL_EventPoster::PostMouseContinueBy(vnl::events::Point offset, std::uint16_t modifiers,
+                                          bool) {
+    if (eventSink_) {
+        eventSink_->mouseMoveBy(offset.x, offset.y, EventFlagsForModifiers(modifiers));
+    }
+}
+
+void VNL_EventPoster::PostMouseEndAtPointer(std::uint16_t modifiers, bool click) {
+    if (!eventSink_) {
+        return;
+    }
+    if (click) {
+        eventSink_->mouseUpHere(EventFlagsForModifiers(modifiers));
+    }
+    PostModifiers(modifiers, false);
+}
+
 void VNL_EventPoster::PostHorizontalScrollWheelContinueEvent(std::int32_t amount) {
     if (eventSink_) {
         eventSink_->scroll(0, amount);
