@@ -226,10 +226,32 @@ TEST_F(WlrootsOnSway, KeysWithModifiersAndThePointerReachTheNativeWindowInFront)
 }
 
 // The window-local place of the next press the window reports.
-std::string nextPress(RecorderWindowProcess& window) {
-    auto lines = window.until(
-        [](const std::string& line) { return line.starts_with("button press 1 "); }, kPatience);
-    return lines.empty() ? "none" : lines.back().substr(std::string("button press 1 ").size());
+std::string nextPress(RecorderWindowProcess& window,
+                      std::chrono::milliseconds patience = kPatience) {
+    const std::string press = "button press 1 ";
+    auto lines = window.until([&](const std::string& line) { return line.starts_with(press); },
+                              patience);
+    if (lines.empty() || !lines.back().starts_with(press)) {
+        return "none: " + ::testing::PrintToString(lines);
+    }
+    return lines.back().substr(press.size());
+}
+
+// Clicks at the point until the window reports a press (at `expected`,
+// when given) and returns the last place reported: as with keys, a press a
+// new virtual pointer sends while it joins the seat can be lost, and sway
+// moves a window only once the window has taken its new size.
+std::string clickUntilItArrives(WlrootsEventSink& sink, RecorderWindowProcess& window,
+                                events::Point point, const std::string& expected = {}) {
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    std::string seen = "none";
+    while ((seen.starts_with("none") || (!expected.empty() && seen != expected)) &&
+           std::chrono::steady_clock::now() < end) {
+        sink.mouseDown(point, 0);
+        sink.mouseUp(point, 0);
+        seen = nextPress(window, 200ms);
+    }
+    return seen;
 }
 
 TEST_F(WlrootsOnSway, AClickAtThePointerLandsWhereThePointerStood) {
@@ -240,16 +262,53 @@ TEST_F(WlrootsOnSway, AClickAtThePointerLandsWhereThePointerStood) {
     ASSERT_NE(sink, nullptr) << whyNot;
     window.take();
     constexpr events::Point kThere{1100, 420};
-    sink->mouseDown(kThere, 0);
-    sink->mouseUp(kThere, 0);
-    const std::string there = nextPress(window);
-    ASSERT_NE(there, "none");
+    const std::string there = clickUntilItArrives(*sink, window, kThere);
+    ASSERT_FALSE(there.starts_with("none")) << there;
 
     sink->mouseMove({kThere.x - 40, kThere.y + 25}, 0);
     sink->mouseMoveBy(40, -25, 0);
     sink->mouseDownHere(0);
     sink->mouseUpHere(0);
     EXPECT_EQ(nextPress(window), there);
+}
+
+// wlroots tells every output's place only through xdg-output (wl_output says
+// 0,0 for each): with a second output to the right, a point on either lands
+// where it is meant to, for a sink opened before the output came (followed
+// as it comes) and for one opened after. The Viewer floats without border
+// at a known place, so a press's window-local place tells where it landed.
+TEST_F(WlrootsOnSway, PointsLandWhereTheyAreMeantOnTwoOutputsAlsoAfterOneIsAdded) {
+    std::string whyNot;
+    auto before = WlrootsEventSink::open(world->sway.waylandDisplay(), whyNot);
+    ASSERT_NE(before, nullptr) << whyNot;
+    ASSERT_TRUE(world->sway.command("create_output"));
+    ASSERT_TRUE(world->sway.command("output HEADLESS-2 resolution 800x600 position 1280 0"));
+    auto after = WlrootsEventSink::open(world->sway.waylandDisplay(), whyNot);
+    ASSERT_NE(after, nullptr) << whyNot;
+    const std::string viewer = "[app_id=\"" + kViewer + "\"] ";
+    ASSERT_TRUE(world->sway.command(viewer + "floating enable, border none, resize set 400 300"));
+    RecorderWindowProcess& window = *world->viewer;
+
+    struct Place {
+        const char* what;
+        events::Point window;  // its top left corner in the layout
+        events::Point click;
+    };
+    const Place places[] = {
+        {"the first output", {500, 400}, {600, 500}},
+        {"the added output", {1380, 100}, {1480, 200}},
+    };
+    for (const Place& place : places) {
+        ASSERT_TRUE(world->sway.command(viewer + "move absolute position " +
+                                        std::to_string(int(place.window.x)) + " " +
+                                        std::to_string(int(place.window.y)) + ", focus"));
+        for (WlrootsEventSink* sink : {before.get(), after.get()}) {
+            SCOPED_TRACE(std::string(place.what) + (sink == before.get() ? ", sink opened before"
+                                                                          : ", sink opened after"));
+            window.take();
+            EXPECT_EQ(clickUntilItArrives(*sink, window, place.click, "100 100"), "100 100");
+        }
+    }
 }
 
 }  // namespace WlrootsOnSwayTest
