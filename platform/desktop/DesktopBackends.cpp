@@ -36,7 +36,8 @@ std::unique_ptr<events::EventSink> openWlrootsSink(const DesktopSession& session
 std::unique_ptr<workspace::Workspace> openWlrootsWorkspace(const DesktopSession& session,
                                                            runloop::FdWatcher& loop,
                                                            std::string& whyNot) {
-    return wayland::WlrootsWorkspace::open(session.waylandSocket(), loop, whyNot);
+    return wayland::WlrootsWorkspace::open(session.waylandSocket(), loop, whyNot,
+                                           session.swaySocket());
 }
 
 std::unique_ptr<events::EventSink> openKWinSink(const DesktopSession& session,

@@ -23,6 +23,7 @@ class DesktopSession {
         std::string display;         // DISPLAY (an X11 session's, or XWayland's)
         std::string runtimeDir;      // XDG_RUNTIME_DIR
         std::string currentDesktop;  // XDG_CURRENT_DESKTOP
+        std::string swaySocket;      // SWAYSOCK: sway's IPC, which tells window frames
 
         static Environment ofProcess();
     };
@@ -39,6 +40,7 @@ class DesktopSession {
     // The X display: the session's own, or XWayland's; empty when none.
     const std::string& xDisplay() const { return environment_.display; }
     const std::string& currentDesktop() const { return environment_.currentDesktop; }
+    const std::string& swaySocket() const { return environment_.swaySocket; }
     bool offers(std::string_view interface) const;
     // "the Wayland session at /run/user/1000/wayland-1 (sway)", for the log.
     std::string describe() const;

@@ -259,9 +259,18 @@ void WlrootsEventSink::moveTo(events::Point point) {
         connection_->roundTrip(kOutputWait);
     }
     if (auto box = outputs_->box()) {
-        zwlr_virtual_pointer_v1_motion_absolute(
-            pointer_, now(), toExtent(point.x, box->x, box->width),
-            toExtent(point.y, box->y, box->height), box->width, box->height);
+        const std::uint32_t x = toExtent(point.x, box->x, box->width);
+        const std::uint32_t y = toExtent(point.y, box->y, box->height);
+        // XWayland passes an X window its buttons and wheel only after a
+        // motion inside it, and a move that enters the window is none: a
+        // move that starts a gesture comes from the pixel beside the point.
+        if (!buttonHeld_) {
+            const std::uint32_t beside = x > 0 ? x - 1 : x + 1;
+            zwlr_virtual_pointer_v1_motion_absolute(pointer_, now(), beside, y, box->width,
+                                                    box->height);
+            zwlr_virtual_pointer_v1_frame(pointer_);
+        }
+        zwlr_virtual_pointer_v1_motion_absolute(pointer_, now(), x, y, box->width, box->height);
         zwlr_virtual_pointer_v1_frame(pointer_);
     } else {
         VNL_LOG_LIMITED(LOG_INFO,

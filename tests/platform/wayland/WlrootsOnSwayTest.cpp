@@ -11,6 +11,7 @@
 #include "platform/runloop/Executor.h"
 #include "platform/wayland/WlrootsEventSink.h"
 #include "platform/wayland/WlrootsWorkspace.h"
+#include "tests/fixtures/Eventually.h"
 #include "tests/fixtures/RunOn.h"
 #include "tests/fixtures/desktop/XdgDataFolders.h"
 #include "tests/fixtures/wayland/RecorderWindowProcess.h"
@@ -185,19 +186,21 @@ TEST_F(WlrootsOnSway, KeysWithModifiersAndThePointerReachTheNativeWindowInFront)
     };
     ASSERT_TRUE(typeUntilItArrives(*sink, window));
     window.take();
-    // Stored codes: 0x00 a, 0x12 1, 0x08 c, 0x02 d.
+    // Stored codes: 0x00 a, 0x12 1, 0x08 c, 0x0E e. A d the warm-up typed
+    // twice can still arrive: it is not counted.
     typeKey(0x00, events::kShiftFlag);
     typeKey(0x12, events::kShiftFlag);
     typeKey(0x08, events::kCommandFlag);
-    typeKey(0x02, 0);
-    auto lines = window.until([](const std::string& line) { return line.starts_with("key press 68 "); },
+    typeKey(0x0E, 0);
+    auto lines = window.until([](const std::string& line) { return line.starts_with("key press 69 "); },
                               kPatience);
     std::vector<std::string> typed;
     std::ranges::copy_if(lines, std::back_inserter(typed), [](const std::string& line) {
-        return line.starts_with("key press") && !line.starts_with("key press 1677");
+        return line.starts_with("key press") && !line.starts_with("key press 1677") &&
+               !line.starts_with("key press 68 ");
     });
     EXPECT_EQ(typed, (std::vector<std::string>{"key press 65 2000000 A", "key press 33 2000000 !",
-                                               "key press 67 4000000 \x03", "key press 68 0 d"}))
+                                               "key press 67 4000000 \x03", "key press 69 0 e"}))
         << ::testing::PrintToString(lines);
 
     // Sway tiles the windows side by side in the order they mapped: the
@@ -270,6 +273,59 @@ TEST_F(WlrootsOnSway, AClickAtThePointerLandsWhereThePointerStood) {
     sink->mouseDownHere(0);
     sink->mouseUpHere(0);
     EXPECT_EQ(nextPress(window), there);
+}
+
+// sway's IPC tells each window's frame: a click at a place in the front
+// window's frame lands at that place in the window, native or X; without
+// sway's IPC the workspace tells no frames and says why.
+TEST_F(WlrootsOnSway, AClickInTheFrontWindowsFrameLandsThereNativeOrX) {
+    std::unique_ptr<WlrootsWorkspace> workspace;
+    std::unique_ptr<WlrootsWorkspace> withoutIpc;
+    std::string whyNot;
+    test::runOn(world->executor, [&] {
+        workspace = WlrootsWorkspace::open(world->sway.waylandDisplay(), world->executor, whyNot,
+                                           world->sway.swaySocket());
+        withoutIpc = WlrootsWorkspace::open(world->sway.waylandDisplay(), world->executor, whyNot);
+    });
+    ASSERT_TRUE(workspace && withoutIpc) << whyNot;
+    auto sink = WlrootsEventSink::open(world->sway.waylandDisplay(), whyNot);
+    ASSERT_NE(sink, nullptr) << whyNot;
+
+    struct Case {
+        const char* what;
+        std::string criteria;
+        RecorderWindowProcess* window;
+    };
+    const Case cases[] = {
+        {"native", "app_id=\"" + kEditor + "\"", world->editor.get()},
+        {"X", "class=\"Editor\"", world->editorX.get()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(world->sway.focus(c.criteria));
+        std::optional<workspace::WindowFrame> front;
+        auto focused = [&] {
+            auto frames = test::runOn(world->executor, [&] { return workspace->frontWindowFrames(); });
+            front.reset();
+            if (frames && !frames->empty()) {
+                front = frames->front();
+            }
+            return front && front->width > 0 &&
+                   test::runOn(world->executor, [&] { return workspace->frontApplication(); })
+                           .bundleId == kEditor;
+        };
+        ASSERT_TRUE(test::eventually(focused, kPatience));
+        EXPECT_EQ(front->title, "Editor");
+        c.window->take();
+        EXPECT_EQ(clickUntilItArrives(*sink, *c.window, {front->x + 30, front->y + 40}, "30 40"),
+                  "30 40");
+    }
+    EXPECT_FALSE(test::runOn(world->executor, [&] { return withoutIpc->frontWindowFrames(); }));
+    EXPECT_NE(withoutIpc->whyNoWindowFrames().find("SWAYSOCK"), std::string::npos);
+    test::runOn(world->executor, [&] {
+        workspace.reset();
+        withoutIpc.reset();
+    });
 }
 
 // wlroots tells every output's place only through xdg-output (wl_output says
