@@ -6,7 +6,8 @@
 // apart by the globals that compositor lists. Anything else is an X11
 // session, served by $DISPLAY exactly as before Wayland was known here: a
 // WAYLAND_DISPLAY naming no live compositor is said once and passed over.
-// XDG_CURRENT_DESKTOP is kept only to name the desktop in what the log says.
+// XDG_CURRENT_DESKTOP names the desktop in what the log says, and with the
+// globals tells which backends' reasons apply when none serves it.
 
 #include <string>
 #include <string_view>
@@ -42,6 +43,8 @@ class DesktopSession {
     const std::string& currentDesktop() const { return environment_.currentDesktop; }
     const std::string& swaySocket() const { return environment_.swaySocket; }
     bool offers(std::string_view interface) const;
+    // The interfaces of the globals the compositor lists.
+    const std::vector<std::string>& globals() const { return globals_; }
     // "the Wayland session at /run/user/1000/wayland-1 (sway)", for the log.
     std::string describe() const;
 
