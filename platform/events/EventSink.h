@@ -65,6 +65,10 @@ class EventSink {
     // that failed): what posts them can then say so instead of claiming
     // they were sent.
     virtual bool delivers() const { return true; }
+    // Events so far that reached no application: dropped, or sent where no
+    // window takes them (XWayland while a native window is in front). What
+    // posts them tells an action that acted from one that reached nothing.
+    virtual std::uint64_t undelivered() const { return 0; }
 };
 
 }  // namespace vnl::events

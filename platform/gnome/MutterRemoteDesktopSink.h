@@ -71,6 +71,7 @@ class MutterRemoteDesktopSink : public events::EventSink {
     // From our GNOME Shell extension; nothing without it.
     std::optional<events::Point> pointerPosition() override;
     // While a session is open.
+    std::uint64_t undelivered() const override { return dropped_.total(); }
     bool delivers() const override { return !sessionPath_.empty(); }
 
   private:

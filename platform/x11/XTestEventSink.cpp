@@ -1,11 +1,13 @@
 #include "platform/x11/XTestEventSink.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/events/VirtualKeyTable.h"
 #include "platform/x11/XAutoRepeat.h"
@@ -21,6 +23,9 @@
 
 namespace vnl::x11 {
 namespace {
+
+// A window property's items as Xlib gives them: 32-bit, stored in longs.
+constexpr int kWindowFormat = 32;
 
 // X coordinates are 16-bit on the wire.
 int toCoordinate(double value) {
@@ -58,6 +63,10 @@ XTestEventSink::XTestEventSink(std::string_view displayName, std::string_view wi
     }
     keymap_ = std::make_unique<XKeyboardMap>(*connection_);
     autoRepeat_ = std::make_unique<XAutoRepeat>(connection_->display());
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland != nullptr && *wayland != '\0') {
+        activeWindowAtom_ = XInternAtom(connection_->display(), "_NET_ACTIVE_WINDOW", False);
+    }
 }
 
 XTestEventSink::~XTestEventSink() {
@@ -83,6 +92,7 @@ void XTestEventSink::mouseMove(events::Point point, events::ModifierFlags modifi
 }
 
 void XTestEventSink::mouseDown(events::Point point, events::ModifierFlags modifiers) {
+    countIfNoXWindowIsActive();
     sendMouse(point, modifiers, ButtonChange::Press);
 }
 
@@ -95,6 +105,7 @@ void XTestEventSink::mouseUp(events::Point point, events::ModifierFlags modifier
 }
 
 void XTestEventSink::mouseDownHere(events::ModifierFlags modifiers) {
+    countIfNoXWindowIsActive();
     sendMouse(std::nullopt, modifiers, ButtonChange::Press);
 }
 
@@ -112,6 +123,7 @@ void XTestEventSink::scroll(std::int32_t verticalPixels, std::int32_t horizontal
     if (!ready()) {
         return;
     }
+    countIfNoXWindowIsActive();
     sendWheel(verticalWheel_.add(verticalPixels), 4, 5);
     sendWheel(horizontalWheel_.add(horizontalPixels), 6, 7);
     XFlush(connection_->display());
@@ -135,6 +147,33 @@ std::optional<events::Point> XTestEventSink::pointerPosition() {
         return std::nullopt;
     }
     return events::Point{static_cast<double>(rootX), static_cast<double>(rootY)};
+}
+
+// XWayland's window manager (the compositor) names the active X window, and
+// none while a native window is in front: what is sent then goes to no
+// application. A round trip, so asked only on XWayland and only for presses.
+void XTestEventSink::countIfNoXWindowIsActive() {
+    if (activeWindowAtom_ == 0 || !ready()) {
+        return;
+    }
+    Display* display = connection_->display();
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    Window active = None;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), activeWindowAtom_, 0, 1, False,
+                           XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data != nullptr && count == 1 && format == kWindowFormat) {
+        active = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    if (active == None) {
+        ++outOfSight_;
+    }
 }
 
 bool XTestEventSink::delivers() const {
@@ -179,6 +218,7 @@ void XTestEventSink::sendKey(std::uint16_t keyCode, events::ModifierFlags modifi
         return;
     }
     if (down) {
+        countIfNoXWindowIsActive();
         pressKey(keyCode, keysym, modifiers);
     } else {
         releaseKey(keysym, modifiers);

@@ -64,6 +64,10 @@ class XTestEventSink : public events::EventSink {
     void scroll(std::int32_t verticalPixels, std::int32_t horizontalPixels) override;
     std::optional<events::Point> pointerPosition() override;
     bool delivers() const override;
+    // On XWayland: the key presses, clicks and wheel turns sent while no X
+    // window was active (a native Wayland window in front), which reach no
+    // application there.
+    std::uint64_t undelivered() const override { return outOfSight_; }
 
     // Waits until the X server has handled every event sent so far (a round
     // trip). Nothing here needs it; a client watching the display on another
@@ -86,6 +90,7 @@ class XTestEventSink : public events::EventSink {
     void fakeKey(std::uint32_t keycode, bool down);
     void restoreRepeat(std::uint32_t keycode);
     void reportDropped(std::uint16_t keyCode, const char* reason);
+    void countIfNoXWindowIsActive();
     void releaseEverything();
 
     std::unique_ptr<XDisplayConnection> connection_;
@@ -98,6 +103,9 @@ class XTestEventSink : public events::EventSink {
     events::WheelAccumulator verticalWheel_;
     events::WheelAccumulator horizontalWheel_;
     std::set<std::uint16_t> reportedKeyCodes_;
+    // _NET_ACTIVE_WINDOW, on XWayland only; 0 elsewhere.
+    unsigned long activeWindowAtom_ = 0;
+    std::uint64_t outOfSight_ = 0;
 };
 
 }  // namespace vnl::x11

@@ -4,13 +4,17 @@
 // keyboard and pointer reach the window in front as XTest does on X11.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <mutex>
 
 #include "platform/events/EventSink.h"
 #include "platform/runloop/Executor.h"
 #include "platform/wayland/WlrootsEventSink.h"
 #include "platform/wayland/WlrootsWorkspace.h"
+#include "platform/x11/XTestEventSink.h"
 #include "tests/fixtures/Eventually.h"
 #include "tests/fixtures/RunOn.h"
 #include "tests/fixtures/desktop/XdgDataFolders.h"
@@ -326,6 +330,46 @@ TEST_F(WlrootsOnSway, AClickInTheFrontWindowsFrameLandsThereNativeOrX) {
         workspace.reset();
         withoutIpc.reset();
     });
+}
+
+uid_t ownerOf(const std::filesystem::path& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? status.st_uid : geteuid();
+}
+
+// Keys sent to XWayland reach an X window only while one is active: with a
+// native window in front they reach no application, and are counted so.
+TEST_F(WlrootsOnSway, KeysSentToXWaylandWithANativeWindowInFrontAreCountedUndelivered) {
+    // XWayland admits only the compositor's user, which the connection's
+    // credentials tell as it is made.
+    const uid_t user = geteuid();
+    const std::filesystem::path home = world->sway.clientsFolder();
+    ASSERT_EQ(seteuid(std::filesystem::exists(home) ? ownerOf(home) : user), 0);
+    x11::XTestEventSink xwayland(world->sway.xDisplay());
+    ASSERT_EQ(seteuid(user), 0);
+    ASSERT_TRUE(xwayland.delivers());
+    constexpr std::uint16_t kShiftKey = 0x38;
+    const struct {
+        const char* what;
+        std::string criteria;
+        bool reaches;
+    } cases[] = {
+        {"native in front", "app_id=\"" + kViewer + "\"", false},
+        {"X in front", "class=\"Editor\"", true},
+        {"native again", "app_id=\"" + kEditor + "\"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(world->sway.focus(c.criteria));
+        // The compositor names the active X window once the focus has moved.
+        auto counted = [&] {
+            const std::uint64_t before = xwayland.undelivered();
+            xwayland.keyDown(kShiftKey, 0);
+            xwayland.keyUp(kShiftKey, 0);
+            return (xwayland.undelivered() == before) == c.reaches;
+        };
+        EXPECT_TRUE(test::eventually(counted, kPatience));
+    }
 }
 
 // wlroots tells every output's place only through xdg-output (wl_output says

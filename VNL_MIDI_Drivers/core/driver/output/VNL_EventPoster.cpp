@@ -13,6 +13,10 @@ bool VNL_EventPoster::Delivers() const {
     return eventSink_ && eventSink_->delivers();
 }
 
+std::uint64_t VNL_EventPoster::Undelivered() const {
+    return eventSink_ ? eventSink_->undelivered() : 0;
+}
+
 void VNL_EventPoster::PostModifiers(std::uint16_t modifiers, bool down) {
     if (!eventSink_) {
         return;

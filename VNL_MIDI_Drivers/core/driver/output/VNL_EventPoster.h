@@ -48,6 +48,8 @@ class VNL_EventPoster : public EventOutput {
     // Signed pixel amounts: positive scrolls left or up.
     // False while the events backend reaches nothing (or there is none).
     bool Delivers() const;
+    // Events so far that reached no application (see EventSink::undelivered).
+    std::uint64_t Undelivered() const;
 
     void PostHorizontalScrollWheelContinueEvent(std::int32_t amount) override;
     void PostVerticalScrollWheelContinueEvent(std::int32_t amount) override;

@@ -234,7 +234,7 @@ void VNL_IOProcessor::ExecuteControl(const VNL_DriverModelData& model, const Con
         return;
     }
     const VNL_EventPoster* poster = parts_.EventPoster();
-    trace_.Runs(model, *target, poster != nullptr && !poster->Delivers());
+    const std::uint64_t undeliveredBefore = poster != nullptr ? poster->Undelivered() : 0;
     VNL_MIDIMessage* pooled = zone->UseNextFree();
     if (!pooled) {
         VNL_LOG_LIMITED(LOG_DEBUG,
@@ -245,6 +245,9 @@ void VNL_IOProcessor::ExecuteControl(const VNL_DriverModelData& model, const Con
     pooled->SetMessage(message, length);
     target->Execute(event.value, event.axis, pooled);
     zone->Free(pooled);
+    // Told after the action, which alone shows whether its events arrived.
+    trace_.Runs(model, *target, poster != nullptr && !poster->Delivers(),
+                poster != nullptr ? poster->Undelivered() - undeliveredBefore : 0);
 }
 
 void VNL_IOProcessor::HandleUnknownInputMessage(const std::uint8_t* message, std::uint32_t length) {
