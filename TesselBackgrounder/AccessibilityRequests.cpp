@@ -37,11 +37,12 @@ std::optional<vnl::common::SPointSpec> AccessibilityRequests::ToPointSpec(vnl::a
                       vnl::common::TruncateTowardZero(point.y));
 }
 
-vnl::common::SPointSpec AccessibilityRequests::GetGlobalMouse(vnl::events::EventSink& sink) {
+std::optional<vnl::common::SPointSpec> AccessibilityRequests::GetGlobalMouse(
+    vnl::events::EventSink& sink) {
     auto pointer = sink.pointerPosition();
     if (!pointer)
-        return {};
-    return ToPointSpec({pointer->x, pointer->y}).value_or(SPointSpec{});
+        return std::nullopt;
+    return ToPointSpec({pointer->x, pointer->y});
 }
 
 ElementPtr AccessibilityRequests::GetWindowElementWithTitle(std::string_view name, bool partial) {

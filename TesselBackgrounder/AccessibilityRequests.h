@@ -43,8 +43,9 @@ class AccessibilityRequests {
 
     explicit AccessibilityRequests(Context context);
 
-    // Always answers; (0, 0) when the pointer cannot be read.
-    static SPointSpec GetGlobalMouse(vnl::events::EventSink& pointer);
+    // Nothing where the desktop does not tell where the pointer is (Wayland),
+    // never a made-up place.
+    static std::optional<SPointSpec> GetGlobalMouse(vnl::events::EventSink& pointer);
     // The frame the desktop tells for the window, where it tells frames; it
     // knows them better than an application on Wayland, which does not know
     // where its windows are. Asked before accessibility.

@@ -275,7 +275,7 @@ void CVNL_UserSpaceDriver::RequestKTRStatus() {
 }
 
 std::optional<Bytes> CVNL_UserSpaceDriver::GetGlobalMouse(Payload) {
-    return bytesOf(AccessibilityRequests::GetGlobalMouse(context_.pointer));
+    return replyOf(AccessibilityRequests::GetGlobalMouse(context_.pointer));
 }
 
 // Nothing when the desktop tells no frame for the window: accessibility is

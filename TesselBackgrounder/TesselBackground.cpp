@@ -134,7 +134,8 @@ int main() {
     vnl::runloop::SteadyClock clock;
     vnl::desktop::DesktopBackends desktop(vnl::desktop::DesktopSession::find());
     auto workspace = desktop.makeWorkspace(executor);
-    auto pointer = desktop.makePointerReader("the driver is told the pointer is at (0, 0)");
+    auto pointer = desktop.makePointerReader(
+        "the driver's built-in procedures leave the pointer where they end");
     // Started before midi-server (at login) or outliving it (a restart), the
     // agent joins whichever server comes up, for as long as it runs.
     auto midi = vnl::midi::Client::open(kMidiClientName, executor,

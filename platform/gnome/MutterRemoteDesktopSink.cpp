@@ -219,6 +219,24 @@ void MutterRemoteDesktopSink::mouseUp(Point point, ModifierFlags modifiers) {
     sendMouse(point, modifiers, ButtonChange::Release);
 }
 
+void MutterRemoteDesktopSink::mouseDownHere(ModifierFlags modifiers) {
+    sendMouse(std::nullopt, modifiers, ButtonChange::Press);
+}
+
+void MutterRemoteDesktopSink::mouseUpHere(ModifierFlags modifiers) {
+    sendMouse(std::nullopt, modifiers, ButtonChange::Release);
+}
+
+void MutterRemoteDesktopSink::mouseMoveBy(double dx, double dy, ModifierFlags modifiers) {
+    if (!ready("a mouse event")) {
+        return;
+    }
+    hold_.around(modifiers, [&] {
+        notify("NotifyPointerMotionRelative",
+               [dx, dy](sd_bus_message* m) { return sd_bus_message_append(m, "dd", dx, dy); });
+    });
+}
+
 void MutterRemoteDesktopSink::scroll(std::int32_t verticalPixels, std::int32_t horizontalPixels) {
     if (!ready("a scroll")) {
         return;
@@ -259,11 +277,12 @@ void MutterRemoteDesktopSink::sendKey(std::uint16_t keyCode, ModifierFlags modif
     }
 }
 
-void MutterRemoteDesktopSink::sendMouse(Point point, ModifierFlags modifiers, ButtonChange button) {
+void MutterRemoteDesktopSink::sendMouse(std::optional<Point> point, ModifierFlags modifiers,
+                                        ButtonChange button) {
     if (!ready("a mouse event")) {
         return;
     }
-    if (!moveTo(point)) {
+    if (point && !moveTo(*point)) {
         return;
     }
     hold_.around(modifiers, [&] {

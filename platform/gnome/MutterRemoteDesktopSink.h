@@ -17,7 +17,8 @@
 // compositor's input thread (the answer may predate the last move), so our
 // GNOME Shell extension places the pointer itself: its move runs on that
 // thread before the button events sent after it. Without the extension a
-// move, press or drag at a point is dropped, said once. Scroll goes where
+// move, press or drag at a point is dropped, said once; the button where the
+// pointer stands and moves by an offset need no extension. Scroll goes where
 // the pointer is, as wheel clicks (WheelAccumulator).
 //
 // Every call has a deadline. A session that mutter closes (it restarted) or
@@ -63,10 +64,14 @@ class MutterRemoteDesktopSink : public events::EventSink {
     void mouseDown(events::Point point, events::ModifierFlags modifiers) override;
     void mouseDrag(events::Point point, events::ModifierFlags modifiers) override;
     void mouseUp(events::Point point, events::ModifierFlags modifiers) override;
+    void mouseDownHere(events::ModifierFlags modifiers) override;
+    void mouseUpHere(events::ModifierFlags modifiers) override;
+    void mouseMoveBy(double dx, double dy, events::ModifierFlags modifiers) override;
     void scroll(std::int32_t verticalPixels, std::int32_t horizontalPixels) override;
     // From our GNOME Shell extension; nothing without it.
     std::optional<events::Point> pointerPosition() override;
     // While a session is open.
+    std::uint64_t undelivered() const override { return dropped_.total(); }
     bool delivers() const override { return !sessionPath_.empty(); }
 
   private:
@@ -83,7 +88,9 @@ class MutterRemoteDesktopSink : public events::EventSink {
     bool notify(const char* member, const BusConnection::Arguments& arguments);
 
     void sendKey(std::uint16_t keyCode, events::ModifierFlags modifiers, bool down);
-    void sendMouse(events::Point point, events::ModifierFlags modifiers, ButtonChange button);
+    // Without a point the pointer stays where it is.
+    void sendMouse(std::optional<events::Point> point, events::ModifierFlags modifiers,
+                   ButtonChange button);
     bool moveTo(events::Point point);
     void sendWheel(std::uint32_t axis, int clicks);
     events::ModifierHold emptyHold();

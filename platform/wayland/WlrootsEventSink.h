@@ -9,16 +9,19 @@
 // state the keymap computes. Destroying the sink releases every key, modifier
 // and the button it holds.
 //
-// Points are coordinates of the output layout: the sink follows the outputs'
-// positions and logical sizes and moves the pointer absolutely over their
-// bounding box. Scroll amounts become wheel clicks at WheelAccumulator's
-// pixels per click, sent as discrete axis steps. Wayland tells no client
-// where the pointer is, so pointerPosition() knows nothing.
+// Points are coordinates of the output layout: the sink follows the outputs
+// as they come and go, with their logical places and sizes (OutputLayout),
+// and moves the pointer absolutely over their bounding box. Scroll amounts
+// become wheel clicks at WheelAccumulator's pixels per click, sent as
+// discrete axis steps. Wayland tells no client where the pointer is, so
+// pointerPosition() knows nothing.
 //
 // Requests are written without waiting; the compositor's few events (outputs)
-// are read, never waited for, at each call. A compositor that fails the
+// are read, never waited for, at each call, but for a move to a point right
+// after an output came, which waits at most kOutputWait for its place. A compositor that fails the
 // connection is said once; events are dropped from then on.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -30,17 +33,21 @@
 #include "platform/events/WheelAccumulator.h"
 #include "platform/wayland/VirtualKeymap.h"
 
-struct wl_output;
 struct wl_seat;
 struct zwp_virtual_keyboard_v1;
 struct zwlr_virtual_pointer_v1;
 
 namespace vnl::wayland {
 
+class OutputLayout;
 class WaylandConnection;
 
 class WlrootsEventSink : public events::EventSink {
   public:
+    // How long a move to a point waits for the place of an output that has
+    // just come.
+    static constexpr std::chrono::milliseconds kOutputWait{250};
+
     // Nothing, with the reason, when the compositor at the socket offers no
     // virtual keyboard. Without the virtual pointer, mouse events are
     // dropped (said once).
@@ -55,36 +62,28 @@ class WlrootsEventSink : public events::EventSink {
     void mouseDown(events::Point point, events::ModifierFlags modifiers) override;
     void mouseDrag(events::Point point, events::ModifierFlags modifiers) override;
     void mouseUp(events::Point point, events::ModifierFlags modifiers) override;
+    void mouseDownHere(events::ModifierFlags modifiers) override;
+    void mouseUpHere(events::ModifierFlags modifiers) override;
+    void mouseMoveBy(double dx, double dy, events::ModifierFlags modifiers) override;
     void scroll(std::int32_t verticalPixels, std::int32_t horizontalPixels) override;
     std::optional<events::Point> pointerPosition() override { return std::nullopt; }
     bool delivers() const override;
 
-    struct Output {
-        wl_output* output = nullptr;
-        std::int32_t x = 0;
-        std::int32_t y = 0;
-        std::int32_t modeWidth = 0;
-        std::int32_t modeHeight = 0;
-        std::int32_t scale = 1;
-    };
-
   private:
     enum class ButtonChange { Stay, Press, Release };
-    struct Layout {
-        std::int32_t x;
-        std::int32_t y;
-        std::uint32_t width;
-        std::uint32_t height;
-    };
 
     WlrootsEventSink() = default;
     bool ready();
     void sendKey(std::uint16_t keyCode, events::ModifierFlags modifiers, bool down);
-    void sendMouse(events::Point point, events::ModifierFlags modifiers, ButtonChange button);
+    bool pointerReady();
+    // Without a point the pointer stays where it is.
+    void sendMouse(std::optional<events::Point> point, events::ModifierFlags modifiers,
+                   ButtonChange button);
+    void moveTo(events::Point point);
+    void changeButton(ButtonChange button);
     void sendWheel(int clicks, std::uint32_t axis);
     void fakeKey(std::uint32_t code, bool down);
     void fakeButton(bool down);
-    std::optional<Layout> layout() const;
     void reportDropped(std::uint16_t keyCode, const char* reason);
     void releaseEverything();
 
@@ -93,7 +92,7 @@ class WlrootsEventSink : public events::EventSink {
     wl_seat* seat_ = nullptr;
     zwp_virtual_keyboard_v1* keyboard_ = nullptr;
     zwlr_virtual_pointer_v1* pointer_ = nullptr;
-    std::vector<std::unique_ptr<Output>> outputs_;
+    std::unique_ptr<OutputLayout> outputs_;
     events::ModifierHold hold_{
         [this](std::uint32_t keysym) { return std::optional(keymap_->evdevCodeFor(keysym)); },
         [this](std::uint32_t code, bool down) { fakeKey(code, down); }};

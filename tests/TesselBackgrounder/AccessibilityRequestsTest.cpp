@@ -299,14 +299,14 @@ TEST_F(AccessibilityRequestsTest, WindowByNameIsRaisedAndNotAnsweredWhenThatFail
     EXPECT_FALSE(requests_.GetPosAndSizeForWindowName("Canvas", false));
 }
 
-TEST_F(AccessibilityRequestsTest, MousePositionIsAlwaysAnswered) {
+TEST_F(AccessibilityRequestsTest, MousePositionIsAnsweredOnlyWhereTheDesktopTellsIt) {
     vnl::events::RecordingEventSink pointer;
     pointer.setPointerPosition(vnl::events::Point{0, 0});
     EXPECT_EQ(show(Requests::GetGlobalMouse(pointer)), "(0,0)");
     pointer.setPointerPosition(vnl::events::Point{12.7, 1023.9});
     EXPECT_EQ(show(Requests::GetGlobalMouse(pointer)), "(12,1023)");
     pointer.setPointerPosition(std::nullopt);
-    EXPECT_EQ(show(Requests::GetGlobalMouse(pointer)), "(0,0)");
+    EXPECT_EQ(show(Requests::GetGlobalMouse(pointer)), "none");
 }
 
 TEST_F(AccessibilityRequestsTest, AHungApplicationIsGivenUpOnAtTheDeadline) {

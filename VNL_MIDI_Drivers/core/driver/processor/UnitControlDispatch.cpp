@@ -77,7 +77,7 @@ void UnitControlDispatch::Execute(const VNL_DriverModelData& model, const Contro
         return;
     }
     const VNL_EventPoster* poster = parts_.EventPoster();
-    trace_.Runs(model, *target, poster != nullptr && !poster->Delivers());
+    const std::uint64_t undeliveredBefore = poster != nullptr ? poster->Undelivered() : 0;
     VNL_MIDIMessage* pooled = zone->UseNextFree();
     if (!pooled) {
         VNL_LOG_LIMITED(LOG_DEBUG,
@@ -88,4 +88,7 @@ void UnitControlDispatch::Execute(const VNL_DriverModelData& model, const Contro
     pooled->SetMessage(message, length);
     target->Execute(event.value, event.axis, pooled);
     zone->Free(pooled);
+    // Told after the action, which alone shows whether its events arrived.
+    trace_.Runs(model, *target, poster != nullptr && !poster->Delivers(),
+                poster != nullptr ? poster->Undelivered() - undeliveredBefore : 0);
 }
