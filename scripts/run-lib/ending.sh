@@ -209,6 +209,7 @@ stop_this_start() {
   fi
   end_processes "$stopping"
   end_marked "$run_mark"
+  remove_placed
   for name in "${recorded[@]}"; do rm -f "$run_dir/$name.pid"; done
   resume_user_agent 2>/dev/null
 }

@@ -18,7 +18,7 @@ export HOME="$work/home"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME
 # A TMPDIR that names no folder, as a user's can: a start needs none.
 export TMPDIR="$work/no-such-folder"
-for part in services folders processes packages lock suite ending start; do
+for part in services folders outside processes packages lock suite ending start; do
   # shellcheck source=/dev/null
   source "$lib/$part.sh"
 done
@@ -28,7 +28,7 @@ cat >"$work/start" <<START
 set -euo pipefail
 run_lib="$lib"
 root="$work"
-for part in services folders processes packages lock suite ending; do
+for part in services folders outside processes packages lock suite ending; do
   source "\$run_lib/\$part.sh"
 done
 relay_output
