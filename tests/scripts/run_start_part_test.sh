@@ -90,6 +90,32 @@ status=0
 [[ $status -eq 141 ]] || fail "a lost SIGPIPE: the start ended with $status: $(<"$work/lost.err")"
 expect_ended "a lost SIGPIPE" "$work/lost.err" "its output was closed"
 
+# A Ctrl-C to a start whose output goes to a reader in its process group
+# (tee): the same Ctrl-C ends the reader, and the start may learn of it only
+# from its output's end (here bash never sees the SIGINT): it says that
+# Ctrl-C ended it, as the relay saw.
+sed -e 's/^trap_endings$/&; trap "" INT/' -e 's/^run_step bash -c '"'"'/&echo a line >\&2; /' \
+  "$work/start" >"$work/lost-ctrl-c"
+chmod +x "$work/lost-ctrl-c"
+python3 -c '
+import os, signal, subprocess, sys
+signal.signal(signal.SIGINT, signal.SIG_DFL)
+os.setsid()
+reader = subprocess.Popen(["cat"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL)
+start = subprocess.Popen([sys.argv[1]], stdout=reader.stdin, stderr=open(sys.argv[2], "w"))
+reader.stdin.close()
+signal.signal(signal.SIGINT, signal.SIG_IGN)
+sys.exit(start.wait() % 256)' "$work/lost-ctrl-c" "$work/lost-ctrl-c.lines" &
+starter=$!
+pids+=("$starter")
+for _ in $(seq 100); do grep -qs "a line" "$work/lost-ctrl-c.lines" && break; sleep 0.1; done
+kill -INT -- "-$starter"
+status=0
+wait "$starter" || status=$?
+[[ $status -eq 130 ]] || fail "a Ctrl-C that ended the reader: the start ended with $status: $(<"$work/lost-ctrl-c.lines")"
+grep -v -x "a line" "$work/lost-ctrl-c.lines" >"$work/lost-ctrl-c.err" || true
+expect_ended "a Ctrl-C that ended the reader" "$work/lost-ctrl-c.err" Ctrl-C
+
 # Quick Ctrl-Cs, as the terminal sends them: to its whole process group,
 # a group of its own here, with SIGINT at its default (a shell starts its
 # background commands with it ignored).
