@@ -84,7 +84,7 @@ class ActionsThroughTheDriverTest : public DriverBench {
         }
         return stream;
     }
-    bool hearsWithin(const Bytes& expected, std::chrono::milliseconds wait = 2000ms) {
+    bool hearsWithin(const Bytes& expected, std::chrono::milliseconds wait = test::kEventBound) {
         return eventually(
             [&] {
                 const Bytes stream = streamSoFar();
