@@ -174,9 +174,11 @@ expect_ended "Ctrl-Cs through the way out" "$work/stubborn.err" Ctrl-C
 killed_pid=$!
 pids+=("$killed_pid")
 for _ in $(seq 100); do grep -q "a line" "$work/killed.out" && break; sleep 0.1; done
+# Its relay: the process run with the relay's path and the start's pid (one
+# grep through every process: a command each costs a busy machine seconds).
 relay=""
-for cmdline in /proc/[0-9]*/cmdline; do
-  [[ "$(tr '\0' ' ' 2>/dev/null <"$cmdline")" == *"output-relay $killed_pid "* ]] || continue
+for cmdline in $(grep -lzx "$killed_pid" /proc/[0-9]*/cmdline 2>/dev/null |
+                 xargs -r grep -lz '/output-relay$' 2>/dev/null); do
   relay=${cmdline#/proc/}
   relay=${relay%/cmdline}
 done
