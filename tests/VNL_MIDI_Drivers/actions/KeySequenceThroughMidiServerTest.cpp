@@ -39,6 +39,7 @@ bool StartMidiServer() {
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include "tests/fixtures/Bounds.h"
 #include "tests/platform/events/XEventRecorder.h"
 
 namespace vnl::driver_tests {
@@ -129,7 +130,8 @@ class KeySequenceThroughMidiServerTest : public ::testing::Test {
 
         ASSERT_TRUE(StartMidiServer());
         serverStarted = true;
-        ASSERT_TRUE(sim.waitForSequence({0xF0, 0x7D, 0x25, 0x02, 0x01, 0x01, 0x00, 0x00, 0xF7}, 5s))
+        ASSERT_TRUE(sim.waitForSequence({0xF0, 0x7D, 0x25, 0x02, 0x01, 0x01, 0x00, 0x00, 0xF7},
+                                        ::vnl::test::kEventBound))
             << "the driver never put the unit in host mode";
         ASSERT_TRUE(waitForModel()) << "the ready key never reached the X client";
     }
