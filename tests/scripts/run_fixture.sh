@@ -176,6 +176,16 @@ wait_for_file() {  # PATH WHAT LOG
   fail "$2: $(cat "$3" 2>/dev/null)"
 }
 
+# Waits up to a minute for a start to hold the lock; without it, fails with
+# its output.
+wait_for_lock_of_a_start() {  # WHAT LOG
+  for _ in $(seq 600); do
+    grep -q " start " "$state/run.lock" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "$1 never held the lock: $(cat "$2" 2>/dev/null)"
+}
+
 # Waits up to a minute for a line in a log; without it, fails with the log.
 wait_for_line() {  # LOG TEXT WHAT
   for _ in $(seq 600); do

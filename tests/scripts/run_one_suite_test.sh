@@ -56,8 +56,9 @@ expect_empty_lock "a start while the suite runs"
 expect_stop_ends_all "after two starts at once"
 expect_user_folders_kept "after two starts at once"
 
-# Two starts 2 s apart.
+# Two starts 2 s apart: the second 2 s after the first holds the lock.
 start first
+wait_for_lock_of_a_start "the first of two starts 2 s apart" "$work/first.out"
 sleep 2
 status=0
 out=$(run --simulate 2>&1) || status=$?
