@@ -79,7 +79,7 @@ class AgentAccessibilityTest : public ::testing::Test {
         setenv("VNL_MIDI_SERVER", "/nonexistent/midi-server", 1);
         window_ = std::make_unique<ChildProcess>(std::vector<std::string>{VNL_AX_TEST_WINDOW},
                                                  std::vector<int>{kReadyFd});
-        ASSERT_EQ(window_->readLine(kReadyFd, 10s), "ready");
+        ASSERT_EQ(window_->readLine(kReadyFd, vnl::test::kStartBound), "ready");
         // The window manager names the test window's application as the one in front.
         manager_ = std::make_unique<vnl::test::TestWindowManager>(xvfb_->display());
         ASSERT_TRUE(manager_->ok());

@@ -83,7 +83,7 @@ plist::Dict StoredModel() {
 }
 
 // A bound for the road from the simulator to the X client on a busy machine.
-constexpr auto kPatience = 10s;
+constexpr auto kPatience = vnl::test::kEventBound;
 // A repeating key that typed nothing for this long has stopped (it types
 // every 0.1 s).
 constexpr auto kStopped = 1s;

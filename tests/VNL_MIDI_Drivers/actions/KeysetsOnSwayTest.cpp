@@ -15,6 +15,7 @@
 
 #include "tests/VNL_MIDI_Drivers/actions/KeysetsRig.h"
 #include "tests/VNL_MIDI_Drivers/actions/RecorderWindows.h"
+#include "tests/fixtures/Bounds.h"
 #include "tests/fixtures/wayland/SwayServer.h"
 
 namespace vnl::driver_tests {
@@ -24,7 +25,7 @@ using namespace std::chrono_literals;
 using Window = RecorderWindows::Window;
 
 // A bound for one step on a busy machine: only a failure waits it out.
-constexpr auto kPatience = 20s;
+constexpr auto kPatience = vnl::test::kEventBound;
 
 class KeysetsOnSway : public ::testing::Test {
   protected:

@@ -11,6 +11,7 @@
 #include "platform/runloop/Executor.h"
 #include "platform/wayland/WlrootsEventSink.h"
 #include "platform/wayland/WlrootsWorkspace.h"
+#include "tests/fixtures/Bounds.h"
 #include "tests/fixtures/RunOn.h"
 #include "tests/fixtures/desktop/XdgDataFolders.h"
 #include "tests/fixtures/wayland/RecorderWindowProcess.h"
@@ -23,7 +24,7 @@ using namespace std::chrono_literals;
 using test::RecorderWindowProcess;
 using Platform = RecorderWindowProcess::Platform;
 
-constexpr auto kPatience = 20s;
+constexpr auto kPatience = vnl::test::kEventBound;
 const std::string kEditor = "org.example.Editor";
 const std::string kViewer = "org.example.Viewer";
 
