@@ -229,8 +229,10 @@ TEST_F(AgentAccessibilityTest, AnswersWithinItsBoundAndEndsOnSigtermWhateverAcce
 TEST_F(AgentAccessibilityTest, EndsOnSigtermWhileTheXServerDoesNotAnswer) {
     constexpr auto kEndBound = 1s;
     vnl::common::SOneIntSpec none(0);
-    ASSERT_EQ(port_->request(message::kGlobalMouse, none.Serialize(), 1s, 1s).status,
-              PortStatus::Ok);
+    // The agent answers while the X server does.
+    const auto answered = port_->request(message::kGlobalMouse, none.Serialize(),
+                                         vnl::test::kEventBound, vnl::test::kEventBound);
+    ASSERT_EQ(answered.status, PortStatus::Ok);
     kill(xvfb_->pid(), SIGSTOP);
     auto asked = std::async(std::launch::async, [&] {
         return port_->request(message::kGlobalMouse, none.Serialize(), 1s, 1s).unanswered;
