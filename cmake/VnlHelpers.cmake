@@ -28,9 +28,11 @@ function(vnl_test name)
     set(T_COST 0)
   endif()
   # An undefined-behaviour report ends the program: with its stack, the log of
-  # a run that failed once is enough to find the cause.
+  # a run that failed once is enough to find the cause. Every program a test
+  # starts draws with the fonts the reference pictures were drawn with.
   set(environment VNL_SOURCE_DIR=${CMAKE_SOURCE_DIR} VNL_BINARY_DIR=${CMAKE_BINARY_DIR}
-      UBSAN_OPTIONS=print_stacktrace=1)
+      UBSAN_OPTIONS=print_stacktrace=1
+      FONTCONFIG_FILE=${CMAKE_SOURCE_DIR}/tests/fixtures/fonts/fonts.conf)
   if(T_PROCESS_PER_CASE)
     # gtest_discover_tests flattens its PROPERTIES into one list, which splits a
     # list value (two environment variables) and drops an empty one (no

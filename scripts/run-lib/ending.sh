@@ -35,7 +35,7 @@ finished=0
 live=0
 errors_seen_on_terminal=0
 relays=()
-# Where the relays note that the output has gone; the relays remove it when
+# Where the relays note that the output has gone, and a Ctrl-C; they remove it when
 # they end. It is named after its start (pid and start time) and kept beside
 # the lock, not in TMPDIR (which may name no folder): a start whose relays were
 # killed with it leaves it there, and the next start or stop removes it.
@@ -131,8 +131,21 @@ trap_endings() {
   trap 'end_by Ctrl-C 130' INT
   trap 'end_by SIGTERM 143' TERM
   trap 'end_by "its terminal closed" 129' HUP
-  trap 'end_by "its output was closed" 141' PIPE
+  trap 'end_by_gone_output' PIPE
   trap on_exit EXIT
+}
+
+# Its output has gone. The Ctrl-C that ends a pipe's reader (tee) ends the
+# start too, but bash may take the SIGINT after the relay's SIGPIPE, or lose
+# it to a command substitution's child: the relay's note says which came
+# first. Read without a command substitution, for the same reason.
+end_by_gone_output() {
+  if interrupted_first; then end_by Ctrl-C 130; else end_by "its output was closed" 141; fi
+}
+interrupted_first() {
+  local first=""
+  [[ -n "$output_gone_note" ]] && { read -r first <"$output_gone_note"; } 2>/dev/null
+  [[ "$first" == interrupted ]]
 }
 
 # Once ended, nothing cuts the way out short: a second Ctrl-C, a closed
@@ -144,7 +157,7 @@ on_exit() {
   local status=$?
   set +e
   trap '' INT TERM HUP PIPE
-  output_gone_unseen && status=141
+  ended_unseen && status=$ended_status
   if ((!finished)) && [[ -n "$phase" ]]; then
     stop_this_start
   fi
@@ -153,13 +166,20 @@ on_exit() {
   exit "$status"
 }
 
-# A SIGPIPE that reaches bash (5.2) just as it forks a command substitution
-# can run the trap in the child instead, in the middle of reading its
-# command: the child fails ("trap: unexpected EOF") and the start ends as if
-# a step had failed. The relays' note still tells why it ends.
-output_gone_unseen() {
+# A SIGPIPE or SIGINT that reaches bash (5.2) just as it forks a command
+# substitution can run the trap in the child instead, in the middle of
+# reading its command: the child fails ("trap: unexpected EOF") and the start
+# ends as if a step had failed. The relays' note still tells why it ends.
+ended_status=0
+ended_unseen() {
   ((!finished)) && [[ -z "$ended_by" && -n "$output_gone_note" && -s "$output_gone_note" ]] || return 1
-  ended_by="its output was closed"
+  if interrupted_first; then
+    ended_by=Ctrl-C
+    ended_status=130
+  else
+    ended_by="its output was closed"
+    ended_status=141
+  fi
 }
 
 # Stops what the start started so far, its build included, and gives back the
@@ -209,6 +229,7 @@ stop_this_start() {
   fi
   end_processes "$stopping"
   end_marked "$run_mark"
+  remove_placed
   for name in "${recorded[@]}"; do rm -f "$run_dir/$name.pid"; done
   resume_user_agent 2>/dev/null
 }

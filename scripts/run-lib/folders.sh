@@ -35,3 +35,5 @@ simulated_data="$simulate_dir/data"
 simulated_agent="$simulated_data/Varnel/TesselBackground"
 # Where TesselQV's installer records a MIDI server it restarted in a simulation.
 simulated_state_dir="$simulate_dir/state/vnl"
+# The list of what a simulation put outside its folder (outside.sh).
+simulation_placed="$simulate_dir/placed-outside"

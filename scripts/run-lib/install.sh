@@ -13,11 +13,46 @@ install_file() {  # MODE SOURCE DESTINATION
   echo "run: installed $3"
 }
 
-install_kwin_grant() {  # PROGRAM ENTRY (uses $support and $applications)
-  python3 "$run_lib/login-item.py" "$root/TesselBackgrounder/KWinInputGrant.desktop.in" \
-    "$support/$1" "$applications/.$2.new" 9>&- || return 1
-  mv -f "$applications/.$2.new" "$applications/$2"
-  echo "run: installed $applications/$2 (KDE Plasma takes keys and clicks from $1)"
+# The desktop entries the suite's programs need: the login item that starts
+# the launcher at each login, and the entries through which KDE Plasma's
+# compositor takes keys and clicks from, and tells the application in front
+# to, only the programs they name: the MIDI server (the driver's host) and
+# the agent, as TesselQV's installer writes them. KWin looks for those among
+# the desktop entries of its own data folders, matched by the program's
+# path, so they go into the user's applications folder also for a
+# simulation, under names of their own beside an installed suite's; the list
+# of what a simulation placed outside its folder (outside.sh) names them for
+# its end. One Python for all: each start of one costs a loaded machine
+# seconds.
+install_entries() {  # SUPPORT AUTOSTART
+  local support=$1 autostart=$2 applications="$data_home/applications" prefix=Tessel
+  if ((simulate)); then
+    prefix=TesselSimulation
+    make_listed_folder "$applications"
+  else
+    mkdir -p "$applications"
+  fi
+  local grant="$root/TesselBackgrounder/KWinInputGrant.desktop.in"
+  local -a written=("$autostart/TesselLauncher.desktop"
+                    "$applications/${prefix}MidiServerInput.desktop"
+                    "$applications/${prefix}BackgroundInput.desktop")
+  local -a saying=("the login item $autostart/TesselLauncher.desktop"
+                   "$applications/${prefix}MidiServerInput.desktop (KDE Plasma takes keys and clicks from midi-server)"
+                   "$applications/${prefix}BackgroundInput.desktop (KDE Plasma takes keys and clicks from TesselBackground)")
+  local i
+  if ((simulate)); then
+    for i in 1 2; do list_placed "$(dirname "${written[i]}")/.$(basename "${written[i]}").new" "${written[i]}"; done
+  fi
+  python3 "$run_lib/login-item.py" \
+    "$root/TesselBackgrounder/TesselLauncher.desktop.in" "$support/TesselLauncher" \
+      "$autostart/.TesselLauncher.desktop.new" \
+    "$grant" "$support/midi-server" "$applications/.${prefix}MidiServerInput.desktop.new" \
+    "$grant" "$support/TesselBackground" "$applications/.${prefix}BackgroundInput.desktop.new" 9>&- ||
+    return 1
+  for i in "${!written[@]}"; do
+    mv -f "$(dirname "${written[i]}")/.$(basename "${written[i]}").new" "${written[i]}"
+    echo "run: installed ${saying[i]}"
+  done
 }
 
 install_suite() {  # DATA CONFIG
@@ -42,23 +77,14 @@ install_suite() {  # DATA CONFIG
   # The built-in commands the configuration application offers per editing
   # application.
   install_file 0644 "$root/app/resources/VNL_Built_In_Commands.xml" "$support/VNL_Built_In_Commands.xml"
-  python3 "$run_lib/login-item.py" "$root/TesselBackgrounder/TesselLauncher.desktop.in" \
-    "$support/TesselLauncher" "$autostart/.TesselLauncher.desktop.new" 9>&- || return 1
-  mv -f "$autostart/.TesselLauncher.desktop.new" "$autostart/TesselLauncher.desktop"
-  echo "run: installed the login item $autostart/TesselLauncher.desktop"
-  # KDE Plasma's compositor takes keys and clicks from, and tells the
-  # application in front to, only programs whose entry grants them that: the
-  # MIDI server (the driver's host) and the agent get one each, as TesselQV's
-  # installer writes them.
-  install_kwin_grant midi-server TesselMidiServerInput.desktop || return 1
-  install_kwin_grant TesselBackground TesselBackgroundInput.desktop || return 1
+  install_entries "$support" "$autostart"
 }
 
 # On GNOME's Wayland session nothing tells a program which window is in front
-# but our GNOME Shell extension: it goes into the user's own data folder (a
-# simulated suite's folders are not the shell's) whenever GNOME Shell is
-# installed, and is enabled in the user's settings. The shell loads a new
-# extension only at login.
+# but our GNOME Shell extension: an installation puts it into the user's own
+# data folder whenever GNOME Shell is installed, and enables it in the
+# user's settings. The shell loads a new extension only at login, so a
+# simulation, which changes nothing of the user's session, installs none.
 install_gnome_extension() {  # DATA
   command -v gnome-shell >/dev/null || return 0
   local uuid=tessel-front-window@varnel.com file

@@ -49,10 +49,13 @@ suite_folders() {
     suite_config=$simulated_config
     suite_data=$simulated_data
     # The simulated suite reads and writes only folders of its own; the user's
-    # desktop entries still name the applications in front.
+    # desktop entries still name the applications in front. The settings it
+    # changes (its installer enables the GNOME Shell extension) stay in
+    # memory, out of the user's.
     suite_env+=(XDG_CONFIG_HOME="$simulated_config" XDG_DATA_HOME="$simulated_data"
                 XDG_STATE_HOME="$simulate_dir/state" XDG_CACHE_HOME="$simulate_dir/cache"
-                XDG_DATA_DIRS="$data_home:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}")
+                XDG_DATA_DIRS="$data_home:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
+                GSETTINGS_BACKEND=memory)
   else
     suite_config=$config_home
     suite_data=$data_home
@@ -334,7 +337,7 @@ start_command() {
   make_way || true
   phase="while installing the suite"
   install_suite "$suite_data" "$suite_config"
-  install_gnome_extension "$data_home"
+  ((simulate)) || install_gnome_extension "$data_home"
 
   start_session_bus
   ((!simulate)) || start_simulator

@@ -70,11 +70,13 @@ stop_suite() {  # [said]
   remove_simulation "${1:-}"
 }
 
-# Everything the simulation put in place, except its preferences: those hold
-# what the user changed while simulating, and the next simulation starts from
-# them. A start removes what an earlier one left without a word.
+# Everything the simulation put in place, in its folder and outside it,
+# except its preferences: those hold what the user changed while simulating,
+# and the next simulation starts from them. A start removes what an earlier
+# one left without a word.
 remove_simulation() {  # [said]
   [[ -d "$simulate_dir" ]] || return 0
+  remove_placed
   local present=0
   [[ -e "$simulated_data" || -e "$simulate_dir/state" || -e "$simulate_dir/cache" ]] && present=1
   rm -rf "$simulated_data" "$simulate_dir/state" "$simulate_dir/cache" "$sim_input"

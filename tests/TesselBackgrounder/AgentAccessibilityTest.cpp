@@ -86,7 +86,7 @@ class AgentAccessibilityTest : public ::testing::Test {
         setenv("VNL_MIDI_SERVER", "/nonexistent/midi-server", 1);
         window_ = std::make_unique<ChildProcess>(std::vector<std::string>{VNL_AX_TEST_WINDOW},
                                                  std::vector<int>{kReadyFd});
-        ASSERT_EQ(window_->readLine(kReadyFd, 10s), "ready");
+        ASSERT_EQ(window_->readLine(kReadyFd, vnl::test::kStartBound), "ready");
         // The window manager names the test window's application as the one in front.
         manager_ = std::make_unique<vnl::test::TestWindowManager>(xvfb_->display());
         ASSERT_TRUE(manager_->ok());
@@ -236,8 +236,10 @@ TEST_F(AgentAccessibilityTest, AnswersWithinItsBoundAndEndsOnSigtermWhateverAcce
 TEST_F(AgentAccessibilityTest, EndsOnSigtermWhileTheXServerDoesNotAnswer) {
     constexpr auto kEndBound = 1s;
     vnl::common::SOneIntSpec none(0);
-    ASSERT_EQ(port_->request(message::kGlobalMouse, none.Serialize(), 1s, 1s).status,
-              PortStatus::Ok);
+    // The agent answers while the X server does.
+    const auto answered = port_->request(message::kGlobalMouse, none.Serialize(),
+                                         vnl::test::kEventBound, vnl::test::kEventBound);
+    ASSERT_EQ(answered.status, PortStatus::Ok);
     kill(xvfb_->pid(), SIGSTOP);
     auto asked = std::async(std::launch::async, [&] {
         return port_->request(message::kGlobalMouse, none.Serialize(), 1s, 1s).unanswered;

@@ -307,7 +307,8 @@ TEST_F(CServerManagerTest, AClientWaitsWhileTheDriverCannotTakeItsData) {
     backend_.answer(CClientState::Delivery::Taken);
     onLoop([&] { manager_->OfferUnsent(); });
     ASSERT_TRUE(client->send({burst.begin() + static_cast<long>(taken), burst.end()}));
-    EXPECT_TRUE(eventually([&] { return backend_.received(kDaw).size() == burst.size(); }, 10s))
+    EXPECT_TRUE(eventually([&] { return backend_.received(kDaw).size() == burst.size(); },
+                           ::vnl::test::kEventBound))
         << backend_.received(kDaw).size() << " of " << burst.size();
     EXPECT_EQ(backend_.received(kDaw), burst);
 }

@@ -176,7 +176,7 @@ TEST_F(RelayAccountingTest, AThirdConnectionAMillisecondLaterLosesNoBacklogUncou
     LoopbackClient second(port_);
     std::this_thread::sleep_for(1ms);
     LoopbackClient third(port_);
-    EXPECT_TRUE(eventually([&] { return accounted() == sent; }, 10s))
+    EXPECT_TRUE(eventually([&] { return accounted() == sent; }, ::vnl::test::kEventBound))
         << "sent " << sent << ", counted " << accounted();
     closeRelay();
     EXPECT_EQ(droppedAsLogged(), sent) << log_.all();

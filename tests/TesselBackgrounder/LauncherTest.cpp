@@ -18,6 +18,7 @@
 #include <fstream>
 
 #include "VNLCommon/MessageCodes.h"
+#include "tests/fixtures/Bounds.h"
 #include "tests/fixtures/ScopedEnv.h"
 #include "tests/fixtures/servers/ChildProcess.h"
 #include "tests/platform/ports/PortFixture.h"
@@ -102,7 +103,7 @@ class LauncherTest : public vnl::ports::PortFixture {
 
 TEST_F(LauncherTest, StartsTheAgentBesideItOnceAndASecondLaunchStartsNothing) {
     EXPECT_EQ(Launch(VNL_LAUNCHER_PROGRAM), 0);
-    ASSERT_TRUE(vnl::test::eventually(AgentPortUp, 10s));
+    ASSERT_TRUE(vnl::test::eventually(AgentPortUp, ::vnl::test::kEventBound));
     const auto agents = ChildrenNamed(Launcher::kAgentProgram);
     ASSERT_EQ(agents.size(), 1u);
     EXPECT_EQ(getsid(agents.front()), agents.front());  // detached in a session of its own
@@ -118,13 +119,13 @@ TEST_F(LauncherTest, StartsTheAgentInTheSupportFolder) {
     fs::create_directories(support);
     fs::create_symlink(VNL_AGENT_PROGRAM, support / Launcher::kAgentProgram);
     EXPECT_EQ(Launch(launcher), 0);
-    EXPECT_TRUE(vnl::test::eventually(AgentPortUp, 10s));
+    EXPECT_TRUE(vnl::test::eventually(AgentPortUp, ::vnl::test::kEventBound));
     EXPECT_EQ(ChildrenNamed(Launcher::kAgentProgram).size(), 1u);
 }
 
 TEST_F(LauncherTest, FindingAnotherCopyOfTheAgentRunningLeavesTheMark) {
     EXPECT_EQ(Launch(VNL_LAUNCHER_PROGRAM), 0);
-    ASSERT_TRUE(vnl::test::eventually(AgentPortUp, 10s));
+    ASSERT_TRUE(vnl::test::eventually(AgentPortUp, ::vnl::test::kEventBound));
     const auto agents = ChildrenNamed(Launcher::kAgentProgram);
     const fs::path mark = home_ / "state" / "vnl" / "resume-agent";
     EXPECT_EQ(ResumeAgentMark::Path(), mark);

@@ -11,6 +11,7 @@
 
 #include "platform/log/Log.h"
 #include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
+#include "tests/fixtures/Bounds.h"
 #include "tests/support/DropLines.h"
 
 namespace vnl::driver_tests {
@@ -71,7 +72,7 @@ constexpr auto kPatience = 30s;
 TEST_F(CSocketDeviceTest, AClosedConnectionReopensAtOnceAndTheUnitIsAskedAgain) {
     buildDriver();
     startConnected();
-    ASSERT_TRUE(sim.waitForSequence(request, 2s));
+    ASSERT_TRUE(sim.waitForSequence(request, ::vnl::test::kEventBound));
     ASSERT_TRUE(waitForIdentification());
 
     sim.closeConnection();
@@ -148,8 +149,8 @@ TEST_F(CSocketDeviceTest, ResetSocketMovesToTheNewAddressAtOnce) {
 
     onLoop([&] { driver->ResetSocket("127.0.0.1", other.port()); });
     EXPECT_TRUE(sim.waitForDisconnect(2s));
-    ASSERT_TRUE(other.waitForConnections(1, 2s));
-    EXPECT_TRUE(other.waitForSequence(request, 2s));
+    ASSERT_TRUE(other.waitForConnections(1, ::vnl::test::kEventBound));
+    EXPECT_TRUE(other.waitForSequence(request, ::vnl::test::kEventBound));
     EXPECT_TRUE(eventually([&] { return offline() == 0; }));
     std::string address;
     std::uint32_t port = 0;
@@ -191,7 +192,7 @@ TEST_F(CSocketDeviceTest, AnAddressOrPortThatCannotBeDialledIsLoggedAndNotTried)
 TEST_F(CSocketDeviceTest, APeerThatStopsReadingNeverBlocksAndLosesOnlyWhatWasRefused) {
     buildDriver();
     startConnected();
-    ASSERT_TRUE(sim.waitForSequence(request, 2s));
+    ASSERT_TRUE(sim.waitForSequence(request, ::vnl::test::kEventBound));
     sim.clearReceived();
     sim.pauseReading();
 
@@ -222,7 +223,8 @@ TEST_F(CSocketDeviceTest, APeerThatStopsReadingNeverBlocksAndLosesOnlyWhatWasRef
 
     sim.resumeReading();
     const std::size_t expected = (kChunks - refused) * kChunk;
-    ASSERT_TRUE(sim.waitForBytes([&](const Bytes& b) { return b.size() >= expected; }, 10s))
+    ASSERT_TRUE(sim.waitForBytes([&](const Bytes& b) { return b.size() >= expected; },
+                                 ::vnl::test::kEventBound))
         << sim.received().size() << " of " << expected;
     const Bytes all = sim.received();
     ASSERT_EQ(all.size(), expected);
@@ -267,7 +269,8 @@ class SmallUnitTest : public DriverBench {
     void startAndPauseTheUnit() {
         buildDriver();
         startConnected();
-        ASSERT_TRUE(sim.waitForSequence(UnitSimulator::identityRequest(), 2s));
+        ASSERT_TRUE(
+            sim.waitForSequence(UnitSimulator::identityRequest(), ::vnl::test::kEventBound));
         before = sim.receivedOn(0).size();
         sim.pauseReading();
     }
@@ -325,7 +328,7 @@ TEST_F(SmallUnitTest, AStopCountsAsDroppedOnlyWhatNeverLeft) {
         output(kChunks, 0x22);
         driver->ResetSocket("127.0.0.1", other.port());
     });
-    ASSERT_TRUE(other.waitForConnections(1, 3s));
+    ASSERT_TRUE(other.waitForConnections(1, ::vnl::test::kEventBound));
     glue->stop();
     const std::uint64_t dropped = onLoop([&] { return driver->OutputDropped(); });
     // The transport's lines are all written as it goes.
@@ -409,7 +412,7 @@ TEST_F(CSocketDeviceTest, GarbageAndHugeReadsReachTheIOProcessorWithoutHarm) {
     EXPECT_TRUE(std::equal(garbage.rbegin(), garbage.rend(), input.rbegin()));
     EXPECT_EQ(offline(), 0);
     EXPECT_EQ(output({0x90, 0x3C, 0x7F}), 0);
-    EXPECT_TRUE(sim.waitForSequence({0x90, 0x3C, 0x7F}, 2s));
+    EXPECT_TRUE(sim.waitForSequence({0x90, 0x3C, 0x7F}, ::vnl::test::kEventBound));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
 #include "tests/VNL_MIDI_Drivers/ModelArchive.h"
 #include "tests/VNL_MIDI_Drivers/actions/MidiServerWorld.h"
+#include "tests/fixtures/Bounds.h"
 #include "tests/support/DropLines.h"
 #include "tests/support/Occurrences.h"
 #include "tests/support/PrivateXdgFolders.h"
@@ -183,7 +184,7 @@ TEST_F(DriverStartupTest, StartReturnsBeforeThePreferencesAreRead) {
     started.get();
     EXPECT_TRUE(returned) << "start() waited for the preference file";
     ASSERT_TRUE(eventually([&] { return offline() == 0; })) << "the unit was never dialled";
-    EXPECT_TRUE(sim.waitForConnections(1, 2s));
+    EXPECT_TRUE(sim.waitForConnections(1, ::vnl::test::kEventBound));
 }
 
 // The unit's answer to the identity request that goes out as the connection
@@ -198,7 +199,7 @@ TEST_F(DriverStartupTest, TheUnitsFirstAnswerIdentifiesItThoughItCameBeforeTheDr
     install(std::make_unique<ProductDriver>(
         host, std::make_unique<SlowToFinishDomain>(preferences(), gate), nullptr));
     start();
-    EXPECT_TRUE(sim.waitForSequence(UnitSimulator::identityRequest(), 3s))
+    EXPECT_TRUE(sim.waitForSequence(UnitSimulator::identityRequest(), ::vnl::test::kEventBound))
         << "the unit was not asked before the reading ended";
     EXPECT_TRUE(eventually([&] { return sim.unsentBytes() == 0; })) << "the answer never left";
     EXPECT_EQ(onLoop([&] { return driver->IOProcessor(); }), nullptr);
@@ -224,7 +225,7 @@ TEST_F(DriverStartupTest, InputOfAConnectionEndedBeforeTheDriverWasReadyIsCounte
     install(std::make_unique<ProductDriver>(
         host, std::make_unique<SlowToFinishDomain>(preferences(), gate), nullptr));
     start();
-    ASSERT_TRUE(sim.waitForSequence(UnitSimulator::identityRequest(), 3s));
+    ASSERT_TRUE(sim.waitForSequence(UnitSimulator::identityRequest(), ::vnl::test::kEventBound));
     const Bytes burst(2016, 0x40);
     ASSERT_TRUE(sim.send(burst));
     const std::size_t sent = UnitSimulator::defaultIdentityAnswer().reply.size() + burst.size();
@@ -237,7 +238,7 @@ TEST_F(DriverStartupTest, InputOfAConnectionEndedBeforeTheDriverWasReadyIsCounte
         driver->ResetSocket("127.0.0.1", other.port());
         return 0;
     });
-    EXPECT_TRUE(other.waitForConnections(1, 3s));
+    EXPECT_TRUE(other.waitForConnections(1, ::vnl::test::kEventBound));
     gate.open();
     waitForModel();
     std::this_thread::sleep_for(log::DropReport::Timing{}.quiet + 500ms);
@@ -308,7 +309,7 @@ TEST_F(DriverStartupTest, TheWholeFileDecidesTheAddress) {
         EXPECT_TRUE(eventually([&] { return !other.isConnected(); }))
             << "still connected to an address the file does not name";
         if (c.expected == atSim) {
-            EXPECT_TRUE(sim.waitForConnections(simBefore + 1, 3s));
+            EXPECT_TRUE(sim.waitForConnections(simBefore + 1, ::vnl::test::kEventBound));
         }
         destroyDriver();
         if (!c.otherMayBeDialled) {

@@ -29,6 +29,7 @@
 #include "platform/power/ManualPowerSource.h"
 #include "platform/prefs/MemoryDomain.h"
 #include "platform/runloop/Executor.h"
+#include "tests/fixtures/Eventually.h"
 #include "tests/fixtures/unit_simulator/UnitSimulator.h"
 
 namespace vnl::driver_tests {
@@ -39,18 +40,7 @@ using fixtures::UnitSimulator;
 
 inline constexpr char kDriverName[] = "TesselEthernetMIDIDriver";
 
-// Polls until pred holds or the timeout passes.
-inline bool eventually(const std::function<bool()>& pred,
-                       std::chrono::milliseconds timeout = 3000ms) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
+using ::vnl::test::eventually;
 
 // An I/O processor that records what the runtime hands it, for thread-safe
 // inspection from the test.

@@ -28,6 +28,7 @@
 #include "VNL_MIDI_Drivers/model/keysets/VNL_DriverKeyset.h"
 #include "platform/log/Log.h"
 #include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
+#include "tests/fixtures/Bounds.h"
 
 namespace vnl::driver_tests {
 namespace {
@@ -385,7 +386,8 @@ TEST_F(HostMIDIToTheUnitTest, SendsBeyondTheBacklogAreDroppedAndCounted) {
                              "driver is behind by"))
         << log.all();
     go.set_value();
-    EXPECT_TRUE(eventually([&] { return glue->Backlog().PendingBytes() == 0; }, 10s));
+    EXPECT_TRUE(
+        eventually([&] { return glue->Backlog().PendingBytes() == 0; }, ::vnl::test::kEventBound));
     const Bytes at = receivedUpToMarker();
     EXPECT_EQ(fixtures::UnitSimulator::find(at, {kLampStatus, kLampB, 0x7F}),
               fixtures::UnitSimulator::npos);
@@ -398,7 +400,8 @@ TEST_F(HostMIDIToTheUnitTest, MIDISentWhileTheUnitIsGoneIsCountedInBytesAsTheApp
     log::Capture log;
     sim.refuseConnections();
     sim.closeConnection();
-    ASSERT_TRUE(eventually([&] { return onLoop([&] { return !driver->IsConnected(); }); }, 10s));
+    ASSERT_TRUE(eventually([&] { return onLoop([&] { return !driver->IsConnected(); }); },
+                           ::vnl::test::kEventBound));
     constexpr int kLamps = 40;
     for (int i = 0; i < kLamps; ++i) {
         send({{kLampStatus, kLampA, static_cast<std::uint8_t>(i % 2 ? 0x7F : 0x00)}});

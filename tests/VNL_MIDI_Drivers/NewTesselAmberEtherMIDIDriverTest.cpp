@@ -16,6 +16,7 @@
 #include "platform/midi/ServerControl.h"
 #include "platform/prefs/FileDomain.h"
 #include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
+#include "tests/fixtures/Bounds.h"
 #include "tests/support/DetachedChildren.h"
 
 namespace vnl::driver_tests {
@@ -96,7 +97,7 @@ TEST_F(Plugin, ADriverFromTheFactoryDialsTheAddressInThePreferenceFile) {
     ASSERT_NE(made, nullptr);
     system.setDriver(kDriverName, made.get());
     EXPECT_EQ(made->start(host.driverDevices()), 0);
-    EXPECT_TRUE(sim.waitForSequence(UnitSimulator::identityRequest(), 3s));
+    EXPECT_TRUE(sim.waitForSequence(UnitSimulator::identityRequest(), ::vnl::test::kEventBound));
     const auto device = host.findDriverDevice("Tessel Ethernet");
     ASSERT_NE(device, midi::kNoObject);
     EXPECT_TRUE(
@@ -125,7 +126,7 @@ TEST_F(Plugin, MidiServerLoadsThePluginAndTheDeviceComesOnLine) {
 
     serverStarted = true;
     ASSERT_EQ(midi::ServerControl::start(5000ms), midi::Status::Ok);
-    EXPECT_TRUE(sim.waitForSequence(UnitSimulator::identityRequest(), 5s));
+    EXPECT_TRUE(sim.waitForSequence(UnitSimulator::identityRequest(), ::vnl::test::kEventBound));
 
     runloop::Executor clientExecutor;
     clientExecutor.start();

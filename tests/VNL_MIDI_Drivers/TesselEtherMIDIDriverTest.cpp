@@ -7,6 +7,7 @@
 #include "VNL_MIDI_Drivers/core/base/context/VNLMasterTimer.h"
 #include "platform/midi/Client.h"
 #include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
+#include "tests/fixtures/Bounds.h"
 
 namespace vnl::driver_tests {
 namespace {
@@ -50,7 +51,7 @@ TEST_F(TesselEtherMIDIDriverTest, StartPublishesTheDeviceWithAPrivateAndAPublicE
 TEST_F(TesselEtherMIDIDriverTest, OnConnectTheDeviceGoesOnLineAndTheIdentityRequestLeaves) {
     buildDriver();
     startConnected();
-    EXPECT_TRUE(sim.waitForSequence(UnitSimulator::identityRequest(), 2s));
+    EXPECT_TRUE(sim.waitForSequence(UnitSimulator::identityRequest(), ::vnl::test::kEventBound));
     EXPECT_TRUE(onLoop([&] { return driver->IsConnected() && driver->OkayToWrite(); }));
 }
 
@@ -77,7 +78,7 @@ TEST_F(TesselEtherMIDIDriverTest, TheUnitIsAskedOncePerConnectionWhateverItsAnsw
         startProductDriver();
         std::this_thread::sleep_for(delay + kAfterTheAnswer);
         sim.closeConnection();
-        ASSERT_TRUE(sim.waitForConnections(first + 2, 3s));
+        ASSERT_TRUE(sim.waitForConnections(first + 2, ::vnl::test::kEventBound));
         ASSERT_TRUE(eventually([&] { return countIn(sim.receivedOn(first + 1), hostMode) > 0; }))
             << "the unit was not identified again";
         std::this_thread::sleep_for(delay + kAfterTheAnswer);
@@ -108,7 +109,7 @@ TEST_F(TesselEtherMIDIDriverTest, ADeviceAlreadyInTheSetupIsReusedAndMarkedOffli
 TEST_F(TesselEtherMIDIDriverTest, OfflineFollowsTheConnectionAndStopKeepsTheDevice) {
     buildDriver();
     startConnected();
-    ASSERT_TRUE(sim.waitForConnections(1, 2s));
+    ASSERT_TRUE(sim.waitForConnections(1, ::vnl::test::kEventBound));
 
     sim.refuseConnections();
     sim.closeConnection();
@@ -116,7 +117,7 @@ TEST_F(TesselEtherMIDIDriverTest, OfflineFollowsTheConnectionAndStopKeepsTheDevi
     EXPECT_FALSE(onLoop([&] { return driver->IsConnected(); }));
 
     ASSERT_TRUE(sim.acceptConnections());
-    EXPECT_TRUE(eventually([&] { return offline() == 0; }, 5000ms));
+    EXPECT_TRUE(eventually([&] { return offline() == 0; }, ::vnl::test::kEventBound));
 
     glue->stop();
     EXPECT_EQ(offline(), 1);
@@ -128,7 +129,7 @@ TEST_F(TesselEtherMIDIDriverTest, OfflineFollowsTheConnectionAndStopKeepsTheDevi
 TEST_F(TesselEtherMIDIDriverTest, OutputLetsOnlyTheMakersSystemExclusiveThrough) {
     buildDriver();
     startConnected();
-    ASSERT_TRUE(sim.waitForSequence(UnitSimulator::identityRequest(), 2s));
+    ASSERT_TRUE(sim.waitForSequence(UnitSimulator::identityRequest(), ::vnl::test::kEventBound));
     sim.clearReceived();
 
     const Bytes universal = {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
@@ -143,14 +144,15 @@ TEST_F(TesselEtherMIDIDriverTest, OutputLetsOnlyTheMakersSystemExclusiveThrough)
 
     Bytes expected = ours;
     expected.insert(expected.end(), controller.begin(), controller.end());
-    ASSERT_TRUE(sim.waitForBytes([&](const Bytes& b) { return b.size() >= expected.size(); }, 2s));
+    ASSERT_TRUE(sim.waitForBytes([&](const Bytes& b) { return b.size() >= expected.size(); },
+                                 ::vnl::test::kEventBound));
     EXPECT_EQ(sim.received(), expected);
 }
 
 TEST_F(TesselEtherMIDIDriverTest, NothingIsWrittenWhileTheHostSleeps) {
     buildDriver();
     startConnected();
-    ASSERT_TRUE(sim.waitForSequence(UnitSimulator::identityRequest(), 2s));
+    ASSERT_TRUE(sim.waitForSequence(UnitSimulator::identityRequest(), ::vnl::test::kEventBound));
     sim.clearReceived();
 
     powerSource->notify(power::PowerNotice::WillSleep);
@@ -162,7 +164,8 @@ TEST_F(TesselEtherMIDIDriverTest, NothingIsWrittenWhileTheHostSleeps) {
     powerSource->notify(power::PowerNotice::HasPoweredOn);
     ASSERT_TRUE(eventually([&] { return !onLoop([&] { return driver->IsHostSleeping(); }); }));
     EXPECT_EQ(output({0x90, 0x02, 0x7F}), 0);
-    ASSERT_TRUE(sim.waitForBytes([](const Bytes& b) { return b.size() >= 3; }, 2s));
+    ASSERT_TRUE(
+        sim.waitForBytes([](const Bytes& b) { return b.size() >= 3; }, ::vnl::test::kEventBound));
     EXPECT_EQ(sim.received(), (Bytes{0x90, 0x02, 0x7F}));
 }
 

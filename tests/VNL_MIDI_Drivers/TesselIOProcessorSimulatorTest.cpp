@@ -31,6 +31,7 @@
 #include "platform/runloop/Executor.h"
 #include "platform/runloop/ManualClock.h"
 #include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
+#include "tests/fixtures/Bounds.h"
 #include "tests/fixtures/unit_simulator/UnitSimulator.h"
 #include "tests/support/PrivateXdgFolders.h"
 
@@ -135,7 +136,7 @@ class TesselIOProcessorSimulatorTest : public ::testing::Test {
     // The unit acknowledges; what that releases is expected to arrive.
     Bytes acknowledge(const Bytes& expected) {
         EXPECT_TRUE(sim.send(kAcknowledgement));
-        EXPECT_TRUE(sim.waitForSequence(expected, 2s));
+        EXPECT_TRUE(sim.waitForSequence(expected, ::vnl::test::kEventBound));
         return received();
     }
 
@@ -281,8 +282,8 @@ TEST_F(TesselIOProcessorSimulatorTest, AReconnectionIdentifiesTheUnitAgainAndRes
 
     // The driver reconnects at once and asks the new connection who is there.
     sim.closeConnection();
-    ASSERT_TRUE(sim.waitForConnections(2, 3s));
-    ASSERT_TRUE(sim.waitForSequence(kMainIDRequest, 3s));
+    ASSERT_TRUE(sim.waitForConnections(2, ::vnl::test::kEventBound));
+    ASSERT_TRUE(sim.waitForSequence(kMainIDRequest, ::vnl::test::kEventBound));
     identify();
     for (int i = 0; i < 3; ++i) {
         tick();
@@ -306,11 +307,11 @@ TEST_F(TesselIOProcessorSimulatorTest, AnAddressResetMovesToTheNewUnitAndRestore
         processor->HandleResetSocketMessage("127.0.0.1", other.port());
         return processor->Handshake().IdentityConfirmed();
     }));
-    ASSERT_TRUE(other.waitForConnections(1, 3s));
-    ASSERT_TRUE(other.waitForSequence(kMainIDRequest, 2s));
+    ASSERT_TRUE(other.waitForConnections(1, ::vnl::test::kEventBound));
+    ASSERT_TRUE(other.waitForSequence(kMainIDRequest, ::vnl::test::kEventBound));
     ASSERT_TRUE(eventually([&] { return identified(); }));
     tick();
-    EXPECT_TRUE(other.waitForSequence(kHostMode, 2s));
+    EXPECT_TRUE(other.waitForSequence(kHostMode, ::vnl::test::kEventBound));
     // The new unit knows nothing of the old one's displays: they follow.
     const Bytes lcdLine{0xF0, MFR, 0x25, 0x43};
     EXPECT_TRUE(other.waitForBytes(

@@ -3,6 +3,7 @@
 #include "VNL_MIDI_Drivers/core/driver/runtime/VNL_EtherMidiDriverBase.h"
 
 #include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
+#include "tests/fixtures/Bounds.h"
 
 namespace vnl::driver_tests {
 namespace {
@@ -76,7 +77,7 @@ TEST_F(EtherDriverConstruction, TheDriverDialsWhatItsPreferencesSay) {
     prefs.set(common::VNL_Key_ModelData, Value(preferencesFor(sim.port())));
     buildDriver(prefs);
     startConnected();
-    EXPECT_TRUE(sim.waitForConnections(1, 2s));
+    EXPECT_TRUE(sim.waitForConnections(1, ::vnl::test::kEventBound));
     std::string address;
     std::uint32_t port = 0;
     onLoop([&] { driver->GetAddressAndPort(address, port); });

@@ -73,10 +73,12 @@ class AppDriverMessagingTest : public ::testing::Test {
 
         serverStarted = true;
         ASSERT_EQ(midi::ServerControl::start(5000ms), midi::Status::Ok);
-        ASSERT_TRUE(unit.waitForSequence(UnitSimulator::identityRequest(), 5s));
+        ASSERT_TRUE(
+            unit.waitForSequence(UnitSimulator::identityRequest(), ::vnl::test::kEventBound));
         appLoop.start();
         messenger = std::make_unique<TesselMessenger>(MessengerLoop{appLoop, appLoop}, owner);
-        ASSERT_TRUE(eventually([&] { return messenger->isRemotePortValid(); }, 5000ms));
+        ASSERT_TRUE(
+            eventually([&] { return messenger->isRemotePortValid(); }, ::vnl::test::kEventBound));
 #endif
     }
     void TearDown() override {
@@ -111,7 +113,7 @@ class AppDriverMessagingTest : public ::testing::Test {
 };
 
 TEST_F(AppDriverMessagingTest, TheApplicationFollowsTheDriversConnectionAndMovesItToAnotherUnit) {
-    EXPECT_TRUE(eventually([&] { return connected(); }, 3000ms));
+    EXPECT_TRUE(eventually([&] { return connected(); }, ::vnl::test::kEventBound));
     std::uint32_t keyset = 9, layer = 9, group = 9, control = 9;
     ASSERT_TRUE(messenger->requestKeyset(keyset, layer, group, control));
     EXPECT_EQ((std::vector<std::uint32_t>{keyset, layer, group, control}),
@@ -130,7 +132,7 @@ TEST_F(AppDriverMessagingTest, TheApplicationFollowsTheDriversConnectionAndMoves
     // The application points the driver at another unit.
     UnitSimulator other;
     ASSERT_TRUE(messenger->sendResetSocketMessage("127.0.0.1", other.port()));
-    EXPECT_TRUE(other.waitForSequence(UnitSimulator::identityRequest(), 5s));
+    EXPECT_TRUE(other.waitForSequence(UnitSimulator::identityRequest(), ::vnl::test::kEventBound));
     EXPECT_TRUE(eventually(
         [&] {
             const auto states = owner.states();

@@ -2,7 +2,8 @@
 # scripts/run-lib/build-progress alone, fed what a build says: ninja's step
 # lines become progress (the checks of the build's own files not counted),
 # every line reaches the log stamped, errors (a full disk among them) show
-# (at most a screenful) and warnings are counted; on a terminal the line shows
+# (at most a screenful) and the compiler's warnings are counted (not
+# wayland-scanner's notes on a system's protocol file); on a terminal the line shows
 # a clock from the first second, before any step has ended and while lines
 # come without steps, and a signal ends it with its line ended.
 #
@@ -17,7 +18,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Away from a terminal: the steps as they end, announced by the first.
 out=$(printf '%s\n' "[0/2] Re-checking globbed directories..." "[1/3] Building CXX object a.o" \
-        "a.cpp:3:1: warning: unused variable" "[2/3] Building CXX object b.o" \
+        "a.cpp:3:1: warning: unused variable" \
+        "/usr/share/plasma-wayland-protocols/plasma-window-management.xml:64: warning: since version not increasing" \
+        "[2/3] Building CXX object b.o" \
         "b.cpp:7:2: error: expected ';'" "FAILED: b.o" "ar: libc.a: No space left on device" \
         "[3/3] Linking CXX executable c" |
       "$progress" 0 "$log" "run: building the suite")
@@ -32,7 +35,7 @@ run: the compiler gave 1 warning(s); they are in $log"
 # between the first two steps, and then shows the second as well.
 [[ "$(grep -vx 'run: 2 of 3 steps built (66%)' <<<"$out")" == "$expected"* ]] ||
   fail "away from a terminal it said \"$out\""
-[[ $(wc -l <"$log") -eq 8 ]] || fail "the log holds $(wc -l <"$log") lines, not 8"
+[[ $(wc -l <"$log") -eq 9 ]] || fail "the log holds $(wc -l <"$log") lines, not 9"
 grep -qvE '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3} ' "$log" &&
   fail "a log line without its time: $(grep -vE '^[0-9-]+ [0-9:.]+ ' "$log")"
 
@@ -43,13 +46,15 @@ out=$(for i in $(seq 30); do echo "x.cpp:$i:1: error: e$i"; done | "$progress" 0
 
 # On a terminal, with the number of steps known: the clock moves before the
 # first step ends (a long first step), and a line cut by a pause is one line.
-# On a loaded machine the reader may take a second to draw its first line,
-# whose clock then already reads 1 s.
+# A loaded machine may draw any line a second or more late: what counts is
+# that the clock moves on before the step, and the step comes after 3 s.
 out=$({ sleep 2.2; printf '[1/4] Buil'; sleep 1.2; printf 'ding a.o\n'; } |
       "$progress" 1 "$log" "run: building the suite" 4)
-[[ "$out" == $'\r'"run: 0 of 4 steps built (0%), "[01]" s"$'\033[K\r'"run: 0 of 4 steps built (0%), "[12]" s"* ]] ||
+waiting=$'\r'"run: 0 of 4 steps built \(0%\), ([0-9]+) s"$'\033\\[K'
+[[ "$out" =~ ^$waiting$waiting ]] && ((BASH_REMATCH[2] > BASH_REMATCH[1])) ||
   fail "on a terminal the first seconds showed as \"$(cat -v <<<"$out")\""
-[[ "$out" =~ $'\r'"run: 1 of 4 steps built (25%), "[345]" s"$'\033[K'$ ]] ||
+stepped=$'\r'"run: 1 of 4 steps built \(25%\), ([0-9]+) s"$'\033\\[K'
+[[ "$out" =~ $stepped$ ]] && ((BASH_REMATCH[1] >= 3)) ||
   fail "on a terminal the step showed as \"$(cat -v <<<"$out")\""
 [[ "$out" != *"building 4 steps"* ]] || fail "known steps were announced again: \"$(cat -v <<<"$out")\""
 

@@ -29,6 +29,7 @@ expect_ended() {  # WHAT STATUS EXPECTED-STATUS SAYING
   [[ "$out" != *"failed"* ]] || fail "$1: the start reported a failure: \"$out\""
   expect_nothing_left "$1"
   expect_empty_lock "$1"
+  expect_user_folders_kept "$1"
 }
 
 expect_ended_in_seconds() {  # WHAT
@@ -64,28 +65,32 @@ status=0
 wait "$job" || status=$?
 expect_ended term-build "$status" 143 "run: the start was ended (SIGTERM) during the build; stopping "
 
-# Ctrl-C while the services start (the simulator is slow to start).
+# Ctrl-C while the services start: once the simulator, slow to start, is
+# on its way.
+simulator_starts="(the simulator starts in 10 s)"
 use_this_build
 status=0
-SIMULATOR_DELAY=10 with_stand_ins on_terminal ctrl-c-services "run: installed the login item" ctrl-c 1 || status=$?
+SIMULATOR_DELAY=10 with_stand_ins on_terminal ctrl-c-services "$simulator_starts" ctrl-c 0 || status=$?
 expect_ended ctrl-c-services "$status" 130 "run: the start was ended (Ctrl-C) while starting unit_simulator; stopping "
 expect_ended_in_seconds ctrl-c-services
 
 # The terminal closes while the services start: nothing can be said any more,
 # and nothing is left.
 status=0
-SIMULATOR_DELAY=10 with_stand_ins on_terminal closed-services "run: installed the login item" close 1 || status=$?
+SIMULATOR_DELAY=10 with_stand_ins on_terminal closed-services "$simulator_starts" close 0 || status=$?
 [[ $status -eq 129 ]] || fail "a closed terminal: the start ended with $status"
 expect_ended_in_seconds closed-services
 expect_nothing_left "a closed terminal"
 expect_empty_lock "a closed terminal"
+expect_user_folders_kept "a closed terminal"
 
 # The output piped to a reader that the terminal's Ctrl-C ends as well: the
 # start's last line, which the reader no longer takes, is shown on the
-# terminal. head -n 3 has ended on its own before the Ctrl-C during the build
-# (the start says three lines before it builds); while the services start,
-# the start meets its end first and ends on it.
-for reader in "tee $work/tee.log" "head -n 3" "grep run:"; do
+# terminal. head -n 4 has ended on its own before the Ctrl-C during the build
+# (the start says four lines before it builds, and nothing more until a step
+# ends or ten seconds pass); while the services start, the start meets its
+# end first and ends on it.
+for reader in "tee $work/tee.log" "head -n 4" "grep run:"; do
   name=${reader%% *}
   use_slow_build
   on_terminal "$name-build" "run: building the suite" ctrl-c 1 "$reader" || true
@@ -98,7 +103,7 @@ for reader in "tee $work/tee.log" "head -n 3" "grep run:"; do
     on_terminal head-services "run: the start was ended" ctrl-c 0 "$reader" || true
     expect_ended head-services "$(<"$work/head-services.status")" 141 "run: the start was ended (its output was closed) "
   else
-    SIMULATOR_DELAY=10 with_stand_ins on_terminal "$name-services" "run: installed the login item" ctrl-c 1 \
+    SIMULATOR_DELAY=10 with_stand_ins on_terminal "$name-services" "$simulator_starts" ctrl-c 0 \
       "$reader" || true
     expect_ended "$name-services" "$(<"$work/$name-services.status")" 130 \
       "run: the start was ended (Ctrl-C) while starting unit_simulator; stopping "

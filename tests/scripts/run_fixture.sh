@@ -73,11 +73,34 @@ os.remove("$work/packages-missing")
 print("installed python3")
 APT
 printf '#!/bin/sh\nexec "$@"\n' >"$packages_bin/sudo"
+# GNOME Shell is installed, as on any machine that has it: its tools note
+# every call (the settings backend with it) in $work/gnome-calls and answer
+# as a shell with no extensions enabled does.
+printf '#!/bin/sh\necho "gnome-shell $*" >>"%s/gnome-calls"\necho "GNOME Shell 43.9"\n' "$work" \
+  >"$packages_bin/gnome-shell"
+for tool in gsettings gdbus gnome-extensions; do
+  cat >"$packages_bin/$tool" <<TOOL
+#!/bin/sh
+echo "$tool \$* (backend \${GSETTINGS_BACKEND:-the user's})" >>"$work/gnome-calls"
+case "\$1 \$3" in
+  "get enabled-extensions"|"get disabled-extensions") echo "@as []" ;;
+  "get disable-user-extensions") echo false ;;
+esac
+TOOL
+done
 chmod +x "$packages_bin"/*
 export PATH="$packages_bin:$PATH"
 
 export HOME="$home"
 export XDG_RUNTIME_DIR="$work/runtime"
+# The user's own desktop entries, one of them an installed suite's grant for
+# KDE Plasma, and a setting of theirs.
+mkdir -p "$home/.local/share/applications" "$home/.config"
+printf '[Desktop Entry]\nType=Application\nName=Editor\nExec=editor\n' \
+  >"$home/.local/share/applications/editor.desktop"
+printf '[Desktop Entry]\nType=Application\nExec="%s"\n' "$user_support/midi-server" \
+  >"$home/.local/share/applications/TesselMidiServerInput.desktop"
+echo "theme=dark" >"$home/.config/settings"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME DISPLAY WAYLAND_DISPLAY \
       DBUS_SESSION_BUS_ADDRESS VNL_MIDI_SERVER
@@ -87,23 +110,26 @@ export SCRIPTS_RUN_TEST=1
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # The processes of the private HOME that are not the test's own: what the
-# suite left running.
+# suite left running. One grep looks through every process: a command per
+# process costs a machine busy with hundreds of them seconds a look.
 suite_processes() {
-  local process
-  for process in /proc/[0-9]*; do
-    grep -qz "^HOME=$home\$" "$process/environ" 2>/dev/null || continue
-    grep -qz '^SCRIPTS_RUN_TEST=' "$process/environ" 2>/dev/null && continue
-    echo "${process#/proc/} $(cat "$process/comm" 2>/dev/null)"
-  done
+  local environ pid name
+  while IFS= read -r environ; do
+    pid=${environ#/proc/}
+    pid=${pid%/environ}
+    { read -r name <"/proc/$pid/comm"; } 2>/dev/null || continue
+    echo "$pid $name"
+  done < <(grep -lzxF "HOME=$home" /proc/[0-9]*/environ 2>/dev/null |
+           xargs -r grep -Lz '^SCRIPTS_RUN_TEST=' 2>/dev/null)
+  return 0
 }
 
 # The processes of the private HOME that run the given program.
 running_program() {  # PATH
-  local process
-  for process in /proc/[0-9]*; do
-    [[ "$(readlink "$process/exe" 2>/dev/null)" == "$1" ]] || continue
-    grep -qz "^HOME=$home\$" "$process/environ" 2>/dev/null && echo "${process#/proc/}"
-  done
+  local dir exe
+  while IFS=$'\t' read -r dir exe; do
+    [[ "$exe" == "$1" ]] && grep -qzxF "HOME=$home" "$dir/environ" 2>/dev/null && echo "${dir#/proc/}"
+  done < <(find /proc -mindepth 2 -maxdepth 2 -name exe -printf '%h\t%l\n' 2>/dev/null)
   return 0
 }
 
@@ -150,6 +176,25 @@ wait_for_file() {  # PATH WHAT LOG
   fail "$2: $(cat "$3" 2>/dev/null)"
 }
 
+# Waits up to a minute for a start to hold the lock; without it, fails with
+# its output.
+wait_for_lock_of_a_start() {  # WHAT LOG
+  for _ in $(seq 600); do
+    grep -q " start " "$state/run.lock" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "$1 never held the lock: $(cat "$2" 2>/dev/null)"
+}
+
+# Waits up to a minute for a line in a log; without it, fails with the log.
+wait_for_line() {  # LOG TEXT WHAT
+  for _ in $(seq 600); do
+    grep -qF "$2" "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "$3: \"$(cat "$1" 2>/dev/null)\""
+}
+
 # The suite runs whole and answers: the unit's switches reach the driver,
 # which lights them.
 expect_working_suite() {  # WHAT
@@ -180,6 +225,36 @@ expect_nothing_left() {  # WHAT
     sleep 0.1
   done
   fail "$1 left running: $left"
+}
+
+# The user's own data and configuration folders: every folder, and every
+# file with its content. A folder's times are left out: a file added and
+# taken away again changes them.
+user_folders() {
+  (cd "$home" && { find .local/share .config -type d -printf 'folder %p\n'
+                   find .local/share .config -type f -exec md5sum {} +; } 2>/dev/null | sort) || true
+}
+remember_user_folders() { user_folders >"$work/user-folders"; }
+
+# A simulation, however it ended, leaves the user's folders as they were and
+# changed nothing of GNOME's settings or extensions.
+expect_user_folders_kept() {  # WHAT
+  local changed
+  changed=$(diff "$work/user-folders" <(user_folders)) || fail "$1: the user's folders changed: $changed"
+  changed=$(grep -E "^gsettings (set|reset) .*backend the user's|^gnome-extensions (enable|disable|install|uninstall)|(Enable|Disable|Uninstall|InstallRemote)Extension" \
+              "$work/gnome-calls" 2>/dev/null) && fail "$1: GNOME's settings were changed: $changed"
+  return 0
+}
+
+# While a simulation runs, KWin finds its grant entries in the user's
+# applications folder, naming the simulated suite's programs.
+expect_simulation_grants() {  # WHAT
+  local program entry
+  for program in midi-server:MidiServer TesselBackground:Background; do
+    entry="$home/.local/share/applications/TesselSimulation${program#*:}Input.desktop"
+    grep -qxF "Exec=\"$state/simulate/data/Varnel/${program%%:*}\"" "$entry" 2>/dev/null ||
+      fail "$1: no grant for the simulated ${program%%:*} in $entry: $(cat "$entry" 2>&1)"
+  done
 }
 
 # A run that has ended leaves no record of itself in the lock file.
@@ -225,7 +300,8 @@ use_this_build() { ln -sfn "$binary" "$root/build/release"; }
 
 # setsid is how scripts/run starts the suite's programs; this one, first on
 # PATH, plays what the machine does meanwhile: a simulator that is slow to
-# start (SIMULATOR_DELAY seconds) or fails (SIMULATOR_FAILS), another program
+# start (SIMULATOR_DELAY seconds, which it says on the start's terminal) or
+# fails (SIMULATOR_FAILS), another program
 # that starts a MIDI server of its own just before the start's (OTHER_SERVER,
 # the program to start, once), and the user's login item that runs late in
 # the start, once the agent is up, just before TesselQV (LOGIN_ITEM, the
@@ -238,6 +314,8 @@ as_the_user=(env -u VNL_RUN_START -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_STA
              -u XDG_DATA_DIRS VNL_LOG_TO_STDERR=1)
 if [[ "\$1" == */unit_simulator ]]; then
   [[ -z "\${SIMULATOR_FAILS:-}" ]] || { echo "cannot listen on 127.0.0.1 port 1" >&2; exit 1; }
+  # Said on the start's terminal, where it has one: the moment a test acts on.
+  { echo "(the simulator starts in \${SIMULATOR_DELAY:-0} s)" >/dev/tty; } 2>/dev/null || true
   sleep "\${SIMULATOR_DELAY:-0}"
 fi
 if [[ "\$1" == */midi-server && -n "\${OTHER_SERVER:-}" && ! -e "$work/other-server.log" ]]; then
@@ -261,6 +339,7 @@ install_user_suite() {
   mkdir -p "$user_support"
   cp "$binary/TesselBackgrounder/TesselBackground" "$binary/TesselBackgrounder/TesselLauncher" \
      "$binary/platform/midi/server/midi-server" "$user_support/"
+  remember_user_folders
 }
 
 # The user's agent runs, and the MIDI server it starts, within 30 s.
@@ -272,3 +351,5 @@ user_suite_runs() {
   done
   return 1
 }
+
+remember_user_folders

@@ -43,6 +43,7 @@ else
 fi
 expect_refused "two starts at once" "$status" "$(<"$work/$refused.out")"
 expect_working_suite "after two starts at once"
+expect_simulation_grants "after two starts at once"
 
 # A start while the suite runs.
 before=$(run --status)
@@ -53,9 +54,11 @@ expect_refused "a start while the suite runs" "$status" "$out"
 [[ "$(run --status)" == "$before" ]] || fail "the refused start changed what runs"
 expect_empty_lock "a start while the suite runs"
 expect_stop_ends_all "after two starts at once"
+expect_user_folders_kept "after two starts at once"
 
-# Two starts 2 s apart.
+# Two starts 2 s apart: the second 2 s after the first holds the lock.
 start first
+wait_for_lock_of_a_start "the first of two starts 2 s apart" "$work/first.out"
 sleep 2
 status=0
 out=$(run --simulate 2>&1) || status=$?
@@ -63,6 +66,7 @@ expect_refused "a start 2 s after another" "$status" "$out"
 wait %1 || fail "the first of two starts 2 s apart failed: $(<"$work/first.out")"
 expect_working_suite "after two starts 2 s apart"
 expect_stop_ends_all "after two starts 2 s apart"
+expect_user_folders_kept "after two starts 2 s apart"
 
 # A stop while a start is under way ends the start with what it started so far.
 start first
@@ -76,6 +80,7 @@ wait %1 || status=$?
 [[ "$(<"$work/first.out")" == *"run: the start was ended (SIGTERM) while starting "*"; stopping "*"(pid "* ]] ||
   fail "the start that --stop ended said \"$(<"$work/first.out")\""
 expect_nothing_left "--stop during a start"
+expect_user_folders_kept "--stop during a start"
 out=$(run --stop) || fail "a second --stop ended with $?"
 [[ "$out" == "run: nothing was running" ]] || fail "a second --stop said \"$out\""
 
@@ -111,6 +116,7 @@ out=$(run --simulate 2>&1) || fail "the start after a killed one failed: $out"
 ((SECONDS - began < few_seconds)) || fail "the start after a killed one took $((SECONDS - began)) s"
 expect_working_suite "after taking over from a killed start"
 expect_stop_ends_all "after taking over from a killed start"
+expect_user_folders_kept "after taking over from a killed start"
 
 kill_start_during_build "a killed start, then a stop"
 began=$SECONDS
@@ -119,6 +125,7 @@ out=$(run --stop) || fail "the stop after a killed start ended with $?"
   fail "the stop after a killed start said \"$out\""
 ((SECONDS - began < few_seconds)) || fail "the stop after a killed start took $((SECONDS - began)) s"
 expect_nothing_left "the stop after a killed start"
+expect_user_folders_kept "the stop after a killed start"
 
 # A start killed while it starts the services, and a start right after it:
 # the programs it ends are not reaped yet, and count as ended.
@@ -132,6 +139,7 @@ out=$(run --simulate 2>&1) || fail "the start right after one killed while start
   fail "the start right after one killed while starting the services said \"$out\""
 expect_working_suite "after a start killed while starting the services"
 expect_stop_ends_all "after a start killed while starting the services"
+expect_user_folders_kept "after a start killed while starting the services"
 
 # The user's own TesselQV runs, with the agent and MIDI server of their login
 # item: a simulation says so in one line before it stops anything.
@@ -200,6 +208,8 @@ expect_stop_gives_back_the_user_suite "a start that met another program's MIDI s
 # server, as the login would have.
 out=$(LOGIN_ITEM="$user_support/TesselLauncher" with_stand_ins run --simulate 2>&1) ||
   fail "the start during which the login item ran failed: $out"
+# The start goes on beside the login item: its outcome is its last line.
+wait_for_line "$work/login-item.log" "VNL Launcher version " "the login item late in the start did not end"
 [[ "$(<"$work/login-item.log")" == *"already runs for this user, another copy than $user_support/TesselBackground"* ]] ||
   fail "the login item late in the start said \"$(<"$work/login-item.log")\""
 [[ -z "$(running_program "$user_support/TesselBackground")" ]] || fail "the user's agent runs beside the simulation"

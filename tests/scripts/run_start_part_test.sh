@@ -18,7 +18,7 @@ export HOME="$work/home"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME
 # A TMPDIR that names no folder, as a user's can: a start needs none.
 export TMPDIR="$work/no-such-folder"
-for part in services folders processes packages lock suite ending start; do
+for part in services folders outside processes packages lock suite ending start; do
   # shellcheck source=/dev/null
   source "$lib/$part.sh"
 done
@@ -28,7 +28,7 @@ cat >"$work/start" <<START
 set -euo pipefail
 run_lib="$lib"
 root="$work"
-for part in services folders processes packages lock suite ending; do
+for part in services folders outside processes packages lock suite ending; do
   source "\$run_lib/\$part.sh"
 done
 relay_output
@@ -90,6 +90,32 @@ status=0
 [[ $status -eq 141 ]] || fail "a lost SIGPIPE: the start ended with $status: $(<"$work/lost.err")"
 expect_ended "a lost SIGPIPE" "$work/lost.err" "its output was closed"
 
+# A Ctrl-C to a start whose output goes to a reader in its process group
+# (tee): the same Ctrl-C ends the reader, and the start may learn of it only
+# from its output's end (here bash never sees the SIGINT): it says that
+# Ctrl-C ended it, as the relay saw.
+sed -e 's/^trap_endings$/&; trap "" INT/' -e 's/^run_step bash -c '"'"'/&echo a line >\&2; /' \
+  "$work/start" >"$work/lost-ctrl-c"
+chmod +x "$work/lost-ctrl-c"
+python3 -c '
+import os, signal, subprocess, sys
+signal.signal(signal.SIGINT, signal.SIG_DFL)
+os.setsid()
+reader = subprocess.Popen(["cat"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL)
+start = subprocess.Popen([sys.argv[1]], stdout=reader.stdin, stderr=open(sys.argv[2], "w"))
+reader.stdin.close()
+signal.signal(signal.SIGINT, signal.SIG_IGN)
+sys.exit(start.wait() % 256)' "$work/lost-ctrl-c" "$work/lost-ctrl-c.lines" &
+starter=$!
+pids+=("$starter")
+for _ in $(seq 100); do grep -qs "a line" "$work/lost-ctrl-c.lines" && break; sleep 0.1; done
+kill -INT -- "-$starter"
+status=0
+wait "$starter" || status=$?
+[[ $status -eq 130 ]] || fail "a Ctrl-C that ended the reader: the start ended with $status: $(<"$work/lost-ctrl-c.lines")"
+grep -v -x "a line" "$work/lost-ctrl-c.lines" >"$work/lost-ctrl-c.err" || true
+expect_ended "a Ctrl-C that ended the reader" "$work/lost-ctrl-c.err" Ctrl-C
+
 # Quick Ctrl-Cs, as the terminal sends them: to its whole process group,
 # a group of its own here, with SIGINT at its default (a shell starts its
 # background commands with it ignored).
@@ -148,9 +174,11 @@ expect_ended "Ctrl-Cs through the way out" "$work/stubborn.err" Ctrl-C
 killed_pid=$!
 pids+=("$killed_pid")
 for _ in $(seq 100); do grep -q "a line" "$work/killed.out" && break; sleep 0.1; done
+# Its relay: the process run with the relay's path and the start's pid (one
+# grep through every process: a command each costs a busy machine seconds).
 relay=""
-for cmdline in /proc/[0-9]*/cmdline; do
-  [[ "$(tr '\0' ' ' 2>/dev/null <"$cmdline")" == *"output-relay $killed_pid "* ]] || continue
+for cmdline in $(grep -lzx "$killed_pid" /proc/[0-9]*/cmdline 2>/dev/null |
+                 xargs -r grep -lz '/output-relay$' 2>/dev/null); do
   relay=${cmdline#/proc/}
   relay=${relay%/cmdline}
 done

@@ -5,7 +5,8 @@
 # (copies of sleep under their names): --status names what runs of the
 # recorded services and returns 3 when nothing runs; a stop ends every
 # recorded one, and only those, with a line each and forgets their pid files;
-# the user's own agent and server make way for a simulation, and their
+# what a simulation placed outside its folder goes, and nothing else; the
+# user's own agent and server make way for a simulation, and their
 # launcher starts the agent again as the login item does, without a start's
 # mark and with the signals a start's way out ignores at their defaults.
 #
@@ -15,7 +16,7 @@ source "$(dirname "$0")/part_fixture.sh"
 
 export HOME="$work/home"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME
-for part in services folders processes lock suite; do
+for part in services folders outside processes lock suite; do
   # shellcheck source=/dev/null
   source "$lib/$part.sh"
 done
@@ -74,6 +75,27 @@ for name in "${!running[@]}"; do
 done
 process_runs "$bystander" || fail "the stop ended a process that was not the suite's"
 [[ -z "$(find "$run_dir" -name '*.pid')" ]] || fail "the stop left $(find "$run_dir" -name '*.pid')"
+
+# What a simulation placed outside its folder goes at the stop, with the
+# folders it had to make, and only that: a folder of the user's stays with
+# the user's own file in it; left by a start killed while it wrote (the
+# temporary name listed, never written), nothing fails.
+for had in "" "mine.desktop"; do
+  applications="$data_home/applications"
+  if [[ -n "$had" ]]; then mkdir -p "$applications" && echo "user's" >"$applications/$had"; fi
+  make_listed_folder "$applications"
+  list_placed "$applications/.grant.new" "$applications/grant.desktop"
+  echo "the simulation's" >"$applications/grant.desktop"
+  stop_suite >/dev/null
+  if [[ -z "$had" ]]; then
+    [[ ! -e "$data_home" ]] || fail "a stop left what the simulation placed: $(find "$data_home")"
+  else
+    [[ "$(find "$data_home" | sort)" == "$data_home"$'\n'"$applications"$'\n'"$applications/$had" &&
+       "$(<"$applications/$had")" == "user's" ]] ||
+      fail "a stop did not leave the user's folder as it was: $(find "$data_home")"
+  fi
+  [[ ! -e "$simulation_placed" ]] || fail "a stop left the list $simulation_placed"
+done
 
 # The user's own agent and server make way for a simulation.
 run_stand_in "$user_agent"

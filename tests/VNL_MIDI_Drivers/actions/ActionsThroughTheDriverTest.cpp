@@ -20,6 +20,7 @@
 #include "VNL_MIDI_Drivers/model/displays/VNL_DriverDisplayControl.h"
 #include "VNL_MIDI_Drivers/model/keysets/VNL_DriverKeyset.h"
 #include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
+#include "tests/fixtures/Bounds.h"
 
 namespace vnl::driver_tests {
 namespace {
@@ -84,7 +85,7 @@ class ActionsThroughTheDriverTest : public DriverBench {
         }
         return stream;
     }
-    bool hearsWithin(const Bytes& expected, std::chrono::milliseconds wait = 2000ms) {
+    bool hearsWithin(const Bytes& expected, std::chrono::milliseconds wait = test::kEventBound) {
         return eventually(
             [&] {
                 const Bytes stream = streamSoFar();
@@ -134,8 +135,8 @@ TEST_F(ActionsThroughTheDriverTest, ALayerSelectorOnTheUnitSwitchesLayersAndLigh
     }
     sim.clearReceived();
     ASSERT_TRUE(sim.send(pressOf(m, 1, 1)));  // "Layer 4 Selector"
-    ASSERT_TRUE(sim.waitForSequence(lampOf(m, 1, 1), 2s));
-    ASSERT_TRUE(sim.waitForSequence(lampOf(m, 0, 0), 2s));
+    ASSERT_TRUE(sim.waitForSequence(lampOf(m, 1, 1), ::vnl::test::kEventBound));
+    ASSERT_TRUE(sim.waitForSequence(lampOf(m, 0, 0), ::vnl::test::kEventBound));
     EXPECT_EQ(onLoop([this] {
                   return driver->IOProcessor()->Model()->KeysetAt(0)->SelectedLayerIndex();
               }),
@@ -227,9 +228,10 @@ TEST_F(ActionsThroughTheDriverTest, EmulatedButtonsTalkToTheHostAndTheHostLights
 
     sim.clearReceived();
     hostSends({0x90, 0x5E, 0x7F});
-    EXPECT_TRUE(sim.waitForSequence(lampOf(m, 2, 0x7F), 2s)) << "the host's note never lit M3";
+    EXPECT_TRUE(sim.waitForSequence(lampOf(m, 2, 0x7F), ::vnl::test::kEventBound))
+        << "the host's note never lit M3";
     hostSends({0x90, 0x5E, 0x00});
-    EXPECT_TRUE(sim.waitForSequence(lampOf(m, 2, 0), 2s));
+    EXPECT_TRUE(sim.waitForSequence(lampOf(m, 2, 0), ::vnl::test::kEventBound));
 }
 
 TEST_F(ActionsThroughTheDriverTest, ManyHandshakesInOneSendAreAllAnswered) {
@@ -335,7 +337,7 @@ TEST_F(ActionsThroughTheDriverTest, HostLCDButtonContentReachesAStandaloneKDW) {
         {0xF0, 0x7D, 0x26, 0x04, 0x02, 0x03, 0x00, 'V', 'o', 'c', 'a', 'l', 's', ' ', 0xF7}, 2s));
     const Bytes threeLines{0xF0, 0x7D, 0x26, 0x04, 0x03, 0x01, 0x01, 0xF7};
     hostSends(threeLines);
-    EXPECT_TRUE(sim.waitForSequence(threeLines, 2s));
+    EXPECT_TRUE(sim.waitForSequence(threeLines, ::vnl::test::kEventBound));
     EXPECT_EQ(onLoop([&] {
                   auto* action = dynamic_cast<Tessel_HiResButtonDisplayMIDIorEmulationAction*>(
                       driver->IOProcessor()->Model()->KeysetAt(0)->DisplayAt(0, buttons, 3)->Action());

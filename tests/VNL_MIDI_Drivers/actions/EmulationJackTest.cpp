@@ -15,6 +15,7 @@
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "platform/midi/ServerControl.h"
 #include "tests/VNL_MIDI_Drivers/actions/MidiServerWorld.h"
+#include "tests/fixtures/Bounds.h"
 #include "tests/fixtures/unit_simulator/UnitSimulator.h"
 #include "tests/platform/midi/JackProbe.h"
 
@@ -83,7 +84,8 @@ TEST(EmulationJackTest, AHostBringsTheSurfaceOnLineAndHearsItsButtons) {
     ASSERT_TRUE(midi::test::connectPorts(probe.client(), publicOut, probe.name("in")));
     ASSERT_TRUE(
         midi::test::connectPorts(probe.client(), probe.name("out"), "Tessel Ethernet:Tessel in"));
-    ASSERT_TRUE(sim.waitForSequence({0xF0, 0x7D, 0x25, 0x02, 0x01, 0x01, 0x00, 0x00, 0xF7}, 5s))
+    ASSERT_TRUE(sim.waitForSequence({0xF0, 0x7D, 0x25, 0x02, 0x01, 0x01, 0x00, 0x00, 0xF7},
+                                    ::vnl::test::kEventBound))
         << "the driver never put the unit in host mode";
 
     // JACK can lose a message in a cycle a client missed (and the first

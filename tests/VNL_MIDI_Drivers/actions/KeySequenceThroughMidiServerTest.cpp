@@ -39,6 +39,7 @@ bool StartMidiServer() {
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include "tests/fixtures/Bounds.h"
 #include "tests/platform/x11/XEventRecorder.h"
 
 namespace vnl::driver_tests {
@@ -82,7 +83,7 @@ plist::Dict StoredModel() {
 }
 
 // A bound for the road from the simulator to the X client on a busy machine.
-constexpr auto kPatience = 10s;
+constexpr auto kPatience = vnl::test::kEventBound;
 // A repeating key that typed nothing for this long has stopped (it types
 // every 0.1 s).
 constexpr auto kStopped = 1s;
@@ -129,7 +130,8 @@ class KeySequenceThroughMidiServerTest : public ::testing::Test {
 
         ASSERT_TRUE(StartMidiServer());
         serverStarted = true;
-        ASSERT_TRUE(sim.waitForSequence({0xF0, 0x7D, 0x25, 0x02, 0x01, 0x01, 0x00, 0x00, 0xF7}, 5s))
+        ASSERT_TRUE(sim.waitForSequence({0xF0, 0x7D, 0x25, 0x02, 0x01, 0x01, 0x00, 0x00, 0xF7},
+                                        ::vnl::test::kEventBound))
             << "the driver never put the unit in host mode";
         ASSERT_TRUE(waitForModel()) << "the ready key never reached the X client";
     }

@@ -21,6 +21,7 @@
 
 #include "tests/VNL_MIDI_Drivers/actions/KeysetsRig.h"
 #include "tests/VNL_MIDI_Drivers/actions/RecorderWindows.h"
+#include "tests/fixtures/Bounds.h"
 #include "tests/fixtures/gnome/GnomeShellSession.h"
 #include "tests/support/SourcePaths.h"
 
@@ -32,7 +33,7 @@ using namespace std::chrono_literals;
 using Window = RecorderWindows::Window;
 
 // A bound for one step on a busy machine: only a failure waits it out.
-constexpr auto kPatience = 30s;
+constexpr auto kPatience = vnl::test::kEventBound;
 // The shell's uid, which the X windows run as: their reports go where it
 // can write.
 constexpr uid_t kShellUid = 65534;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/VNL_MIDI_Drivers/actions/KeysetsRig.h"
+#include "tests/fixtures/Bounds.h"
 #include "tests/fixtures/kwin/KWinServer.h"
 #include "tests/fixtures/servers/ChildProcess.h"
 
@@ -37,7 +38,7 @@ constexpr char kPlainD[] = "key d plain";
 constexpr char kPlainX[] = "key x plain";
 
 // A bound for one step on a busy machine: only a failure waits it out.
-constexpr auto kPatience = 30s;
+constexpr auto kPatience = vnl::test::kEventBound;
 constexpr auto kPollStep = 10ms;
 constexpr auto kReadyPatience = 500ms;
 

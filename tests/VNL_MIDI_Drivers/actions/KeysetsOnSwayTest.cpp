@@ -17,6 +17,7 @@
 
 #include "tests/VNL_MIDI_Drivers/actions/KeysetsRig.h"
 #include "tests/VNL_MIDI_Drivers/actions/RecorderWindows.h"
+#include "tests/fixtures/Bounds.h"
 #include "tests/fixtures/servers/NewerDesktopRoot.h"
 #include "tests/fixtures/wayland/SwayServer.h"
 
@@ -27,7 +28,7 @@ using namespace std::chrono_literals;
 using Window = RecorderWindows::Window;
 
 // A bound for one step on a busy machine: only a failure waits it out.
-constexpr auto kPatience = 20s;
+constexpr auto kPatience = vnl::test::kEventBound;
 
 // The sways the tests run on: each type a test suite of its own, with one
 // compositor for all its tests.

@@ -15,6 +15,7 @@
 #include "platform/midi/ServerControl.h"
 #include "platform/plist/Value.h"
 #include "tests/VNL_MIDI_Drivers/actions/MidiServerWorld.h"
+#include "tests/fixtures/Bounds.h"
 #include "tests/fixtures/unit_simulator/UnitSimulator.h"
 #include "tests/platform/midi/JackProbe.h"
 
@@ -55,7 +56,8 @@ TEST(MIDIActionJackTest, AKeysNoteReachesAJackApplication) {
         eventually([&] { return jack_port_by_name(probe.client(), publicOut.c_str()); }, 5000ms))
         << "the driver's public entity never appeared in JACK";
     ASSERT_TRUE(midi::test::connectPorts(probe.client(), publicOut, probe.name("in")));
-    ASSERT_TRUE(sim.waitForSequence({0xF0, 0x7D, 0x25, 0x02, 0x01, 0x01, 0x00, 0x00, 0xF7}, 5s))
+    ASSERT_TRUE(sim.waitForSequence({0xF0, 0x7D, 0x25, 0x02, 0x01, 0x01, 0x00, 0x00, 0xF7},
+                                    ::vnl::test::kEventBound))
         << "the driver never put the unit in host mode";
 
     // JACK can lose a message in a cycle a client missed (and the first

@@ -18,6 +18,7 @@
 #include "platform/x11/XTestEventSink.h"
 #include "platform/prefs/FileDomain.h"
 #include "tests/app/session/ApplicationSession.h"
+#include "tests/fixtures/Bounds.h"
 
 namespace vnl::test {
 
@@ -49,7 +50,7 @@ class EditSession : public ApplicationSession {
         using namespace std::chrono_literals;
         constexpr auto kStillFor = 300ms;
         constexpr auto kLook = 50ms;
-        constexpr auto kLimit = 10s;
+        constexpr auto kLimit = vnl::test::kEventBound;
         auto last = element->position();
         auto stillSince = std::chrono::steady_clock::now();
         const auto giveUp = stillSince + kLimit;

@@ -39,7 +39,7 @@ using test::eventually;
 // The session's user: sway refuses to run as root.
 constexpr char kSessionUser[] = "65534";
 constexpr uid_t kSessionUid = 65534;
-constexpr auto kStartLimit = 60s;
+constexpr auto kStartLimit = vnl::test::kStartBound;
 constexpr char kDomain[] = "com.varnel.TesselQV";
 
 struct Stored {

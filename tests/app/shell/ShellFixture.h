@@ -46,7 +46,7 @@ inline ::testing::Environment* const offscreenApplication =
 // Runs Qt's events until the condition holds; false when it still does not
 // after the limit.
 template <typename Predicate>
-bool processUntil(Predicate done, std::chrono::milliseconds limit = std::chrono::seconds(3)) {
+bool processUntil(Predicate done, std::chrono::milliseconds limit = vnl::test::kEventBound) {
     return vnl::test::eventually(
         [&] {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -85,7 +85,7 @@ class AtspiAccessibilityTest : public ::testing::TestWithParam<Backend> {
         ASSERT_NE(ax_, nullptr);
         window_ = std::make_unique<ChildProcess>(std::vector<std::string>{VNL_AX_TEST_WINDOW},
                                                  std::vector<int>{kReadyFd});
-        ASSERT_EQ(window_->readLine(kReadyFd, 10s), "ready");
+        ASSERT_EQ(window_->readLine(kReadyFd, vnl::test::kStartBound), "ready");
         ASSERT_TRUE(eventually(
             [&] {
                 auto list = ax_->windows(window_->pid());

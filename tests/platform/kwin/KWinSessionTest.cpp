@@ -35,7 +35,7 @@ using namespace std::chrono_literals;
 // Generous: a window's start and a switch on a loaded machine; never reached
 // when things work.
 constexpr auto kWindowLimit = 60s;
-constexpr auto kSwitchLimit = 30s;
+constexpr auto kSwitchLimit = vnl::test::kEventBound;
 constexpr std::uint16_t kKeyA = 0x00;
 constexpr std::uint16_t kKeyB = 0x0B;
 // F13: KWin's default keymap gives its key another symbol.

@@ -9,20 +9,11 @@
 #include <vector>
 
 #include "platform/midi/Client.h"
+#include "tests/fixtures/Eventually.h"
 
 namespace vnl::midi::test {
 
-// Polls until the condition holds or the time is up.
-inline bool eventually(const std::function<bool()>& condition,
-                       std::chrono::milliseconds limit = std::chrono::milliseconds(3000)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return condition();
-}
+using ::vnl::test::eventually;
 
 // Collects what a client's handlers get, from the client's executor thread.
 class Inbox {

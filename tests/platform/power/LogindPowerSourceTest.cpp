@@ -16,6 +16,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/power/LogindPowerSource.h"
+#include "tests/fixtures/Bounds.h"
 
 extern char** environ;
 
@@ -137,7 +138,7 @@ TEST_F(PrivateSystemBus, PrepareForSleepFromLogindBecomesSleepAndWake) {
     sd_bus* logind = connect(true);
     emit(logind, true);
     emit(logind, false);
-    ASSERT_TRUE(recorder.waitFor(2, 5s));
+    ASSERT_TRUE(recorder.waitFor(2, ::vnl::test::kEventBound));
     EXPECT_EQ(recorder.notices(),
               (std::vector<PowerNotice>{PowerNotice::WillSleep, PowerNotice::HasPoweredOn}));
     sd_bus_flush_close_unref(logind);
@@ -152,7 +153,7 @@ TEST_F(PrivateSystemBus, TheSameSignalFromAnotherSenderIsIgnored) {
     emit(impostor, true);
     sd_bus* logind = connect(true);
     emit(logind, false);
-    ASSERT_TRUE(recorder.waitFor(1, 5s));
+    ASSERT_TRUE(recorder.waitFor(1, ::vnl::test::kEventBound));
     // Delivery is in order, so the impostor's signal would have come first.
     EXPECT_EQ(recorder.notices(), std::vector<PowerNotice>{PowerNotice::HasPoweredOn});
     sd_bus_flush_close_unref(impostor);

@@ -153,6 +153,7 @@ TEST_F(ExecutorTest, TimerCanCancelItselfFromItsCallback) {
         });
         return 0;
     });
+    ASSERT_TRUE(eventually([&] { return ticks == 3; }));
     std::this_thread::sleep_for(40ms);
     EXPECT_EQ(ticks, 3);
     onLoop(executor, [&] {

@@ -15,6 +15,7 @@
 #include "platform/wayland/WlrootsEventSink.h"
 #include "platform/wayland/WlrootsWorkspace.h"
 #include "platform/x11/XTestEventSink.h"
+#include "tests/fixtures/Bounds.h"
 #include "tests/fixtures/Eventually.h"
 #include "tests/fixtures/RunOn.h"
 #include "tests/fixtures/desktop/XdgDataFolders.h"
@@ -28,7 +29,7 @@ using namespace std::chrono_literals;
 using test::RecorderWindowProcess;
 using Platform = RecorderWindowProcess::Platform;
 
-constexpr auto kPatience = 20s;
+constexpr auto kPatience = vnl::test::kEventBound;
 const std::string kEditor = "org.example.Editor";
 const std::string kViewer = "org.example.Viewer";
 

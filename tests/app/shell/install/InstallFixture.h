@@ -59,7 +59,7 @@ inline std::string infoWithVersion(const std::string& version) {
 
 // Runs Qt's events until the condition holds; false when it still does not after the limit.
 template <typename Predicate>
-bool processUntil(Predicate done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+bool processUntil(Predicate done, std::chrono::milliseconds limit = vnl::test::kEventBound) {
     return vnl::test::eventually(
         [&] {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -11,6 +11,7 @@
 #include "platform/midi/Client.h"
 #include "platform/runloop/Executor.h"
 #include "tests/app/shell/install/InstallFixture.h"
+#include "tests/fixtures/Bounds.h"
 
 namespace vnl::shell::test {
 namespace {
@@ -53,7 +54,7 @@ TEST_F(InstallFixture, TheInstalledTreeStartsForReal) {
     installer.continueButton()->click();
     EXPECT_TRUE(installer.restartMIDILable()->isVisible());
     EXPECT_FALSE(installer.continueButton()->isEnabled());
-    ASSERT_TRUE(processUntil([&] { return !finished.isEmpty(); }, 15s));
+    ASSERT_TRUE(processUntil([&] { return !finished.isEmpty(); }, ::vnl::test::kEventBound));
     EXPECT_EQ(finished.front().front().toInt(), VNLInstallerController::kFinished);
 
     runloop::Executor clientExecutor;
