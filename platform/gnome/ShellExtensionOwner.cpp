@@ -24,10 +24,10 @@ constexpr std::string_view kShellProgram = "gnome-shell";
 // How the kernel marks a program replaced on disk since it started (an
 // update of GNOME while the session runs).
 constexpr std::string_view kDeletedMark = " (deleted)";
-constexpr const char* kOwnerChangesRule =
-    "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
-    "interface='org.freedesktop.DBus',member='NameOwnerChanged',"
-    "arg0='com.varnel.Tessel.Shell'";
+const std::string kOwnerChangesRule =
+    std::string("type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
+                "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='") +
+    ext::kBusName + "'";
 
 }  // namespace
 
@@ -36,7 +36,7 @@ std::unique_ptr<ShellExtensionOwner> ShellExtensionOwner::follow(BusConnection& 
     std::unique_ptr<ShellExtensionOwner> owner(new ShellExtensionOwner(bus));
     sd_bus_slot* slot = nullptr;
     // The match first, then the read: a change between the two is not lost.
-    const int r = sd_bus_add_match(bus.bus(), &slot, kOwnerChangesRule,
+    const int r = sd_bus_add_match(bus.bus(), &slot, kOwnerChangesRule.c_str(),
                                    &ShellExtensionOwner::onOwnerChanged, owner.get());
     if (r < 0) {
         reason = std::string("the session bus refused to tell who owns the extension's name (") +
