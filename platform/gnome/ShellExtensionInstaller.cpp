@@ -19,9 +19,11 @@ using State = ShellExtensionSwitch::Report::State;
 constexpr std::size_t kMaxErrorLength = 300;
 
 const std::string kUuid = shell_extension::kUuid;
-const std::string kWithout =
-    "until then, on GNOME on Wayland, the keyset follows X applications only and mouse "
-    "actions at a point are dropped";
+// What a user meets without the extension.
+const std::string kWithoutIt =
+    "on GNOME on Wayland the keyset follows X applications only and mouse actions at a point "
+    "are dropped";
+const std::string kUntilThen = "until then, " + kWithoutIt;
 
 std::optional<std::string> readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -157,27 +159,27 @@ void tellReport(const ShellExtensionSwitch::Report& report, bool changed,
         case State::NotLoaded:
             outcome.notes.push_back(shell + " has not loaded the new extension " + kUuid +
                                     ": it loads it at the next login, so log out and in again; " +
-                                    kWithout);
+                                    kUntilThen);
             return;
         case State::Off:
             outcome.notes.push_back(
                 shell + " has the extension " + kUuid +
                 " turned off although GNOME's settings enable it: turn it on in the Extensions "
                 "application (or run: gnome-extensions enable " +
-                kUuid + "); " + kWithout);
+                kUuid + "); " + kUntilThen);
             return;
         case State::OutOfDate:
             outcome.notes.push_back(shell + " reports the extension " + kUuid +
                                     " out of date: the copy it loaded at login was not made "
                                     "for this version; " +
-                                    again + kWithout);
+                                    again + kUntilThen);
             return;
         case State::Failed:
             outcome.notes.push_back(shell + " could not start the extension " + kUuid + " (\"" +
                                     oneLine(report.error) + "\"): " + again +
                                     "if it fails again, GNOME Shell's log (journalctl --user "
                                     "-b) tells more; " +
-                                    kWithout);
+                                    kUntilThen);
             return;
     }
 }
@@ -186,14 +188,11 @@ void tellReport(const ShellExtensionSwitch::Report& report, bool changed,
 
 ShellExtensionInstaller::Outcome ShellExtensionInstaller::install(const Request& request) {
     Outcome outcome;
-    const std::string without =
-        "; on GNOME on Wayland the keyset follows X applications only and mouse actions at a "
-        "point are dropped";
     if (!request.shellVersion) {
         outcome.notes.push_back(
             "GNOME Shell did not tell its version (gnome-shell --version), so the suite's GNOME "
-            "Shell extension, which comes for each version, was not installed" +
-            without);
+            "Shell extension, which comes for each version, was not installed; " +
+            kWithoutIt);
         return outcome;
     }
     const int version = *request.shellVersion;
@@ -201,8 +200,8 @@ ShellExtensionInstaller::Outcome ShellExtensionInstaller::install(const Request&
     if (!variant) {
         outcome.notes.push_back("GNOME Shell " + std::to_string(version) +
                                 " is older than any the suite's GNOME Shell extension is made "
-                                "for, so it was not installed" +
-                                without);
+                                "for, so it was not installed; " +
+                                kWithoutIt);
         return outcome;
     }
     const fs::path folder = request.extensions / kUuid;
@@ -213,7 +212,7 @@ ShellExtensionInstaller::Outcome ShellExtensionInstaller::install(const Request&
     }
     if (failed) {
         outcome.notes.push_back("the GNOME Shell extension could not be installed (" + *failed +
-                                "); " + kWithout);
+                                "); " + kUntilThen);
         return outcome;
     }
     outcome.done.push_back("installed the GNOME Shell extension " + kUuid + " for GNOME Shell " +
@@ -230,7 +229,7 @@ ShellExtensionInstaller::Outcome ShellExtensionInstaller::install(const Request&
             "disable-user-extensions), so it runs none, the suite's included: turn them on in "
             "the Extensions application (or run: gsettings set org.gnome.shell "
             "disable-user-extensions false); " +
-            kWithout);
+            kUntilThen);
         return outcome;
     }
     if (request.wayland) {
