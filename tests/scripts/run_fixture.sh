@@ -216,7 +216,7 @@ cat >"$slow_build/build.ninja" <<'NINJA'
 rule slow
   command = sleep 600
 build slow_step: slow
-build TesselEthernetMIDIDriver midi-server TesselBackground TesselLauncher TesselQV unit_simulator: phony slow_step
+build TesselEthernetMIDIDriver midi-server TesselBackground TesselLauncher TesselQV unit_simulator install-shell-extension: phony slow_step
 NINJA
 use_slow_build() { ln -sfn "$slow_build" "$root/build/release"; }
 use_this_build() { ln -sfn "$binary" "$root/build/release"; }
