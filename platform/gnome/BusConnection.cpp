@@ -1,5 +1,7 @@
 #include "platform/gnome/BusConnection.h"
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,6 +22,31 @@ std::string sessionBusAddress() {
         return std::string("unix:path=") + runtime + "/bus";
     }
     return {};
+}
+
+// sd-bus authenticates and says Hello only as it is used, and a bus drops a
+// connection that has not done so within its own limit (30 s by default):
+// one opened for later calls would be gone by then. So it is made whole
+// here, within the default deadline.
+int finishConnecting(sd_bus* bus) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::microseconds(kDefaultDeadlineUsec);
+    int r = 0;
+    while ((r = sd_bus_is_ready(bus)) == 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return -ETIMEDOUT;
+        }
+        r = sd_bus_process(bus, nullptr);
+        if (r == 0) {
+            r = sd_bus_wait(bus, static_cast<std::uint64_t>(left.count()));
+        }
+        if (r < 0) {
+            return r;
+        }
+    }
+    return r < 0 ? r : 0;
 }
 
 }  // namespace
@@ -44,6 +71,9 @@ std::unique_ptr<BusConnection> BusConnection::open(std::string_view address, std
     }
     if (r >= 0) {
         r = sd_bus_start(bus);
+    }
+    if (r >= 0) {
+        r = finishConnecting(bus);
     }
     if (r < 0) {
         sd_bus_unref(bus);

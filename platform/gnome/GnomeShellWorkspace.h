@@ -15,9 +15,11 @@
 // application.
 //
 // Signals are heard on one connection and calls made on another, so that no
-// call's wait takes a signal off the connection the loop watches. Only the
-// owner of the extension's bus name is heard. When the shell restarts, the
-// front is read again as soon as the extension is back.
+// call's wait takes a signal off the connection the loop watches. The
+// extension tells its changes only to the connections that follow them
+// (Follow), and only when GNOME Shell itself owns the extension's name is it
+// believed and heard (ShellExtensionOwner). When the shell restarts, the
+// front is followed again as soon as the extension is back.
 
 #include <chrono>
 #include <memory>
@@ -26,6 +28,7 @@
 #include <string_view>
 
 #include "platform/gnome/BusConnection.h"
+#include "platform/gnome/ShellExtensionOwner.h"
 #include "platform/gnome/ShellWindow.h"
 #include "platform/runloop/FdWatcher.h"
 #include "platform/workspace/DesktopEntryIndex.h"
@@ -63,21 +66,24 @@ class GnomeShellWorkspace : public workspace::Workspace {
                         std::unique_ptr<BusConnection> queries);
 
     bool listen(runloop::FdWatcher& loop, std::string& reason);
-    bool readOwner(std::string& error);
-    bool readFront(std::string& error);
+    bool follow(std::string& error);
+    void ownerChanged();
+    // The windows the extension lists; nothing, with why, without an answer.
+    BusMessage listWindows(std::string& error) const;
     void readNotices();
     void take(const ShellWindow& window);
     workspace::AppIdentity identityOf(const workspace::WindowHints& hints) const;
     static int onFrontWindowChanged(sd_bus_message* message, void* userdata, sd_bus_error*);
-    static int onOwnerChanged(sd_bus_message* message, void* userdata, sd_bus_error*);
+    static int onFollowed(sd_bus_message* reply, void* userdata, sd_bus_error*);
 
     std::unique_ptr<BusConnection> notices_;
     std::unique_ptr<BusConnection> queries_;
     BusSlot frontMatch_;
-    BusSlot ownerMatch_;
+    // The owner of the extension's name, followed on the notices' connection.
+    std::unique_ptr<ShellExtensionOwner> extension_;
+    // A Follow on its way to an extension that came back.
+    BusSlot followCall_;
     std::unique_ptr<runloop::FdWatcher::Watch> watch_;
-    // The unique name of the extension's connection: the one peer heard.
-    std::string owner_;
     mutable workspace::DesktopEntryIndex entries_;
     workspace::ProcessTable processes_;
     workspace::AppIdentity front_;

@@ -79,6 +79,7 @@ MutterRemoteDesktopSink::~MutterRemoteDesktopSink() {
 bool MutterRemoteDesktopSink::startSession(std::string& reason) {
     lastOpenAttempt_ = std::chrono::steady_clock::now();
     if (!bus_ || !bus_->connected()) {
+        extension_.reset();
         bus_ = BusConnection::open(busAddress_, reason);
         if (!bus_) {
             return false;
@@ -246,13 +247,14 @@ void MutterRemoteDesktopSink::scroll(std::int32_t verticalPixels, std::int32_t h
 }
 
 std::optional<Point> MutterRemoteDesktopSink::pointerPosition() {
-    if (!bus_ || !bus_->connected()) {
+    std::string error;
+    const auto shell = extension(error);
+    if (!shell) {
         return std::nullopt;
     }
-    std::string error;
-    auto reply = bus_->call(shell_extension::kBusName, shell_extension::kObjectPath,
-                            shell_extension::kInterface, shell_extension::kPointer, kCallDeadline,
-                            nullptr, error);
+    auto reply =
+        bus_->call(shell->c_str(), shell_extension::kObjectPath, shell_extension::kInterface,
+                   shell_extension::kPointer, kCallDeadline, nullptr, error);
     std::int32_t x = 0;
     std::int32_t y = 0;
     if (!reply || sd_bus_message_read(reply.get(), "ii", &x, &y) < 0) {
@@ -300,12 +302,29 @@ void MutterRemoteDesktopSink::sendMouse(std::optional<Point> point, ModifierFlag
     });
 }
 
+std::optional<std::string> MutterRemoteDesktopSink::extension(std::string& why) {
+    if (!bus_ || !bus_->connected()) {
+        why = "the session bus went away";
+        return std::nullopt;
+    }
+    if (!extension_) {
+        extension_ = ShellExtensionOwner::follow(*bus_, why);
+    }
+    bus_->dispatch();
+    if (extension_ && !extension_->believed()) {
+        why = extension_->whyNot();
+    }
+    return extension_ ? extension_->believed() : std::nullopt;
+}
+
 bool MutterRemoteDesktopSink::moveTo(Point point) {
     std::string error;
     const std::int32_t x = toCoordinate(point.x);
     const std::int32_t y = toCoordinate(point.y);
-    if (bus_->call(
-            shell_extension::kBusName, shell_extension::kObjectPath, shell_extension::kInterface,
+    const auto shell = extension(error);
+    if (shell &&
+        bus_->call(
+            shell->c_str(), shell_extension::kObjectPath, shell_extension::kInterface,
             shell_extension::kMovePointer, kCallDeadline,
             [x, y](sd_bus_message* m) { return sd_bus_message_append(m, "ii", x, y); }, error)) {
         noPointerTold_ = false;
@@ -318,9 +337,8 @@ bool MutterRemoteDesktopSink::moveTo(Point point) {
         noPointerTold_ = true;
         log::info(
             "events: mouse events at a point are dropped: GNOME's compositor moves the "
-            "pointer to a point only through our GNOME Shell extension %s, which did not "
-            "answer (%s). Install and enable it (scripts/run does both), then log out and in "
-            "again",
+            "pointer to a point only through our GNOME Shell extension %s, which is not heard "
+            "(%s). Install and enable it (scripts/run does both), then log out and in again",
             shell_extension::kUuid, error.c_str());
     }
     dropped_.add(1, "a mouse event at a point without the GNOME Shell extension");

@@ -16,10 +16,11 @@
 // Moving by the difference to where the shell says the pointer is races the
 // compositor's input thread (the answer may predate the last move), so our
 // GNOME Shell extension places the pointer itself: its move runs on that
-// thread before the button events sent after it. Without the extension a
-// move, press or drag at a point is dropped, said once; the button where the
-// pointer stands and moves by an offset need no extension. Scroll goes where
-// the pointer is, as wheel clicks (WheelAccumulator).
+// thread before the button events sent after it, and it is believed only
+// when GNOME Shell itself owns its name (ShellExtensionOwner). Without the
+// extension a move, press or drag at a point is dropped, said once; the
+// button where the pointer stands and moves by an offset need no extension.
+// Scroll goes where the pointer is, as wheel clicks (WheelAccumulator).
 //
 // Every call has a deadline. A session that mutter closes (it restarted) or
 // that stops answering is opened anew at the next event, at most once per
@@ -39,6 +40,7 @@
 #include "platform/events/ModifierHold.h"
 #include "platform/events/WheelAccumulator.h"
 #include "platform/gnome/BusConnection.h"
+#include "platform/gnome/ShellExtensionOwner.h"
 #include "platform/log/DropReport.h"
 
 namespace vnl::gnome {
@@ -92,6 +94,9 @@ class MutterRemoteDesktopSink : public events::EventSink {
     void sendMouse(std::optional<events::Point> point, events::ModifierFlags modifiers,
                    ButtonChange button);
     bool moveTo(events::Point point);
+    // GNOME Shell's connection that owns the extension's name; nothing, with
+    // why, while none does.
+    std::optional<std::string> extension(std::string& why);
     void sendWheel(std::uint32_t axis, int clicks);
     events::ModifierHold emptyHold();
     void keysym(std::uint32_t keysym, bool down);
@@ -99,6 +104,8 @@ class MutterRemoteDesktopSink : public events::EventSink {
     void reportDroppedKey(std::uint16_t keyCode);
 
     std::unique_ptr<BusConnection> bus_;
+    // Follows the extension's name on bus_, made at its first use.
+    std::unique_ptr<ShellExtensionOwner> extension_;
     std::string busAddress_;
     std::string sessionPath_;
     BusSlot closedMatch_;

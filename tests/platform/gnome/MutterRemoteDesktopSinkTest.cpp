@@ -1,7 +1,9 @@
 // The RemoteDesktop sink against a stand-in for mutter and our extension on a
 // private bus: what it sends for keys with modifiers, that it opens a new
-// session when mutter closes one, and what it says when nothing or no one
-// answers.
+// session when mutter closes one, what it says when nothing or no one
+// answers, and that only GNOME Shell is believed as the extension. The
+// extension's calls reach the stand-in through a program named gnome-shell
+// that owns the extension's name.
 
 #include <gtest/gtest.h>
 
@@ -21,9 +23,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gnome/BusConnection.h"
 #include "platform/gnome/MutterRemoteDesktopSink.h"
 #include "platform/gnome/ShellExtension.h"
+#include "platform/log/Log.h"
 #include "tests/fixtures/gnome/PrivateBus.h"
+#include "tests/fixtures/servers/ChildProcess.h"
 
 namespace vnl::gnome {
 namespace mutter_remote_desktop_sink_test {
@@ -38,6 +43,8 @@ constexpr std::uint16_t kKeyCommand = 0x37;
 // Only bounds a run that went wrong: the signal comes within milliseconds.
 constexpr int kMaxTries = 3000;
 constexpr const char* kSessionPath = "/org/gnome/Mutter/RemoteDesktop/Session/1";
+// Only bounds a stand-in that went wrong.
+constexpr std::chrono::seconds kStandInStart{30};
 
 // mutter's RemoteDesktop and our extension's MovePointer, as far as the sink
 // uses them: every call is noted as a line ("Shift_L down", "a up", "move 3
@@ -56,8 +63,7 @@ class StandIn {
                                      this) < 0 ||
             sd_bus_add_object_vtable(bus_, nullptr, shell_extension::kObjectPath,
                                      shell_extension::kInterface, kExtension, this) < 0 ||
-            sd_bus_request_name(bus_, "org.gnome.Mutter.RemoteDesktop", 0) < 0 ||
-            sd_bus_request_name(bus_, shell_extension::kBusName, 0) < 0) {
+            sd_bus_request_name(bus_, "org.gnome.Mutter.RemoteDesktop", 0) < 0) {
             return;
         }
         stop_ = eventfd(0, EFD_CLOEXEC);
@@ -77,6 +83,11 @@ class StandIn {
 
     bool ready() const { return ready_; }
     void answer(bool on) { answering_ = on; }
+    std::string uniqueName() const {
+        const char* name = nullptr;
+        sd_bus_get_unique_name(bus_, &name);
+        return name != nullptr ? name : "";
+    }
 
     // The calls since the last take.
     std::vector<std::string> take() {
@@ -215,10 +226,12 @@ class MutterRemoteDesktopSinkTest : public ::testing::Test {
         ASSERT_TRUE(bus_->ready());
         standIn_ = std::make_unique<StandIn>(bus_->address());
         ASSERT_TRUE(standIn_->ready());
+        startShell();
     }
 
     void TearDown() override {
         sink_.reset();
+        shell_.reset();
         standIn_.reset();
         bus_.reset();
         std::error_code ignored;
@@ -234,9 +247,18 @@ class MutterRemoteDesktopSinkTest : public ::testing::Test {
                   (Calls{"CreateSession", "Start", "Shift_L down", "Shift_L up"}));
     }
 
+    // The extension's face, passing its calls to the stand-in.
+    void startShell() {
+        shell_ = std::make_unique<test::ChildProcess>(
+            std::vector<std::string>{VNL_SHELL_STAND_IN, bus_->address(), standIn_->uniqueName()},
+            std::vector<int>{STDOUT_FILENO});
+        ASSERT_EQ(shell_->readLine(STDOUT_FILENO, kStandInStart), "ready");
+    }
+
     fs::path folder_;
     std::unique_ptr<test::PrivateBus> bus_;
     std::unique_ptr<StandIn> standIn_;
+    std::unique_ptr<test::ChildProcess> shell_;
     std::unique_ptr<MutterRemoteDesktopSink> sink_;
 };
 
@@ -263,6 +285,64 @@ TEST_F(MutterRemoteDesktopSinkTest, ModifiersAreHeldAsOnX) {
               (Calls{"move 3 4", "motion", "Control_L down", "button down", "Control_L up",
                      "move 3 4", "motion", "Control_L down", "button up", "Control_L up",
                      "Control_L down", "a down", "a up", "Control_L up"}));
+}
+
+std::string ownerOf(BusConnection& bus) {
+    std::string error;
+    auto reply = bus.call(
+        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
+        std::chrono::seconds(5),
+        [](sd_bus_message* m) { return sd_bus_message_append(m, "s", shell_extension::kBusName); },
+        error);
+    const char* owner = nullptr;
+    return reply && sd_bus_message_read(reply.get(), "s", &owner) >= 0 ? owner : "";
+}
+
+int countCalls(sd_bus_message* message, void* count, sd_bus_error*) {
+    if (sd_bus_message_is_method_call(message, nullptr, nullptr) > 0) {
+        ++*static_cast<int*>(count);
+    }
+    return 0;
+}
+
+// Another program of the session that holds the extension's name (here the
+// test program, silent) is asked nothing: a click at a point is dropped at
+// once, said with who holds the name. Once GNOME Shell owns it again, clicks
+// go through it.
+TEST_F(MutterRemoteDesktopSinkTest, OnlyGnomeShellIsBelievedAsTheExtension) {
+    shell_.reset();
+    std::string reason;
+    auto stranger = BusConnection::open(bus_->address(), reason);
+    ASSERT_NE(stranger, nullptr) << reason;
+    int calls = 0;
+    sd_bus_slot* filter = nullptr;
+    ASSERT_GE(sd_bus_add_filter(stranger->bus(), &filter, countCalls, &calls), 0);
+    BusSlot owned(filter);
+    // Queued behind the stand-in shell, which ends: the name is the stranger's
+    // once the bus has seen it go.
+    ASSERT_GE(sd_bus_request_name(stranger->bus(), shell_extension::kBusName, SD_BUS_NAME_QUEUE),
+              0);
+    const char* unique = nullptr;
+    sd_bus_get_unique_name(stranger->bus(), &unique);
+    for (int tries = 0; tries < kMaxTries && ownerOf(*stranger) != unique; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(ownerOf(*stranger), unique);
+    log::Capture capture;
+    open();
+
+    sink_->mouseDown({3, 4}, 0);
+    sink_->mouseUp({3, 4}, 0);
+    EXPECT_EQ(standIn_->take(), Calls{});
+    while (sd_bus_process(stranger->bus(), nullptr) > 0) {
+    }
+    EXPECT_EQ(calls, 0) << "the stranger was asked";
+    EXPECT_TRUE(capture.contains("which is not GNOME Shell")) << capture.all();
+
+    ASSERT_GE(sd_bus_release_name(stranger->bus(), shell_extension::kBusName), 0);
+    startShell();
+    sink_->mouseDown({3, 4}, 0);
+    EXPECT_EQ(standIn_->take(), (Calls{"move 3 4", "motion", "button down"}));
 }
 
 TEST_F(MutterRemoteDesktopSinkTest, ASessionThatMutterClosesIsOpenedAgain) {
