@@ -11,12 +11,29 @@
 // another one, so a switch from one window to the next is one call, never a
 // pass through "no application".
 //
+// KWin lists an X window only once it has drawn it, which can be long after
+// it made it active (a new Qt window on XWayland is active, and typed into,
+// while the list names no window active). While the list names no active
+// window, XWayland's _NET_ACTIVE_WINDOW tells which X window is, followed as
+// on X (X11Workspace): so a new X window has its application at once, and
+// keeps it when KWin lists it.
+//
+// The list is bound at version 17 where KWin offers it, else at version 10:
+// the versions between send the whole stacking order in one message, which
+// KWin cannot send past about a hundred windows ("Data too big for buffer")
+// and which leaves the list silent. Nothing of it is lost here but an X
+// window's resource name (WM_CLASS instance) on Plasma 5, which names a window
+// only when its class names no application.
+//
 // KWin offers the list only to a program it has granted it (KWinGrant); the
 // window list's frames (with titles) serve window-relative actions.
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/kwin/PlasmaWindowList.h"
@@ -40,20 +57,30 @@ namespace vnl::kwin {
 
 class KWinWorkspace : public workspace::Workspace {
   public:
-    // Versions this follows: 16 adds the resource name (an X window's
-    // WM_CLASS instance); 4 is the least with initial_state and destroy.
-    static constexpr std::uint32_t kHighestVersion = 16;
+    // The version bound where KWin offers it: the stacking order comes as a
+    // notice without the order.
+    static constexpr std::uint32_t kSmallMessagesVersion = 17;
+    // Below it, the last version without any stacking order.
+    static constexpr std::uint32_t kNoStackingOrderVersion = 10;
+    // 4 is the least with initial_state and destroy.
     static constexpr std::uint32_t kLowestVersion = 4;
+    // How many windows' states are asked for at a time.
+    static constexpr std::size_t kWindowsAskedAtOnce = 64;
 
     // Nothing, and the reason in plain words, when this session's compositor
     // is not KWin, KWin has not granted this program its window list, or it
-    // does not answer in time. The watch on the loop stops when the
-    // workspace is destroyed.
+    // does not answer in time. xwaylandDisplay: KWin's XWayland (":N"), whose
+    // active window counts while the list names none; empty for none. The
+    // watches on the loop stop when the workspace is destroyed.
     static std::unique_ptr<KWinWorkspace> open(const std::string& socket, runloop::FdWatcher& loop,
-                                               std::string& whyNot);
+                                               std::string& whyNot,
+                                               std::string_view xwaylandDisplay = {});
     ~KWinWorkspace() override;
     KWinWorkspace(const KWinWorkspace&) = delete;
     KWinWorkspace& operator=(const KWinWorkspace&) = delete;
+
+    // The version this binds when KWin offers `offered`; 0 when too old.
+    static std::uint32_t versionToBind(std::uint32_t offered);
 
     bool available() const override;
     workspace::AppIdentity frontApplication() const override { return front_; }
@@ -61,18 +88,22 @@ class KWinWorkspace : public workspace::Workspace {
     std::vector<workspace::AppIdentity> runningApplications() const override;
 
     // The active window first, then the front application's other windows
-    // (KWin's list order); nothing while no window is active.
+    // (KWin's list order); nothing while the list names no window active.
     std::optional<std::vector<workspace::WindowFrame>> frontWindowFrames() const override;
 
   private:
     explicit KWinWorkspace(std::unique_ptr<wayland::WaylandConnection> connection);
     bool bind(std::string& whyNot);
+    void followXWayland(runloop::FdWatcher& loop, std::string_view display);
     void readEvents();
     void refreshFront();
     workspace::AppIdentity identityOf(const PlasmaWindowList::Window* window) const;
 
     // The libwayland listeners, which reach into the list.
     struct Listeners;
+    // A window KWin told of, by id (before version 13) or uuid.
+    void waitToAsk(std::variant<std::uint32_t, std::string> window);
+    void askForMore();
     void addWindow(org_kde_plasma_window* window);
     void removeWindow(org_kde_plasma_window* window);
 
@@ -80,8 +111,10 @@ class KWinWorkspace : public workspace::Workspace {
     org_kde_plasma_window_management* manager_ = nullptr;
     std::uint32_t version_ = 0;
     std::vector<org_kde_plasma_window*> proxies_;
+    std::deque<std::variant<std::uint32_t, std::string>> waiting_;
     PlasmaWindowList windows_;
     std::unique_ptr<runloop::FdWatcher::Watch> watch_;
+    std::unique_ptr<workspace::Workspace> xwayland_;
     mutable workspace::DesktopEntryIndex entries_;
     workspace::ProcessTable processes_;
     workspace::AppIdentity front_;
