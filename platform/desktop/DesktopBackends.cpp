@@ -47,7 +47,7 @@ std::unique_ptr<events::EventSink> openKWinSink(const DesktopSession& session,
 std::unique_ptr<workspace::Workspace> openKWinWorkspace(const DesktopSession& session,
                                                         runloop::FdWatcher& loop,
                                                         std::string& whyNot) {
-    return kwin::KWinWorkspace::open(session.waylandSocket(), loop, whyNot, session.xDisplay());
+    return kwin::KWinWorkspace::open(session.waylandSocket(), loop, whyNot);
 }
 
 // GNOME's backends speak to the shell over the user's session bus.

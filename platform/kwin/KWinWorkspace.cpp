@@ -13,7 +13,6 @@
 #include "platform/plist/Value.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/workspace/IdentityResolver.h"
-#include "platform/workspace/X11Workspace.h"
 
 namespace vnl::kwin {
 namespace {
@@ -26,12 +25,6 @@ PlasmaWindowList::Id idOf(org_kde_plasma_window* window) {
     return reinterpret_cast<PlasmaWindowList::Id>(window);
 }
 
-bool sameButForCase(const workspace::AppIdentity& a, const workspace::AppIdentity& b) {
-    return a.pid == b.pid && std::ranges::equal(a.bundleId, b.bundleId, [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 }  // namespace
 
@@ -109,8 +102,7 @@ struct KWinWorkspace::Listeners {
 };
 
 std::unique_ptr<KWinWorkspace> KWinWorkspace::open(const std::string& socket,
-                                                   runloop::FdWatcher& loop, std::string& whyNot,
-                                                   std::string_view xwaylandDisplay) {
+                                                   runloop::FdWatcher& loop, std::string& whyNot) {
     auto connection = wayland::WaylandConnection::open(socket, whyNot);
     if (!connection) {
         return nullptr;
@@ -129,7 +121,6 @@ std::unique_ptr<KWinWorkspace> KWinWorkspace::open(const std::string& socket,
         "workspace: following the front application in KWin's window list on \"%s\" "
         "(version %u)",
         workspace->connection_->socket().c_str(), workspace->version_);
-    workspace->followXWayland(loop, xwaylandDisplay);
     return workspace;
 }
 
@@ -140,7 +131,6 @@ KWinWorkspace::KWinWorkspace(std::unique_ptr<wayland::WaylandConnection> connect
 
 KWinWorkspace::~KWinWorkspace() {
     watch_.reset();
-    xwayland_.reset();
     for (org_kde_plasma_window* window : proxies_) {
         org_kde_plasma_window_destroy(window);
     }
@@ -186,26 +176,10 @@ bool KWinWorkspace::bind(std::string& whyNot) {
     return true;
 }
 
-// XWayland's windows serve only while the list names no active window, so
-// that one never hides a native window in front.
-void KWinWorkspace::followXWayland(runloop::FdWatcher& loop, std::string_view display) {
-    if (display.empty()) {
-        return;
-    }
-    xwayland_ = std::make_unique<workspace::X11Workspace>(loop, display);
-    if (!xwayland_->available()) {
-        xwayland_.reset();
-        return;
-    }
-    xwayland_->setFrontAppHandler([this](const workspace::AppIdentity&) { refreshFront(); });
-    refreshFront();
-}
-
 bool KWinWorkspace::available() const {
     return connection_->alive();
 }
 
-// KWin's list, and the X windows it has not listed yet.
 std::vector<workspace::AppIdentity> KWinWorkspace::runningApplications() const {
     std::vector<workspace::AppIdentity> running;
     auto add = [&](workspace::AppIdentity identity) {
@@ -225,11 +199,6 @@ std::vector<workspace::AppIdentity> KWinWorkspace::runningApplications() const {
     entries_.refresh();
     for (const PlasmaWindowList::Window* window : windows_.windows()) {
         add(identityOf(window));
-    }
-    if (xwayland_) {
-        for (workspace::AppIdentity& identity : xwayland_->runningApplications()) {
-            add(std::move(identity));
-        }
     }
     return running;
 }
@@ -274,21 +243,16 @@ void KWinWorkspace::readEvents() {
     refreshFront();
 }
 
-// KWin of Plasma 5 lists an X window of an application without a desktop
-// entry under its class lower-cased, where X (and X11, and sway) spell it as
-// the window does: X's spelling wins, and a change of spelling alone is no
-// change of application, whichever of the two told first.
+// A window told of but not described yet is most often the one that became
+// active: until it is described, the loss of the active window waits.
 void KWinWorkspace::refreshFront() {
     entries_.refresh();
     const PlasmaWindowList::Window* active = windows_.active();
-    workspace::AppIdentity now = identityOf(active);
-    if (xwayland_) {
-        workspace::AppIdentity onX = xwayland_->frontApplication();
-        if (active == nullptr || sameButForCase(now, onX)) {
-            now = std::move(onX);
-        }
+    if (active == nullptr && (!waiting_.empty() || windows_.undescribed() > 0)) {
+        return;
     }
-    if (now.sameApplication(front_) || sameButForCase(now, front_)) {
+    workspace::AppIdentity now = identityOf(active);
+    if (now.sameApplication(front_)) {
         return;
     }
     front_ = std::move(now);

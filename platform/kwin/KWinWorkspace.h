@@ -11,12 +11,10 @@
 // another one, so a switch from one window to the next is one call, never a
 // pass through "no application".
 //
-// KWin lists an X window only once it has drawn it, which can be long after
-// it made it active (a new Qt window on XWayland is active, and typed into,
-// while the list names no window active). While the list names no active
-// window, XWayland's _NET_ACTIVE_WINDOW tells which X window is, followed as
-// on X (X11Workspace): so a new X window has its application at once, and
-// keeps it when KWin lists it.
+// KWin tells of a new window first and of its state only when asked: the
+// question goes out as soon as the window is told of, and while a window is
+// on its way the loss of the active window is not taken for "no application"
+// (the new window is most often the one that became active).
 //
 // The list is bound at version 17 where KWin offers it, else at version 10:
 // the versions between send the whole stacking order in one message, which
@@ -32,7 +30,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -69,12 +66,10 @@ class KWinWorkspace : public workspace::Workspace {
 
     // Nothing, and the reason in plain words, when this session's compositor
     // is not KWin, KWin has not granted this program its window list, or it
-    // does not answer in time. xwaylandDisplay: KWin's XWayland (":N"), whose
-    // active window counts while the list names none; empty for none. The
-    // watches on the loop stop when the workspace is destroyed.
+    // does not answer in time. The watch on the loop stops when the
+    // workspace is destroyed.
     static std::unique_ptr<KWinWorkspace> open(const std::string& socket, runloop::FdWatcher& loop,
-                                               std::string& whyNot,
-                                               std::string_view xwaylandDisplay = {});
+                                               std::string& whyNot);
     ~KWinWorkspace() override;
     KWinWorkspace(const KWinWorkspace&) = delete;
     KWinWorkspace& operator=(const KWinWorkspace&) = delete;
@@ -88,13 +83,12 @@ class KWinWorkspace : public workspace::Workspace {
     std::vector<workspace::AppIdentity> runningApplications() const override;
 
     // The active window first, then the front application's other windows
-    // (KWin's list order); nothing while the list names no window active.
+    // (KWin's list order); nothing while no window is active.
     std::optional<std::vector<workspace::WindowFrame>> frontWindowFrames() const override;
 
   private:
     explicit KWinWorkspace(std::unique_ptr<wayland::WaylandConnection> connection);
     bool bind(std::string& whyNot);
-    void followXWayland(runloop::FdWatcher& loop, std::string_view display);
     void readEvents();
     void refreshFront();
     workspace::AppIdentity identityOf(const PlasmaWindowList::Window* window) const;
@@ -114,7 +108,6 @@ class KWinWorkspace : public workspace::Workspace {
     std::deque<std::variant<std::uint32_t, std::string>> waiting_;
     PlasmaWindowList windows_;
     std::unique_ptr<runloop::FdWatcher::Watch> watch_;
-    std::unique_ptr<workspace::Workspace> xwayland_;
     mutable workspace::DesktopEntryIndex entries_;
     workspace::ProcessTable processes_;
     workspace::AppIdentity front_;

@@ -223,8 +223,7 @@ class KWinSession : public ::testing::Test {
     }
 
     // Follows the workspace on the loop, as the driver does.
-    std::unique_ptr<KWinWorkspace> follow(runloop::Executor& loop, Fronts& fronts,
-                                          std::string_view xwayland = {});
+    std::unique_ptr<KWinWorkspace> follow(runloop::Executor& loop, Fronts& fronts);
 
     static inline std::unique_ptr<test::XdgDataFolders> folders_;
     static inline std::unique_ptr<test::KWinServer> server_;
@@ -233,11 +232,10 @@ class KWinSession : public ::testing::Test {
 };
 
 
-std::unique_ptr<KWinWorkspace> KWinSession::follow(runloop::Executor& loop, Fronts& fronts,
-                                                   std::string_view xwayland) {
+std::unique_ptr<KWinWorkspace> KWinSession::follow(runloop::Executor& loop, Fronts& fronts) {
     std::string reason;
     auto followed = test::runOn(loop, [&] {
-        auto opened = KWinWorkspace::open(server_->waylandSocket(), loop, reason, xwayland);
+        auto opened = KWinWorkspace::open(server_->waylandSocket(), loop, reason);
         if (opened) {
             opened->setFrontAppHandler([&](const workspace::AppIdentity& identity) {
                 std::lock_guard lock(fronts.mutex);
@@ -385,9 +383,18 @@ TEST_F(KWinSession, KeysAKilledProgramHeldDownAreLetGoByTheNextSink) {
     ASSERT_TRUE(events);
     events->keyDown(kKeyB, 0);
     events->keyUp(kKeyB, 0);
-    ASSERT_TRUE(test::eventually([&] { return !a->keysAfter(before).empty(); }, kSwitchLimit))
+    // The window repeats the held key until it is let go.
+    const std::string held = "key \x01 shift";
+    std::vector<std::string> typed;
+    ASSERT_TRUE(test::eventually(
+        [&] {
+            typed = a->keysAfter(before);
+            std::erase(typed, held);
+            return !typed.empty();
+        },
+        kSwitchLimit))
         << a->text();
-    EXPECT_EQ(a->keysAfter(before), std::vector<std::string>{"key b plain"});
+    EXPECT_EQ(typed, std::vector<std::string>{"key b plain"});
 }
 
 // Whether the thread sleeps in poll().
@@ -488,14 +495,14 @@ TEST_F(KWinSession, TheFrontApplicationFollowsNativeAndXWindows) {
     });
 }
 
-// KWin lists an X window only once it has drawn it, and a new Qt window on
-// XWayland is active (and typed into) long before: its application is in
-// front at once all the same.
+// KWin tells of a new window, and of its state only once asked: asked in
+// time, a new X window's application is in front with nothing else going on
+// in KWin.
 TEST_F(KWinSession, ANewXWindowsApplicationIsInFrontAtOnce) {
     runloop::Executor loop;
     loop.start();
     Fronts fronts;
-    auto followed = follow(loop, fronts, server_->xDisplay());
+    auto followed = follow(loop, fronts);
     ASSERT_TRUE(followed);
     auto a = window("org.vnl.WindowA", Platform::Wayland);
     ASSERT_TRUE(server_->activate(a->pid()));
