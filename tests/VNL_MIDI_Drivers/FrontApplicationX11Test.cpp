@@ -186,10 +186,10 @@ TEST_F(FrontApplicationX11Test, TheActiveWindowsApplicationChoosesTheKeysetAndTh
     ASSERT_TRUE(sim.send(rightEncoderTurn));
     ASSERT_TRUE(eventually([&] {
         return onLoop([this] {
-            std::uint32_t keyset = 0, layer = 0, group = 0, control = 9;
-            driver->IOProcessor()->GetCurrentControlInfo(keyset, layer, group, control);
-            return group == static_cast<std::uint32_t>(common::ControlGroup::RightEncoders) &&
-                   control == 0;
+            const CurrentControlRecord& current = driver->IOProcessor()->CurrentControl();
+            return current.group ==
+                       static_cast<std::uint32_t>(common::ControlGroup::RightEncoders) &&
+                   current.control == 0;
         });
     })) << "the encoder turn was never dispatched";
 
