@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "fake-input-client.h"
+#include "keystate-client.h"
 #include "platform/events/VirtualKeyTable.h"
 #include "platform/kwin/KWinGrant.h"
 #include "platform/log/DropReport.h"
@@ -52,6 +53,16 @@ void ignoreName(void*, wl_seat*, const char*) {}
 
 constexpr wl_seat_listener kSeatListener = {ignoreCapabilities, ignoreName};
 
+// A key's lock state from KWin's keystate: only "locked" counts as on.
+void setLock(KeymapKeycodes::Locks& locks, std::uint32_t key, std::uint32_t state) {
+    const bool on = state == ORG_KDE_KWIN_KEYSTATE_STATE_LOCKED;
+    if (key == ORG_KDE_KWIN_KEYSTATE_KEY_CAPSLOCK) {
+        locks.capsLock = on;
+    } else if (key == ORG_KDE_KWIN_KEYSTATE_KEY_NUMLOCK) {
+        locks.numLock = on;
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<KWinFakeInputSink> KWinFakeInputSink::open(const std::string& socket,
@@ -68,8 +79,13 @@ std::unique_ptr<KWinFakeInputSink> KWinFakeInputSink::open(const std::string& so
     if (!sink->bindAndWaitForKeymap(whyNot)) {
         return nullptr;
     }
-    log::info("events: keyboard and mouse events go through KWin's fake input on \"%s\"",
-              sink->connection_->socket().c_str());
+    sink->releaseWhatOthersLeft();
+    log::info("events: keyboard and mouse events go through KWin's fake input on \"%s\" (%s)",
+              sink->connection_->socket().c_str(),
+              sink->locks_ ? "with Caps Lock and Num Lock followed"
+                           : "KWin does not tell this program Caps Lock and Num Lock, so keys "
+                             "whose symbol depends on them (the keypad's digits) are not typed; "
+                             "install the suite again to grant it");
     return sink;
 }
 
@@ -87,6 +103,9 @@ KWinFakeInputSink::~KWinFakeInputSink() {
         // KWin drops what it has not read when it sees the connection close,
         // which would leave keys down: wait (bounded) until it has read it all.
         connection_->roundTrip();
+    }
+    if (keystate_ != nullptr) {
+        org_kde_kwin_keystate_destroy(keystate_);
     }
     if (keyboard_ != nullptr) {
         wl_keyboard_destroy(keyboard_);
@@ -125,12 +144,45 @@ bool KWinFakeInputSink::bindAndWaitForKeymap(std::string& whyNot) {
     wl_keyboard_add_listener(keyboard_, &keyboardListener, this);
     org_kde_kwin_fake_input_authenticate(fakeInput_, program_invocation_short_name,
                                          kAuthenticationReason);
+    followLocks();
     if (!connection_->roundTrip() || !keymap_) {
         whyNot = "KWin sent no usable keymap within " +
                  std::to_string(wayland::WaylandConnection::kRoundTripDeadline.count()) + " ms";
         return false;
     }
     return true;
+}
+
+// Without KWin's keystate the locks stay unknown, and keys whose symbol
+// depends on them are not typed.
+void KWinFakeInputSink::followLocks() {
+    const auto* global = connection_->global(KWinGrant::kKeyState);
+    if (global == nullptr) {
+        return;
+    }
+    keystate_ = static_cast<org_kde_kwin_keystate*>(
+        connection_->bind(*global, &org_kde_kwin_keystate_interface, kKeyStateVersion));
+    static const org_kde_kwin_keystate_listener listener = {&KWinFakeInputSink::onLockState};
+    org_kde_kwin_keystate_add_listener(keystate_, &listener, this);
+    org_kde_kwin_keystate_fetchStates(keystate_);
+    locks_.emplace();
+}
+
+void KWinFakeInputSink::onLockState(void* data, org_kde_kwin_keystate* /*keystate*/,
+                                    std::uint32_t key, std::uint32_t state) {
+    auto* self = static_cast<KWinFakeInputSink*>(data);
+    if (self->locks_) {
+        setLock(*self->locks_, key, state);
+    }
+}
+
+// Releasing a key that is up changes nothing in KWin.
+void KWinFakeInputSink::releaseWhatOthersLeft() {
+    for (std::uint32_t key : keymap_->keys()) {
+        sendKey(key, false);
+    }
+    org_kde_kwin_fake_input_button(fakeInput_, BTN_LEFT, kReleased);
+    sendReleases();
 }
 
 void KWinFakeInputSink::onKeymap(void* data, wl_keyboard* /*keyboard*/, std::uint32_t format,
@@ -305,17 +357,21 @@ void KWinFakeInputSink::sendReleases() {
 
 void KWinFakeInputSink::pressKey(std::uint16_t keyCode, std::uint32_t keysym,
                                  ModifierFlags modifiers) {
-    if (auto held = hold_.heldCode(keysym)) {
-        // Pressed again before its release: the same key once more.
-        hold_.keyDown(keysym, *held, modifiers);
-        return;
+    const auto held = hold_.heldCode(keysym);
+    auto stroke =
+        keymap_->strokeFor(keysym, events::ModifierHold::keysymsOf(modifiers), locks_);
+    if (held && (!stroke || stroke->code != *held)) {
+        // Pressed again before its release, since when the keymap changed:
+        // the same key once more, as it went down.
+        stroke = KeymapKeycodes::Stroke{.code = *held};
     }
-    auto code = keymap_->evdevCodeFor(keysym);
-    if (!code) {
+    if (!stroke) {
         reportMissingKey(keyCode, "has no key in KWin's keymap");
         return;
     }
-    hold_.keyDown(keysym, *code, modifiers);
+    pressing_ = &*stroke;
+    hold_.keyDown(keysym, stroke->code, modifiers);
+    pressing_ = nullptr;
 }
 
 void KWinFakeInputSink::sendMouse(std::optional<events::Point> point, ModifierFlags modifiers,
@@ -355,7 +411,33 @@ void KWinFakeInputSink::sendWheel(int clicks, std::uint32_t axis) {
     }
 }
 
+// The key being pressed goes down with its level keys held around it, and
+// the locks its level needs tapped before and after: they are KWin's state
+// for that moment only.
 void KWinFakeInputSink::fakeKey(std::uint32_t evdevCode, bool down) {
+    if (!down || pressing_ == nullptr || evdevCode != pressing_->code) {
+        sendKey(evdevCode, down);
+        return;
+    }
+    const KeymapKeycodes::Stroke& stroke = *pressing_;
+    auto tapLocks = [&] {
+        for (std::uint32_t lock : stroke.lockKeys) {
+            sendKey(lock, true);
+            sendKey(lock, false);
+        }
+    };
+    tapLocks();
+    for (std::uint32_t key : stroke.levelKeys) {
+        sendKey(key, true);
+    }
+    sendKey(evdevCode, true);
+    for (auto key = stroke.levelKeys.rbegin(); key != stroke.levelKeys.rend(); ++key) {
+        sendKey(*key, false);
+    }
+    tapLocks();
+}
+
+void KWinFakeInputSink::sendKey(std::uint32_t evdevCode, bool down) {
     org_kde_kwin_fake_input_keyboard_key(fakeInput_, evdevCode, down ? kPressed : kReleased);
 }
 

@@ -8,11 +8,19 @@
 //
 // Keys: fake input takes evdev key codes, which KWin reads with its own
 // keymap. The sink reads that keymap (wl_keyboard's keymap event, again at
-// every change) and sends each stored key as the key that types its keysym
-// there (KeymapKeycodes). A key the keymap lacks is said once and dropped.
-// Modifier keys go down and up as ModifierHold decides, as on X; destroying
-// the sink releases everything it holds. Unlike on X, a held key may
-// autorepeat: on Wayland the client in front repeats keys itself.
+// every change) and the state of Caps Lock and Num Lock (KWin's keystate,
+// where KWin grants it), and sends each stored key as the key that types its
+// keysym there, with the keys that reach its level around its press
+// (KeymapKeycodes): "/" goes out as Shift+7 on a German layout. A key no
+// level of the keymap holds is said once and dropped. Modifier keys go down
+// and up as ModifierHold decides, as on X; destroying the sink releases
+// everything it holds. Unlike on X, a held key may autorepeat: on Wayland the
+// client in front repeats keys itself.
+//
+// KWin of Plasma 5 keeps the keys of a fake input client that ended without
+// releasing them (killed while a modifier control was held) down for the
+// whole session, and lets another client release them: a new sink releases
+// every key and the left button first.
 //
 // Points are KWin's global coordinates (the layout of its outputs, origin at
 // the top left), where absolute moves land. Scroll amounts become wheel
@@ -38,6 +46,7 @@
 #include "platform/kwin/KeymapKeycodes.h"
 
 struct org_kde_kwin_fake_input;
+struct org_kde_kwin_keystate;
 struct wl_seat;
 struct wl_keyboard;
 
@@ -55,6 +64,8 @@ class KWinFakeInputSink : public events::EventSink {
   public:
     // Fake input takes keys from this version on.
     static constexpr std::uint32_t kKeyboardVersion = 4;
+    // The lock state as this version tells it.
+    static constexpr std::uint32_t kKeyStateVersion = 1;
     // How long a release waits for room in a full socket.
     static constexpr std::chrono::milliseconds kReleaseLimit{100};
 
@@ -89,7 +100,9 @@ class KWinFakeInputSink : public events::EventSink {
 
     explicit KWinFakeInputSink(std::unique_ptr<wayland::WaylandConnection> connection);
     bool bindAndWaitForKeymap(std::string& whyNot);
+    void followLocks();
     void takeKeymap(int fd, std::uint32_t size);
+    void releaseWhatOthersLeft();
 
     bool ready();
     // Whether a press, move or scroll may go out now; counts it when not.
@@ -102,17 +115,25 @@ class KWinFakeInputSink : public events::EventSink {
                    ButtonChange button);
     void sendWheel(int clicks, std::uint32_t axis);
     void fakeKey(std::uint32_t evdevCode, bool down);
+    void sendKey(std::uint32_t evdevCode, bool down);
     void reportMissingKey(std::uint16_t keyCode, const char* reason);
     void releaseEverything();
 
     static void onKeymap(void* data, wl_keyboard* keyboard, std::uint32_t format, int fd,
                          std::uint32_t size);
+    static void onLockState(void* data, org_kde_kwin_keystate* keystate, std::uint32_t key,
+                            std::uint32_t state);
 
     std::unique_ptr<wayland::WaylandConnection> connection_;
     org_kde_kwin_fake_input* fakeInput_ = nullptr;
     wl_seat* seat_ = nullptr;
     wl_keyboard* keyboard_ = nullptr;
+    org_kde_kwin_keystate* keystate_ = nullptr;
     std::optional<KeymapKeycodes> keymap_;
+    // Nothing while KWin tells no lock state.
+    std::optional<KeymapKeycodes::Locks> locks_;
+    // The key going down now, with the keys that go around its press.
+    const KeymapKeycodes::Stroke* pressing_ = nullptr;
     events::ModifierHold hold_;
     bool buttonHeld_ = false;
     bool lossReported_ = false;

@@ -164,7 +164,7 @@ TEST_F(InstallerTest, InstallsFromScratchAndStartsTheAgentThroughTheLauncher) {
         for (const std::string& line :
              {"Exec=\"" + (locations.supportFolder() / program).string() + "\"\n",
               std::string("X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input,"
-                          "org_kde_plasma_window_management\n")}) {
+                          "org_kde_plasma_window_management,org_kde_kwin_keystate\n")}) {
             EXPECT_NE(grant.find(line), std::string::npos) << entry << ":\n" << grant;
         }
     }
