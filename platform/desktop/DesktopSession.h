@@ -2,10 +2,13 @@
 // The desktop session the program runs in, found once at start.
 //
 // A Wayland session is one whose WAYLAND_DISPLAY (an absolute path, or a name
-// under XDG_RUNTIME_DIR) reaches a live compositor; the session is then told
-// apart by the globals that compositor lists. Anything else is an X11
-// session, served by $DISPLAY exactly as before Wayland was known here: a
-// WAYLAND_DISPLAY naming no live compositor is said once and passed over.
+// under XDG_RUNTIME_DIR) reaches a compositor that accepts a connection; the
+// session is then told apart by the globals that compositor lists. A
+// compositor that accepts but does not list them in time (a busy machine at
+// login) makes a Wayland session that has not answered yet: its backends are
+// found once it does. Anything else is an X11 session, served by $DISPLAY
+// exactly as before Wayland was known here: a WAYLAND_DISPLAY naming no
+// compositor is said once and passed over.
 // XDG_CURRENT_DESKTOP is kept only to name the desktop in what the log says.
 
 #include <string>
@@ -32,6 +35,8 @@ class DesktopSession {
     // backends use it.
     static DesktopSession wayland(std::string socket, std::vector<std::string> globals,
                                   Environment environment);
+    // A Wayland session whose compositor has not listed its globals yet.
+    static DesktopSession unanswered(std::string socket, Environment environment);
 
     Kind kind() const { return kind_; }
     // The compositor's socket as an absolute path (Wayland only).
@@ -40,6 +45,9 @@ class DesktopSession {
     const std::string& xDisplay() const { return environment_.display; }
     const std::string& currentDesktop() const { return environment_.currentDesktop; }
     bool offers(std::string_view interface) const;
+    // False for a Wayland session whose compositor has not answered yet.
+    bool answered() const { return answered_; }
+    const Environment& environment() const { return environment_; }
     // "the Wayland session at /run/user/1000/wayland-1 (sway)", for the log.
     std::string describe() const;
 
@@ -48,6 +56,7 @@ class DesktopSession {
     Environment environment_;
     std::string waylandSocket_;
     std::vector<std::string> globals_;
+    bool answered_ = true;
 };
 
 }  // namespace vnl::desktop

@@ -23,7 +23,7 @@
 #include "platform/runloop/FdWatcher.h"
 #include "platform/workspace/DesktopEntryIndex.h"
 #include "platform/workspace/ProcessTable.h"
-#include "platform/workspace/Workspace.h"
+#include "platform/workspace/WorkspacePeer.h"
 
 struct org_kde_plasma_window_management;
 struct org_kde_plasma_window;
@@ -38,7 +38,7 @@ class WaylandConnection;
 
 namespace vnl::kwin {
 
-class KWinWorkspace : public workspace::Workspace {
+class KWinWorkspace : public workspace::WorkspacePeer {
   public:
     // Versions this follows: 16 adds the resource name (an X window's
     // WM_CLASS instance); 4 is the least with initial_state and destroy.
@@ -64,6 +64,8 @@ class KWinWorkspace : public workspace::Workspace {
     // (KWin's list order); nothing while no window is active.
     std::optional<std::vector<workspace::WindowFrame>> frontWindowFrames() const override;
 
+    void setLossHandler(LossHandler handler) override { lossHandler_ = std::move(handler); }
+
   private:
     explicit KWinWorkspace(std::unique_ptr<wayland::WaylandConnection> connection);
     bool bind(std::string& whyNot);
@@ -86,7 +88,7 @@ class KWinWorkspace : public workspace::Workspace {
     workspace::ProcessTable processes_;
     workspace::AppIdentity front_;
     FrontAppHandler handler_;
-    bool lossReported_ = false;
+    LossHandler lossHandler_;
     std::unique_ptr<log::DropReport> refusedWindows_;
 };
 

@@ -1,10 +1,14 @@
 #include "platform/runloop/AsioFdWatch.h"
 
+#include <fcntl.h>
+
 namespace vnl::runloop {
 
 AsioFdWatch::AsioFdWatch(asio::io_context& io, int fd, Readiness readiness,
                          std::function<void()> onReady)
-    : descriptor_(io, fd), readiness_(readiness), onReady_(std::move(onReady)) {}
+    : descriptor_(io, ::fcntl(fd, F_DUPFD_CLOEXEC, 0)),
+      readiness_(readiness),
+      onReady_(std::move(onReady)) {}
 
 AsioFdWatch::~AsioFdWatch() {
     stop();
@@ -27,7 +31,8 @@ void AsioFdWatch::stop() {
     stopped_ = true;
     if (descriptor_.is_open()) {
         // Aborts the pending wait; its handler sees stopped_ and ends.
-        descriptor_.release();
+        std::error_code ignored;
+        descriptor_.close(ignored);
     }
 }
 

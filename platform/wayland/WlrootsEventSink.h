@@ -15,9 +15,11 @@
 // pixels per click, sent as discrete axis steps. Wayland tells no client
 // where the pointer is, so pointerPosition() knows nothing.
 //
-// Requests are written without waiting; the compositor's few events (outputs)
-// are read, never waited for, at each call. A compositor that fails the
-// connection is said once; events are dropped from then on.
+// An events peer (events::EventPeer, WaylandEventFlow): requests are written
+// without waiting and only while the socket takes them; the compositor's few
+// events (outputs) are read on the loop as they come. What waits while the
+// compositor reads nothing, and a new connection once it is gone, are the
+// holder's (ReconnectingEventSink).
 
 #include <cstdint>
 #include <memory>
@@ -25,10 +27,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/events/EventSink.h"
+#include "platform/events/EventPeer.h"
 #include "platform/events/ModifierHold.h"
 #include "platform/events/WheelAccumulator.h"
+#include "platform/runloop/FdWatcher.h"
 #include "platform/wayland/VirtualKeymap.h"
+#include "platform/wayland/WaylandEventFlow.h"
 
 struct wl_output;
 struct wl_seat;
@@ -39,12 +43,13 @@ namespace vnl::wayland {
 
 class WaylandConnection;
 
-class WlrootsEventSink : public events::EventSink {
+class WlrootsEventSink : public events::EventPeer {
   public:
     // Nothing, with the reason, when the compositor at the socket offers no
     // virtual keyboard. Without the virtual pointer, mouse events are
-    // dropped (said once).
-    static std::unique_ptr<WlrootsEventSink> open(const std::string& socket, std::string& whyNot);
+    // dropped (said once). The connection is read on the loop.
+    static std::unique_ptr<WlrootsEventSink> open(const std::string& socket,
+                                                  runloop::FdWatcher& loop, std::string& whyNot);
     ~WlrootsEventSink() override;
     WlrootsEventSink(const WlrootsEventSink&) = delete;
     WlrootsEventSink& operator=(const WlrootsEventSink&) = delete;
@@ -58,6 +63,13 @@ class WlrootsEventSink : public events::EventSink {
     void scroll(std::int32_t verticalPixels, std::int32_t horizontalPixels) override;
     std::optional<events::Point> pointerPosition() override { return std::nullopt; }
     bool delivers() const override;
+
+    State state() override { return flow_->state(); }
+    bool lost() const override { return flow_->lost(); }
+    std::string whyLost() const override { return flow_->whyLost(); }
+    void setStateHandler(std::function<void()> handler) override {
+        flow_->setHandler(std::move(handler));
+    }
 
     struct Output {
         wl_output* output = nullptr;
@@ -78,7 +90,6 @@ class WlrootsEventSink : public events::EventSink {
     };
 
     WlrootsEventSink() = default;
-    bool ready();
     void sendKey(std::uint16_t keyCode, events::ModifierFlags modifiers, bool down);
     void sendMouse(events::Point point, events::ModifierFlags modifiers, ButtonChange button);
     void sendWheel(int clicks, std::uint32_t axis);
@@ -89,6 +100,7 @@ class WlrootsEventSink : public events::EventSink {
     void releaseEverything();
 
     std::unique_ptr<WaylandConnection> connection_;
+    std::unique_ptr<WaylandEventFlow> flow_;
     std::unique_ptr<VirtualKeymap> keymap_;
     wl_seat* seat_ = nullptr;
     zwp_virtual_keyboard_v1* keyboard_ = nullptr;
@@ -99,7 +111,6 @@ class WlrootsEventSink : public events::EventSink {
         [this](std::uint32_t code, bool down) { fakeKey(code, down); }};
     VirtualKeymap::Modifiers lastModifiers_;
     bool buttonHeld_ = false;
-    bool failureSaid_ = false;
     bool noPointerSaid_ = false;
     events::WheelAccumulator verticalWheel_;
     events::WheelAccumulator horizontalWheel_;

@@ -102,13 +102,11 @@ std::string WlrootsWorkspace::whyNoWindowFrames() const {
 
 void WlrootsWorkspace::readEvents() {
     if (!connection_->dispatchArrived()) {
-        if (!failureSaid_) {
-            failureSaid_ = true;
-            log::error("workspace: the connection to the compositor at %s failed (%s); the "
-                       "application in front is no longer followed",
-                       connection_->socket().c_str(), connection_->failure().c_str());
-        }
         watch_.reset();
+        if (lossHandler_) {
+            lossHandler_("the connection to the compositor at " + connection_->socket() +
+                         " ended (" + connection_->failure() + ")");
+        }
         return;
     }
     refreshFront();

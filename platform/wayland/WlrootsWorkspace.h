@@ -13,8 +13,8 @@
 // Running applications are the listed windows' applications, each once.
 // The compositor tells no window frames.
 //
-// A compositor that fails the connection is said once; the application in
-// front then stays as it was.
+// A compositor that fails the connection is told to the loss handler; the
+// application in front then stays as it was.
 
 #include <map>
 #include <memory>
@@ -23,7 +23,7 @@
 #include "platform/runloop/FdWatcher.h"
 #include "platform/wayland/ToplevelList.h"
 #include "platform/workspace/DesktopEntryIndex.h"
-#include "platform/workspace/Workspace.h"
+#include "platform/workspace/WorkspacePeer.h"
 
 struct wl_array;
 struct zwlr_foreign_toplevel_manager_v1;
@@ -33,7 +33,7 @@ namespace vnl::wayland {
 
 class WaylandConnection;
 
-class WlrootsWorkspace : public workspace::Workspace {
+class WlrootsWorkspace : public workspace::WorkspacePeer {
   public:
     // Nothing, with the reason, when the compositor at the socket lists no
     // top-level windows to clients.
@@ -48,6 +48,7 @@ class WlrootsWorkspace : public workspace::Workspace {
     void setFrontAppHandler(FrontAppHandler handler) override { handler_ = std::move(handler); }
     std::vector<workspace::AppIdentity> runningApplications() const override;
     std::string whyNoWindowFrames() const override;
+    void setLossHandler(LossHandler handler) override { lossHandler_ = std::move(handler); }
 
   private:
     struct Handle {
@@ -78,7 +79,7 @@ class WlrootsWorkspace : public workspace::Workspace {
     workspace::AppIdentity front_;
     std::string frontAppId_;
     FrontAppHandler handler_;
-    bool failureSaid_ = false;
+    LossHandler lossHandler_;
 };
 
 }  // namespace vnl::wayland

@@ -7,6 +7,7 @@
 #include "platform/events/EventSink.h"
 #include "platform/log/Log.h"
 #include "platform/runloop/Executor.h"
+#include "platform/wayland/WaylandConnection.h"
 #include "platform/workspace/Workspace.h"
 #include "tests/fixtures/RunOn.h"
 #include "tests/fixtures/ScopedEnv.h"
@@ -27,7 +28,6 @@ TEST(DesktopSession, WithoutALiveCompositorTheX11DisplayIsFollowed) {
     const Case cases[] = {
         {"no WAYLAND_DISPLAY", {"", ":5", "/run/user/1", ""}, ""},
         {"a socket nobody listens on", {"wayland-9", ":5", silent.folder(), ""}, "wayland-9"},
-        {"a compositor that never answers", {silent.path(), ":5", "", ""}, "did not list"},
     };
     for (const Case& c : cases) {
         log::Capture log;
@@ -55,7 +55,7 @@ TEST(DesktopBackends, ALiveCompositorNoBackendServesIsFoundAndEachBackendSaysWhy
     runloop::Executor loop;
     loop.start();
     auto workspace = test::runOn(loop, [&] { return backends.makeWorkspace(loop); });
-    auto sink = backends.makeEventSink();
+    auto sink = test::runOn(loop, [&] { return backends.makeEventSink(loop); });
     EXPECT_FALSE(sink->delivers()) << "no XWayland either: the events reach nothing";
     const std::string all = log.all();
     EXPECT_NE(all.find("wlroots: the compositor lists no windows to clients"), std::string::npos)
@@ -68,12 +68,52 @@ TEST(DesktopBackends, ALiveCompositorNoBackendServesIsFoundAndEachBackendSaysWhy
     loop.join();
 }
 
+// A compositor that does not answer at the start decides nothing: the
+// session is a Wayland one still, XWayland serves meanwhile (said once for
+// each need), and the compositor is asked again on the loop, which no
+// question holds.
+TEST(DesktopBackends, ACompositorThatHasNotAnsweredIsWaitedForWithXWaylandMeanwhile) {
+    test::SilentCompositor silent;
+    test::ScopedEnv noXWayland("DISPLAY", std::nullopt);
+    log::Capture log;
+    DesktopSession session = DesktopSession::find({silent.path(), ":5", "", ""});
+    ASSERT_EQ(session.kind(), DesktopSession::Kind::Wayland);
+    EXPECT_FALSE(session.answered());
+    EXPECT_TRUE(log.contains("did not list its globals within")) << log.all();
+
+    DesktopBackends backends(session);
+    runloop::Executor loop;
+    loop.start();
+    const auto before = std::chrono::steady_clock::now();
+    auto sink = test::runOn(loop, [&] { return backends.makeEventSink(loop); });
+    auto workspace = test::runOn(loop, [&] { return backends.makeWorkspace(loop); });
+    EXPECT_LT(std::chrono::steady_clock::now() - before,
+              wayland::WaylandConnection::kRoundTripDeadline)
+        << "no wait for the silent compositor";
+    const std::string all = log.all();
+    for (const char* said : {"until it answers, keys, clicks and scrolls from the surface reach "
+                             "only X applications (through XWayland, display \":5\")",
+                             "until it answers, the keyset follows only X applications"}) {
+        const auto at = all.find(said);
+        EXPECT_NE(at, std::string::npos) << all;
+        EXPECT_EQ(all.find(said, at + 1), std::string::npos) << all;
+    }
+    EXPECT_EQ(all.find("offers none of the ways in"), std::string::npos) << all;
+    test::runOn(loop, [&] {
+        sink.reset();
+        workspace.reset();
+    });
+    loop.stop();
+    loop.join();
+}
+
 TEST(DesktopBackends, AWaylandSessionNoBackendServesSaysSoOnceAndKeepsXWayland) {
     log::Capture log;
     DesktopBackends backends(DesktopSession::wayland("/run/user/1/wayland-1", {"wl_seat"},
                                                      {"wayland-1", "", "/run/user/1", "Hypo"}));
-    auto first = backends.makeEventSink();
-    auto second = backends.makeEventSink();
+    runloop::Executor loop;
+    auto first = backends.makeEventSink(loop);
+    auto second = backends.makeEventSink(loop);
     ASSERT_NE(first, nullptr);
     const std::string all = log.all();
     auto said = all.find("offers none of the ways in");

@@ -12,6 +12,7 @@
 #include "platform/wayland/WlrootsEventSink.h"
 #include "platform/wayland/WlrootsWorkspace.h"
 #include "tests/fixtures/RunOn.h"
+#include "tests/fixtures/desktop/SinkOnLoop.h"
 #include "tests/fixtures/desktop/XdgDataFolders.h"
 #include "tests/fixtures/wayland/RecorderWindowProcess.h"
 #include "tests/fixtures/wayland/SwayServer.h"
@@ -157,7 +158,7 @@ TEST_F(WlrootsOnSway, TheWindowListFollowsEverySwitchAndNamesOneApplicationOnce)
 // Types a plain d until the window reports it: the keys a new virtual
 // keyboard sends while the window takes the keyboard focus again (a
 // keyboard that left the seat takes it away for a moment) can be lost.
-bool typeUntilItArrives(WlrootsEventSink& sink, RecorderWindowProcess& window) {
+bool typeUntilItArrives(events::EventSink& sink, RecorderWindowProcess& window) {
     constexpr std::uint16_t kKeyCodeD = 0x02;
     constexpr char kPlainD[] = "key release 68 0 d";
     const auto end = std::chrono::steady_clock::now() + kPatience;
@@ -176,8 +177,12 @@ bool typeUntilItArrives(WlrootsEventSink& sink, RecorderWindowProcess& window) {
 TEST_F(WlrootsOnSway, KeysWithModifiersAndThePointerReachTheNativeWindowInFront) {
     ASSERT_TRUE(world->sway.focus("app_id=\"" + kEditor + "\""));
     RecorderWindowProcess& window = *world->editor;
+    const std::string socket = world->sway.waylandDisplay();
+    auto openPeer = [socket](runloop::Executor& loop, std::string& whyNot) {
+        return WlrootsEventSink::open(socket, loop, whyNot);
+    };
     std::string whyNot;
-    auto sink = WlrootsEventSink::open(world->sway.waylandDisplay(), whyNot);
+    auto sink = test::SinkOnLoop::open(openPeer, whyNot);
     ASSERT_NE(sink, nullptr) << whyNot;
     auto typeKey = [&](std::uint16_t code, events::ModifierFlags modifiers) {
         sink->keyDown(code, modifiers);
@@ -220,7 +225,7 @@ TEST_F(WlrootsOnSway, KeysWithModifiersAndThePointerReachTheNativeWindowInFront)
     // A key left down with its modifier is released with the sink.
     sink->keyDown(0x00, events::kShiftFlag);
     sink.reset();
-    auto fresh = WlrootsEventSink::open(world->sway.waylandDisplay(), whyNot);
+    auto fresh = test::SinkOnLoop::open(openPeer, whyNot);
     ASSERT_NE(fresh, nullptr) << whyNot;
     EXPECT_TRUE(typeUntilItArrives(*fresh, window)) << "a modifier stayed down";
 }
