@@ -1,7 +1,9 @@
 #include "platform/gnome/BusWatch.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,7 +26,11 @@ std::chrono::microseconds monotonicNow() {
 
 BusWatch::BusWatch(BusConnection& bus, runloop::FdWatcher& loop, runloop::Scheduler& scheduler,
                    std::function<void()> processed)
-    : bus_(bus), loop_(loop), scheduler_(scheduler), processed_(std::move(processed)) {
+    : bus_(bus),
+      loop_(loop),
+      scheduler_(scheduler),
+      processed_(std::move(processed)),
+      writeFd_(::fcntl(bus.fd(), F_DUPFD_CLOEXEC, 0)) {
     reading_ = loop_.watchReadable(bus_.fd(), [this] { process(); });
     arm();
 }
@@ -34,6 +40,9 @@ BusWatch::~BusWatch() {
     deadline_.cancel();
     writing_.reset();
     reading_.reset();
+    if (writeFd_ >= 0) {
+        ::close(writeFd_);
+    }
 }
 
 void BusWatch::sent() {
@@ -63,8 +72,8 @@ void BusWatch::process() {
 void BusWatch::arm() {
     const int events = sd_bus_get_events(bus_.bus());
     if (events >= 0 && (events & POLLOUT) != 0) {
-        if (!writing_) {
-            writing_ = loop_.watchWritable(bus_.fd(), [this] { process(); });
+        if (!writing_ && writeFd_ >= 0) {
+            writing_ = loop_.watchWritable(writeFd_, [this] { process(); });
         }
     } else {
         writing_.reset();

@@ -40,6 +40,9 @@ class BusWatch {
     runloop::FdWatcher& loop_;
     runloop::Scheduler& scheduler_;
     std::function<void()> processed_;
+    // A loop watches each descriptor once: room to write is waited for on
+    // a duplicate of the connection's.
+    int writeFd_;
     std::unique_ptr<runloop::FdWatcher::Watch> reading_;
     std::unique_ptr<runloop::FdWatcher::Watch> writing_;
     runloop::Timer deadline_;

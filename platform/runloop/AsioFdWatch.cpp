@@ -1,14 +1,10 @@
 #include "platform/runloop/AsioFdWatch.h"
 
-#include <fcntl.h>
-
 namespace vnl::runloop {
 
 AsioFdWatch::AsioFdWatch(asio::io_context& io, int fd, Readiness readiness,
                          std::function<void()> onReady)
-    : descriptor_(io, ::fcntl(fd, F_DUPFD_CLOEXEC, 0)),
-      readiness_(readiness),
-      onReady_(std::move(onReady)) {}
+    : descriptor_(io, fd), readiness_(readiness), onReady_(std::move(onReady)) {}
 
 AsioFdWatch::~AsioFdWatch() {
     stop();
@@ -31,8 +27,7 @@ void AsioFdWatch::stop() {
     stopped_ = true;
     if (descriptor_.is_open()) {
         // Aborts the pending wait; its handler sees stopped_ and ends.
-        std::error_code ignored;
-        descriptor_.close(ignored);
+        descriptor_.release();
     }
 }
 

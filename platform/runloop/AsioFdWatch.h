@@ -3,10 +3,8 @@
 //
 // The Asio descriptor is touched only under the mutex, from the loop thread
 // (when it becomes ready) and from the destructor of the handle; the mutex is
-// recursive so that a callback may end its own watch. The reactor watches a
-// duplicate of the caller's descriptor, closed when the watch stops: the
-// caller owns its fd, and one descriptor can be watched for reading and for
-// writing at once (the reactor takes each descriptor only once).
+// recursive so that a callback may end its own watch. Stopping releases the
+// descriptor from the reactor without closing it: the caller owns the fd.
 
 #include <asio/io_context.hpp>
 #include <asio/posix/stream_descriptor.hpp>

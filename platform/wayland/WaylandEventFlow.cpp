@@ -1,18 +1,27 @@
 #include "platform/wayland/WaylandEventFlow.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "platform/wayland/WaylandConnection.h"
 
 namespace vnl::wayland {
 
 WaylandEventFlow::WaylandEventFlow(WaylandConnection& connection, runloop::FdWatcher& loop,
                                    std::string peer)
-    : connection_(connection), loop_(loop), peer_(std::move(peer)) {
+    : connection_(connection),
+      loop_(loop),
+      peer_(std::move(peer)),
+      roomFd_(::fcntl(connection.fd(), F_DUPFD_CLOEXEC, 0)) {
     reading_ = loop_.watchReadable(connection_.fd(), [this] { onReadable(); });
 }
 
 WaylandEventFlow::~WaylandEventFlow() {
     waitingForRoom_.reset();
     reading_.reset();
+    if (roomFd_ >= 0) {
+        ::close(roomFd_);
+    }
 }
 
 events::EventPeer::State WaylandEventFlow::state() {
@@ -22,8 +31,8 @@ events::EventPeer::State WaylandEventFlow::state() {
     if (connection_.hasRoom()) {
         return events::EventPeer::State::Ready;
     }
-    if (!waitingForRoom_) {
-        waitingForRoom_ = loop_.watchWritable(connection_.fd(), [this] { onWritable(); });
+    if (!waitingForRoom_ && roomFd_ >= 0) {
+        waitingForRoom_ = loop_.watchWritable(roomFd_, [this] { onWritable(); });
     }
     return events::EventPeer::State::Busy;
 }

@@ -43,6 +43,9 @@ class WaylandEventFlow {
     WaylandConnection& connection_;
     runloop::FdWatcher& loop_;
     const std::string peer_;
+    // A loop watches each descriptor once: room is waited for on a
+    // duplicate of the connection's.
+    int roomFd_;
     std::unique_ptr<runloop::FdWatcher::Watch> reading_;
     std::unique_ptr<runloop::FdWatcher::Watch> waitingForRoom_;
     std::function<void()> handler_;

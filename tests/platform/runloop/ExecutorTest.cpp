@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -235,26 +234,6 @@ TEST_F(ExecutorTest, WatchMayEndItselfInItsCallbackAndTheFdCanBeWatchedAgain) {
         seenAgain = true;
     });
     EXPECT_TRUE(eventually([&] { return seenAgain.load(); }));
-}
-
-// A connection read and, while it has something to send, waited on for room
-// (a Wayland or bus client does both on one socket).
-TEST_F(ExecutorTest, OneDescriptorIsWatchedForReadingAndForRoomAtOnce) {
-    int ends[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends), 0);
-    std::atomic<bool> readable{false};
-    std::atomic<bool> writable{false};
-    auto reading = executor.watchReadable(ends[0], [&] {
-        char c;
-        readable = read(ends[0], &c, 1) == 1;
-    });
-    auto room = executor.watchWritable(ends[0], [&] { writable = true; });
-    ASSERT_EQ(write(ends[1], "x", 1), 1);
-    EXPECT_TRUE(eventually([&] { return readable && writable; }));
-    room.reset();
-    reading.reset();
-    close(ends[0]);
-    close(ends[1]);
 }
 
 // A periodic timer keeps ticking without being set again, stops when told
