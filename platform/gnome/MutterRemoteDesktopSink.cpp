@@ -83,7 +83,9 @@ MutterRemoteDesktopSink::MutterRemoteDesktopSink(std::unique_ptr<BusConnection> 
     : bus_(std::move(bus)),
       scheduler_(scheduler),
       timing_(timing),
-      dropped_(LOG_INFO, "events on GNOME", "event(s)") {}
+      dropped_(LOG_INFO, "events on GNOME", "event(s)"),
+      unanswered_(LOG_INFO, "events on GNOME", "call(s) to mutter", log::DropReport::Timing{},
+                  {"not known to have arrived", "unanswered calls"}) {}
 
 // Mutter releases whatever a stopped session holds; nothing waits for it.
 MutterRemoteDesktopSink::~MutterRemoteDesktopSink() {
@@ -245,6 +247,10 @@ void MutterRemoteDesktopSink::lose(const std::string& why) {
     if (phase_ == Phase::Lost) {
         return;
     }
+    unanswered_.add(callsInFlight_, why);
+    if (awaitingMove_) {
+        dropped_.add(1, "a mouse event whose move was under way when the session was lost");
+    }
     closeSession();
     phase_ = Phase::Lost;
     whyLost_ = why;
@@ -278,8 +284,17 @@ void MutterRemoteDesktopSink::notify(const char* member,
                     return;
                 }
                 if (!failed.text.empty()) {
-                    lose("GNOME's remote desktop session " + sessionPath_ + " is gone (" + member +
-                         ": " + failed.text + ")");
+                    const std::string why = "GNOME's remote desktop session " + sessionPath_ +
+                                            " is gone (" + member + ": " + failed.text + ")";
+                    // An error mutter gave means the event was not run; one
+                    // it did not answer in time is counted with the others
+                    // still unanswered.
+                    if (failed.name != SD_BUS_ERROR_NO_REPLY) {
+                        dropped_.add(1, why);
+                    } else {
+                        unanswered_.add(1, why);
+                    }
+                    lose(why);
                 } else if (toldBusy_ && callsInFlight_ < kMaxCallsInFlight && !awaitingMove_) {
                     tell();
                 }

@@ -28,7 +28,8 @@
 // follow. A session that mutter closes, a call it answers with an error
 // (the session or its object is gone) or not within the deadline, and
 // mutter's name changing hands (the shell restarted) lose the peer: the
-// holder opens a new one with back-off. An extension that does not answer
+// holder opens a new one with back-off. The calls then still unanswered are
+// counted as not known to have arrived. An extension that does not answer
 // is asked again only after a wait (AnswerBackoff), its mouse events at a
 // point dropped meanwhile, so a silent one costs one deadline per wait.
 //
@@ -160,6 +161,9 @@ class MutterRemoteDesktopSink : public events::EventPeer {
     events::WheelAccumulator horizontalWheel_;
     std::vector<std::uint16_t> reportedKeyCodes_;
     log::DropReport dropped_;
+    // Calls still unanswered when their session was given up: mutter may or
+    // may not have run them.
+    log::DropReport unanswered_;
 };
 
 }  // namespace vnl::gnome
