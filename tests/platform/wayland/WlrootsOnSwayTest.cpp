@@ -190,19 +190,21 @@ TEST_F(WlrootsOnSway, KeysWithModifiersAndThePointerReachTheNativeWindowInFront)
     };
     ASSERT_TRUE(typeUntilItArrives(*sink, window));
     window.take();
-    // Stored codes: 0x00 a, 0x12 1, 0x08 c, 0x02 d.
+    // Stored codes: 0x00 a, 0x12 1, 0x08 c, 0x0E e; not d, which a d sent
+    // late above could stand for.
     typeKey(0x00, events::kShiftFlag);
     typeKey(0x12, events::kShiftFlag);
     typeKey(0x08, events::kCommandFlag);
-    typeKey(0x02, 0);
-    auto lines = window.until([](const std::string& line) { return line.starts_with("key press 68 "); },
+    typeKey(0x0E, 0);
+    auto lines = window.until([](const std::string& line) { return line.starts_with("key press 69 "); },
                               kPatience);
     std::vector<std::string> typed;
     std::ranges::copy_if(lines, std::back_inserter(typed), [](const std::string& line) {
-        return line.starts_with("key press") && !line.starts_with("key press 1677");
+        return line.starts_with("key press") && !line.starts_with("key press 1677") &&
+               !line.starts_with("key press 68 ");
     });
     EXPECT_EQ(typed, (std::vector<std::string>{"key press 65 2000000 A", "key press 33 2000000 !",
-                                               "key press 67 4000000 \x03", "key press 68 0 d"}))
+                                               "key press 67 4000000 \x03", "key press 69 0 e"}))
         << ::testing::PrintToString(lines);
 
     // Sway tiles the windows side by side in the order they mapped: the
