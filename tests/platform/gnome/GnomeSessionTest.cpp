@@ -556,6 +556,9 @@ TEST_F(GnomeSessionTest, AStoppedShellHoldsNoEventAndKeysGoOnOnceItRuns) {
     }
     const auto took = std::chrono::steady_clock::now() - before;
     session->resume();
+    RecordProperty(
+        "stopped_shell_sends_ms",
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
     EXPECT_LT(took, kNoLongerThan) << "the suite waited for the stopped shell";
     EXPECT_TRUE(desktop.typeUntilItArrives(native));
 }
