@@ -16,8 +16,11 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,6 +49,31 @@ constexpr MutterRemoteDesktopSink::Timing kShortDeadline{500ms, 60s};
 constexpr MutterRemoteDesktopSink::Timing kShortIdle{2s, 300ms};
 constexpr int kTapsWhileSilent = 20;
 constexpr const char* kSessionPath = "/org/gnome/Mutter/RemoteDesktop/Session/1";
+
+// What the lines of the events' drop reports count in all: each episode's
+// closing total, or its one line where it had no other.
+std::uint64_t countedInAll(const std::string& log) {
+    static const std::regex kFirst(
+        R"((events on GNOME|events for the desktop): (\d+) (event\(s\)|call\(s\) to mutter) )");
+    static const std::regex kClosing(
+        R"((events on GNOME|events for the desktop): [a-z ]+ stopped after [0-9.]+ s: (\d+) )"
+        R"((event\(s\)|call\(s\) to mutter) )");
+    std::map<std::string, std::uint64_t> episodeStart;
+    std::uint64_t total = 0;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (std::regex_search(line, match, kClosing)) {
+            const std::string report = match[1].str() + match[3].str();
+            total += std::stoull(match[2]) - std::exchange(episodeStart[report], 0);
+        } else if (std::regex_search(line, match, kFirst)) {
+            const std::uint64_t count = std::stoull(match[2]);
+            total += count;
+            episodeStart[match[1].str() + match[3].str()] = count;
+        }
+    }
+    return total;
+}
 
 // mutter's RemoteDesktop and our extension's MovePointer, as far as the sink
 // uses them: every call is noted as a line ("Shift_L down", "a up", "move 3
@@ -323,11 +351,18 @@ TEST_F(MutterRemoteDesktopSinkTest, ModifiersAreHeldAsOnX) {
 // nothing of the old one is held: the A that was down went with it, and B
 // goes without its Shift.
 TEST_F(MutterRemoteDesktopSinkTest, ASessionThatEndsIsOpenedAgainWithNothingHeld) {
-    const std::pair<const char*, std::function<void(StandIn&)>> cases[] = {
-        {"mutter closes it", [](StandIn& standIn) { standIn.closeSession(); }},
-        {"its object is gone", [](StandIn& standIn) { standIn.loseSession(true); }},
+    struct Case {
+        const char* how;
+        std::function<void(StandIn&)> end;
+        // Whether the stand-in refuses each tap sent after the end, as
+        // mutter does once the session's object is gone.
+        bool tapsRefused;
     };
-    for (const auto& [how, end] : cases) {
+    const Case cases[] = {
+        {"mutter closes it", [](StandIn& standIn) { standIn.closeSession(); }, false},
+        {"its object is gone", [](StandIn& standIn) { standIn.loseSession(true); }, true},
+    };
+    for (const auto& [how, end, tapsRefused] : cases) {
         log::Capture log;
         open();
         sink_->keyDown(kKeyA, kShiftFlag);
@@ -335,10 +370,12 @@ TEST_F(MutterRemoteDesktopSinkTest, ASessionThatEndsIsOpenedAgainWithNothingHeld
         end(*standIn_);
         // Keys go on until the sink has heard of it, then wait for the next
         // session.
+        std::uint64_t sent = 0;
         test::eventually(
             [&] {
                 sink_->keyDown(kKeyB, 0);
                 sink_->keyUp(kKeyB, 0);
+                sent += 2;
                 return log.contains("asking again in 1 s");
             },
             kPatience);
@@ -357,6 +394,11 @@ TEST_F(MutterRemoteDesktopSinkTest, ASessionThatEndsIsOpenedAgainWithNothingHeld
             << log.all();
         sink_.reset();
         standIn_->take();
+        // Not one of the taps into the lost session reached it, and the
+        // lines count each of them, once.
+        if (tapsRefused) {
+            EXPECT_EQ(countedInAll(log.all()), sent) << how << ": " << log.all();
+        }
     }
 }
 
