@@ -37,11 +37,12 @@ std::optional<vnl::common::SPointSpec> AccessibilityRequests::ToPointSpec(vnl::a
                       vnl::common::TruncateTowardZero(point.y));
 }
 
-vnl::common::SPointSpec AccessibilityRequests::GetGlobalMouse() {
-    auto pointer = context_.pointer.pointerPosition();
+std::optional<vnl::common::SPointSpec> AccessibilityRequests::GetGlobalMouse(
+    vnl::events::EventSink& sink) {
+    auto pointer = sink.pointerPosition();
     if (!pointer)
-        return {};
-    return ToPointSpec({pointer->x, pointer->y}).value_or(SPointSpec{});
+        return std::nullopt;
+    return ToPointSpec({pointer->x, pointer->y});
 }
 
 ElementPtr AccessibilityRequests::GetWindowElementWithTitle(std::string_view name, bool partial) {
@@ -69,35 +70,25 @@ std::optional<vnl::common::SPointSizeSpec> AccessibilityRequests::GetPosAndSizeF
     return SPointSizeSpec(position->x, position->y, size->width, size->height);
 }
 
-// A compositor that tells frames knows them better than an application on
-// Wayland, which does not know where its windows are; elsewhere the
-// window's accessible element (or X11) tells them.
 std::optional<vnl::common::SPointSizeSpec> AccessibilityRequests::GetPosAndSizeForWindowName(
     std::string_view name, bool partial) {
-    if (auto told = GetPosAndSizeFromDesktop(name, partial))
-        return told;
     auto window = GetWindowElementWithTitle(name, partial);
     if (!window || !window->raise())
         return std::nullopt;
     auto frame = GetPosAndSizeForWindowElement(*window);
-    if (!frame && context_.workspace && !noFramesSaid_) {
-        const std::string why = context_.workspace->whyNoWindowFrames();
-        if (!why.empty()) {
-            noFramesSaid_ = true;
-            vnl::log::info("agent: window-relative mouse actions and built-ins need the front "
-                           "window's frame, which neither its accessibility nor this desktop "
-                           "tells (%s); they do nothing here",
-                           why.c_str());
-        }
+    if (!frame && !context_.whyNoWindowFrames.empty() && !noFramesSaid_) {
+        noFramesSaid_ = true;
+        vnl::log::info("agent: window-relative mouse actions and built-ins need the front "
+                       "window's frame, which neither its accessibility nor this desktop "
+                       "tells (%s); they do nothing here",
+                       context_.whyNoWindowFrames.c_str());
     }
     return frame;
 }
 
 std::optional<vnl::common::SPointSizeSpec> AccessibilityRequests::GetPosAndSizeFromDesktop(
-    std::string_view name, bool partial) {
-    if (!context_.workspace)
-        return std::nullopt;
-    auto frames = context_.workspace->frontWindowFrames();
+    const vnl::workspace::Workspace& workspace, std::string_view name, bool partial) {
+    auto frames = workspace.frontWindowFrames();
     if (!frames)
         return std::nullopt;
     for (const auto& frame : *frames) {

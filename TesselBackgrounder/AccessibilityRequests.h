@@ -4,6 +4,10 @@
 // nothing means "not found" (an element, a window, a readable attribute), and
 // the driver then gets no reply. Coordinates are screen coordinates with the
 // origin at the top left.
+//
+// An object lives where the accessibility work runs (AccessibilityWorker);
+// the static requests ask the agent's own desktop connections, on the
+// agent's loop.
 
 #include <cstdint>
 #include <functional>
@@ -29,19 +33,25 @@ class AccessibilityRequests {
     struct Context {
         VNL_C_AXUtils& search;
         const vnl::workspace::AppIdentity& front;
-        vnl::events::EventSink& pointer;
         AgentLanguage& language;
         // The editor's version index (0, 1, 2); see EditorObservation.
         std::function<int()> versionIndex;
-        // Where a Wayland compositor tells window frames; none: accessibility
-        // and X11 alone.
-        const vnl::workspace::Workspace* workspace = nullptr;
+        // Why the desktop tells no window frames (Workspace::whyNoWindowFrames),
+        // said once when accessibility tells none either.
+        std::string whyNoWindowFrames = {};
     };
 
     explicit AccessibilityRequests(Context context);
 
-    // Always answers; (0, 0) when the pointer cannot be read.
-    SPointSpec GetGlobalMouse();
+    // Nothing where the desktop does not tell where the pointer is (Wayland),
+    // never a made-up place.
+    static std::optional<SPointSpec> GetGlobalMouse(vnl::events::EventSink& pointer);
+    // The frame the desktop tells for the window, where it tells frames; it
+    // knows them better than an application on Wayland, which does not know
+    // where its windows are. Asked before accessibility.
+    static std::optional<SPointSizeSpec> GetPosAndSizeFromDesktop(
+        const vnl::workspace::Workspace& workspace, std::string_view name, bool partial);
+    // Through accessibility (or X11), raising the window.
     std::optional<SPointSizeSpec> GetPosAndSizeForWindowName(std::string_view name, bool partial);
     std::optional<STargetPointSizeSpec> GetPosAndSizeForTargetWindow(
         std::span<const TargetWindowInfo> targets);
@@ -63,8 +73,6 @@ class AccessibilityRequests {
     // Position and size, each truncated toward zero; nothing when one is not
     // finite.
     static std::optional<SPointSizeSpec> GetPosAndSizeForWindowElement(vnl::ax::Element& window);
-    // The frame the desktop tells for the window, when it tells frames.
-    std::optional<SPointSizeSpec> GetPosAndSizeFromDesktop(std::string_view name, bool partial);
     std::optional<std::uint32_t> GetTargetIndexForWindow(std::string_view title,
                                                          std::span<const TargetWindowInfo> targets);
     static std::optional<SPointSpec> ToPointSpec(vnl::ax::Point point);

@@ -3,7 +3,7 @@
 #include "TesselBackgrounder/ResumeAgentMark.h"
 #include "VNLCommon/MessageCodes.h"
 #include "platform/log/Log.h"
-#include "platform/ports/RemotePort.h"
+#include "platform/ports/LocalPort.h"
 #include "platform/prefs/XdgFolders.h"
 #include "platform/workspace/ProcessLauncher.h"
 #include "platform/workspace/ProcessTable.h"
@@ -40,9 +40,9 @@ std::string Launcher::VersionText(std::string_view version) {
 }
 
 bool Launcher::AgentRuns() {
-    // A running agent holds its port; a crashed one leaves no live port behind.
-    return vnl::ports::RemotePort::lookup(vnl::common::VNL_TesselServerCFMessagePortName).status ==
-           vnl::ports::Status::Ok;
+    // A running agent holds its port's name from the first moment of its
+    // start, before the port opens; a crashed one holds nothing.
+    return vnl::ports::LocalPort::claimed(vnl::common::VNL_TesselServerCFMessagePortName);
 }
 
 bool Launcher::Launch(std::string_view version) {

@@ -57,12 +57,17 @@ void noteIfAnotherCopyServes() {
                        ResumeAgentMark::Path().c_str());
 }
 
+// The name is claimed first, so that a second agent quits at once; the port
+// opens once the agent can serve it (openPort).
 std::unique_ptr<vnl::ports::LocalPort> claimPort(vnl::runloop::Executor& executor,
                                                  std::unique_ptr<CVNL_UserSpaceDriver>& agent) {
-    auto created = vnl::ports::LocalPort::create(
+    auto created = vnl::ports::LocalPort::claim(
         vnl::common::VNL_TesselServerCFMessagePortName, executor,
-        [&agent](std::uint32_t code, std::span<const std::uint8_t> payload) {
-            return agent ? agent->MessageCallback(code, payload) : std::nullopt;
+        [&agent](std::uint32_t code, std::span<const std::uint8_t> payload,
+                 vnl::ports::LocalPort::Reply reply) {
+            if (agent)
+                agent->MessageCallback(code, payload,
+                                       CVNL_UserSpaceDriver::AnswerBy(std::move(reply)));
         });
     if (created.status == vnl::ports::Status::InUse) {
         noteIfAnotherCopyServes();
@@ -75,8 +80,23 @@ std::unique_ptr<vnl::ports::LocalPort> claimPort(vnl::runloop::Executor& executo
                         vnl::ports::toString(created.status));
         return nullptr;
     }
-    vnl::log::info("listening on the port %s", vnl::common::VNL_TesselServerCFMessagePortName);
     return std::move(created.port);
+}
+
+// Until now the driver found no port: a request of its own failed at once,
+// where one the agent could not take up yet would have kept it waiting for
+// its whole time-out (and made it take the agent for stuck). The agent's
+// first message tells the driver it is there.
+bool openPort(vnl::ports::LocalPort& port) {
+    const vnl::ports::Status status = port.open();
+    if (status != vnl::ports::Status::Ok) {
+        vnl::log::error("cannot open the port %s (%s); quitting",
+                        vnl::common::VNL_TesselServerCFMessagePortName,
+                        vnl::ports::toString(status));
+        return false;
+    }
+    vnl::log::info("listening on the port %s", vnl::common::VNL_TesselServerCFMessagePortName);
+    return true;
 }
 
 }  // namespace
@@ -104,15 +124,18 @@ int main() {
     if (!port)
         return EXIT_FAILURE;
 
+    // AT-SPI's calls can block for good: they are made by a helper of ours.
+    // Started first, so that it sets AT-SPI up while the rest of the start
+    // (the desktop's applications read) runs: a request that comes early is
+    // answered the sooner.
+    auto accessibility = std::make_unique<vnl::ax::RemoteAccessibility>(
+        std::vector<std::string>{besideThisProgram(kAccessibilityHelper)});
     auto preferences = vnl::prefs::FileDomain::open(vnl::common::VNL_PreferencesDomain);
     vnl::runloop::SteadyClock clock;
     vnl::desktop::DesktopBackends desktop(vnl::desktop::DesktopSession::find());
     auto workspace = desktop.makeWorkspace(executor);
-    auto pointer = desktop.makePointerReader("the driver is told the pointer is at (0, 0)");
-    // AT-SPI's calls can block for good: they are made by a helper of ours.
-    auto accessibility = std::make_unique<vnl::ax::RemoteAccessibility>(
-        std::vector<std::string>{besideThisProgram(kAccessibilityHelper)});
-    accessibility->setInterrupt(signals->descriptor());
+    auto pointer = desktop.makePointerReader(
+        "the driver's built-in procedures leave the pointer where they end");
     // Started before midi-server (at login) or outliving it (a restart), the
     // agent joins whichever server comes up, for as long as it runs.
     auto midi = vnl::midi::Client::open(kMidiClientName, executor,
@@ -124,6 +147,10 @@ int main() {
     agent = std::make_unique<CVNL_UserSpaceDriver>(CVNL_UserSpaceDriver::Context{
         executor, clock, accessibility.get(), *workspace, *pointer, midiClient.get(),
         preferences.get()});
+    if (!openPort(*port)) {
+        agent.reset();
+        return EXIT_FAILURE;
+    }
     executor.run();
     vnl::log::info("quit");
     port.reset();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "VNL_MIDI_Drivers/core/base/protocol/ControlAxis.h"
 
@@ -36,6 +37,10 @@ class VNL_DriverAction {
     virtual void Deactivate();
     // The owning keyset's emulation mode changed (only emulation actions care).
     virtual void EmulationModeChanged() {}
+    // The value the owning control's light shows while the host application
+    // owns it (an emulated button the host has lit or cleared); none: the
+    // control shows its own value.
+    virtual std::optional<std::int32_t> HostLightValue() const { return std::nullopt; }
 
     // Ends an action (none: nothing happens), first letting go of whatever
     // it holds down.

@@ -19,6 +19,13 @@ class EventOutput {
                                         bool click) = 0;
     virtual void PostMouseEndEvent(vnl::events::Point point, std::uint16_t modifiers,
                                    bool click) = 0;
+    // The same where the pointer stands, wherever that is: the start moves
+    // nothing, each continue moves by an offset, and the button goes down
+    // and up where the pointer is.
+    virtual void PostMouseStartAtPointer(std::uint16_t modifiers, bool click) = 0;
+    virtual void PostMouseContinueBy(vnl::events::Point offset, std::uint16_t modifiers,
+                                     bool click) = 0;
+    virtual void PostMouseEndAtPointer(std::uint16_t modifiers, bool click) = 0;
     virtual void PostHorizontalScrollWheelContinueEvent(std::int32_t amount) = 0;
     virtual void PostVerticalScrollWheelContinueEvent(std::int32_t amount) = 0;
 };

@@ -20,7 +20,7 @@
 #include "app/shell/install/InstallLocations.h"
 #include "app/surface/kit/QtOwnership.h"
 #include "platform/workspace/DesktopEntryIndex.h"
-#include "platform/workspace/WindowUnderPointer.h"
+#include "platform/x11/WindowUnderPointer.h"
 
 namespace vnl::inspector {
 
@@ -82,10 +82,10 @@ shell::NotificationCenter& InspectorController::notifications() const {
     return controller_.notifications();
 }
 
-workspace::WindowUnderPointer& InspectorController::windowLookup() {
+x11::WindowUnderPointer& InspectorController::windowLookup() {
     if (!windowLookup_) {
         desktopEntries_ = std::make_unique<workspace::DesktopEntryIndex>();
-        windowLookup_ = std::make_unique<workspace::WindowUnderPointer>(*desktopEntries_);
+        windowLookup_ = std::make_unique<x11::WindowUnderPointer>(*desktopEntries_);
     }
     return *windowLookup_;
 }
@@ -94,7 +94,7 @@ std::filesystem::path InspectorController::builtInCommandFile() {
     return shell::InstallLocations::forUser().supportFolder() / app::BuiltInCommandList::kFileName;
 }
 
-void InspectorController::setWindowLookup(std::unique_ptr<workspace::WindowUnderPointer> lookup) {
+void InspectorController::setWindowLookup(std::unique_ptr<x11::WindowUnderPointer> lookup) {
     windowLookup_ = std::move(lookup);
 }
 

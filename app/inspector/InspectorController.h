@@ -35,8 +35,10 @@ class VNLController;
 }
 namespace vnl::workspace {
 class DesktopEntryIndex;
+}
+namespace vnl::x11 {
 class WindowUnderPointer;
-}  // namespace vnl::workspace
+}
 
 namespace vnl::inspector {
 
@@ -93,8 +95,8 @@ class InspectorController : public QObject, public surface::cpkr_ColorPickerCont
 
     // What a mouse-position capture asks about the window under the pointer
     // (the X display's, made on first use).
-    workspace::WindowUnderPointer& windowLookup();
-    void setWindowLookup(std::unique_ptr<workspace::WindowUnderPointer> lookup);
+    x11::WindowUnderPointer& windowLookup();
+    void setWindowLookup(std::unique_ptr<x11::WindowUnderPointer> lookup);
 
     // ---- What the panes and the panel's widgets call ----------------------
     void actionParameterChanged();
@@ -177,7 +179,7 @@ class InspectorController : public QObject, public surface::cpkr_ColorPickerCont
     QPointer<QStackedWidget> editorContainer_;
     std::vector<shell::NotificationCenter::Observation> observations_;
     std::unique_ptr<workspace::DesktopEntryIndex> desktopEntries_;
-    std::unique_ptr<workspace::WindowUnderPointer> windowLookup_;
+    std::unique_ptr<x11::WindowUnderPointer> windowLookup_;
 };
 
 }  // namespace vnl::inspector

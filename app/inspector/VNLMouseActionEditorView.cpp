@@ -11,7 +11,7 @@
 #include "app/shell/VNLController.h"
 #include "app/shell/VNLNotifications.h"
 #include "platform/log/Log.h"
-#include "platform/workspace/WindowUnderPointer.h"
+#include "platform/x11/WindowUnderPointer.h"
 
 namespace vnl::inspector {
 
@@ -266,7 +266,7 @@ void VNLMouseActionEditorView::handleEndCapture() {
         }
         return;
     }
-    workspace::WindowUnderPointer& lookup = inspector().windowLookup();
+    x11::WindowUnderPointer& lookup = inspector().windowLookup();
     const app::VNLModelData* model = inspector().controller().modelData();
     const app::VNLKeyset* keyset = model ? model->selectedKeyset() : nullptr;
     const std::string keysetName = keyset ? keyset->name().value_or("") : std::string();

@@ -46,7 +46,7 @@
 #include "bench/support/LoopbackPeer.h"
 #include "platform/events/EventSink.h"
 #include "platform/events/RecordingEventSink.h"
-#include "platform/events/XTestEventSink.h"
+#include "platform/x11/XTestEventSink.h"
 #include "platform/midi/DriverHost.h"
 #include "platform/midi/LocalSystem.h"
 #include "platform/plist/Value.h"
@@ -135,6 +135,11 @@ class TimingSink : public events::EventSink {
     void mouseDown(events::Point p, events::ModifierFlags m) override { inner_->mouseDown(p, m); }
     void mouseDrag(events::Point p, events::ModifierFlags m) override { inner_->mouseDrag(p, m); }
     void mouseUp(events::Point p, events::ModifierFlags m) override { inner_->mouseUp(p, m); }
+    void mouseDownHere(events::ModifierFlags m) override { inner_->mouseDownHere(m); }
+    void mouseUpHere(events::ModifierFlags m) override { inner_->mouseUpHere(m); }
+    void mouseMoveBy(double x, double y, events::ModifierFlags m) override {
+        inner_->mouseMoveBy(x, y, m);
+    }
     void scroll(std::int32_t v, std::int32_t h) override { inner_->scroll(v, h); }
     std::optional<events::Point> pointerPosition() override { return inner_->pointerPosition(); }
 
@@ -381,8 +386,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Xvfb did not start\n");
         return 1;
     }
-    auto xtestSink = std::make_unique<events::XTestEventSink>(xvfb.display());
-    events::XTestEventSink* xtestBackend = xtestSink.get();
+    auto xtestSink = std::make_unique<x11::XTestEventSink>(xvfb.display());
+    x11::XTestEventSink* xtestBackend = xtestSink.get();
     const PressTimes xtest = pressLatencies(
         std::move(xtestSink), [xtestBackend] { xtestBackend->sync(); }, presses);
     if (xtest.total.empty()) {

@@ -40,6 +40,10 @@ class Accessibility {
     // nullopt: calls wait as long as the backend's own limit allows.
     virtual void setDeadline(std::optional<TimePoint> deadline) = 0;
     virtual std::optional<TimePoint> deadline() const = 0;
+    // A descriptor whose readability ends a call's wait at once, the call
+    // failing (its owner is ending); -1: none. A backend whose calls never
+    // wait past their deadline may ignore it.
+    virtual void setInterrupt(int /*descriptor*/) {}
 
     // Calls changed on this thread when a value, text, label, state or child
     // list of an element of that application changes. Changes wait until the

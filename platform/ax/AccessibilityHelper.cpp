@@ -5,12 +5,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <vector>
 
 #include "platform/ax/AtspiAccessibility.h"
 #include "platform/ax/HelperFrameReader.h"
-#include "platform/log/Log.h"
 
 namespace vnl::ax {
 namespace {
@@ -21,8 +21,6 @@ using TimePoint = Accessibility::TimePoint;
 constexpr int kIdleTickMs = 100;
 // The answer must still travel back before the caller's deadline.
 constexpr std::chrono::milliseconds kAnswerMargin{5};
-constexpr std::uint8_t kSucceeded = 1;
-constexpr std::uint8_t kFailed = 0;
 
 bool sendFrame(const HelperFrame& frame) {
     const auto& bytes = frame.bytes();
@@ -50,7 +48,12 @@ int AccessibilityHelper::run() {
         sendFrame(ready(false));
         return kHelperExitUnavailable;
     }
-    AccessibilityHelper helper(std::move(accessibility));
+    return serve(std::move(accessibility));
+}
+
+int AccessibilityHelper::serve(std::unique_ptr<Accessibility> accessibility,
+                               std::size_t maxElements) {
+    AccessibilityHelper helper(std::move(accessibility), maxElements);
     if (!sendFrame(ready(true)))
         return EXIT_SUCCESS;
     std::vector<std::uint8_t> buffer(HelperFrame::kMaxBytes);
@@ -70,23 +73,9 @@ int AccessibilityHelper::run() {
     }
 }
 
-AccessibilityHelper::AccessibilityHelper(std::unique_ptr<Accessibility> accessibility)
-    : accessibility_(std::move(accessibility)) {}
-
-AccessibilityHelper::Handle AccessibilityHelper::keep(ElementPtr element) {
-    if (!element || elements_.size() >= kMaxElements) {
-        if (element)
-            VNL_LOG_LIMITED(LOG_WARNING,
-                            "accessibility helper: %zu elements are held already: no more are "
-                            "handed out until some are released",
-                            elements_.size());
-        return 0;
-    }
-    while (nextHandle_ == 0 || elements_.contains(nextHandle_))
-        ++nextHandle_;
-    elements_.emplace(nextHandle_, std::move(element));
-    return nextHandle_++;
-}
+AccessibilityHelper::AccessibilityHelper(std::unique_ptr<Accessibility> accessibility,
+                                         std::size_t maxElements)
+    : accessibility_(std::move(accessibility)), maxElements_(maxElements) {}
 
 void AccessibilityHelper::release(HelperFrameReader& frame) {
     auto count = frame.get<std::uint32_t>();
@@ -134,38 +123,46 @@ std::optional<HelperFrame> AccessibilityHelper::handle(std::span<const std::uint
     release(frame);
     auto what = frame.get<std::uint8_t>();
     HelperFrame result;
-    bool succeeded = false;
+    auto outcome = HelperOutcome::Failed;
     const TimePoint until{std::chrono::nanoseconds(*deadline)};
     if (what && !frame.failed() && std::chrono::steady_clock::now() < until) {
         accessibility_->setDeadline(until - kAnswerMargin);
-        succeeded = answer(static_cast<HelperCall>(*what), frame, result) && !frame.failed();
+        outcome = answer(static_cast<HelperCall>(*what), frame, result);
         accessibility_->setDeadline(std::nullopt);
     }
     HelperFrame reply(HelperFrame::Kind::Reply);
-    reply.put(*sequence).put(succeeded ? kSucceeded : kFailed);
-    if (succeeded)
+    reply.put(*sequence).put(static_cast<std::uint8_t>(outcome));
+    if (outcome == HelperOutcome::Succeeded)
         reply.putBytes(result.bytes());
     return reply;
 }
 
-bool AccessibilityHelper::putList(const std::optional<ElementList>& list, HelperFrame& reply) {
+HelperOutcome AccessibilityHelper::putList(const std::optional<ElementList>& list,
+                                           HelperFrame& reply) {
     if (!list || list->size() > kMaxListed)
-        return false;
+        return HelperOutcome::Failed;
+    if (std::any_of(list->begin(), list->end(), [](const ElementPtr& element) { return !element; }))
+        return HelperOutcome::Failed;
+    // The agent says so and replaces the helper: one that holds this many
+    // has lost track of what the agent still uses.
+    if (list->size() > maxElements_ - elements_.size())
+        return HelperOutcome::Full;
     reply.put(static_cast<std::uint32_t>(list->size()));
     for (const auto& element : *list) {
-        Handle handle = keep(element);
-        if (handle == 0)
-            return false;
-        reply.put(handle);
+        while (nextHandle_ == 0 || elements_.contains(nextHandle_))
+            ++nextHandle_;
+        elements_.emplace(nextHandle_, element);
+        reply.put(nextHandle_++);
     }
-    return true;
+    return HelperOutcome::Succeeded;
 }
 
-bool AccessibilityHelper::answer(HelperCall what, HelperFrameReader& arguments,
-                                 HelperFrame& reply) {
+HelperOutcome AccessibilityHelper::answer(HelperCall what, HelperFrameReader& arguments,
+                                          HelperFrame& reply) {
     if (what == HelperCall::Windows) {
         auto pid = arguments.get<std::int32_t>();
-        return pid && putList(accessibility_->windows(static_cast<pid_t>(*pid)), reply);
+        return pid ? putList(accessibility_->windows(static_cast<pid_t>(*pid)), reply)
+                   : HelperOutcome::Failed;
     }
     if (what == HelperCall::Changes) {
         accessibility_->deliverChanges();
@@ -173,15 +170,33 @@ bool AccessibilityHelper::answer(HelperCall what, HelperFrameReader& arguments,
         for (std::uint32_t id : changed_)
             reply.put(id);
         changed_.clear();
-        return true;
+        return HelperOutcome::Succeeded;
     }
     auto handle = arguments.get<Handle>();
     auto found = handle ? elements_.find(*handle) : elements_.end();
     if (found == elements_.end())
-        return false;
+        return HelperOutcome::Failed;
     // Held while it answers: a release cannot come in the middle.
     ElementPtr element = found->second;
-    return answerElement(what, *element, arguments, reply);
+    if (listsElements(what))
+        return putList(elementsOf(what, *element), reply);
+    return answerElement(what, *element, arguments, reply) ? HelperOutcome::Succeeded
+                                                           : HelperOutcome::Failed;
+}
+
+std::optional<ElementList> AccessibilityHelper::elementsOf(HelperCall what, Element& element) {
+    switch (what) {
+        case HelperCall::Children:
+            return element.children();
+        case HelperCall::SelectedRows:
+            return element.selectedRows();
+        case HelperCall::Parent:
+            if (auto parent = element.parent())
+                return ElementList{std::move(parent)};
+            return std::nullopt;
+        default:
+            return std::nullopt;
+    }
 }
 
 bool AccessibilityHelper::answerElement(HelperCall what, Element& element,
@@ -195,15 +210,6 @@ bool AccessibilityHelper::answerElement(HelperCall what, Element& element,
                 .put(static_cast<std::uint8_t>(basics->subrole))
                 .putText(basics->identifier);
             return true;
-        }
-        case HelperCall::Children:
-            return putList(element.children(), reply);
-        case HelperCall::SelectedRows:
-            return putList(element.selectedRows(), reply);
-        case HelperCall::Parent: {
-            Handle parent = keep(element.parent());
-            reply.put(parent);
-            return parent != 0;
         }
         case HelperCall::Title:
         case HelperCall::Description:

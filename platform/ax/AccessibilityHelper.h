@@ -3,8 +3,10 @@
 // AtspiAccessibility) and answers the calls that come on its socket, each
 // under the deadline the caller sent with it. Elements handed out are kept
 // under handles until the caller releases them, at most kMaxElements at a
-// time. Between calls it takes in AT-SPI's events, so that the bus's notices
-// never pile up, and collects which observations saw a change.
+// time; an answer that would pass that limit hands out none of its elements
+// and says the helper is full. Between calls it takes in AT-SPI's events, so
+// that the bus's notices never pile up, and collects which observations saw
+// a change.
 
 #include <sys/types.h>
 
@@ -24,11 +26,15 @@ class AccessibilityHelper {
   public:
     static constexpr std::size_t kMaxElements = 65536;
 
-    // Serves on kHelperSocketFd until the other end closes; the process's
-    // exit status. Ends with the process that started it.
+    // Serves AT-SPI on kHelperSocketFd until the other end closes; the
+    // process's exit status. Ends with the process that started it.
     static int run();
+    // The same for an Accessibility already open (a tree in memory).
+    static int serve(std::unique_ptr<Accessibility> accessibility,
+                     std::size_t maxElements = kMaxElements);
 
-    explicit AccessibilityHelper(std::unique_ptr<Accessibility> accessibility);
+    explicit AccessibilityHelper(std::unique_ptr<Accessibility> accessibility,
+                                 std::size_t maxElements = kMaxElements);
     // Serves one frame; the reply to send, if any.
     std::optional<HelperFrame> handle(std::span<const std::uint8_t> bytes);
     // Takes in the events that arrived.
@@ -36,14 +42,17 @@ class AccessibilityHelper {
 
   private:
     using Handle = std::uint32_t;
-    bool answer(HelperCall what, HelperFrameReader& arguments, HelperFrame& reply);
-    bool answerElement(HelperCall what, Element& element, HelperFrameReader& arguments,
-                       HelperFrame& reply);
-    bool putList(const std::optional<ElementList>& list, HelperFrame& reply);
-    Handle keep(ElementPtr element);
+    HelperOutcome answer(HelperCall what, HelperFrameReader& arguments, HelperFrame& reply);
+    // The calls that answer with something other than elements.
+    static bool answerElement(HelperCall what, Element& element, HelperFrameReader& arguments,
+                              HelperFrame& reply);
+    static std::optional<ElementList> elementsOf(HelperCall what, Element& element);
+    // Keeps the listed elements and puts their handles; all or none.
+    HelperOutcome putList(const std::optional<ElementList>& list, HelperFrame& reply);
     void release(HelperFrameReader& frame);
 
     std::unique_ptr<Accessibility> accessibility_;
+    const std::size_t maxElements_;
     std::map<Handle, ElementPtr> elements_;
     Handle nextHandle_ = 1;
     std::map<std::uint32_t, std::unique_ptr<Accessibility::Observation>> observations_;

@@ -4,7 +4,7 @@
 
 #include "platform/ax/AtspiElement.h"
 #include "platform/ax/AtspiSession.h"
-#include "platform/ax/XTopLevelWindows.h"
+#include "platform/x11/XTopLevelWindows.h"
 
 namespace vnl::ax {
 namespace {
@@ -63,11 +63,11 @@ std::unique_ptr<AtspiAccessibility> AtspiAccessibility::open(std::string display
     GObjectRef<AtspiAccessible> desktop(atspi_get_desktop(kOnlyDesktop));
     atspi_accessible_set_cache_mask(desktop.get(), ATSPI_CACHE_STATES);
     return std::unique_ptr<AtspiAccessibility>(new AtspiAccessibility(
-        std::move(session), std::make_shared<XTopLevelWindows>(std::move(displayName))));
+        std::move(session), std::make_shared<x11::XTopLevelWindows>(std::move(displayName))));
 }
 
 AtspiAccessibility::AtspiAccessibility(std::shared_ptr<AtspiSession> session,
-                                       std::shared_ptr<XTopLevelWindows> x11)
+                                       std::shared_ptr<x11::XTopLevelWindows> x11)
     : session_(std::move(session)), x11_(std::move(x11)) {}
 
 AtspiAccessibility::~AtspiAccessibility() = default;

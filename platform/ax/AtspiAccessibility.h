@@ -12,10 +12,13 @@
 
 #include "platform/ax/Accessibility.h"
 
+namespace vnl::x11 {
+class XTopLevelWindows;
+}
+
 namespace vnl::ax {
 
 class AtspiSession;
-class XTopLevelWindows;
 
 class AtspiAccessibility : public Accessibility {
   public:
@@ -34,10 +37,10 @@ class AtspiAccessibility : public Accessibility {
   private:
     class AtspiObservation;
     AtspiAccessibility(std::shared_ptr<AtspiSession> session,
-                       std::shared_ptr<XTopLevelWindows> x11);
+                       std::shared_ptr<x11::XTopLevelWindows> x11);
 
     std::shared_ptr<AtspiSession> session_;
-    std::shared_ptr<XTopLevelWindows> x11_;
+    std::shared_ptr<x11::XTopLevelWindows> x11_;
 };
 
 }  // namespace vnl::ax

@@ -298,7 +298,7 @@ std::optional<AtspiRect> AtspiElement::extents() {
     return copy;
 }
 
-std::optional<XTopLevelWindows::Frame> AtspiElement::x11Frame() {
+std::optional<x11::XTopLevelWindows::Frame> AtspiElement::x11Frame() {
     if (!windowOf_)
         return std::nullopt;
     auto name = title();
@@ -314,7 +314,7 @@ std::optional<Point> AtspiElement::position() {
     // window-relative coordinates) is measured on the X server instead.
     if ((!rect || (rect->width <= 0 && rect->height <= 0)) && windowOf_) {
         if (auto frame = x11Frame())
-            return frame->position;
+            return Point{frame->position.x, frame->position.y};
     }
     if (!rect)
         return std::nullopt;
@@ -325,7 +325,7 @@ std::optional<Size> AtspiElement::size() {
     auto rect = extents();
     if ((!rect || (rect->width <= 0 && rect->height <= 0)) && windowOf_) {
         if (auto frame = x11Frame())
-            return frame->size;
+            return Size{frame->size.width, frame->size.height};
     }
     if (!rect)
         return std::nullopt;

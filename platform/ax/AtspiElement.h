@@ -17,7 +17,7 @@
 #include "platform/ax/AtspiSession.h"
 #include "platform/ax/Element.h"
 #include "platform/ax/GObjectRef.h"
-#include "platform/ax/XTopLevelWindows.h"
+#include "platform/x11/XTopLevelWindows.h"
 
 namespace vnl::ax {
 
@@ -25,7 +25,7 @@ class AtspiElement : public Element, public std::enable_shared_from_this<AtspiEl
   public:
     struct Context {
         std::shared_ptr<AtspiSession> session;
-        std::shared_ptr<XTopLevelWindows> x11;
+        std::shared_ptr<vnl::x11::XTopLevelWindows> x11;
     };
 
     // windowOf: for a top-level window, its application's process id.
@@ -62,7 +62,7 @@ class AtspiElement : public Element, public std::enable_shared_from_this<AtspiEl
     GObjectRef<AtspiStateSet> states();
     bool hasState(AtspiStateType state);
     std::optional<AtspiRect> extents();
-    std::optional<XTopLevelWindows::Frame> x11Frame();
+    std::optional<x11::XTopLevelWindows::Frame> x11Frame();
     std::optional<gint> actionIndex(std::initializer_list<const char*> names);
     // The object as one of its interfaces; empty when it has none or the
     // deadline has passed (finding out may ask the application).

@@ -25,7 +25,7 @@ enum class HelperCall : std::uint8_t {
     Changes,      // → observation ids that saw a change
     Basics,
     Children,
-    Parent,
+    Parent,  // → one handle, listed as the others are
     Title,
     Description,
     Value,
@@ -39,6 +39,17 @@ enum class HelperCall : std::uint8_t {
     Press,
     Raise,
 };
+
+// Calls whose answer lists element handles, [count][handle]..., each of
+// which the helper holds until the agent releases it.
+inline constexpr bool listsElements(HelperCall call) {
+    return call == HelperCall::Windows || call == HelperCall::Children ||
+           call == HelperCall::Parent || call == HelperCall::SelectedRows;
+}
+
+// How a call went: the byte after a reply's sequence. Full: the helper holds
+// as many elements as it may and hands out no more.
+enum class HelperOutcome : std::uint8_t { Failed, Succeeded, Full };
 
 // How an element's value travels: its kind, then a number or a text.
 enum class HelperValueKind : std::uint8_t { None, Number, Text };

@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/ax/HelperFrameReader.h"
+#include "platform/ax/HelperReply.h"
 #include "platform/log/Log.h"
 #include "platform/runloop/SpawnSetup.h"
 
@@ -26,6 +28,14 @@ constexpr std::size_t kMaxReleasesPerFrame = 4096;
 // What one tend() reads at most, so a chatty helper cannot hold the loop.
 constexpr int kMaxFramesPerTend = 64;
 constexpr int kNoWait = 0;
+// A call's kind, sequence, deadline, release count and what it asks; the
+// releases and its arguments come on top.
+constexpr std::size_t kCallHeader =
+    sizeof(std::uint8_t) * 2 + sizeof(std::uint32_t) * 2 + sizeof(std::int64_t);
+
+const std::string kCannotWrite = "cannot be written to";
+const std::string kFull = "holds as many elements as it may";
+constexpr const char* kNoRoom = "the helper took nothing more from its socket";
 
 using runloop::SpawnSetup;
 
@@ -77,7 +87,7 @@ HelperLink::HelperLink(std::vector<std::string> command) : command_(std::move(co
 
 HelperLink::~HelperLink() {
     if (fd_ >= 0)
-        stop(nullptr);
+        dropHelper();
 }
 
 bool HelperLink::start() {
@@ -115,44 +125,53 @@ bool HelperLink::start() {
     fd_ = pair[0];
     pid_ = pid;
     ready_ = false;
-    ++generation_;
-    unanswered_.reset();
-    released_.clear();
-    VNL_LOG_LIMITED(LOG_INFO, "accessibility: started the helper that speaks to AT-SPI (pid %d)",
-                    pid);
+    // The line of a replacement's incident says that another one starts.
+    if (++generation_ == 1)
+        log::info("accessibility: started the helper that speaks to AT-SPI (pid %d)", pid);
     if (onStart_)
         onStart_();
     return true;
 }
 
-void HelperLink::stop(const char* why) {
-    if (why != nullptr)
-        VNL_LOG_LIMITED(LOG_WARNING, "accessibility: the helper (pid %d) %s: it is ended", pid_,
-                        why);
+void HelperLink::dropHelper() {
     ::kill(pid_, SIGKILL);
     ::close(fd_);
     unreaped_.push_back(pid_);
     fd_ = -1;
     pid_ = -1;
     unanswered_.reset();
+    unsent_.clear();
     released_.clear();
+    fullSince_.reset();
     reap();
 }
 
+void HelperLink::replace(const std::string& why) {
+    const pid_t stuck = pid_;
+    dropHelper();
+    const bool started = ensureRunning();
+    const std::string told =
+        "the helper " + why +
+        (started ? ": it was ended and another one started"
+                 : ": it was ended; another one starts within a second");
+    if (unansweredRequests_ > 0)
+        endIncident(told);
+    else
+        VNL_LOG_LIMITED(LOG_WARNING, "accessibility: %s (pid %d)", told.c_str(), stuck);
+}
+
 void HelperLink::ended() {
-    // One that could not reach the bus has said why itself.
-    if (!unavailable_)
-        VNL_LOG_LIMITED(LOG_WARNING,
-                        "accessibility: the helper (pid %d) ended by itself; another one "
-                        "starts",
-                        pid_);
-    ::close(fd_);
-    unreaped_.push_back(pid_);
-    fd_ = -1;
-    pid_ = -1;
-    unanswered_.reset();
-    released_.clear();
-    reap();
+    const pid_t gone = pid_;
+    dropHelper();
+    const std::string why = "the helper ended by itself; another one starts";
+    if (unansweredRequests_ > 0)
+        endIncident(why);
+    else if (!unavailable_)  // one that could not reach the bus has said why itself
+        VNL_LOG_LIMITED(LOG_WARNING, "accessibility: %s (pid %d)", why.c_str(), gone);
+}
+
+void HelperLink::endIncident(const std::string& why) {
+    noReply_.add(std::exchange(unansweredRequests_, 0), why);
 }
 
 void HelperLink::reap() {
@@ -179,36 +198,48 @@ HelperLink::Read HelperLink::readFrame(int timeoutMs, std::uint32_t sequence,
         return Read::Nothing;
     if (watch[0].revents == 0)
         return watch[1].revents != 0 ? Read::Interrupted : Read::Nothing;
-    auto& buffer = received_;
-    ssize_t got = ::recv(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT);
+    ssize_t got = ::recv(fd_, received_.data(), received_.size(), MSG_DONTWAIT);
     if (got < 0 && (errno == EAGAIN || errno == EINTR))
         return Read::Nothing;
     if (got <= 0)
         return Read::Gone;
-    HelperFrameReader frame(std::span(buffer.data(), static_cast<std::size_t>(got)));
-    auto kind = frame.get<std::uint8_t>();
-    if (kind == static_cast<std::uint8_t>(HelperFrame::Kind::Ready)) {
+    const std::span bytes(received_.data(), static_cast<std::size_t>(got));
+    HelperFrameReader frame(bytes);
+    if (frame.get<std::uint8_t>() == static_cast<std::uint8_t>(HelperFrame::Kind::Ready)) {
         auto available = frame.get<std::uint8_t>();
         ready_ = available.value_or(0) != 0;
         unavailable_ = !ready_;
         return Read::Other;
     }
-    if (kind != static_cast<std::uint8_t>(HelperFrame::Kind::Reply))
-        return Read::Other;
-    auto replied = frame.get<std::uint32_t>();
-    auto succeeded = frame.get<std::uint8_t>();
-    if (!replied || !succeeded)
-        return Read::Other;
-    if (unanswered_ && unanswered_->sequence == *replied)
+    auto reply = HelperReply::read(bytes);
+    return reply ? readReply(*reply, sequence, answer) : Read::Other;
+}
+
+HelperLink::Read HelperLink::readReply(const HelperReply& reply, std::uint32_t sequence,
+                                       std::vector<std::uint8_t>& answer) {
+    if (unanswered_ && unanswered_->sequence == reply.sequence()) {
+        // Its call gave up before it came: what it hands out goes back.
+        const HelperCall what = unanswered_->what;
+        if (listsElements(what)) {
+            auto listed = reply.listed();
+            released_.insert(released_.end(), listed.begin(), listed.end());
+        }
         unanswered_.reset();
-    if (*replied != sequence)
+        endIncident(std::string("the helper answered about ") + callName(what) +
+                    " after the request's deadline");
+        return reply.outcome() == HelperOutcome::Full ? Read::Full : Read::Other;
+    }
+    if (reply.sequence() != sequence)
         return Read::Other;
-    if (*succeeded == 0)
-        return Read::Failed;
-    std::size_t header = sizeof(std::uint8_t) * 2 + sizeof(std::uint32_t);
-    answer.assign(buffer.begin() + static_cast<std::ptrdiff_t>(header),
-                  buffer.begin() + static_cast<std::ptrdiff_t>(got));
-    return Read::Answer;
+    switch (reply.outcome()) {
+        case HelperOutcome::Succeeded:
+            answer.assign(reply.answer().begin(), reply.answer().end());
+            return Read::Answer;
+        case HelperOutcome::Full:
+            return Read::Full;
+        default:
+            return Read::Failed;
+    }
 }
 
 std::optional<std::vector<std::uint8_t>> HelperLink::call(HelperCall what,
@@ -220,28 +251,48 @@ std::optional<std::vector<std::uint8_t>> HelperLink::call(HelperCall what,
     if (Clock::now() >= deadline)
         return std::nullopt;
     if (unanswered_ && !awaitEarlierAnswer(deadline)) {
-        VNL_LOG_LIMITED(LOG_WARNING,
-                        "accessibility: the helper is still busy with an earlier call: the "
-                        "request for %s gets no reply",
-                        callName(what));
+        if (unanswered_)
+            ++unansweredRequests_;
+        else if (fd_ >= 0)
+            noReply_.add(1, "the helper answered an earlier call only at the request's deadline");
         return std::nullopt;
+    }
+    switch (sendWithin(deadline, [this] { return flush(); })) {
+        case Sent::Yes:
+            break;
+        case Sent::NoRoom:
+            noReply_.add(1, kNoRoom);
+            return std::nullopt;
+        case Sent::Broken:
+            ++unansweredRequests_;
+            replace(kCannotWrite);
+            return std::nullopt;
     }
     const std::uint32_t sequence = nextSequence_++;
+    if (nextSequence_ == 0)
+        nextSequence_ = 1;
+    const std::size_t fixed = kCallHeader + arguments.bytes().size();
+    const std::size_t room =
+        fixed < HelperFrame::kMaxBytes ? (HelperFrame::kMaxBytes - fixed) / sizeof(Handle) : 0;
+    const std::size_t riding = std::min({released_.size(), kMaxReleasesPerFrame, room});
     HelperFrame frame(HelperFrame::Kind::Call);
     frame.put(sequence).put(nanoseconds(deadline));
-    frame.put(static_cast<std::uint32_t>(released_.size()));
-    for (Handle handle : released_)
-        frame.put(handle);
-    released_.clear();
+    frame.put(static_cast<std::uint32_t>(riding));
+    for (std::size_t i = 0; i < riding; ++i)
+        frame.put(released_[i]);
     frame.put(static_cast<std::uint8_t>(what)).putBytes(arguments.bytes());
-    const auto& bytes = frame.bytes();
-    ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (sent != static_cast<ssize_t>(bytes.size())) {
-        if (errno == EAGAIN)
+    switch (sendWithin(deadline, [&] { return sendNow(frame); })) {
+        case Sent::Yes:
+            break;
+        case Sent::NoRoom:
+            noReply_.add(1, kNoRoom);
             return std::nullopt;
-        stop("cannot be written to");
-        return std::nullopt;
+        case Sent::Broken:
+            ++unansweredRequests_;
+            replace(kCannotWrite);
+            return std::nullopt;
     }
+    released_.erase(released_.begin(), released_.begin() + static_cast<std::ptrdiff_t>(riding));
     std::vector<std::uint8_t> answer;
     for (int left = millisecondsUntil(deadline); left > 0;) {
         switch (readFrame(left, sequence, answer)) {
@@ -249,7 +300,12 @@ std::optional<std::vector<std::uint8_t>> HelperLink::call(HelperCall what,
                 return answer;
             case Read::Failed:
                 return std::nullopt;
+            case Read::Full:
+                ++unansweredRequests_;
+                replace(kFull);
+                return std::nullopt;
             case Read::Gone:
+                ++unansweredRequests_;
                 ended();
                 return std::nullopt;
             case Read::Interrupted:
@@ -263,11 +319,8 @@ std::optional<std::vector<std::uint8_t>> HelperLink::call(HelperCall what,
     }
     // A helper still setting AT-SPI up has until its start limit.
     auto stuckAt = ready_ ? deadline : std::max(deadline, startedAt_ + kStartLimit);
-    unanswered_ = Unanswered{sequence, stuckAt + kStuckAfter};
-    VNL_LOG_LIMITED(LOG_WARNING,
-                    "accessibility: no answer about %s before the request's deadline: the "
-                    "request gets no reply",
-                    callName(what));
+    unanswered_ = Unanswered{sequence, what, stuckAt + kStuckAfter};
+    ++unansweredRequests_;
     return std::nullopt;
 }
 
@@ -283,6 +336,8 @@ bool HelperLink::awaitEarlierAnswer(TimePoint deadline) {
         auto read = readFrame(left, 0, ignored);
         if (read == Read::Gone)
             ended();
+        if (read == Read::Full)
+            replace(kFull);
         if (read == Read::Interrupted)
             break;
     }
@@ -290,25 +345,79 @@ bool HelperLink::awaitEarlierAnswer(TimePoint deadline) {
     return fd_ >= 0 && !unanswered_ && Clock::now() < deadline;
 }
 
-void HelperLink::send(const HelperFrame& frame) {
+// The socket holds little: a helper that is reading what waits (many
+// releases at once) makes room soon, and a call waits for it.
+HelperLink::Sent HelperLink::sendWithin(TimePoint deadline, const std::function<Sent()>& attempt) {
+    for (;;) {
+        const Sent sent = attempt();
+        int left = millisecondsUntil(deadline);
+        if (sent != Sent::NoRoom || left <= 0)
+            return sent;
+        pollfd watch[] = {{fd_, POLLOUT, 0}, {interrupt_, POLLIN, 0}};
+        int polled = ::poll(watch, interrupt_ >= 0 ? 2 : 1, left);
+        if (polled < 0 && errno != EINTR)
+            return Sent::Broken;
+        if (interrupt_ >= 0 && watch[1].revents != 0)
+            return Sent::NoRoom;
+    }
+}
+
+HelperLink::Sent HelperLink::sendNow(const HelperFrame& frame) {
+    const auto& bytes = frame.bytes();
+    ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (sent == static_cast<ssize_t>(bytes.size())) {
+        fullSince_.reset();
+        return Sent::Yes;
+    }
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+        if (!fullSince_)
+            fullSince_ = Clock::now();
+        return Sent::NoRoom;
+    }
+    return Sent::Broken;
+}
+
+HelperLink::Sent HelperLink::flush() {
+    if (fd_ < 0)
+        return Sent::Yes;
+    Sent sent = Sent::Yes;
+    while (sent == Sent::Yes && !unsent_.empty()) {
+        sent = sendNow(unsent_.front());
+        if (sent == Sent::Yes)
+            unsent_.pop_front();
+    }
+    while (sent == Sent::Yes && released_.size() >= kMaxReleasesPerFrame) {
+        HelperFrame frame(HelperFrame::Kind::Release);
+        frame.put(static_cast<std::uint32_t>(kMaxReleasesPerFrame));
+        for (std::size_t i = 0; i < kMaxReleasesPerFrame; ++i)
+            frame.put(released_[i]);
+        sent = sendNow(frame);
+        if (sent == Sent::Yes)
+            released_.erase(released_.begin(),
+                            released_.begin() + static_cast<std::ptrdiff_t>(kMaxReleasesPerFrame));
+    }
+    return sent;
+}
+
+void HelperLink::send(HelperFrame frame) {
     if (fd_ < 0)
         return;
-    const auto& bytes = frame.bytes();
-    ::send(fd_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    unsent_.push_back(std::move(frame));
+    if (unsent_.size() > kMaxUnsentFrames)
+        replace("took none of the last frames sent to it");
+    else if (flush() == Sent::Broken)
+        replace(kCannotWrite);
 }
 
 void HelperLink::release(Handle handle, std::uint64_t generation) {
     if (generation != generation_ || fd_ < 0)
         return;
     released_.push_back(handle);
-    if (released_.size() < kMaxReleasesPerFrame)
-        return;
-    HelperFrame frame(HelperFrame::Kind::Release);
-    frame.put(static_cast<std::uint32_t>(released_.size()));
-    for (Handle each : released_)
-        frame.put(each);
-    released_.clear();
-    send(frame);
+    // Once a frame's worth more waits: tend() tries again while it cannot go.
+    if (released_.size() > kMaxReleases)
+        replace("was given back more elements than it may hold");
+    else if (released_.size() % kMaxReleasesPerFrame == 0 && flush() == Sent::Broken)
+        replace(kCannotWrite);
 }
 
 void HelperLink::tend() {
@@ -326,15 +435,23 @@ void HelperLink::tend() {
             ended();
             return;
         }
+        if (read == Read::Full) {
+            replace(kFull);
+            return;
+        }
     }
     const auto now = Clock::now();
-    if (unanswered_ && now >= unanswered_->stuckAt) {
-        stop("did not answer within the request's time");
-        ensureRunning();
-    } else if (!ready_ && now >= startedAt_ + kStartLimit) {
-        stop("did not set AT-SPI up in time");
-        ensureRunning();
-    }
+    if (unanswered_ && now >= unanswered_->stuckAt)
+        replace(std::string("did not answer about ") + callName(unanswered_->what) +
+                " within the request's time");
+    else if (!ready_ && now >= startedAt_ + kStartLimit)
+        replace("did not set AT-SPI up in time");
+    else if (released_.size() > kMaxReleases)
+        replace("was given back more elements than it may hold");
+    else if (flush() == Sent::Broken)
+        replace(kCannotWrite);
+    else if (ready_ && fullSince_ && now - *fullSince_ >= kFullLimit)
+        replace("took nothing from its socket for longer than any call may take");
 }
 
 }  // namespace vnl::ax

@@ -57,7 +57,7 @@ std::optional<Accessibility::TimePoint> RemoteAccessibility::deadline() const {
 void RemoteAccessibility::sendObserve(std::uint32_t id, pid_t pid) {
     HelperFrame frame(HelperFrame::Kind::Observe);
     frame.put(id).put(static_cast<std::int32_t>(pid));
-    link_->send(frame);
+    link_->send(std::move(frame));
 }
 
 std::unique_ptr<Accessibility::Observation> RemoteAccessibility::observe(
@@ -72,7 +72,7 @@ void RemoteAccessibility::endObservation(std::uint32_t id) {
     observed_.erase(id);
     HelperFrame frame(HelperFrame::Kind::EndObserve);
     frame.put(id);
-    link_->send(frame);
+    link_->send(std::move(frame));
 }
 
 void RemoteAccessibility::deliverChanges() {

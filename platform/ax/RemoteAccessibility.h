@@ -31,9 +31,8 @@ class RemoteAccessibility : public Accessibility {
     // Also replaces a helper that is stuck, so call it regularly.
     void deliverChanges() override;
 
-    // A descriptor whose readability ends any wait for the helper at once
-    // (SignalWatch::descriptor), so that a signal to end is handled promptly.
-    void setInterrupt(int descriptor);
+    // Ends a wait for the helper at once.
+    void setInterrupt(int descriptor) override;
     // The helper's process id; -1 while none runs.
     pid_t helperPid() const;
 

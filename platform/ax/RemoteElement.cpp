@@ -85,10 +85,8 @@ ElementPtr RemoteElement::parent() {
     if (!answer)
         return nullptr;
     HelperFrameReader reader(*answer);
-    auto handle = reader.get<HelperLink::Handle>();
-    if (!handle)
-        return nullptr;
-    return std::make_shared<RemoteElement>(link_, *handle);
+    auto listed = listFrom(link_, reader);
+    return listed && listed->size() == 1 ? listed->front() : nullptr;
 }
 
 std::optional<std::string> RemoteElement::title() {

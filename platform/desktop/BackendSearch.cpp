@@ -1,6 +1,9 @@
 #include "platform/desktop/BackendSearch.h"
 
+#include <algorithm>
 #include <array>
+#include <string_view>
+#include <utility>
 
 #include "platform/events/EventPeer.h"
 #include "platform/gnome/GnomeShellWorkspace.h"
@@ -17,9 +20,12 @@ namespace vnl::desktop {
 namespace {
 
 // One way into a family of Wayland compositors. Each open returns nothing,
-// with the reason, when the session's compositor does not serve it.
+// with the reason, when the session's compositor does not serve it; isFor
+// tells whether the session's compositor is of the family, so that what is
+// said names only the reasons that apply to it.
 struct WaylandBackend {
     const char* name;
+    bool (*isFor)(const DesktopSession& session);
     std::unique_ptr<events::EventPeer> (*openEventPeer)(const DesktopSession& session,
                                                         runloop::Executor& loop,
                                                         std::string& whyNot);
@@ -36,7 +42,8 @@ std::unique_ptr<events::EventPeer> openWlrootsSink(const DesktopSession& session
 std::unique_ptr<workspace::WorkspacePeer> openWlrootsWorkspace(const DesktopSession& session,
                                                                runloop::Executor& loop,
                                                                std::string& whyNot) {
-    return wayland::WlrootsWorkspace::open(session.waylandSocket(), loop, whyNot);
+    return wayland::WlrootsWorkspace::open(session.waylandSocket(), loop, whyNot,
+                                           session.swaySocket());
 }
 
 std::unique_ptr<events::EventPeer> openKWinSink(const DesktopSession& session,
@@ -62,20 +69,48 @@ std::unique_ptr<workspace::WorkspacePeer> openGnomeWorkspace(const DesktopSessio
     return gnome::GnomeShellWorkspace::open(loop, {}, whyNot);
 }
 
-constexpr std::array kWaylandBackends = {
-    WaylandBackend{"wlroots", openWlrootsSink, openWlrootsWorkspace},
-    WaylandBackend{"KWin", openKWinSink, openKWinWorkspace},
-    WaylandBackend{"GNOME", openGnomeSink, openGnomeWorkspace},
-};
-
-std::string joined(const std::string& reasons, const char* name, const std::string& whyNot) {
-    return reasons + (reasons.empty() ? "" : "; ") + name + ": " + whyNot;
+bool names(const DesktopSession& session, std::string_view desktop) {
+    return session.currentDesktop().find(desktop) != std::string::npos;
 }
 
-// The first backend whose open gives something; else every reason.
+bool offersOneStartingWith(const DesktopSession& session, std::string_view prefix) {
+    return std::ranges::any_of(session.globals(), [&](const std::string& interface) {
+        return interface.starts_with(prefix);
+    });
+}
+
+bool isWlroots(const DesktopSession& session) {
+    return offersOneStartingWith(session, "zwlr_") || names(session, "sway");
+}
+
+bool isKWin(const DesktopSession& session) {
+    return offersOneStartingWith(session, "org_kde_") || names(session, "KDE");
+}
+
+bool isGnome(const DesktopSession& session) {
+    return session.offers("gtk_shell1") || names(session, "GNOME");
+}
+
+constexpr std::array kWaylandBackends = {
+    WaylandBackend{"wlroots", isWlroots, openWlrootsSink, openWlrootsWorkspace},
+    WaylandBackend{"KWin", isKWin, openKWinSink, openKWinWorkspace},
+    WaylandBackend{"GNOME", isGnome, openGnomeSink, openGnomeWorkspace},
+};
+
+// The reasons of the backends meant for this compositor, the others' left out.
+std::string joined(const std::string& reasons, const WaylandBackend& backend,
+                   const DesktopSession& session, const std::string& whyNot) {
+    if (!backend.isFor(session)) {
+        return reasons;
+    }
+    return reasons + (reasons.empty() ? "" : "; ") + backend.name + ": " + whyNot;
+}
+
+// The first backend whose open gives something; else the reasons of those
+// meant for the session's compositor (none when it is of no family here).
 template <typename Made, typename OpenOne>
 Reconnector::Outcome firstServing(Made& made, std::string& words, const char* serving,
-                                  OpenOne openOne) {
+                                  const DesktopSession& session, OpenOne openOne) {
     std::string reasons;
     for (const WaylandBackend& backend : kWaylandBackends) {
         std::string whyNot;
@@ -83,7 +118,7 @@ Reconnector::Outcome firstServing(Made& made, std::string& words, const char* se
             words = std::string(serving) + " the " + backend.name + " backend";
             return Reconnector::Outcome::Connected;
         }
-        reasons = joined(reasons, backend.name, whyNot);
+        reasons = joined(reasons, backend, session, whyNot);
     }
     words = reasons;
     return Reconnector::Outcome::Never;
@@ -101,7 +136,7 @@ Reconnector::Outcome BackendSearch::eventPeer(std::unique_ptr<events::EventPeer>
     if (!compositorAnswered(words)) {
         return Reconnector::Outcome::Later;
     }
-    return firstServing(peer, words, "keys and mouse go through",
+    return firstServing(peer, words, "keys and mouse go through", session_,
                         [&](const WaylandBackend& backend, std::string& whyNot) {
                             return backend.openEventPeer(session_, loop_, whyNot);
                         });
@@ -112,14 +147,21 @@ Reconnector::Outcome BackendSearch::workspacePeer(std::unique_ptr<workspace::Wor
     if (!compositorAnswered(words)) {
         return Reconnector::Outcome::Later;
     }
-    return firstServing(peer, words, "the application in front comes from",
+    return firstServing(peer, words, "the application in front comes from", session_,
                         [&](const WaylandBackend& backend, std::string& whyNot) {
                             return backend.openWorkspace(session_, loop_, whyNot);
                         });
 }
 
 bool BackendSearch::compositorAnswered(std::string& whyNot) {
-    if (std::exchange(answered_, false) || (probe_ && probe_->answered())) {
+    if (std::exchange(answered_, false)) {
+        return true;
+    }
+    if (probe_ && probe_->answered()) {
+        // The globals tell whose compositor it is, for what is said when
+        // none of the backends serves it.
+        session_ = DesktopSession::wayland(session_.waylandSocket(), probe_->globals(),
+                                           session_.environment());
         probe_.reset();
         return true;
     }

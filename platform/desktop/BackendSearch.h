@@ -46,8 +46,9 @@ class BackendSearch {
     void setWake(std::function<void()> wake) { wake_ = std::move(wake); }
 
     // words: on Connected what serves now ("keys and mouse go through the
-    // KWin backend"); else each backend's reason, or why the compositor was
-    // not asked yet.
+    // KWin backend"); else the reasons of the backends meant for the
+    // compositor (told by its globals and XDG_CURRENT_DESKTOP; empty when it
+    // is of no family served here), or why the compositor was not asked yet.
     Reconnector::Outcome eventPeer(std::unique_ptr<events::EventPeer>& peer, std::string& words);
     Reconnector::Outcome workspacePeer(std::unique_ptr<workspace::WorkspacePeer>& peer,
                                        std::string& words);

@@ -6,10 +6,10 @@
 #include "platform/desktop/ReconnectingEventSink.h"
 #include "platform/desktop/ReconnectingWorkspace.h"
 #include "platform/desktop/UnknownPointer.h"
-#include "platform/events/XTestEventSink.h"
 #include "platform/log/Log.h"
 #include "platform/runloop/Executor.h"
-#include "platform/workspace/X11Workspace.h"
+#include "platform/x11/X11Workspace.h"
+#include "platform/x11/XTestEventSink.h"
 
 namespace vnl::desktop {
 
@@ -20,7 +20,7 @@ DesktopBackends::DesktopBackends(DesktopSession session) : session_(std::move(se
 std::unique_ptr<events::EventSink> DesktopBackends::makeEventSink(runloop::Executor& loop,
                                                                   std::string_view withoutDisplay) {
     auto xTest = [&] {
-        return std::make_unique<events::XTestEventSink>(session_.xDisplay(), withoutDisplay);
+        return std::make_unique<x11::XTestEventSink>(session_.xDisplay(), withoutDisplay);
     };
     if (session_.kind() != DesktopSession::Kind::Wayland) {
         return xTest();
@@ -53,11 +53,11 @@ std::unique_ptr<events::EventSink> DesktopBackends::makePointerReader(
     if (session_.kind() == DesktopSession::Kind::Wayland) {
         return std::make_unique<UnknownPointer>(withoutPlace);
     }
-    return std::make_unique<events::XTestEventSink>(session_.xDisplay(), withoutPlace);
+    return std::make_unique<x11::XTestEventSink>(session_.xDisplay(), withoutPlace);
 }
 
 std::unique_ptr<workspace::Workspace> DesktopBackends::makeWorkspace(runloop::Executor& loop) {
-    auto x11 = [&] { return std::make_unique<workspace::X11Workspace>(loop, session_.xDisplay()); };
+    auto x11 = [&] { return std::make_unique<x11::X11Workspace>(loop, session_.xDisplay()); };
     if (session_.kind() != DesktopSession::Kind::Wayland) {
         return x11();
     }
@@ -85,39 +85,35 @@ std::unique_ptr<workspace::Workspace> DesktopBackends::makeWorkspace(runloop::Ex
     return workspace;
 }
 
-// One line for the first need no backend serves, naming only what is lost
-// (GNOME can serve keys while its shell extension, which tells the front
-// application, is missing); a second need adds a short line of its own.
+// One short line for the first need no backend serves, naming only what is
+// lost (GNOME can serve keys while its shell extension, which tells the
+// front application, is missing) and the reasons of the backends meant for
+// this compositor; a second need adds a shorter line of its own.
 void DesktopBackends::sayUnserved(Need need, const std::string& whyNot) {
     bool& said = need == Need::Events ? eventsUnservedSaid_ : frontUnservedSaid_;
     if (said) {
         return;
     }
     said = true;
-    const char* reasons = whyNot.empty() ? "no Wayland backend is built in" : whyNot.c_str();
+    const std::string reasons =
+        whyNot.empty() ? "it is none of the desktops this suite serves (sway and other wlroots "
+                         "compositors, KDE Plasma, GNOME)"
+                       : whyNot;
     const bool first = !(eventsUnservedSaid_ && frontUnservedSaid_);
     if (!first) {
         log::error(need == Need::Events
-                       ? "desktop: nor can keys and mouse reach native Wayland windows (%s): "
-                         "they reach only X applications"
-                       : "desktop: nor does the session tell the application in front (%s): "
-                         "the keyset follows only X applications",
-                   reasons);
+                       ? "desktop: nor do keys and mouse reach native Wayland windows: %s"
+                       : "desktop: nor does the keyset follow native Wayland windows: %s",
+                   reasons.c_str());
         return;
     }
-    log::error(
-        need == Need::Events
-            ? "desktop: %s offers none of the ways in this suite knows for keys and mouse (%s). "
-              "Keys, clicks and scrolls from the surface reach only X applications (through "
-              "XWayland, display \"%s\"): native Wayland windows get nothing. %s"
-            : "desktop: %s offers none of the ways in this suite knows to tell the application "
-              "in front (%s). The keyset follows only X applications (through XWayland, "
-              "display \"%s\"): with a native Wayland window in front it keeps the one it "
-              "had. %s",
-        session_.describe().c_str(), reasons, session_.xDisplay().c_str(),
-        "Sway and other wlroots compositors work as they are, KDE Plasma and GNOME once the "
-        "suite is installed (GNOME after a new login); the README's table of desktops says "
-        "how to set each up");
+    // The session was named on the line before: this one stays short.
+    log::error(need == Need::Events
+                   ? "desktop: keys and mouse reach only X applications (XWayland \"%s\"), "
+                     "native Wayland windows nothing: %s"
+                   : "desktop: the keyset follows only X applications (XWayland \"%s\"), "
+                     "not native Wayland windows: %s",
+               session_.xDisplay().c_str(), reasons.c_str());
 }
 
 void DesktopBackends::sayNotYet(Need need, const std::string& whyNot) {

@@ -27,7 +27,7 @@ std::string socketPath(const DesktopSession::Environment& environment) {
 
 DesktopSession::Environment DesktopSession::Environment::ofProcess() {
     return {variable("WAYLAND_DISPLAY"), variable("DISPLAY"), variable("XDG_RUNTIME_DIR"),
-            variable("XDG_CURRENT_DESKTOP")};
+            variable("XDG_CURRENT_DESKTOP"), variable("SWAYSOCK")};
 }
 
 DesktopSession DesktopSession::find(const Environment& environment) {

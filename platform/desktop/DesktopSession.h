@@ -9,7 +9,8 @@
 // found once it does. Anything else is an X11 session, served by $DISPLAY
 // exactly as before Wayland was known here: a WAYLAND_DISPLAY naming no
 // compositor is said once and passed over.
-// XDG_CURRENT_DESKTOP is kept only to name the desktop in what the log says.
+// XDG_CURRENT_DESKTOP names the desktop in what the log says, and with the
+// globals tells which backends' reasons apply when none serves it.
 
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@ class DesktopSession {
         std::string display;         // DISPLAY (an X11 session's, or XWayland's)
         std::string runtimeDir;      // XDG_RUNTIME_DIR
         std::string currentDesktop;  // XDG_CURRENT_DESKTOP
+        std::string swaySocket;      // SWAYSOCK: sway's IPC, which tells window frames
 
         static Environment ofProcess();
     };
@@ -44,10 +46,13 @@ class DesktopSession {
     // The X display: the session's own, or XWayland's; empty when none.
     const std::string& xDisplay() const { return environment_.display; }
     const std::string& currentDesktop() const { return environment_.currentDesktop; }
+    const std::string& swaySocket() const { return environment_.swaySocket; }
     bool offers(std::string_view interface) const;
     // False for a Wayland session whose compositor has not answered yet.
     bool answered() const { return answered_; }
     const Environment& environment() const { return environment_; }
+    // The interfaces of the globals the compositor lists.
+    const std::vector<std::string>& globals() const { return globals_; }
     // "the Wayland session at /run/user/1000/wayland-1 (sway)", for the log.
     std::string describe() const;
 

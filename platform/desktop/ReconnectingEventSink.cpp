@@ -71,6 +71,18 @@ void ReconnectingEventSink::mouseUp(events::Point point, events::ModifierFlags m
     post({.kind = Kind::MouseUp, .modifiers = modifiers, .point = point});
 }
 
+void ReconnectingEventSink::mouseDownHere(events::ModifierFlags modifiers) {
+    post({.kind = Kind::MouseDownHere, .modifiers = modifiers});
+}
+
+void ReconnectingEventSink::mouseUpHere(events::ModifierFlags modifiers) {
+    post({.kind = Kind::MouseUpHere, .modifiers = modifiers});
+}
+
+void ReconnectingEventSink::mouseMoveBy(double dx, double dy, events::ModifierFlags modifiers) {
+    post({.kind = Kind::MouseMoveBy, .modifiers = modifiers, .point = {dx, dy}});
+}
+
 void ReconnectingEventSink::scroll(std::int32_t verticalPixels, std::int32_t horizontalPixels) {
     post({.kind = Kind::Scroll,
           .verticalPixels = verticalPixels,
@@ -91,6 +103,18 @@ bool ReconnectingEventSink::delivers() const {
     return stopgap_ && stopgap_->delivers();
 }
 
+std::uint64_t ReconnectingEventSink::undelivered() const {
+    const events::EventSink* now = peer_ ? static_cast<const events::EventSink*>(peer_.get())
+                                         : stopgap_.get();
+    return drops_.total() + retiredUndelivered_ + (now != nullptr ? now->undelivered() : 0);
+}
+
+void ReconnectingEventSink::retire(const events::EventSink* sink) {
+    if (sink != nullptr) {
+        retiredUndelivered_ += sink->undelivered();
+    }
+}
+
 // A peer still opening (a session not started yet) is confirmed once it
 // first takes events.
 Reconnector::Outcome ReconnectingEventSink::attempt(std::string& words) {
@@ -106,6 +130,7 @@ Reconnector::Outcome ReconnectingEventSink::attempt(std::string& words) {
     }
     // Events that came while none was there were dropped as they came.
     held_.clear();
+    retire(peer_ ? static_cast<const events::EventSink*>(peer_.get()) : stopgap_.get());
     peer_ = std::move(peer);
     stopgap_.reset();
     peer_->setStateHandler([this] { peerChanged(); });

@@ -57,9 +57,15 @@ class ReconnectingEventSink : public events::EventSink {
     void mouseDown(events::Point point, events::ModifierFlags modifiers) override;
     void mouseDrag(events::Point point, events::ModifierFlags modifiers) override;
     void mouseUp(events::Point point, events::ModifierFlags modifiers) override;
+    void mouseDownHere(events::ModifierFlags modifiers) override;
+    void mouseUpHere(events::ModifierFlags modifiers) override;
+    void mouseMoveBy(double dx, double dy, events::ModifierFlags modifiers) override;
     void scroll(std::int32_t verticalPixels, std::int32_t horizontalPixels) override;
     std::optional<events::Point> pointerPosition() override;
     bool delivers() const override;
+    // What was dropped here, and what every peer and the stopgap brought
+    // nowhere, the ones replaced since too.
+    std::uint64_t undelivered() const override;
 
     // Something says the desktop may be back (its compositor answered): the
     // next try comes at once.
@@ -76,12 +82,15 @@ class ReconnectingEventSink : public events::EventSink {
     void send();
     void peerChanged();
     void lose();
+    // Keeps what a peer or stopgap about to go brought nowhere.
+    void retire(const events::EventSink* sink);
 
     Open open_;
     std::unique_ptr<events::EventSink> stopgap_;
     std::unique_ptr<events::EventPeer> peer_;
     events::HeldEvents held_;
     log::DropReport drops_;
+    std::uint64_t retiredUndelivered_ = 0;
     Reconnector reconnector_;
     bool sending_ = false;
 };

@@ -22,6 +22,9 @@ class UnknownPointer : public events::EventSink {
     void mouseDown(events::Point, events::ModifierFlags) override {}
     void mouseDrag(events::Point, events::ModifierFlags) override {}
     void mouseUp(events::Point, events::ModifierFlags) override {}
+    void mouseDownHere(events::ModifierFlags) override {}
+    void mouseUpHere(events::ModifierFlags) override {}
+    void mouseMoveBy(double, double, events::ModifierFlags) override {}
     void scroll(std::int32_t, std::int32_t) override {}
     std::optional<events::Point> pointerPosition() override;
     bool delivers() const override { return false; }

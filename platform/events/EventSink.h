@@ -45,6 +45,15 @@ class EventSink {
     virtual void mouseDrag(Point point, ModifierFlags modifiers) = 0;
     virtual void mouseUp(Point point, ModifierFlags modifiers) = 0;
 
+    // At the pointer, wherever it stands: the left button pressed and let go
+    // there, and moves by an offset from there (a drag while the button is
+    // held). A gesture that starts at the pointer needs no position, which
+    // no Wayland compositor tells a client. A backend that cannot says so
+    // once and does nothing.
+    virtual void mouseDownHere(ModifierFlags modifiers) = 0;
+    virtual void mouseUpHere(ModifierFlags modifiers) = 0;
+    virtual void mouseMoveBy(double dx, double dy, ModifierFlags modifiers) = 0;
+
     // Signed pixel amounts: positive scrolls up (vertical) or left (horizontal),
     // as the wheel amounts of stored actions mean.
     virtual void scroll(std::int32_t verticalPixels, std::int32_t horizontalPixels) = 0;
@@ -56,6 +65,10 @@ class EventSink {
     // that failed): what posts them can then say so instead of claiming
     // they were sent.
     virtual bool delivers() const { return true; }
+    // Events so far that reached no application: dropped, or sent where no
+    // window takes them (XWayland while a native window is in front). What
+    // posts them tells an action that acted from one that reached nothing.
+    virtual std::uint64_t undelivered() const { return 0; }
 };
 
 }  // namespace vnl::events

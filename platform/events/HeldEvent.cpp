@@ -22,6 +22,15 @@ void HeldEvent::sendTo(EventSink& sink) const {
         case Kind::MouseUp:
             sink.mouseUp(point, modifiers);
             break;
+        case Kind::MouseDownHere:
+            sink.mouseDownHere(modifiers);
+            break;
+        case Kind::MouseUpHere:
+            sink.mouseUpHere(modifiers);
+            break;
+        case Kind::MouseMoveBy:
+            sink.mouseMoveBy(point.x, point.y, modifiers);
+            break;
         case Kind::Scroll:
             sink.scroll(verticalPixels, horizontalPixels);
             break;

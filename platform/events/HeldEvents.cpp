@@ -31,9 +31,7 @@ std::size_t HeldEvents::clear() {
 }
 
 std::uint32_t HeldEvents::pressedThing(const HeldEvent& event) {
-    const bool button =
-        event.kind == HeldEvent::Kind::MouseDown || event.kind == HeldEvent::Kind::MouseUp;
-    return button ? kButton : event.keyCode;
+    return event.isButton() ? kButton : event.keyCode;
 }
 
 bool HeldEvents::holdRelease(const HeldEvent& event) {

@@ -31,8 +31,10 @@ Event Event::wheel(std::int32_t vertical, std::int32_t horizontal) {
 }
 
 void PrintTo(const Event& event, std::ostream* out) {
-    static const char* const names[] = {"keyDown",   "keyUp",   "mouseMove", "mouseDown",
-                                        "mouseDrag", "mouseUp", "scroll"};
+    static const char* const names[] = {"keyDown",       "keyUp",       "mouseMove",
+                                        "mouseDown",     "mouseDrag",   "mouseUp",
+                                        "scroll",        "mouseDownHere", "mouseUpHere",
+                                        "mouseMoveBy"};
     *out << names[static_cast<int>(event.kind)] << std::hex << "(key 0x" << event.keyCode
          << ", modifiers 0x" << event.modifiers << std::dec << ", point " << event.point.x << ","
          << event.point.y << ", wheels " << event.vertical << "," << event.horizontal << ")";
@@ -60,6 +62,21 @@ void RecordingEventSink::mouseDrag(Point point, ModifierFlags modifiers) {
 
 void RecordingEventSink::mouseUp(Point point, ModifierFlags modifiers) {
     recordMouse(Event::Kind::MouseUp, point, modifiers);
+}
+
+void RecordingEventSink::mouseDownHere(ModifierFlags modifiers) {
+    events_.push_back(Event::mouse(Event::Kind::MouseDownHere, {}, modifiers));
+}
+
+void RecordingEventSink::mouseUpHere(ModifierFlags modifiers) {
+    events_.push_back(Event::mouse(Event::Kind::MouseUpHere, {}, modifiers));
+}
+
+void RecordingEventSink::mouseMoveBy(double dx, double dy, ModifierFlags modifiers) {
+    events_.push_back(Event::mouse(Event::Kind::MouseMoveBy, {dx, dy}, modifiers));
+    if (pointer_) {
+        pointer_ = Point{pointer_->x + dx, pointer_->y + dy};
+    }
 }
 
 void RecordingEventSink::scroll(std::int32_t verticalPixels, std::int32_t horizontalPixels) {

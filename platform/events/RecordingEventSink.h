@@ -13,7 +13,18 @@ namespace vnl::events {
 class RecordingEventSink : public EventSink {
   public:
     struct Event {
-        enum class Kind { KeyDown, KeyUp, MouseMove, MouseDown, MouseDrag, MouseUp, Scroll };
+        enum class Kind {
+            KeyDown,
+            KeyUp,
+            MouseMove,
+            MouseDown,
+            MouseDrag,
+            MouseUp,
+            Scroll,
+            MouseDownHere,
+            MouseUpHere,
+            MouseMoveBy,  // point: the offset
+        };
         Kind kind = Kind::KeyDown;
         std::uint16_t keyCode = 0;
         ModifierFlags modifiers = 0;
@@ -35,8 +46,12 @@ class RecordingEventSink : public EventSink {
     void mouseDown(Point point, ModifierFlags modifiers) override;
     void mouseDrag(Point point, ModifierFlags modifiers) override;
     void mouseUp(Point point, ModifierFlags modifiers) override;
+    void mouseDownHere(ModifierFlags modifiers) override;
+    void mouseUpHere(ModifierFlags modifiers) override;
+    void mouseMoveBy(double dx, double dy, ModifierFlags modifiers) override;
     void scroll(std::int32_t verticalPixels, std::int32_t horizontalPixels) override;
-    // The point of the last mouse event, or the one set; (0, 0) at first.
+    // The point of the last mouse event, or the one set; (0, 0) at first. A
+    // move by an offset moves it too.
     std::optional<Point> pointerPosition() override { return pointer_; }
 
     void setPointerPosition(std::optional<Point> point) { pointer_ = point; }

@@ -331,6 +331,26 @@ void MutterRemoteDesktopSink::mouseUp(Point point, ModifierFlags modifiers) {
     sendMouse(point, modifiers, ButtonChange::Release);
 }
 
+void MutterRemoteDesktopSink::mouseDownHere(ModifierFlags modifiers) {
+    sendMouse(std::nullopt, modifiers, ButtonChange::Press);
+}
+
+void MutterRemoteDesktopSink::mouseUpHere(ModifierFlags modifiers) {
+    sendMouse(std::nullopt, modifiers, ButtonChange::Release);
+}
+
+void MutterRemoteDesktopSink::mouseMoveBy(double dx, double dy, ModifierFlags modifiers) {
+    if (phase_ != Phase::Open) {
+        dropped_.add(1, "a mouse event while no remote desktop session is open");
+        return;
+    }
+    lastEvent_ = std::chrono::steady_clock::now();
+    hold_.around(modifiers, [&] {
+        notify("NotifyPointerMotionRelative",
+               [dx, dy](sd_bus_message* m) { return sd_bus_message_append(m, "dd", dx, dy); });
+    });
+}
+
 void MutterRemoteDesktopSink::scroll(std::int32_t verticalPixels, std::int32_t horizontalPixels) {
     if (phase_ != Phase::Open) {
         dropped_.add(1, "a scroll while no remote desktop session is open");
@@ -382,20 +402,26 @@ void MutterRemoteDesktopSink::sendKey(std::uint16_t keyCode, ModifierFlags modif
 }
 
 // The move goes first, through the extension; what the event does at the
-// point follows its answer.
-void MutterRemoteDesktopSink::sendMouse(Point point, ModifierFlags modifiers, ButtonChange button) {
+// point follows its answer. Without a point the button goes where the
+// pointer stands, with no extension needed.
+void MutterRemoteDesktopSink::sendMouse(std::optional<Point> point, ModifierFlags modifiers,
+                                        ButtonChange button) {
     if (phase_ != Phase::Open) {
         dropped_.add(1, "a mouse event while no remote desktop session is open");
         return;
     }
     const auto now = std::chrono::steady_clock::now();
     lastEvent_ = now;
+    if (!point) {
+        changeButton(modifiers, button);
+        return;
+    }
     if (!extension_.mayAsk(now)) {
         moved({{}, {}}, modifiers, button, false);
         return;
     }
-    const std::int32_t x = toCoordinate(point.x);
-    const std::int32_t y = toCoordinate(point.y);
+    const std::int32_t x = toCoordinate(point->x);
+    const std::int32_t y = toCoordinate(point->y);
     const std::uint64_t session = session_;
     std::string error;
     awaitingMove_ = true;
@@ -445,6 +471,10 @@ void MutterRemoteDesktopSink::moved(const BusConnection::CallError& error, Modif
                      "extension");
         return;
     }
+    changeButton(modifiers, button);
+}
+
+void MutterRemoteDesktopSink::changeButton(ModifierFlags modifiers, ButtonChange button) {
     hold_.around(modifiers, [&] {
         if (button == ButtonChange::Press && !buttonHeld_) {
             notify("NotifyPointerButton",

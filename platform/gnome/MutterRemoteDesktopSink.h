@@ -18,8 +18,9 @@
 // GNOME Shell extension places the pointer itself: its move runs on that
 // thread before the button events sent after it. Without the extension a
 // move, press or drag at a point is dropped and said; a release still lets
-// the button go where the pointer is. Scroll goes where the pointer is, as
-// wheel clicks (WheelAccumulator).
+// the button go where the pointer is. The button where the pointer stands
+// and moves by an offset need no extension. Scroll goes where the pointer
+// is, as wheel clicks (WheelAccumulator).
 //
 // An events peer (events::EventPeer): nothing waits for mutter. Every call
 // goes without waiting (at most kMaxCallsInFlight unanswered), and the peer
@@ -91,11 +92,16 @@ class MutterRemoteDesktopSink : public events::EventPeer {
     void mouseDown(events::Point point, events::ModifierFlags modifiers) override;
     void mouseDrag(events::Point point, events::ModifierFlags modifiers) override;
     void mouseUp(events::Point point, events::ModifierFlags modifiers) override;
+    void mouseDownHere(events::ModifierFlags modifiers) override;
+    void mouseUpHere(events::ModifierFlags modifiers) override;
+    void mouseMoveBy(double dx, double dy, events::ModifierFlags modifiers) override;
     void scroll(std::int32_t verticalPixels, std::int32_t horizontalPixels) override;
     // From our GNOME Shell extension; nothing without it, or while it is
     // given time after a silence.
     std::optional<events::Point> pointerPosition() override;
     bool delivers() const override { return !lost(); }
+    // Events dropped, and those mutter refused.
+    std::uint64_t undelivered() const override { return dropped_.total(); }
 
     State state() override;
     bool lost() const override { return phase_ == Phase::Lost; }
@@ -122,9 +128,12 @@ class MutterRemoteDesktopSink : public events::EventPeer {
     void notify(const char* member, const BusConnection::Arguments& arguments);
 
     void sendKey(std::uint16_t keyCode, events::ModifierFlags modifiers, bool down);
-    void sendMouse(events::Point point, events::ModifierFlags modifiers, ButtonChange button);
+    // Without a point the pointer stays where it is.
+    void sendMouse(std::optional<events::Point> point, events::ModifierFlags modifiers,
+                   ButtonChange button);
     void moved(const BusConnection::CallError& error, events::ModifierFlags modifiers,
                ButtonChange button, bool asked);
+    void changeButton(events::ModifierFlags modifiers, ButtonChange button);
     void extensionSilent(const BusConnection::CallError& error);
     void sendWheel(std::uint32_t axis, int clicks);
     events::ModifierHold emptyHold();

@@ -212,6 +212,24 @@ void KWinFakeInputSink::mouseUp(events::Point point, ModifierFlags modifiers) {
     sendMouse(point, modifiers, ButtonChange::Release);
 }
 
+void KWinFakeInputSink::mouseDownHere(ModifierFlags modifiers) {
+    sendMouse(std::nullopt, modifiers, ButtonChange::Press);
+}
+
+void KWinFakeInputSink::mouseUpHere(ModifierFlags modifiers) {
+    sendMouse(std::nullopt, modifiers, ButtonChange::Release);
+}
+
+void KWinFakeInputSink::mouseMoveBy(double dx, double dy, ModifierFlags modifiers) {
+    if (!connection_->alive()) {
+        return;
+    }
+    hold_.around(modifiers, [&] {
+        org_kde_kwin_fake_input_pointer_motion(fakeInput_, toFixed(dx), toFixed(dy));
+    });
+    send();
+}
+
 void KWinFakeInputSink::scroll(std::int32_t verticalPixels, std::int32_t horizontalPixels) {
     if (!connection_->alive()) {
         return;
@@ -248,15 +266,17 @@ void KWinFakeInputSink::pressKey(std::uint16_t keyCode, std::uint32_t keysym,
     hold_.keyDown(keysym, *code, modifiers);
 }
 
-void KWinFakeInputSink::sendMouse(events::Point point, ModifierFlags modifiers,
+void KWinFakeInputSink::sendMouse(std::optional<events::Point> point, ModifierFlags modifiers,
                                   ButtonChange button) {
     if (!connection_->alive()) {
         return;
     }
     bool releasing = button == ButtonChange::Release && buttonHeld_;
     hold_.around(modifiers, [&] {
-        org_kde_kwin_fake_input_pointer_motion_absolute(fakeInput_, toFixed(point.x),
-                                                        toFixed(point.y));
+        if (point) {
+            org_kde_kwin_fake_input_pointer_motion_absolute(fakeInput_, toFixed(point->x),
+                                                            toFixed(point->y));
+        }
         if (button == ButtonChange::Press && !buttonHeld_) {
             org_kde_kwin_fake_input_button(fakeInput_, BTN_LEFT, kPressed);
             buttonHeld_ = true;

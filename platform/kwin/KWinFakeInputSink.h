@@ -70,6 +70,9 @@ class KWinFakeInputSink : public events::EventPeer {
     void mouseDown(events::Point point, events::ModifierFlags modifiers) override;
     void mouseDrag(events::Point point, events::ModifierFlags modifiers) override;
     void mouseUp(events::Point point, events::ModifierFlags modifiers) override;
+    void mouseDownHere(events::ModifierFlags modifiers) override;
+    void mouseUpHere(events::ModifierFlags modifiers) override;
+    void mouseMoveBy(double dx, double dy, events::ModifierFlags modifiers) override;
     void scroll(std::int32_t verticalPixels, std::int32_t horizontalPixels) override;
     std::optional<events::Point> pointerPosition() override { return std::nullopt; }
     bool delivers() const override;
@@ -90,7 +93,9 @@ class KWinFakeInputSink : public events::EventPeer {
 
     void send();
     void pressKey(std::uint16_t keyCode, std::uint32_t keysym, events::ModifierFlags modifiers);
-    void sendMouse(events::Point point, events::ModifierFlags modifiers, ButtonChange button);
+    // Without a point the pointer stays where it is.
+    void sendMouse(std::optional<events::Point> point, events::ModifierFlags modifiers,
+                   ButtonChange button);
     void sendWheel(int clicks, std::uint32_t axis);
     void fakeKey(std::uint32_t evdevCode, bool down);
     void reportMissingKey(std::uint16_t keyCode, const char* reason);

@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/log/Log.h"
 #include "platform/ports/MessageAssembler.h"
@@ -29,12 +30,25 @@ constexpr int kAcceptsPerWake = 16;
 
 }  // namespace
 
-struct LocalPort::Impl {
-    struct Connection {
-        Connection(PacketSocket s, std::size_t maxPayload)
-            : socket(std::move(s)), assembler(maxPayload) {}
+// Where a connection's replies go; a Reply holds it weakly, so that one sent
+// after its connection closed finds nothing.
+struct LocalPort::Reply::Route {
+    PacketSocket socket;
+    std::string portName;
+    std::size_t maxPayload;
+};
 
-        PacketSocket socket;
+struct LocalPort::Impl {
+    using Route = Reply::Route;
+
+    struct Connection {
+        Connection(PacketSocket s, const std::string& portName, std::size_t maxPayload)
+            : route(std::make_shared<Route>(Route{std::move(s), portName, maxPayload})),
+              assembler(maxPayload) {}
+
+        PacketSocket& socket() { return route->socket; }
+
+        std::shared_ptr<Route> route;
         MessageAssembler assembler;
         std::unique_ptr<runloop::FdWatcher::Watch> watch;
         // A one-way message the gate did not take; while it waits the
@@ -42,7 +56,7 @@ struct LocalPort::Impl {
         std::optional<MessageAssembler::Message> held;
     };
 
-    Impl(std::string n, std::string path, runloop::FdWatcher& l, Handler h, PortOptions o)
+    Impl(std::string n, std::string path, runloop::FdWatcher& l, ReplyingHandler h, PortOptions o)
         : name(std::move(n)),
           socketPath(std::move(path)),
           loop(l),
@@ -100,7 +114,7 @@ struct LocalPort::Impl {
         }
         socket.setSendBuffer();
         const int fd = socket.fd();
-        auto connection = std::make_unique<Connection>(std::move(socket), options.maxPayload);
+        auto connection = std::make_unique<Connection>(std::move(socket), name, options.maxPayload);
         watch(fd, *connection);
         connections[fd] = std::move(connection);
     }
@@ -126,11 +140,14 @@ struct LocalPort::Impl {
 
     // Calls the handler, noting the thread, so that a retryHeld() from inside
     // it waits until it has returned instead of taking the lock again.
-    std::optional<Bytes> handle(const MessageAssembler::Message& message) {
+    void handle(Connection& connection, const MessageAssembler::Message& message) {
         handlingThread = std::this_thread::get_id();
-        std::optional<Bytes> reply = handler(message.code, message.payload);
+        handler(message.code, message.payload, replyTo(connection, message));
         handlingThread = std::thread::id();
-        return reply;
+    }
+
+    static Reply replyTo(Connection& connection, const MessageAssembler::Message& message) {
+        return Reply(connection.route, message.code, message.flags, message.sequence);
     }
 
     void retryHeld() {
@@ -151,7 +168,7 @@ struct LocalPort::Impl {
                 if (!connection->held || !gate(connection->held->code, connection->held->payload)) {
                     continue;
                 }
-                handle(*connection->held);
+                handle(*connection, *connection->held);
                 connection->held.reset();
                 watch(fd, *connection);
             }
@@ -163,7 +180,7 @@ struct LocalPort::Impl {
         FrameHeader header;
         Bytes fragment;
         for (int i = 0; i < kFramesPerWake; ++i) {
-            switch (connection.socket.receiveFrame(header, fragment)) {
+            switch (connection.socket().receiveFrame(header, fragment)) {
                 case PacketSocket::Received::Nothing:
                     return true;
                 case PacketSocket::Received::PeerGone:
@@ -201,12 +218,14 @@ struct LocalPort::Impl {
                                 "Port %s dropped a message of code 0x%08x: %zu unfinished large "
                                 "messages of other connections are held already",
                                 name.c_str(), message.code, LocalPort::kMaxUnfinishedMessages);
-                return answer(connection, message, nullptr);
+                replyTo(connection, message).send(std::nullopt);
+                return true;
             case MessageAssembler::Outcome::TooLarge:
                 VNL_LOG_LIMITED(LOG_ERR,
                                 "Port %s dropped a message of code 0x%08x larger than %zu bytes",
                                 name.c_str(), message.code, options.maxPayload);
-                return answer(connection, message, nullptr);
+                replyTo(connection, message).send(std::nullopt);
+                return true;
             case MessageAssembler::Outcome::Complete:
                 break;
         }
@@ -215,14 +234,8 @@ struct LocalPort::Impl {
             connection.held = std::move(message);
             return true;
         }
-        std::optional<Bytes> reply = handle(message);
-        if (reply && reply->size() > options.maxPayload) {
-            VNL_LOG_LIMITED(LOG_ERR,
-                            "Port %s did not send a reply of %zu bytes to code 0x%08x: too large",
-                            name.c_str(), reply->size(), message.code);
-            reply.reset();
-        }
-        return answer(connection, message, reply ? &*reply : nullptr);
+        handle(connection, message);
+        return true;
     }
 
     // Connections other than this one that hold a message still arriving.
@@ -234,38 +247,10 @@ struct LocalPort::Impl {
         return count;
     }
 
-    // `reply` is none when the request has no answer.
-    bool answer(Connection& connection, const MessageAssembler::Message& message,
-                const Bytes* reply) {
-        if (!(message.flags & frame_flags::kRequest)) {
-            return true;
-        }
-        std::uint32_t flags = frame_flags::kReply;
-        if (!reply) {
-            flags |= frame_flags::kNoReply;
-        }
-        const auto deadline = std::chrono::steady_clock::now() + kReplySendTimeout;
-        const auto sent = connection.socket.sendMessage(
-            {message.code, flags, message.sequence},
-            reply ? std::span<const std::uint8_t>(*reply) : std::span<const std::uint8_t>(),
-            deadline);
-        switch (sent) {
-            case PacketSocket::Sent::Ok:
-                return true;
-            case PacketSocket::Sent::TimedOut:
-                VNL_LOG_LIMITED(LOG_INFO,
-                                "Port %s could not answer code 0x%08x: the client does not read",
-                                name.c_str(), message.code);
-                return true;
-            default:
-                return false;
-        }
-    }
-
     const std::string name;
     const std::string socketPath;
     runloop::FdWatcher& loop;
-    const Handler handler;
+    const ReplyingHandler handler;
     const PortOptions options;
     UniqueFd lock;  // flock held for the port's life: the name is ours
     PacketSocket listener;
@@ -323,6 +308,27 @@ Status lockName(const std::string& path, UniqueFd& lock) {
 
 LocalPort::Created LocalPort::create(std::string_view name, runloop::FdWatcher& loop,
                                      Handler handler, PortOptions options) {
+    return create(
+        name, loop,
+        [handler = std::move(handler)](std::uint32_t code, std::span<const std::uint8_t> payload,
+                                       Reply reply) { reply.send(handler(code, payload)); },
+        options);
+}
+
+LocalPort::Created LocalPort::create(std::string_view name, runloop::FdWatcher& loop,
+                                     ReplyingHandler handler, PortOptions options) {
+    auto claimed = claim(name, loop, std::move(handler), options);
+    if (claimed.status == Status::Ok) {
+        claimed.status = claimed.port->open();
+    }
+    if (claimed.status != Status::Ok) {
+        claimed.port.reset();
+    }
+    return claimed;
+}
+
+LocalPort::Created LocalPort::claim(std::string_view name, runloop::FdWatcher& loop,
+                                    ReplyingHandler handler, PortOptions options) {
     if (!isValidPortName(name)) {
         log::error("Refused the port name \"%.*s\"", static_cast<int>(name.size()), name.data());
         return {Status::Refused, nullptr};
@@ -333,16 +339,47 @@ LocalPort::Created LocalPort::create(std::string_view name, runloop::FdWatcher& 
     }
     const std::string path = directory.path + "/" + std::string(name);
     auto impl = std::make_unique<Impl>(std::string(name), path, loop, std::move(handler), options);
-    Status status = lockName(path + ".lock", impl->lock);
-    if (status == Status::Ok) {
-        status = bindListener(path, impl->listener);
-    }
+    const Status status = lockName(path + ".lock", impl->lock);
     if (status != Status::Ok) {
         return {status, nullptr};
     }
-    Impl* self = impl.get();
-    impl->listenWatch = loop.watchReadable(self->listener.fd(), [self] { self->acceptReady(); });
     return {Status::Ok, std::unique_ptr<LocalPort>(new LocalPort(std::move(impl)))};
+}
+
+Status LocalPort::open() {
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->shuttingDown) {
+        return Status::Refused;
+    }
+    if (impl_->listener.fd() >= 0) {
+        return Status::Ok;
+    }
+    const Status status = bindListener(impl_->socketPath, impl_->listener);
+    if (status == Status::Ok) {
+        Impl* self = impl_.get();
+        impl_->listenWatch =
+            impl_->loop.watchReadable(self->listener.fd(), [self] { self->acceptReady(); });
+    }
+    return status;
+}
+
+// The owner holds the lock file's exclusive lock; a shared one, taken and
+// given back at once, is refused while it does.
+bool LocalPort::claimed(std::string_view name) {
+    const PortDirectory directory = PortDirectory::locate(false);
+    if (!isValidPortName(name) || directory.status != Status::Ok) {
+        return false;
+    }
+    const std::string path = directory.path + "/" + std::string(name) + ".lock";
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd) {
+        return false;
+    }
+    if (flock(fd.get(), LOCK_SH | LOCK_NB) != 0) {
+        return errno == EWOULDBLOCK;
+    }
+    flock(fd.get(), LOCK_UN);
+    return false;
 }
 
 LocalPort::LocalPort(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -364,6 +401,62 @@ void LocalPort::stopAccepting() {
 
 void LocalPort::retryHeld() {
     impl_->retryHeld();
+}
+
+LocalPort::Reply::Reply(std::weak_ptr<Route> route, std::uint32_t code, std::uint32_t flags,
+                        std::uint32_t sequence)
+    : route_(std::move(route)), code_(code), flags_(flags), sequence_(sequence) {}
+
+LocalPort::Reply::Reply(Reply&& other) noexcept
+    : route_(std::move(other.route_)),
+      code_(other.code_),
+      flags_(other.flags_),
+      sequence_(other.sequence_),
+      sent_(std::exchange(other.sent_, true)) {}
+
+LocalPort::Reply& LocalPort::Reply::operator=(Reply&& other) noexcept {
+    if (this != &other) {
+        if (!sent_)
+            send(std::nullopt);
+        route_ = std::move(other.route_);
+        code_ = other.code_;
+        flags_ = other.flags_;
+        sequence_ = other.sequence_;
+        sent_ = std::exchange(other.sent_, true);
+    }
+    return *this;
+}
+
+LocalPort::Reply::~Reply() {
+    if (!sent_)
+        send(std::nullopt);
+}
+
+void LocalPort::Reply::send(std::optional<Bytes> bytes) {
+    // Only a request's sender waits for an answer.
+    if (std::exchange(sent_, true) || (flags_ & frame_flags::kRequest) == 0)
+        return;
+    const auto route = route_.lock();
+    if (!route)
+        return;
+    if (bytes && bytes->size() > route->maxPayload) {
+        VNL_LOG_LIMITED(LOG_ERR,
+                        "Port %s did not send a reply of %zu bytes to code 0x%08x: too large",
+                        route->portName.c_str(), bytes->size(), code_);
+        bytes.reset();
+    }
+    std::uint32_t flags = frame_flags::kReply;
+    if (!bytes) {
+        flags |= frame_flags::kNoReply;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kReplySendTimeout;
+    const auto sent = route->socket.sendMessage(
+        {code_, flags, sequence_},
+        bytes ? std::span<const std::uint8_t>(*bytes) : std::span<const std::uint8_t>(), deadline);
+    if (sent == PacketSocket::Sent::TimedOut) {
+        VNL_LOG_LIMITED(LOG_INFO, "Port %s could not answer code 0x%08x: the client does not read",
+                        route->portName.c_str(), code_);
+    }
 }
 
 }  // namespace vnl::ports

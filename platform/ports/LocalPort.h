@@ -11,6 +11,9 @@
 // Executor, or the Qt main thread through its own watcher), one message at a
 // time. For a request its result is the answer: std::nullopt answers "no
 // reply", an empty Bytes an empty reply; for a one-way message it is ignored.
+// An owner that answers some requests later, once work done elsewhere ends,
+// gives a handler that takes the message's Reply instead; meanwhile the port
+// goes on serving every connection, that one included.
 // Destroy the port on any thread but not from inside its own handler, and
 // before the FdWatcher; once the destructor returns the handler is never
 // called again.
@@ -30,8 +33,12 @@ namespace vnl::ports {
 
 class LocalPort {
   public:
+    class Reply;
     using Handler = std::function<std::optional<Bytes>(std::uint32_t code,
                                                        std::span<const std::uint8_t> payload)>;
+    // Answers through the Reply, at once or later.
+    using ReplyingHandler = std::function<void(std::uint32_t code,
+                                               std::span<const std::uint8_t> payload, Reply reply)>;
     // Whether a one-way message goes to the handler now (requests always do).
     using Gate = std::function<bool(std::uint32_t code, std::span<const std::uint8_t> payload)>;
 
@@ -50,6 +57,18 @@ class LocalPort {
 
     static Created create(std::string_view name, runloop::FdWatcher& loop, Handler handler,
                           PortOptions options = {});
+    static Created create(std::string_view name, runloop::FdWatcher& loop,
+                          ReplyingHandler handler, PortOptions options = {});
+    // Claims the name as create() does (a second owner finds it InUse), but
+    // takes connections only from open() on: until then lookups answer
+    // NoPort, so no sender waits on a port whose owner cannot serve it yet.
+    static Created claim(std::string_view name, runloop::FdWatcher& loop,
+                         ReplyingHandler handler, PortOptions options = {});
+    // Opens a claimed port to connections (Ok), or says why it cannot
+    // (logged); on the port's loop.
+    Status open();
+    // Whether an owner holds the name now, its port open or not yet.
+    static bool claimed(std::string_view name);
 
     ~LocalPort();
     LocalPort(const LocalPort&) = delete;
@@ -80,6 +99,32 @@ class LocalPort {
     struct Impl;
     explicit LocalPort(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
+};
+
+// The answer to one message, given once on the port's loop: bytes, or
+// std::nullopt for "no reply". A Reply destroyed without being sent answers
+// "no reply"; a one-way message's Reply sends nothing; and one whose
+// connection has closed, or whose port has gone, is dropped. Move it, keep
+// it and destroy it on the port's loop.
+class LocalPort::Reply {
+  public:
+    Reply(Reply&& other) noexcept;
+    Reply& operator=(Reply&& other) noexcept;
+    ~Reply();
+
+    void send(std::optional<Bytes> bytes);
+
+  private:
+    friend struct LocalPort::Impl;
+    struct Route;
+    explicit Reply(std::weak_ptr<Route> route, std::uint32_t code, std::uint32_t flags,
+                   std::uint32_t sequence);
+
+    std::weak_ptr<Route> route_;
+    std::uint32_t code_;
+    std::uint32_t flags_;
+    std::uint32_t sequence_;
+    bool sent_ = false;
 };
 
 }  // namespace vnl::ports

@@ -86,6 +86,16 @@ void CompositorProbe::readNotices() {
     }
 }
 
+std::vector<std::string> CompositorProbe::globals() const {
+    std::vector<std::string> interfaces;
+    if (answered_) {
+        for (const auto& global : connection_->globals()) {
+            interfaces.push_back(global.interface);
+        }
+    }
+    return interfaces;
+}
+
 void CompositorProbe::read() {
     if (!connection_->dispatchArrived()) {
         reading_.reset();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/runloop/FdWatcher.h"
 
@@ -31,6 +32,9 @@ class CompositorProbe {
     CompositorProbe& operator=(const CompositorProbe&) = delete;
 
     bool answered() const { return answered_; }
+    // The interfaces of the globals the compositor listed; none before it
+    // answered.
+    std::vector<std::string> globals() const;
 
   private:
     CompositorProbe(std::string socket, runloop::FdWatcher& loop, std::function<void()> answered);

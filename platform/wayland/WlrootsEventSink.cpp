@@ -8,11 +8,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <cmath>
 
 #include "platform/events/VirtualKeyTable.h"
 #include "platform/log/Log.h"
+#include "platform/wayland/OutputLayout.h"
 #include "platform/wayland/VirtualKeymap.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "vnl-virtual-keyboard-client.h"
@@ -25,8 +25,6 @@ using events::ModifierFlags;
 
 constexpr std::uint32_t kKeymapFormatXkbV1 = WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1;
 constexpr std::uint32_t kSeatVersion = 1;
-// Version 2 tells each output's scale.
-constexpr std::uint32_t kOutputVersion = 2;
 constexpr std::uint32_t kPressed = 1;
 constexpr std::uint32_t kReleased = 0;
 // What one wheel click scrolls, as wheels report it.
@@ -37,40 +35,6 @@ std::uint32_t now() {
     return static_cast<std::uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
-
-void onGeometry(void* data, wl_output* /*output*/, std::int32_t x, std::int32_t y,
-                std::int32_t /*physicalWidth*/, std::int32_t /*physicalHeight*/,
-                std::int32_t /*subpixel*/, const char* /*make*/, const char* /*model*/,
-                std::int32_t /*transform*/) {
-    auto* output = static_cast<WlrootsEventSink::Output*>(data);
-    output->x = x;
-    output->y = y;
-}
-
-void onMode(void* data, wl_output* /*output*/, std::uint32_t flags, std::int32_t width,
-            std::int32_t height, std::int32_t /*refresh*/) {
-    if ((flags & WL_OUTPUT_MODE_CURRENT) == 0) {
-        return;
-    }
-    auto* output = static_cast<WlrootsEventSink::Output*>(data);
-    output->modeWidth = width;
-    output->modeHeight = height;
-}
-
-void onDone(void* /*data*/, wl_output* /*output*/) {}
-
-void onScale(void* data, wl_output* /*output*/, std::int32_t factor) {
-    static_cast<WlrootsEventSink::Output*>(data)->scale = std::max(factor, 1);
-}
-
-constexpr wl_output_listener kOutputListener = {
-    .geometry = onGeometry,
-    .mode = onMode,
-    .done = onDone,
-    .scale = onScale,
-    .name = nullptr,
-    .description = nullptr,
-};
 
 // A memory file holding the keymap, as the protocol passes it.
 int keymapFile(const std::string& text) {
@@ -140,16 +104,7 @@ std::unique_ptr<WlrootsEventSink> WlrootsEventSink::open(const std::string& sock
             zwlr_virtual_pointer_manager_v1_create_virtual_pointer(pointerManager, sink->seat_);
         zwlr_virtual_pointer_manager_v1_destroy(pointerManager);
     }
-    for (const auto& global : connection.globals()) {
-        if (global.interface != "wl_output") {
-            continue;
-        }
-        auto output = std::make_unique<Output>();
-        output->output =
-            static_cast<wl_output*>(connection.bind(global, &wl_output_interface, kOutputVersion));
-        wl_output_add_listener(output->output, &kOutputListener, output.get());
-        sink->outputs_.push_back(std::move(output));
-    }
+    sink->outputs_ = std::make_unique<OutputLayout>(connection);
     // The keyboard is refused here (a missing grant) or taken.
     if (!connection.roundTrip()) {
         whyNot = "the compositor refused the virtual keyboard (" +
@@ -179,9 +134,7 @@ WlrootsEventSink::~WlrootsEventSink() {
     if (alive) {
         connection_->flush();
     }
-    for (auto& output : outputs_) {
-        wl_output_destroy(output->output);
-    }
+    outputs_.reset();
     if (seat_ != nullptr) {
         wl_seat_destroy(seat_);
     }
@@ -209,6 +162,26 @@ void WlrootsEventSink::mouseDrag(events::Point point, ModifierFlags modifiers) {
 
 void WlrootsEventSink::mouseUp(events::Point point, ModifierFlags modifiers) {
     sendMouse(point, modifiers, ButtonChange::Release);
+}
+
+void WlrootsEventSink::mouseDownHere(ModifierFlags modifiers) {
+    sendMouse(std::nullopt, modifiers, ButtonChange::Press);
+}
+
+void WlrootsEventSink::mouseUpHere(ModifierFlags modifiers) {
+    sendMouse(std::nullopt, modifiers, ButtonChange::Release);
+}
+
+void WlrootsEventSink::mouseMoveBy(double dx, double dy, ModifierFlags modifiers) {
+    if (!pointerReady()) {
+        return;
+    }
+    hold_.around(modifiers, [&] {
+        zwlr_virtual_pointer_v1_motion(pointer_, now(), wl_fixed_from_double(dx),
+                                       wl_fixed_from_double(dy));
+        zwlr_virtual_pointer_v1_frame(pointer_);
+    });
+    connection_->flush();
 }
 
 void WlrootsEventSink::scroll(std::int32_t verticalPixels, std::int32_t horizontalPixels) {
@@ -246,10 +219,9 @@ void WlrootsEventSink::sendKey(std::uint16_t keyCode, ModifierFlags modifiers, b
     connection_->flush();
 }
 
-void WlrootsEventSink::sendMouse(events::Point point, ModifierFlags modifiers,
-                                 ButtonChange button) {
+bool WlrootsEventSink::pointerReady() {
     if (!connection_->alive()) {
-        return;
+        return false;
     }
     if (pointer_ == nullptr) {
         if (!noPointerSaid_) {
@@ -258,26 +230,57 @@ void WlrootsEventSink::sendMouse(events::Point point, ModifierFlags modifiers,
                        "(zwlr_virtual_pointer_manager_v1); mouse events are dropped",
                        connection_->socket().c_str());
         }
+        return false;
+    }
+    return true;
+}
+
+void WlrootsEventSink::sendMouse(std::optional<events::Point> point, ModifierFlags modifiers,
+                                 ButtonChange button) {
+    if (!pointerReady()) {
         return;
     }
     hold_.around(modifiers, [&] {
-        if (auto box = layout()) {
-            zwlr_virtual_pointer_v1_motion_absolute(
-                pointer_, now(), toExtent(point.x, box->x, box->width),
-                toExtent(point.y, box->y, box->height), box->width, box->height);
-            zwlr_virtual_pointer_v1_frame(pointer_);
-        } else {
-            VNL_LOG_LIMITED(LOG_INFO,
-                            "events: the compositor has told no output yet; the "
-                            "pointer stays where it is");
+        if (point) {
+            moveTo(*point);
         }
-        if (button == ButtonChange::Press && !buttonHeld_) {
-            fakeButton(true);
-        } else if (button == ButtonChange::Release && buttonHeld_) {
-            fakeButton(false);
-        }
+        changeButton(button);
     });
     connection_->flush();
+}
+
+void WlrootsEventSink::moveTo(events::Point point) {
+    outputs_->follow();
+    if (outputs_->waiting()) {
+        connection_->roundTrip(kOutputWait);
+    }
+    if (auto box = outputs_->box()) {
+        const std::uint32_t x = toExtent(point.x, box->x, box->width);
+        const std::uint32_t y = toExtent(point.y, box->y, box->height);
+        // XWayland passes an X window its buttons and wheel only after a
+        // motion inside it, and a move that enters the window is none: a
+        // move that starts a gesture comes from the pixel beside the point.
+        if (!buttonHeld_) {
+            const std::uint32_t beside = x > 0 ? x - 1 : x + 1;
+            zwlr_virtual_pointer_v1_motion_absolute(pointer_, now(), beside, y, box->width,
+                                                    box->height);
+            zwlr_virtual_pointer_v1_frame(pointer_);
+        }
+        zwlr_virtual_pointer_v1_motion_absolute(pointer_, now(), x, y, box->width, box->height);
+        zwlr_virtual_pointer_v1_frame(pointer_);
+    } else {
+        VNL_LOG_LIMITED(LOG_INFO,
+                        "events: the compositor has told no output yet; the "
+                        "pointer stays where it is");
+    }
+}
+
+void WlrootsEventSink::changeButton(ButtonChange button) {
+    if (button == ButtonChange::Press && !buttonHeld_) {
+        fakeButton(true);
+    } else if (button == ButtonChange::Release && buttonHeld_) {
+        fakeButton(false);
+    }
 }
 
 void WlrootsEventSink::sendWheel(int clicks, std::uint32_t axis) {
@@ -307,29 +310,6 @@ void WlrootsEventSink::fakeButton(bool down) {
     zwlr_virtual_pointer_v1_button(pointer_, now(), BTN_LEFT, down ? kPressed : kReleased);
     zwlr_virtual_pointer_v1_frame(pointer_);
     buttonHeld_ = down;
-}
-
-// The bounding box of the outputs in logical coordinates.
-std::optional<WlrootsEventSink::Layout> WlrootsEventSink::layout() const {
-    std::int64_t left = INT_MAX;
-    std::int64_t top = INT_MAX;
-    std::int64_t right = INT_MIN;
-    std::int64_t bottom = INT_MIN;
-    for (const auto& output : outputs_) {
-        if (output->modeWidth <= 0 || output->modeHeight <= 0) {
-            continue;
-        }
-        left = std::min<std::int64_t>(left, output->x);
-        top = std::min<std::int64_t>(top, output->y);
-        right = std::max<std::int64_t>(right, output->x + output->modeWidth / output->scale);
-        bottom = std::max<std::int64_t>(bottom, output->y + output->modeHeight / output->scale);
-    }
-    if (right <= left || bottom <= top) {
-        return std::nullopt;
-    }
-    return Layout{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
-                  static_cast<std::uint32_t>(right - left),
-                  static_cast<std::uint32_t>(bottom - top)};
 }
 
 void WlrootsEventSink::reportDropped(std::uint16_t keyCode, const char* reason) {

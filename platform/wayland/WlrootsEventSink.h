@@ -9,18 +9,22 @@
 // state the keymap computes. Destroying the sink releases every key, modifier
 // and the button it holds.
 //
-// Points are coordinates of the output layout: the sink follows the outputs'
-// positions and logical sizes and moves the pointer absolutely over their
-// bounding box. Scroll amounts become wheel clicks at WheelAccumulator's
-// pixels per click, sent as discrete axis steps. Wayland tells no client
-// where the pointer is, so pointerPosition() knows nothing.
+// Points are coordinates of the output layout: the sink follows the outputs
+// as they come and go, with their logical places and sizes (OutputLayout),
+// and moves the pointer absolutely over their bounding box. Scroll amounts
+// become wheel clicks at WheelAccumulator's pixels per click, sent as
+// discrete axis steps. Wayland tells no client where the pointer is, so
+// pointerPosition() knows nothing.
 //
 // An events peer (events::EventPeer, WaylandEventFlow): requests are written
 // without waiting and only while the socket takes them; the compositor's few
-// events (outputs) are read on the loop as they come. What waits while the
-// compositor reads nothing, and a new connection once it is gone, are the
-// holder's (ReconnectingEventSink).
+// events (outputs) are read on the loop as they come. A move to a point
+// right after an output came is the one exception: it waits at most
+// kOutputWait for that output's place. What waits while the compositor reads
+// nothing, and a new connection once it is gone, are the holder's
+// (ReconnectingEventSink).
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -34,17 +38,21 @@
 #include "platform/wayland/VirtualKeymap.h"
 #include "platform/wayland/WaylandEventFlow.h"
 
-struct wl_output;
 struct wl_seat;
 struct zwp_virtual_keyboard_v1;
 struct zwlr_virtual_pointer_v1;
 
 namespace vnl::wayland {
 
+class OutputLayout;
 class WaylandConnection;
 
 class WlrootsEventSink : public events::EventPeer {
   public:
+    // How long a move to a point waits for the place of an output that has
+    // just come.
+    static constexpr std::chrono::milliseconds kOutputWait{250};
+
     // Nothing, with the reason, when the compositor at the socket offers no
     // virtual keyboard. Without the virtual pointer, mouse events are
     // dropped (said once). The connection is read on the loop.
@@ -60,6 +68,9 @@ class WlrootsEventSink : public events::EventPeer {
     void mouseDown(events::Point point, events::ModifierFlags modifiers) override;
     void mouseDrag(events::Point point, events::ModifierFlags modifiers) override;
     void mouseUp(events::Point point, events::ModifierFlags modifiers) override;
+    void mouseDownHere(events::ModifierFlags modifiers) override;
+    void mouseUpHere(events::ModifierFlags modifiers) override;
+    void mouseMoveBy(double dx, double dy, events::ModifierFlags modifiers) override;
     void scroll(std::int32_t verticalPixels, std::int32_t horizontalPixels) override;
     std::optional<events::Point> pointerPosition() override { return std::nullopt; }
     bool delivers() const override;
@@ -71,31 +82,20 @@ class WlrootsEventSink : public events::EventPeer {
         flow_->setHandler(std::move(handler));
     }
 
-    struct Output {
-        wl_output* output = nullptr;
-        std::int32_t x = 0;
-        std::int32_t y = 0;
-        std::int32_t modeWidth = 0;
-        std::int32_t modeHeight = 0;
-        std::int32_t scale = 1;
-    };
-
   private:
     enum class ButtonChange { Stay, Press, Release };
-    struct Layout {
-        std::int32_t x;
-        std::int32_t y;
-        std::uint32_t width;
-        std::uint32_t height;
-    };
 
     WlrootsEventSink() = default;
     void sendKey(std::uint16_t keyCode, events::ModifierFlags modifiers, bool down);
-    void sendMouse(events::Point point, events::ModifierFlags modifiers, ButtonChange button);
+    bool pointerReady();
+    // Without a point the pointer stays where it is.
+    void sendMouse(std::optional<events::Point> point, events::ModifierFlags modifiers,
+                   ButtonChange button);
+    void moveTo(events::Point point);
+    void changeButton(ButtonChange button);
     void sendWheel(int clicks, std::uint32_t axis);
     void fakeKey(std::uint32_t code, bool down);
     void fakeButton(bool down);
-    std::optional<Layout> layout() const;
     void reportDropped(std::uint16_t keyCode, const char* reason);
     void releaseEverything();
 
@@ -105,7 +105,7 @@ class WlrootsEventSink : public events::EventPeer {
     wl_seat* seat_ = nullptr;
     zwp_virtual_keyboard_v1* keyboard_ = nullptr;
     zwlr_virtual_pointer_v1* pointer_ = nullptr;
-    std::vector<std::unique_ptr<Output>> outputs_;
+    std::unique_ptr<OutputLayout> outputs_;
     events::ModifierHold hold_{
         [this](std::uint32_t keysym) { return std::optional(keymap_->evdevCodeFor(keysym)); },
         [this](std::uint32_t code, bool down) { fakeKey(code, down); }};

@@ -1,11 +1,14 @@
 #include "platform/wayland/WlrootsWorkspace.h"
 
+#include <sys/socket.h>
 #include <wayland-client.h>
 
 #include <algorithm>
 
 #include "platform/log/Log.h"
 #include "platform/plist/Value.h"
+#include "platform/wayland/SwayIpc.h"
+#include "platform/wayland/SwayTreeReader.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/workspace/IdentityResolver.h"
 #include "vnl-foreign-toplevel-client.h"
@@ -27,8 +30,10 @@ void onParent(void* /*data*/, zwlr_foreign_toplevel_handle_v1* /*proxy*/,
 
 std::unique_ptr<WlrootsWorkspace> WlrootsWorkspace::open(const std::string& socket,
                                                          runloop::FdWatcher& loop,
-                                                         std::string& whyNot) {
+                                                         std::string& whyNot,
+                                                         std::string swaySocket) {
     std::unique_ptr<WlrootsWorkspace> workspace(new WlrootsWorkspace);
+    workspace->swaySocket_ = std::move(swaySocket);
     workspace->connection_ = WaylandConnection::open(socket, whyNot);
     if (!workspace->connection_) {
         return nullptr;
@@ -95,9 +100,53 @@ std::vector<workspace::AppIdentity> WlrootsWorkspace::runningApplications() cons
     return running;
 }
 
+std::optional<std::vector<workspace::WindowFrame>> WlrootsWorkspace::frontWindowFrames() const {
+    if (swaySocket_.empty()) {
+        return std::nullopt;
+    }
+    std::string why;
+    std::optional<SwayTreeReader::Tree> tree;
+    if (auto answer = SwayIpc::ask(swaySocket_, SwayIpc::kGetTree, compositor(), why)) {
+        tree = SwayTreeReader::read(*answer, why);
+    }
+    if (!tree) {
+        ipcFailure_ = "sway's IPC at " + swaySocket_ + " told no windows: " + why;
+        VNL_LOG_LIMITED(LOG_WARNING, "workspace: %s", ipcFailure_.c_str());
+        return std::nullopt;
+    }
+    ipcFailure_.clear();
+    if (tree->skipped > 0) {
+        VNL_LOG_LIMITED(LOG_WARNING,
+                        "workspace: sway's tree told %zu windows past the %zu read; their "
+                        "frames are not looked at",
+                        tree->skipped, SwayTreeReader::kMaxWindows);
+    }
+    entries_.refresh();
+    std::vector<workspace::WindowFrame> frames;
+    for (const SwayTreeReader::Window& window : tree->windows) {
+        if (window.visible && window.frame.width > 0 &&
+            identityOf(window.appId).sameApplication(front_)) {
+            frames.insert(window.focused ? frames.begin() : frames.end(), window.frame);
+        }
+    }
+    return frames;
+}
+
+pid_t WlrootsWorkspace::compositor() const {
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    if (getsockopt(connection_->fd(), SOL_SOCKET, SO_PEERCRED, &peer, &length) < 0) {
+        return 0;
+    }
+    return peer.pid;
+}
+
 std::string WlrootsWorkspace::whyNoWindowFrames() const {
-    return "a wlroots compositor tells no client where windows are, and Wayland "
-           "applications do not know it themselves";
+    if (swaySocket_.empty()) {
+        return "this wlroots compositor tells no client where windows are (sway does, "
+               "through the IPC SWAYSOCK names, which is not set here)";
+    }
+    return ipcFailure_;
 }
 
 void WlrootsWorkspace::readEvents() {

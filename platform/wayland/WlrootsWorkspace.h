@@ -11,7 +11,12 @@
 // whole. The list tells no process ids, so identities carry none.
 //
 // Running applications are the listed windows' applications, each once.
-// The compositor tells no window frames.
+//
+// The window list tells no frames. sway tells them through its IPC (the
+// socket SWAYSOCK names): the front application's shown windows, the one
+// with the focus first, are read from its tree at each question. Other
+// wlroots compositors tell no client where windows are, which
+// whyNoWindowFrames() says.
 //
 // A compositor that fails the connection is told to the loss handler; the
 // application in front then stays as it was.
@@ -37,8 +42,10 @@ class WlrootsWorkspace : public workspace::WorkspacePeer {
   public:
     // Nothing, with the reason, when the compositor at the socket lists no
     // top-level windows to clients.
+    // swaySocket: sway's IPC socket (SWAYSOCK), empty when there is none.
     static std::unique_ptr<WlrootsWorkspace> open(const std::string& socket,
-                                                  runloop::FdWatcher& loop, std::string& whyNot);
+                                                  runloop::FdWatcher& loop, std::string& whyNot,
+                                                  std::string swaySocket = {});
     ~WlrootsWorkspace() override;
     WlrootsWorkspace(const WlrootsWorkspace&) = delete;
     WlrootsWorkspace& operator=(const WlrootsWorkspace&) = delete;
@@ -47,6 +54,7 @@ class WlrootsWorkspace : public workspace::WorkspacePeer {
     workspace::AppIdentity frontApplication() const override { return front_; }
     void setFrontAppHandler(FrontAppHandler handler) override { handler_ = std::move(handler); }
     std::vector<workspace::AppIdentity> runningApplications() const override;
+    std::optional<std::vector<workspace::WindowFrame>> frontWindowFrames() const override;
     std::string whyNoWindowFrames() const override;
     void setLossHandler(LossHandler handler) override { lossHandler_ = std::move(handler); }
 
@@ -61,6 +69,8 @@ class WlrootsWorkspace : public workspace::WorkspacePeer {
     void readEvents();
     void refreshFront();
     workspace::AppIdentity identityOf(const std::string& appId) const;
+    // The compositor's process, at the other end of the connection.
+    pid_t compositor() const;
     static void onToplevel(void* data, zwlr_foreign_toplevel_manager_v1* manager,
                            zwlr_foreign_toplevel_handle_v1* toplevel);
     static void onFinished(void* data, zwlr_foreign_toplevel_manager_v1* manager);
@@ -80,6 +90,9 @@ class WlrootsWorkspace : public workspace::WorkspacePeer {
     std::string frontAppId_;
     FrontAppHandler handler_;
     LossHandler lossHandler_;
+    std::string swaySocket_;
+    // Why sway's IPC did not tell the frames the last time it was asked.
+    mutable std::string ipcFailure_;
 };
 
 }  // namespace vnl::wayland

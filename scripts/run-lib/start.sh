@@ -185,6 +185,28 @@ start_server() {
   return 1
 }
 
+# Where applications find the driver's MIDI ports, as midi-server's log says
+# it: the JACK server it joined (jackd, or PipeWire), or why it found none.
+midi_ports_summary() {
+  local log="$logs_dir/midi-server.log" said clients
+  said=$(grep -E "midi-server\[$server_pid\]: JACK bridge: (joined (jackd|PipeWire)|no JACK server is running)" \
+           "$log" 2>/dev/null | tail -n1) || true
+  clients=$(sed -n "s/^.*midi-server\[$server_pid\]: JACK bridge: \(\"[^\"]*\"\) is up with.*$/\1/p" \
+              "$log" 2>/dev/null | sort -u | paste -sd, -) || true
+  case "$said" in
+    *"joined PipeWire"*)
+      echo "MIDI ports: on PipeWire, as the JACK client ${clients:-of the driver}; PipeWire's patchbays (qpwgraph, Helvum) and JACK applications under PipeWire see them" ;;
+    *"joined jackd"*)
+      echo "MIDI ports: on jackd, as the JACK client ${clients:-of the driver}; JACK applications see them"
+      grep -q "midi-server\[$server_pid\]: JACK bridge: PipeWire runs as well" "$log" 2>/dev/null &&
+        echo "  (PipeWire runs as well; applications started with pw-jack do not see them: see midi-server.log)" ;;
+    *"no JACK server"*)
+      echo "MIDI ports: none yet: ${said#*JACK bridge: }" ;;
+    *)
+      echo "MIDI ports: midi-server is still looking for a JACK server; its log says which it joins" ;;
+  esac
+}
+
 # The agent answers the driver's questions about the application in front; it
 # finds the driver by itself, whenever that comes up. The launcher starts it
 # as the login item does, detached, unless an agent runs already; the agent
@@ -331,6 +353,7 @@ start_command() {
   local line
   for line in "${started[@]}"; do echo "  - $line"; done
   echo
+  midi_ports_summary
   echo "Logs (also in the system journal where one runs):  tail -f $logs_dir/*.log"
   ((simulate)) && echo "Drive the simulator:  scripts/unit --help"
   echo "What runs:  scripts/run --status"

@@ -111,12 +111,10 @@ class AccessibilityRequestsTest : public ::testing::Test {
     vnl::runloop::ManualClock clock_;
     vnl::ax::MemoryAccessibility ax_{clock_};
     vnl::workspace::AppIdentity front_;
-    vnl::events::RecordingEventSink pointer_;
     AgentLanguage language_;
     int versionIndex_ = 0;
     VNL_C_AXUtils search_utils_{{&ax_, front_}};
-    Requests requests_{
-        {search_utils_, front_, pointer_, language_, [this] { return versionIndex_; }}};
+    Requests requests_{{search_utils_, front_, language_, [this] { return versionIndex_; }}};
     std::filesystem::path dataHome_;
     std::shared_ptr<MemoryElement> main_, timeline_, canvas_, button_, field_, search_, radios_;
 };
@@ -221,17 +219,19 @@ TEST_F(AccessibilityRequestsTest, FindsNothingWithoutAFrontApplication) {
     EXPECT_FALSE(requests_.GetValueOfElementWithID("_NS:5"));
 }
 
-TEST_F(AccessibilityRequestsTest, AWindowFrameTheDesktopTellsComesFirstAndOneNobodyTellsIsSaidOnce) {
+TEST_F(AccessibilityRequestsTest, AWindowFrameTheDesktopTellsIsFoundByTitleAndOneNobodyTellsIsSaidOnce) {
     vnl::workspace::FakeWorkspace desktop;
-    Requests told{{search_utils_, front_, pointer_, language_, [] { return 0; }, &desktop}};
     desktop.setFrontWindowFrames(std::vector<vnl::workspace::WindowFrame>{
         {"Viewer: Main", 100, 200, 800, 600}, {"Canvas", 5, 6, 70, 80}});
-    EXPECT_EQ(show(told.GetPosAndSizeForWindowName("Canvas", false)), "(5,6 70x80)");
-    EXPECT_EQ(show(told.GetPosAndSizeForWindowName("Timeline", false)), "(0,500 1280x300)")
-        << "a window the desktop does not list comes from accessibility";
+    EXPECT_EQ(show(Requests::GetPosAndSizeFromDesktop(desktop, "Canvas", false)), "(5,6 70x80)");
+    EXPECT_EQ(show(Requests::GetPosAndSizeFromDesktop(desktop, "Main", true)),
+              "(100,200 800x600)");
+    EXPECT_EQ(show(Requests::GetPosAndSizeFromDesktop(desktop, "Timeline", false)), "none");
 
     // A Wayland application does not know where its windows are.
     desktop.setFrontWindowFrames(std::nullopt, "this desktop tells none");
+    EXPECT_EQ(show(Requests::GetPosAndSizeFromDesktop(desktop, "Canvas", false)), "none");
+    Requests told{{search_utils_, front_, language_, [] { return 0; }, desktop.whyNoWindowFrames()}};
     canvas_->attributes.position.reset();
     vnl::log::Capture log;
     EXPECT_EQ(show(told.GetPosAndSizeForWindowName("Canvas", false)), "none");
@@ -299,13 +299,14 @@ TEST_F(AccessibilityRequestsTest, WindowByNameIsRaisedAndNotAnsweredWhenThatFail
     EXPECT_FALSE(requests_.GetPosAndSizeForWindowName("Canvas", false));
 }
 
-TEST_F(AccessibilityRequestsTest, MousePositionIsAlwaysAnswered) {
-    pointer_.setPointerPosition(vnl::events::Point{0, 0});
-    EXPECT_EQ(show(requests_.GetGlobalMouse()), "(0,0)");
-    pointer_.setPointerPosition(vnl::events::Point{12.7, 1023.9});
-    EXPECT_EQ(show(requests_.GetGlobalMouse()), "(12,1023)");
-    pointer_.setPointerPosition(std::nullopt);
-    EXPECT_EQ(show(requests_.GetGlobalMouse()), "(0,0)");
+TEST_F(AccessibilityRequestsTest, MousePositionIsAnsweredOnlyWhereTheDesktopTellsIt) {
+    vnl::events::RecordingEventSink pointer;
+    pointer.setPointerPosition(vnl::events::Point{0, 0});
+    EXPECT_EQ(show(Requests::GetGlobalMouse(pointer)), "(0,0)");
+    pointer.setPointerPosition(vnl::events::Point{12.7, 1023.9});
+    EXPECT_EQ(show(Requests::GetGlobalMouse(pointer)), "(12,1023)");
+    pointer.setPointerPosition(std::nullopt);
+    EXPECT_EQ(show(Requests::GetGlobalMouse(pointer)), "none");
 }
 
 TEST_F(AccessibilityRequestsTest, AHungApplicationIsGivenUpOnAtTheDeadline) {

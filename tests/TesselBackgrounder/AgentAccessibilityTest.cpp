@@ -6,16 +6,23 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <iostream>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "VNLCommon/MessageCodes.h"
 #include "VNLCommon/MessageTable.h"
+#include "VNLCommon/VNL_KeyStrings.h"
 #include "VNLCommon/VNL_RemoteMessaging.h"
 #include "platform/ports/RemotePort.h"
+#include "platform/prefs/FileDomain.h"
+#include "tests/TesselBackgrounder/RelayPreferences.h"
+#include "tests/TesselBackgrounder/WatchedRequest.h"
 #include "tests/fixtures/Eventually.h"
+#include "tests/fixtures/LoopbackClient.h"
 #include "tests/fixtures/servers/AccessibilityBus.h"
 #include "tests/fixtures/servers/ChildProcess.h"
 #include "tests/fixtures/servers/XvfbServer.h"
@@ -242,6 +249,95 @@ TEST_F(AgentAccessibilityTest, EndsOnSigtermWhileTheXServerDoesNotAnswer) {
     EXPECT_EQ(agent_->stop(), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - signalled, kEndBound);
     kill(xvfb_->pid(), SIGCONT);
+}
+
+// A window request waiting on a hung application, or on a stopped helper,
+// holds nothing else: a pointer request and a relay's new connection made
+// meanwhile are served at once, and the window request is answered "no
+// reply" within its own bound.
+TEST_F(AgentAccessibilityTest, ServesThePointerAndARelayWhileAWindowRequestWaits) {
+    // Far below what the waiting request takes (0.75 s): a bound for failure.
+    constexpr auto kServed = 250ms;
+    const auto* info = vnl::common::FindMessage(message::kWindowPosition,
+                                                vnl::common::Program::Driver);
+    const std::uint16_t relayPort = vnl::test::LoopbackClient::freePort();
+    auto domain = vnl::prefs::FileDomain::open(vnl::common::VNL_PreferencesDomain);
+    ASSERT_TRUE(domain && domain->write(vnl::agent_tests::RelayPreferences(
+                              {{.signature = "Edit", .targetID = "Edit", .port = relayPort}})));
+    agent_.reset();
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    std::unique_ptr<vnl::test::LoopbackClient> client;
+    ASSERT_TRUE(vnl::test::eventually([&] {
+        client = std::make_unique<vnl::test::LoopbackClient>(relayPort);
+        return client->connected();
+    }, 10s));
+    vnl::common::SWindowRequestSpec window("Test Window", true);
+    vnl::common::SOneIntSpec none(0);
+
+    const struct {
+        const char* stuck;
+        std::function<pid_t()> pid;
+    } cases[] = {{"a hung application", [&] { return window_->pid(); }},
+                 {"a stopped helper", [&] { return helperOf(agent_->pid()); }}};
+    for (const auto& round : cases) {
+        SCOPED_TRACE(round.stuck);
+        ASSERT_TRUE(ask(message::kWindowPosition, window));
+        const pid_t stopped = round.pid();
+        ASSERT_GT(stopped, 0);
+        kill(stopped, SIGSTOP);
+        vnl::agent_tests::WatchedRequest waiting(vnl::common::VNL_TesselServerCFMessagePortName,
+                                                 message::kWindowPosition, window.Serialize());
+        ASSERT_TRUE(waiting.sent());
+        ASSERT_TRUE(vnl::test::eventually([&] { return waiting.read(); }));
+        const auto asked = std::chrono::steady_clock::now();
+
+        EXPECT_EQ(port_->request(message::kGlobalMouse, none.Serialize(), 1s, 1s).status,
+                  PortStatus::Ok);
+        const auto pointerTook = std::chrono::steady_clock::now() - asked;
+        auto next = std::make_unique<vnl::test::LoopbackClient>(relayPort);
+        const auto connected = std::chrono::steady_clock::now();
+        // Served: the new connection has replaced the old one.
+        EXPECT_TRUE(client->closedByPeer(1s));
+        const auto relayTook = std::chrono::steady_clock::now() - connected;
+        EXPECT_FALSE(waiting.answer(0ms)) << "the window request was answered first";
+        EXPECT_LT(pointerTook, kServed);
+        EXPECT_LT(relayTook, kServed);
+        std::cout << round.stuck << ": pointer answered in "
+                  << std::chrono::duration<double, std::milli>(pointerTook).count()
+                  << " ms, relay connection served in "
+                  << std::chrono::duration<double, std::milli>(relayTook).count() << " ms\n";
+
+        EXPECT_EQ(waiting.answer(info->replyTimeout), PortStatus::NoReply);
+        kill(stopped, SIGCONT);
+        client = std::move(next);
+    }
+}
+
+// The agent opens its port only once it can serve it: a request sent as
+// soon as the port can be found is answered within the driver's wait, however
+// long the start takes (here, many installed applications to read).
+TEST_F(AgentAccessibilityTest, ARequestSentAsSoonAsThePortIsThereIsAnswered) {
+    constexpr int kApplications = 3000;
+    port_.reset();
+    agent_.reset();
+    const std::filesystem::path entries =
+        std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "applications";
+    std::filesystem::create_directories(entries);
+    for (int i = 0; i < kApplications; ++i) {
+        std::ofstream(entries / ("app" + std::to_string(i) + ".desktop"))
+            << "[Desktop Entry]\nType=Application\nName=Application " << i << "\nExec=true\n";
+    }
+    agent_ = std::make_unique<ChildProcess>(std::vector<std::string>{VNL_AGENT_PROGRAM});
+    ASSERT_TRUE(vnl::test::eventually(
+        [&] {
+            port_ = RemotePort::lookup(vnl::common::VNL_TesselServerCFMessagePortName).port;
+            return port_ != nullptr;
+        },
+        60s));
+    EXPECT_NE(askForWindow(*port_), PortStatus::TimedOut);
+    vnl::common::SOneIntSpec none(0);
+    EXPECT_EQ(port_->request(message::kGlobalMouse, none.Serialize(), 1s, 1s).status,
+              PortStatus::Ok);
 }
 
 }  // namespace agent_accessibility_test

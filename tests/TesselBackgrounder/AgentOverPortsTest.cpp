@@ -133,8 +133,10 @@ class AgentOverPortsTest : public vnl::driver_tests::MessengerFixture {
                 agentLoop_, clock, &ax_, workspace_, pointer_, client_.get(), &preferences_});
             port_ = vnl::ports::LocalPort::create(
                         vnl::common::VNL_TesselServerCFMessagePortName, agentLoop_,
-                        [this](std::uint32_t code, std::span<const std::uint8_t> payload) {
-                            return agent_->MessageCallback(code, payload);
+                        [this](std::uint32_t code, std::span<const std::uint8_t> payload,
+                               vnl::ports::LocalPort::Reply reply) {
+                            agent_->MessageCallback(
+                                code, payload, CVNL_UserSpaceDriver::AnswerBy(std::move(reply)));
                         })
                         .port;
         });
@@ -192,6 +194,26 @@ TEST_F(AgentOverPortsTest, AnswersTheDriversRequests) {
         return onAgent(
             [&] { return button_->record.presses == 1 && field_->record.confirms == 1; });
     }));
+}
+
+// A frame the desktop tells is answered on the agent's loop; a window it does
+// not list is looked for through accessibility.
+TEST_F(AgentOverPortsTest, AWindowTheDesktopTellsComesFromItAndAnotherFromAccessibility) {
+    window_->attributes.title = "Canvas";
+    onAgent([&] {
+        workspace_.setFrontWindowFrames(
+            std::vector<vnl::workspace::WindowFrame>{{"Viewer: Main", 100, 200, 800, 600}});
+    });
+    startAgent();
+    startDriver();
+    onDriver([&] {
+        VNL_Messenger::Point point;
+        WindowSize size;
+        EXPECT_TRUE(driver_->RequestPositionAndSizeForWindowName("Viewer", true, point, size));
+        EXPECT_EQ(point, (VNL_Messenger::Point{100, 200}));
+        EXPECT_TRUE(driver_->RequestPositionAndSizeForWindowName("Canvas", false, point, size));
+        EXPECT_EQ(point, (VNL_Messenger::Point{10, 20}));
+    });
 }
 
 TEST_F(AgentOverPortsTest, AHungApplicationCostsOneUnansweredRequest) {

@@ -353,17 +353,16 @@ TEST_F(DriverStartupTest, ControlsMovedWhileTheModelIsBuiltWaitAndRunInOrder) {
     EXPECT_TRUE(eventually([&] {
         return log.contains("input from the unit: 1 control message(s) dropped");
     })) << log.all();
-    EXPECT_EQ(onProcessor([](VNL_IOProcessor& io) { return io.HeldInputCount(); }),
+    EXPECT_EQ(onProcessor([](VNL_IOProcessor& io) { return io.ControlDispatch().HeldCount(); }),
               HeldUnitInput::kMaxMessages);
 
     gate.open();
     waitForModel();
-    EXPECT_EQ(onProcessor([](VNL_IOProcessor& io) { return io.HeldInputCount(); }), 0u);
+    EXPECT_EQ(onProcessor([](VNL_IOProcessor& io) { return io.ControlDispatch().HeldCount(); }),
+              0u);
     // The last one kept ran last.
     EXPECT_EQ(onProcessor([](VNL_IOProcessor& io) {
-                  std::uint32_t keyset = 0, layer = 0, group = 0, control = 0;
-                  io.GetCurrentControlInfo(keyset, layer, group, control);
-                  return std::make_pair(group, control);
+                  return std::make_pair(io.CurrentControl().group, io.CurrentControl().control);
               }),
               std::make_pair(
                   kMKeys, static_cast<std::uint32_t>((HeldUnitInput::kMaxMessages - 1) % kKeys)));

@@ -104,9 +104,9 @@ class FrontAppIOProcessor : public VNL_IOProcessor {
                             1, ControlAxis::First};
     }
     void SendCurrentControlInfoMessage() override {
-        std::array<std::uint32_t, 4> record{};
-        GetCurrentControlInfo(record[0], record[1], record[2], record[3]);
-        currentControlReports.push_back(record);
+        const CurrentControlRecord& current = CurrentControl();
+        currentControlReports.push_back(
+            {current.keyset, current.layer, current.group, current.control});
     }
 
     std::vector<std::array<std::uint32_t, 4>> currentControlReports;

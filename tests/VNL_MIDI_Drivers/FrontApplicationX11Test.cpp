@@ -21,7 +21,7 @@
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 #include "platform/ports/LocalPort.h"
 #include "platform/runloop/SteadyClock.h"
-#include "platform/workspace/X11Workspace.h"
+#include "platform/x11/X11Workspace.h"
 #include "tests/VNL_MIDI_Drivers/ModelArchive.h"
 #include "tests/fixtures/RunOn.h"
 #include "tests/fixtures/ScopedEnv.h"
@@ -186,10 +186,10 @@ TEST_F(FrontApplicationX11Test, TheActiveWindowsApplicationChoosesTheKeysetAndTh
     ASSERT_TRUE(sim.send(rightEncoderTurn));
     ASSERT_TRUE(eventually([&] {
         return onLoop([this] {
-            std::uint32_t keyset = 0, layer = 0, group = 0, control = 9;
-            driver->IOProcessor()->GetCurrentControlInfo(keyset, layer, group, control);
-            return group == static_cast<std::uint32_t>(common::ControlGroup::RightEncoders) &&
-                   control == 0;
+            const CurrentControlRecord& current = driver->IOProcessor()->CurrentControl();
+            return current.group ==
+                       static_cast<std::uint32_t>(common::ControlGroup::RightEncoders) &&
+                   current.control == 0;
         });
     })) << "the encoder turn was never dispatched";
 
@@ -221,7 +221,7 @@ TEST_F(FrontApplicationX11Test, TwoSwitchesBetweenChecksAreOneChangeWithTheLater
     std::unique_ptr<VNL_Driver_FrontAppObserver> observer;
     test::runOn(loop, [&] {
         observer = std::make_unique<VNL_Driver_FrontAppObserver>(
-            std::make_unique<workspace::X11Workspace>(loop, server_->display()));
+            std::make_unique<x11::X11Workspace>(loop, server_->display()));
         observer->observe();
         return 0;
     });

@@ -1,14 +1,17 @@
 // MIDI that an application sends to the driver's public destination, through
 // the in-process MIDI system and the driver's executor, to the unit simulator
-// on loopback: an echoed note lights its button, lamps and display text pass
-// byte for byte, running status reaches the unit as whole messages, a
+// on loopback: an echoed note lights its button and its note-off clears it,
+// an emulated button's light is the host's, lamps and display text pass byte
+// for byte, running status reaches the unit as whole messages, a
 // system-exclusive message spread over packets arrives glued, what the
-// driver cannot keep up with is dropped, and leaving HUI mode puts the unit
-// back in host mode.
+// driver cannot keep up with is dropped, a relay's display text reaches the
+// unit or is counted, and leaving HUI mode puts the unit back in host mode.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
+#include <optional>
 
 #include "VNLCommon/ControlGroups.h"
 #include "VNLCommon/MessageCodes.h"
@@ -21,6 +24,7 @@
 #include "VNL_MIDI_Drivers/core/driver/messaging/ExternalUpdates.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 #include "VNL_MIDI_Drivers/model/controls/VNL_DriverControl.h"
+#include "VNL_MIDI_Drivers/model/displays/VNL_DriverDisplayControl.h"
 #include "VNL_MIDI_Drivers/model/keysets/VNL_DriverKeyset.h"
 #include "platform/log/Log.h"
 #include "tests/VNL_MIDI_Drivers/DriverTestBench.h"
@@ -98,6 +102,54 @@ class HostMIDIToTheUnitTest : public DriverBench {
             button->SetAction(io->Parts().ActionCreator()->CreateActionFromArchive(action, button));
         });
     }
+    // The button of layer 0 as MUTE 1 of the emulated surface of mode A
+    // (Ardour's Mackie Control), whose note is 10.
+    void emulateMute1(std::uint32_t index) {
+        plist::Dict action;
+        action.set(common::VNL_Key_ActionType, std::int64_t{0x106});
+        action.set(common::VNL_Key_EmulatedGroupIndex, std::int64_t{kMuteGroup});
+        action.set(common::VNL_Key_EmulatedControlIndex, std::int64_t{0});
+        onLoop([&] {
+            VNL_IOProcessor* io = driver->IOProcessor();
+            io->Model()->KeysetAt(0)->SetEmulationMode(kModeA);
+            VNL_DriverControl* button = io->Model()->ControlAt(0, 0, kMKeys, index);
+            ASSERT_NE(button, nullptr);
+            button->SetAction(io->Parts().ActionCreator()->CreateActionFromArchive(action, button));
+        });
+    }
+    // The unit's key goes down or up; once the application has its note, the
+    // driver has shown the key's light too.
+    void press(std::uint32_t index, std::int32_t value, const Bytes& noteForTheHost) {
+        std::uint8_t flagged[64];
+        std::uint32_t length = sizeof flagged;
+        ASSERT_TRUE(
+            constants.ControlAndGroupToIncomingMIDIMessage(kMKeys, index, value, flagged, length));
+        const std::size_t before = deliveriesSoFar().size();
+        ASSERT_TRUE(sim.send(Bytes(flagged + 1, flagged + length)));
+        ASSERT_TRUE(eventually(
+            [&] {
+                const auto deliveries = deliveriesSoFar();
+                return std::any_of(deliveries.begin() + static_cast<std::ptrdiff_t>(before),
+                                   deliveries.end(), [&](const std::vector<Bytes>& delivery) {
+                                       return std::find(delivery.begin(), delivery.end(),
+                                                        noteForTheHost) != delivery.end();
+                                   });
+            },
+            kUnitAnswerBound));
+    }
+    // What reached the unit since the last call.
+    Bytes takeReceived() {
+        const Bytes received = receivedUpToMarker();
+        sim.clearReceived();
+        return received;
+    }
+    void relay(std::uint32_t relay, const Bytes& bytes) {
+        onLoop([&] {
+            common::SServerSpec data(relay, bytes);
+            ExternalUpdates(driver->Context())
+                .HandleExternalMessage(common::message::kServerData, data.Serialize());
+        });
+    }
     Bytes lampOf(std::uint32_t index, std::int32_t value) {
         std::uint8_t buffer[64];
         std::uint32_t length = sizeof buffer;
@@ -107,6 +159,8 @@ class HostMIDIToTheUnitTest : public DriverBench {
     }
 
     static constexpr std::uint32_t kMKeys = common::Index(common::ControlGroup::MKeys);
+    static constexpr std::int32_t kMuteGroup = 17;
+    static constexpr std::uint32_t kModeA = 1;
     Tessel_Driver_Constants constants;
     std::unique_ptr<midi::Client> sender;
     midi::EndpointRef destination = midi::kNoObject;
@@ -122,6 +176,43 @@ TEST_F(HostMIDIToTheUnitTest, EchoedNotesLightTheirButtonsEvenInARunningStatusRu
     send({{0x90, 0x3C, 0x00, 0x3E, 0x7F}});
     EXPECT_TRUE(sim.waitForSequence(lampOf(3, 0), kUnitAnswerBound));
     EXPECT_TRUE(sim.waitForSequence(lampOf(4, 0x7F), kUnitAnswerBound));
+    // A note-on of velocity 0 reaches a JACK client under PipeWire as a note-off.
+    sim.clearReceived();
+    send({{0x80, 0x3E, 0x40}});
+    EXPECT_TRUE(sim.waitForSequence(lampOf(4, 0), kUnitAnswerBound));
+}
+
+// A tap of an emulated MUTE leaves the light as the host last set it; a host
+// that answers "off", or nothing, sees the light follow the key.
+TEST_F(HostMIDIToTheUnitTest, AnEmulatedMutesLightIsTheHosts) {
+    startDriver();
+    listenToPublicSource();
+    emulateMute1(0);
+    const Bytes muteDown{0x90, 0x10, 0x7F};
+    const Bytes muteUp{0x90, 0x10, 0x00};
+    struct Case {
+        const char* what;
+        std::optional<Bytes> answer;
+        std::int32_t lightAfter;
+    };
+    const std::vector<Case> cases = {
+        {"the host answers off", muteUp, 0},
+        {"the host does not answer", std::nullopt, 0},
+        {"the host answers on", muteDown, 0x7F},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        press(0, 1, muteDown);
+        if (c.answer) {
+            send({*c.answer});
+        }
+        takeReceived();
+        press(0, 0, muteUp);
+        EXPECT_EQ(takeReceived(), lampOf(0, c.lightAfter));
+    }
+    // Ardour unmutes under PipeWire with a note-off.
+    send({{0x80, 0x10, 0x40}});
+    EXPECT_EQ(takeReceived(), lampOf(0, 0));
 }
 
 TEST_F(HostMIDIToTheUnitTest, ALampControllerLightsTheUnitAndRunningStatusIsSplit) {
@@ -213,6 +304,38 @@ TEST_F(HostMIDIToTheUnitTest, ARelayedMessageTheUnitMustNotGetIsCountedWhereverI
     EXPECT_TRUE(log.contains("relay 'Edit'")) << log.all();
     EXPECT_TRUE(log.contains("a universal system-exclusive message")) << log.all();
     EXPECT_TRUE(log.contains("another maker's system-exclusive message")) << log.all();
+}
+
+// Every byte a relay sends ends at the unit or in a line: a display text the
+// unit shows already goes again, and one for a display whose own action
+// fills it is counted under the relay's name.
+TEST_F(HostMIDIToTheUnitTest, ARelayedDisplayTextReachesTheUnitOrIsCounted) {
+    startDriver();
+    constexpr std::uint32_t kRelay = 0x45646974;  // 'Edit'
+    const Bytes text = MainLCDText(6);
+    relay(kRelay, text);
+    relay(kRelay, text);
+    Bytes twice = text;
+    twice.insert(twice.end(), text.begin(), text.end());
+    EXPECT_EQ(takeReceived(), twice);
+
+    log::Capture log;
+    plist::Dict own;
+    own.set(common::VNL_Key_ActionType, std::int64_t{0x100001});
+    own.set(common::VNL_Key_Display_Text, "Mine");
+    onLoop([&] {
+        VNL_IOProcessor* io = driver->IOProcessor();
+        VNL_DriverDisplayControl* line = io->Model()->SelectedKeyset()->DisplayAt(0, 0, 0);
+        ASSERT_NE(line, nullptr);
+        line->SetAction(io->Parts().ActionCreator()->CreateActionFromArchive(own, line));
+    });
+    takeReceived();
+    relay(kRelay, text);
+    EXPECT_EQ(takeReceived(), Bytes{});
+    EXPECT_TRUE(
+        log.contains("relay 'Edit': 13 byte(s) for the unit dropped (the display shows "
+                     "its action's text, not a relay's)"))
+        << log.all();
 }
 
 TEST_F(HostMIDIToTheUnitTest, LeavingHUIModeSendsTheHostModeCommandAgain) {

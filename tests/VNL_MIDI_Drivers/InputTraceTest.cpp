@@ -19,7 +19,8 @@
 #include "VNL_MIDI_Drivers/core/driver/processor/TesselIOProcessor.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
 #include "VNL_MIDI_Drivers/model/controls/VNL_DriverControl.h"
-#include "platform/events/XTestEventSink.h"
+#include "platform/events/RecordingEventSink.h"
+#include "platform/x11/XTestEventSink.h"
 #include "platform/log/Log.h"
 #include "platform/plist/Value.h"
 
@@ -93,7 +94,7 @@ TEST(InputTraceTest, AKeySequenceWhoseEventsReachNothingIsNotSaidToRun) {
     const std::string trace = TraceOf(true, {kM5}, [](TesselIOProcessor& processor) {
         // A display that does not exist: the sink reaches nothing.
         processor.Parts().SetEventPoster(std::make_unique<VNL_EventPoster>(
-            std::make_unique<events::XTestEventSink>("/nonexistent:0")));
+            std::make_unique<x11::XTestEventSink>("/nonexistent:0")));
         VNL_DriverControl* m5 = processor.Model()->ControlAt(0, 4);
         ASSERT_NE(m5, nullptr);
         plist::Dict action;
@@ -101,6 +102,45 @@ TEST(InputTraceTest, AKeySequenceWhoseEventsReachNothingIsNotSaidToRun) {
         m5->SetAction(processor.Parts().ActionCreator()->CreateActionFromArchive(action, m5));
     });
     EXPECT_NE(trace.find("M5's key sequence action (type 0x102) reaches no application"),
+              std::string::npos)
+        << trace;
+    EXPECT_EQ(trace.find("M5 runs"), std::string::npos) << trace;
+}
+
+// A desktop that takes the events but brings them to no application (a click
+// GNOME drops, a key sent to XWayland while a native window is in front).
+class SinkThatReachesNoApplication : public events::RecordingEventSink {
+  public:
+    void keyDown(std::uint16_t keyCode, events::ModifierFlags modifiers) override {
+        ++undelivered_;
+        RecordingEventSink::keyDown(keyCode, modifiers);
+    }
+    std::uint64_t undelivered() const override { return undelivered_; }
+
+  private:
+    std::uint64_t undelivered_ = 0;
+};
+
+TEST(InputTraceTest, AnActionWhoseEventsADesktopTookButBroughtNowhereIsNotSaidToRun) {
+    const std::string trace = TraceOf(true, {kM5}, [](TesselIOProcessor& processor) {
+        processor.Parts().SetEventPoster(
+            std::make_unique<VNL_EventPoster>(std::make_unique<SinkThatReachesNoApplication>()));
+        VNL_DriverControl* m5 = processor.Model()->ControlAt(0, 4);
+        ASSERT_NE(m5, nullptr);
+        plist::Dict stroke;
+        stroke.set(common::VNL_Key_KeyCode, std::int32_t{0});
+        stroke.set(common::VNL_Key_Modifiers, std::int32_t{0});
+        plist::Array sequence;
+        sequence.emplace_back(std::move(stroke));
+        plist::Dict action;
+        action.set(common::VNL_Key_ActionType, kKeySequenceAction);
+        action.set(common::VNL_Key_Delay, 0.0);
+        action.set(common::VNL_Key_Repeat, std::int32_t{0});
+        action.set(common::VNL_Key_Sequence, std::move(sequence));
+        m5->SetAction(processor.Parts().ActionCreator()->CreateActionFromArchive(action, m5));
+    });
+    EXPECT_NE(trace.find("M5's key sequence action (type 0x102) reaches no application: 1 of "
+                         "its events"),
               std::string::npos)
         << trace;
     EXPECT_EQ(trace.find("M5 runs"), std::string::npos) << trace;

@@ -68,7 +68,7 @@ class OutputQueueTest : public vnl::driver_tests::DriverBench {
         });
     }
     bool add(const Bytes& message) {
-        return onLoop([&] { return io().Queue().Append(message); });
+        return onLoop([&] { return io().PacedOutput().Queue().Append(message); });
     }
 
     vnl::runloop::ManualClock clock;
@@ -87,14 +87,14 @@ TEST_F(OutputQueueTest, TwoLeaveWhenSentThenTwoPerRunInOrderUntilEmpty) {
     EXPECT_TRUE(afterRuns(3).empty()) << "nothing leaves before the queue is sent";
 
     onLoop([this] {
-        io().SendOutputQueue();
+        io().PacedOutput().SendOutputQueue();
         return 0;
     });
     EXPECT_EQ(afterRuns(0), std::vector<Bytes>(messages.begin(), messages.begin() + 2));
-    EXPECT_TRUE(onLoop([this] { return io().Queue().Busy(); }));
+    EXPECT_TRUE(onLoop([this] { return io().PacedOutput().Queue().Busy(); }));
     EXPECT_EQ(afterRuns(1), std::vector<Bytes>(messages.begin(), messages.begin() + 4));
     EXPECT_EQ(afterRuns(1), messages);
-    EXPECT_FALSE(onLoop([this] { return io().Queue().Busy(); }));
+    EXPECT_FALSE(onLoop([this] { return io().PacedOutput().Queue().Busy(); }));
     EXPECT_EQ(afterRuns(3), messages) << "an empty queue sends nothing more";
 
     // A message added while the queue drains goes behind the rest, and what
@@ -103,8 +103,8 @@ TEST_F(OutputQueueTest, TwoLeaveWhenSentThenTwoPerRunInOrderUntilEmpty) {
     ASSERT_TRUE(add({0xB0, 0x01, 0x02}));
     ASSERT_TRUE(add({0xB0, 0x01, 0x03}));
     onLoop([this] {
-        io().SendNextQElem();
-        io().Queue().Append(Bytes{0xB0, 0x01, 0x04});
+        io().PacedOutput().SendNextQElem();
+        io().PacedOutput().Queue().Append(Bytes{0xB0, 0x01, 0x04});
         return 0;
     });
     const std::vector<Bytes> sent = afterRuns(2);
@@ -133,7 +133,8 @@ TEST_F(OutputQueueTest, PastItsBoundsAMessageIsDroppedCountedAndReported) {
         log.contains("output queue: 1 message(s) for the unit dropped (the queue is full: "
                      "256 messages"))
         << log.all();
-    EXPECT_EQ(onLoop([this] { return io().Queue().Count(); }), OutputQueue::kMaxElements);
+    EXPECT_EQ(onLoop([this] { return io().PacedOutput().Queue().Count(); }),
+              OutputQueue::kMaxElements);
 
     // The byte bound holds for few large messages too.
     OutputQueue bytes;

@@ -28,7 +28,7 @@
 #include "tests/fixtures/desktop/TestWindowManager.h"
 #include "tests/fixtures/desktop/XdgDataFolders.h"
 #include "tests/fixtures/servers/XvfbServer.h"
-#include "tests/platform/events/XEventRecorder.h"
+#include "tests/platform/x11/XEventRecorder.h"
 #include "tests/support/PrivateXdgFolders.h"
 
 #include <X11/keysym.h>
@@ -37,7 +37,7 @@ namespace start_up_press_test {
 
 using namespace std::chrono_literals;
 using vnl::driver_tests::Bytes;
-using vnl::events::test::XEventRecorder;
+using vnl::x11::test::XEventRecorder;
 using vnl::fixtures::UnitSimulator;
 namespace keys = vnl::common;
 namespace plist = vnl::plist;

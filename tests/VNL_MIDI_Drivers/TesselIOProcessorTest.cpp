@@ -29,6 +29,7 @@ namespace io_processor_test {
 
 using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint8_t MFR = VNL_Driver_Constants::kManufacturerID;
+constexpr std::uint32_t kRelay = 0x45646974;  // 'Edit'
 
 Bytes KestrelReply(std::uint8_t whole, std::uint8_t hundredths) {
     return {0xF0, MFR, 0x25, 0x03, whole, hundredths, 0, 0, 0, 0, 0xF7};
@@ -263,42 +264,52 @@ TEST_F(TesselIOProcessorTest, ARealTimeByteInsideDisplayTextLeavesTheTextWhole) 
 TEST_F(TesselIOProcessorTest, RelayedLCDTextBecomesTheDefaultTextOfTheDisplayWithoutAnAction) {
     std::array<std::uint8_t, 64> out{};
     const Bytes hello = LCDText(0x00, "Hello");
-    EXPECT_EQ(processor.FilterDisplayMessages(hello.data(), hello.size(), out.data(), out.size()),
-              hello.size());
+    EXPECT_EQ(
+        processor.FilterDisplayMessages(kRelay, hello.data(), hello.size(), out.data(), out.size()),
+        hello.size());
     EXPECT_EQ(Bytes(out.begin(), out.begin() + hello.size()), hello);
     VNL_DriverKeyset* keyset = Model().SelectedKeyset();
     for (std::uint32_t layer = 0; layer < VNL_DriverKeyset::kLayerCount; ++layer) {
         ASSERT_NE(keyset->DisplayAt(layer, 0, 0), nullptr);
         EXPECT_EQ(keyset->DisplayAt(layer, 0, 0)->DefaultText(), "Hello");
     }
-    // The same text again changes nothing on the selected layer: nothing to write.
-    EXPECT_EQ(processor.FilterDisplayMessages(hello.data(), hello.size(), out.data(), out.size()),
-              0u);
+    // The same text again goes on: the unit gets what the relay wrote.
+    EXPECT_EQ(
+        processor.FilterDisplayMessages(kRelay, hello.data(), hello.size(), out.data(), out.size()),
+        hello.size());
+    // A text cut too short to read keeps the line's text and goes on for the unit to judge.
+    const Bytes cut{0xF0, MFR, 0x25, 0x43, 0x00, 0x05, 0xF7};
+    EXPECT_EQ(
+        processor.FilterDisplayMessages(kRelay, cut.data(), cut.size(), out.data(), out.size()),
+        cut.size());
+    EXPECT_EQ(keyset->DisplayAt(1, 0, 0)->DefaultText(), "Hello");
 
     // A position past 27 is the second line.
     const Bytes second = LCDText(0x40, "World");
-    EXPECT_EQ(processor.FilterDisplayMessages(second.data(), second.size(), out.data(), out.size()),
+    EXPECT_EQ(processor.FilterDisplayMessages(kRelay, second.data(), second.size(), out.data(),
+                                              out.size()),
               second.size());
     EXPECT_EQ(keyset->DisplayAt(0, 0, 1)->DefaultText(), "World");
 
     // Blanking the first line clears it on every layer and goes on to the unit.
     const Bytes blank{0xF0, MFR, 0x25, 0x44, 0x00, 0x00, 0xF7};
-    EXPECT_EQ(processor.FilterDisplayMessages(blank.data(), blank.size(), out.data(), out.size()),
-              blank.size());
+    EXPECT_EQ(
+        processor.FilterDisplayMessages(kRelay, blank.data(), blank.size(), out.data(), out.size()),
+        blank.size());
     EXPECT_EQ(keyset->DisplayAt(3, 0, 0)->DefaultText(), "");
 }
 
 TEST_F(TesselIOProcessorTest, RelayedMessagesAreSevenBitAndNeverOverrunTheBuffer) {
     const Bytes lamp{0xBF, 0x12, 0x05};
     std::array<std::uint8_t, 16> out{};
-    EXPECT_EQ(processor.FilterDisplayMessages(lamp.data(), 3, out.data(), out.size()), 3u);
-    EXPECT_EQ(processor.FilterDisplayMessages(lamp.data(), 3, out.data(), 2), 0u);
+    EXPECT_EQ(processor.FilterDisplayMessages(kRelay, lamp.data(), 3, out.data(), out.size()), 3u);
+    EXPECT_EQ(processor.FilterDisplayMessages(kRelay, lamp.data(), 3, out.data(), 2), 0u);
 
     // Text bytes of 80 and above become "?"; counts and positions stay.
     const Bytes accented{0xF0, MFR, 0x25, 0x43, 0x00, 0x03, 0x41, 0xE9, 0x42, 0xF7};
-    ASSERT_EQ(
-        processor.FilterDisplayMessages(accented.data(), accented.size(), out.data(), out.size()),
-        accented.size());
+    ASSERT_EQ(processor.FilterDisplayMessages(kRelay, accented.data(), accented.size(), out.data(),
+                                              out.size()),
+              accented.size());
     EXPECT_EQ(Bytes(out.begin(), out.begin() + accented.size()),
               (Bytes{0xF0, MFR, 0x25, 0x43, 0x00, 0x03, 0x41, '?', 0x42, 0xF7}));
 }

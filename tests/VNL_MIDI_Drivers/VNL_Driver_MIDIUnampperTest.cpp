@@ -90,8 +90,35 @@ TEST_F(UnmapperTest, EveryResponderOfTheStatusAnswersInRegistrationOrderWhileThe
     EXPECT_EQ(Unmap({0x90, 0x3C, 0x10}, 4), (Bytes{0xB0, 0x01, 0x10}));
     // A data byte first, a status nobody listens to, the wrong note.
     EXPECT_TRUE(Unmap({0x3C, 0x7F}).empty());
-    EXPECT_TRUE(Unmap({0x80, 0x3C, 0x00}).empty());
+    EXPECT_TRUE(Unmap({0xA0, 0x3C, 0x00}).empty());
     EXPECT_TRUE(Unmap({0x90, 0x3D, 0x7F}).empty());
+}
+
+// MIDI servers hand on a note-on of velocity 0 as a note-off (PipeWire's JACK
+// layer always does): the note-on's responders hear it as velocity 0, after
+// the note-off's own, and a responder filed under both hears it once.
+TEST_F(UnmapperTest, ANoteOffIsTheNoteOnOfVelocityZero) {
+    TestResponder onNote(Button(0), {0x90}, {0x90, 0x3C, 0xFA}, {0xB0});
+    TestResponder offNote(Button(1), {0x80}, {0x80, 0x3C, 0xFA}, {0xB1});
+    // Takes any status byte of note 3C, then the velocity.
+    TestResponder both(Button(2), {0x80, 0x90}, {0xF1, 0x3C, 0xFA}, {0xB2});
+    for (TestResponder* responder : {&onNote, &offNote, &both}) {
+        responder->SetRespondsToMIDI(true);
+    }
+    struct Case {
+        const char* what;
+        Bytes message;
+        Bytes answer;
+    };
+    const std::vector<Case> cases = {
+        {"note-off", {0x80, 0x3C, 0x40}, {0xB1, 0x40, 0xB2, 0x40, 0xB0, 0x00}},
+        {"note-on of velocity 0", {0x90, 0x3C, 0x00}, {0xB0, 0x00, 0xB2, 0x00}},
+        {"note-off of another channel", {0x81, 0x3C, 0x40}, {}},
+        {"a note-off cut short", {0x80, 0x3C}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Unmap(c.message), c.answer) << c.what;
+    }
 }
 
 TEST_F(UnmapperTest, OnlyAWholeMessageOfTheSelectedLayerMatches) {

@@ -155,9 +155,8 @@ class DispatchRecorder : public VNL_IOProcessor {
     }
     void feed(const Bytes& bytes) { ProcessInput(bytes.data(), bytes.size()); }
     std::vector<std::uint32_t> currentControl() {
-        std::vector<std::uint32_t> record(4);
-        GetCurrentControlInfo(record[0], record[1], record[2], record[3]);
-        return record;
+        const CurrentControlRecord& current = CurrentControl();
+        return {current.keyset, current.layer, current.group, current.control};
     }
 
     std::vector<std::vector<std::uint32_t>> special;

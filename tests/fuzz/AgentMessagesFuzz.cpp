@@ -1,7 +1,8 @@
 // What the driver sends the background agent on the agent's port: the first
 // byte picks the message, the rest is its payload, handled against an editor
 // in front with a window, a text field and a button. Each input gets a fresh
-// agent. 'VStP' is left out: it opens a relay's TCP listener on the port the
+// agent, on a running loop, and is looked at once the agent has answered it
+// and its accessibility worker has ended. 'VStP' is left out: it opens a relay's TCP listener on the port the
 // payload names, and a fuzzer must not hold real ports (its record is read by
 // the message_records target).
 //
@@ -13,6 +14,7 @@
 // from the driver ever posts a key or mouse event.
 
 #include <array>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -25,6 +27,7 @@
 #include "platform/runloop/Executor.h"
 #include "platform/runloop/ManualClock.h"
 #include "platform/workspace/FakeWorkspace.h"
+#include "tests/fixtures/RunOn.h"
 #include "tests/fuzz/FuzzInput.h"
 
 namespace {
@@ -57,10 +60,11 @@ struct Trace {
     bool operator==(const Trace&) const = default;
 };
 
-// What outlives one input: the loop the agent's timers are made on (never
-// run), and the desktop it answers about.
+// What outlives one input: the agent's loop, and the desktop it answers
+// about.
 struct Desktop {
     Desktop() {
+        executor.start();
         workspace.bringToFront({.bundleId = "com.example.editor", .pid = kEditorPid});
         auto window = ax.addWindow(kEditorPid, "Viewer", {10, 20}, {640, 480});
         auto field = window->add(Role::TextField, "_NS:6");
@@ -69,6 +73,10 @@ struct Desktop {
         button->attributes.position = vnl::ax::Point{100, 200};
         auto group = window->add(Role::RadioGroup, "_NS:7");
         elements = {window, field, button, group, group->add(Role::RadioButton, "_NS:8")};
+    }
+    ~Desktop() {
+        executor.stop();
+        executor.join();
     }
 
     std::vector<Trace> traces() const {
@@ -121,12 +129,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Desktop desktop;
     vnl::fuzz::FuzzInput input(data, size);
     const std::uint32_t code = kCodes[input.byte() % kCodes.size()];
-    CVNL_UserSpaceDriver agent(CVNL_UserSpaceDriver::Context{
-        desktop.executor, desktop.clock, &desktop.ax, desktop.workspace, desktop.pointer,
-        nullptr, nullptr});
     const auto payload = input.rest();
     const auto before = desktop.traces();
-    const auto reply = agent.MessageCallback(code, payload);
+    std::promise<std::optional<vnl::ports::Bytes>> answered;
+    std::unique_ptr<CVNL_UserSpaceDriver> agent;
+    vnl::test::runOn(desktop.executor, [&] {
+        agent = std::make_unique<CVNL_UserSpaceDriver>(CVNL_UserSpaceDriver::Context{
+            desktop.executor, desktop.clock, &desktop.ax, desktop.workspace, desktop.pointer,
+            nullptr, nullptr});
+        agent->MessageCallback(code, payload, [&answered](std::optional<vnl::ports::Bytes> bytes) {
+            answered.set_value(std::move(bytes));
+        });
+        return 0;
+    });
+    const auto reply = answered.get_future().get();
+    vnl::test::runOn(desktop.executor, [&] {
+        agent.reset();
+        return 0;
+    });
     const auto after = desktop.traces();
 
     checkReply(code, payload.size(), reply);

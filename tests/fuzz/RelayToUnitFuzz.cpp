@@ -10,8 +10,9 @@
 // with what the filter kept back and what is unfinished, is the whole
 // stream. Each message is judged on its own, wherever the reads were cut: a
 // universal or another maker's system-exclusive message is counted under
-// its reason and never reaches the unit, and every message that is not
-// system-exclusive reaches it, in order.
+// its reason and never reaches the unit, every message that is not
+// system-exclusive reaches it, in order, and every byte of the maker's own
+// system-exclusive messages reaches it or is counted.
 
 #include <string>
 #include <string_view>
@@ -124,27 +125,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<std::uint8_t> notExclusive;
     std::vector<std::pair<std::size_t, Kind>> refusals;
+    std::size_t makersBytes = 0;
     EachMessage(carried, [&](std::span<const std::uint8_t> message) {
         const Kind kind = KindOf(message);
         if (kind == Kind::Universal || kind == Kind::OtherMakers)
             refusals.emplace_back(message.size(), kind);
         else if (kind == Kind::Other)
             notExclusive.insert(notExclusive.end(), message.begin(), message.end());
+        else
+            makersBytes += message.size();
     });
-    vnl::fuzz::require(refusals.size() == wire.refused.size());
+    // The driver's own judgements of the maker's messages (display texts no
+    // display of the selected layer shows) come between the others.
+    std::vector<std::pair<std::size_t, std::string>> refusedExclusive;
+    std::size_t refusedMakersBytes = 0;
+    for (const auto& [length, why] : wire.refused) {
+        if (why.find("system-exclusive message") != std::string::npos)
+            refusedExclusive.emplace_back(length, why);
+        else
+            refusedMakersBytes += length;
+    }
+    vnl::fuzz::require(refusals.size() == refusedExclusive.size());
     for (std::size_t i = 0; i < refusals.size(); ++i) {
-        const bool universal = wire.refused[i].second.find("universal") != std::string::npos;
-        vnl::fuzz::require(wire.refused[i].first == refusals[i].first &&
+        const bool universal = refusedExclusive[i].second.find("universal") != std::string::npos;
+        vnl::fuzz::require(refusedExclusive[i].first == refusals[i].first &&
                            universal == (refusals[i].second == Kind::Universal));
     }
     std::vector<std::uint8_t> arrivedNotExclusive;
+    std::size_t arrivedMakersBytes = 0;
     vnl::fuzz::require(ReadsWhole(wire.written));
     EachMessage(wire.written, [&](std::span<const std::uint8_t> message) {
         const Kind kind = KindOf(message);
         vnl::fuzz::require(kind != Kind::Universal && kind != Kind::OtherMakers);
         if (kind == Kind::Other)
             arrivedNotExclusive.insert(arrivedNotExclusive.end(), message.begin(), message.end());
+        else
+            arrivedMakersBytes += message.size();
     });
     vnl::fuzz::require(arrivedNotExclusive == notExclusive);
+    vnl::fuzz::require(arrivedMakersBytes + refusedMakersBytes == makersBytes);
     return 0;
 }

@@ -127,11 +127,19 @@ double VNL_DriverBuiltInProceduralAction::Now() const {
 
 bool VNL_DriverBuiltInProceduralAction::StartFromPointer(ControlAxis axis, std::int32_t value) {
     AgentRequests* agent = Agent();
-    Point pointer;
-    if (!agent || !agent->RequestGlobalMouse(pointer)) {
+    if (!agent) {
         return false;
     }
-    savedPointer_ = pointer;
+    Point pointer;
+    savedPointer_.reset();
+    if (agent->RequestGlobalMouse(pointer)) {
+        savedPointer_ = pointer;
+    } else if (!std::exchange(toldNoPointer_, true)) {
+        vnl::log::info("built-in procedure %u: the agent does not know where the pointer is "
+                       "(a Wayland desktop tells no program), so the pointer stays where the "
+                       "procedure leaves it",
+                       procedure_);
+    }
     if (!VNL_Driver_MouseMixin::StartAction(axis, value)) {
         return false;
     }
@@ -146,10 +154,10 @@ bool VNL_DriverBuiltInProceduralAction::StartFromPointer(ControlAxis axis, std::
 void VNL_DriverBuiltInProceduralAction::EndAtSavedPointer(ControlAxis axis, std::int32_t value) {
     const bool returns = HoldsGestureSlot();
     VNL_Driver_MouseMixin::EndAction(axis, value);
-    if (returns) {
-        SetCurrentPoint(savedPointer_);
+    if (returns && savedPointer_) {
+        SetCurrentPoint(*savedPointer_);
         if (EventOutput* events = Events()) {
-            events->PostMouseStartEvent(savedPointer_, kNoModifiers, false);
+            events->PostMouseStartEvent(*savedPointer_, kNoModifiers, false);
         }
     }
 }

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -83,13 +84,13 @@ class VNL_DriverBuiltInProceduralAction : public VNL_DriverAction, public VNL_Dr
     // Seconds of the driver's clock.
     double Now() const;
     // A gesture that returns the pointer where it was: the pointer's place is
-    // kept first (without it the gesture does not start, so nothing is ever
-    // let go at a place the driver does not know), then the gesture starts at
-    // its point, in whole pixels.
+    // kept first, then the gesture starts at its point, in whole pixels. A
+    // desktop that tells no one where the pointer is (Wayland, but for
+    // GNOME's shell extension) leaves it where the gesture ends (said once).
     bool StartFromPointer(ControlAxis axis, std::int32_t value);
-    // Ends such a gesture where it is, then puts the pointer back where it was.
+    // Ends such a gesture where it is, then puts the pointer back where it
+    // was, when that is known.
     void EndAtSavedPointer(ControlAxis axis, std::int32_t value);
-    Point SavedPointer() const { return savedPointer_; }
     // Room for a dragged colour-board puck's name and values.
     static constexpr std::size_t kPuckTextSize = 64;
     // Shows the text on the owning keyset's display of puck values.
@@ -104,6 +105,7 @@ class VNL_DriverBuiltInProceduralAction : public VNL_DriverAction, public VNL_Dr
     std::uint32_t pointIndex_ = 0;
     const VNL_Driver_PointCalculator* calculator_ = nullptr;
     VNL_Driver_FCPX_ColorBoardPointCalculator* colorBoard_ = nullptr;
-    Point savedPointer_;
+    std::optional<Point> savedPointer_;
     bool toldNoPoint_ = false;
+    bool toldNoPointer_ = false;
 };

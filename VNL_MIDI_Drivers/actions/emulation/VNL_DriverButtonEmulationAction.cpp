@@ -44,6 +44,7 @@ void VNL_DriverButtonEmulationAction::EmulationModeChanged() {
     emulationMode_ = KeysetEmulationMode();
     TakeIdentification();
     hostZone_ = -1;
+    hostValue_.reset();
     VNL_DriverEmulationAction::EmulationModeChanged();
 }
 
@@ -128,6 +129,7 @@ std::uint32_t VNL_DriverButtonEmulationAction::UnmapHUIMessage(
     }
     const std::int32_t value = (message[2] & kHUIPortOn) != 0 ? kLit : 0;
     const std::uint32_t written = UnmappedMessage(value, out);
+    TookHostValue(value);
     owningControl_->SetValue(ControlAxis::First, value);
     return written;
 }

@@ -5,9 +5,15 @@
 // a port on/off of the button's port; the host's zone select and port on/off
 // for that port light it. Pressing the emulated SMPTE/beats button in mode A
 // or B switches the keyset's timecode display between the two.
+//
+// The host owns the light of an emulated button: once it has lit or cleared
+// it, the control shows the host's last word at every display, its own
+// presses and releases included, until the keyset's mode changes. A press the
+// host answers before the release would otherwise be undone by the release.
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "VNL_MIDI_Drivers/actions/emulation/VNL_DriverEmulationAction.h"
 
@@ -32,6 +38,7 @@ class VNL_DriverButtonEmulationAction : public VNL_DriverEmulationAction {
     std::uint32_t ActionType() const override { return kActionType; }
     void Execute(ControlAxis axis, std::int32_t value, VNL_MIDIMessage* message) override;
     void EmulationModeChanged() override;
+    std::optional<std::int32_t> HostLightValue() const override { return hostValue_; }
     std::uint32_t GetInputMessage(ControlAxis axis, std::int32_t value,
                                   std::span<std::uint8_t> buffer) override;
     std::uint32_t StatusBytes(std::span<std::uint8_t> buffer) override;
@@ -43,6 +50,9 @@ class VNL_DriverButtonEmulationAction : public VNL_DriverEmulationAction {
     // The note number (modes A and B) or HUI port (mode C) of the button.
     std::uint8_t IdentificationByte() const { return identification_; }
 
+  protected:
+    void TookHostValue(std::int32_t value) override { hostValue_ = value; }
+
   private:
     void TakeIdentification();
     std::uint32_t UnmapHUIMessage(std::span<const std::uint8_t> message,
@@ -51,4 +61,6 @@ class VNL_DriverButtonEmulationAction : public VNL_DriverEmulationAction {
     std::uint8_t identification_ = 0;
     // The zone the host selected last (HUI), none before the first.
     std::int32_t hostZone_ = -1;
+    // The host's last word for the button in this mode; none before the first.
+    std::optional<std::int32_t> hostValue_;
 };

@@ -28,7 +28,7 @@ void VNL_DriverContinuousMouseAction::ContinueAction(ControlAxis, std::int32_t v
         MoveBy(vertical, step);
         return;
     }
-    Advance(vertical, step);
+    SetCurrentPoint(Advanced(vertical, step));
     EventOutput* events = Events();
     if (events && vertical) {
         events->PostVerticalScrollWheelContinueEvent(static_cast<std::int32_t>(step));
@@ -38,14 +38,12 @@ void VNL_DriverContinuousMouseAction::ContinueAction(ControlAxis, std::int32_t v
 }
 
 void VNL_DriverContinuousMouseAction::MoveBy(bool vertical, float step) {
-    Advance(vertical, step);
-    if (EventOutput* events = Events()) {
-        events->PostMouseContinueEvent(CurrentPoint(), ModifierBits(), Click());
-    }
+    StepTo(Advanced(vertical, step));
 }
 
-void VNL_DriverContinuousMouseAction::Advance(bool vertical, float step) {
+VNL_DriverContinuousMouseAction::Point VNL_DriverContinuousMouseAction::Advanced(bool vertical,
+                                                                                 float step) const {
     Point point = CurrentPoint();
     (vertical ? point.y : point.x) += step;
-    SetCurrentPoint(point);
+    return point;
 }

@@ -21,5 +21,5 @@ class VNL_DriverContinuousMouseAction : public VNL_DriverMouseAction {
     void MoveBy(bool vertical, float step);
 
   private:
-    void Advance(bool vertical, float step);
+    Point Advanced(bool vertical, float step) const;
 };

@@ -96,22 +96,17 @@ void VNL_DriverMouseAction::Execute(ControlAxis axis, std::int32_t value, VNL_MI
     lastValue_ = value;
 }
 
-// The pointer and window requests wait for the agent's answer; without one
-// the gesture does not start (never at a made-up point).
+// The window requests wait for the agent's answer; without one the gesture
+// does not start (never at a made-up point). A gesture at the pointer asks
+// nothing (StartsAtPointer).
 bool VNL_DriverMouseAction::SetupCursorLocation(Point& point) {
     point = Point{};
-    AgentRequests* agent = Agent();
-    if (!agent) {
-        return false;
-    }
-    if (locationType_ == kPointerLocation) {
-        return agent->RequestGlobalMouse(point);
-    }
     if (locationType_ == kScreenLocation) {
         point = location_;
         return true;
     }
-    if (locationType_ > kScreenLocation) {
+    AgentRequests* agent = Agent();
+    if (!agent || locationType_ == kPointerLocation || locationType_ > kScreenLocation) {
         return false;
     }
     Point position;

@@ -52,6 +52,7 @@ class VNL_DriverMouseAction : public VNL_DriverAction, public VNL_Driver_MouseMi
 
     void Execute(ControlAxis axis, std::int32_t value, VNL_MIDIMessage* message) override;
     bool SetupCursorLocation(Point& point) override;
+    bool StartsAtPointer() const override { return locationType_ == kPointerLocation; }
 
     std::uint32_t Operation() const { return operation_; }
     std::uint32_t LocationKind() const { return locationType_; }

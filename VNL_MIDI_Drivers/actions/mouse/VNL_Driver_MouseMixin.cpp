@@ -50,12 +50,16 @@ bool VNL_Driver_MouseMixin::StartAction(ControlAxis, std::int32_t) {
     if (!context_ || !context_->Mouse().TakeTurn(this)) {
         return false;
     }
+    atPointer_ = StartsAtPointer();
     Point point;
-    if (!SetupCursorLocation(point)) {
+    if (atPointer_) {
+        context_->Events().PostMouseStartAtPointer(modifiers_, click_);
+    } else if (SetupCursorLocation(point)) {
+        context_->Events().PostMouseStartEvent(point, modifiers_, click_);
+    } else {
         SetCurrentlyActiveMouseAction(nullptr);
         return false;
     }
-    context_->Events().PostMouseStartEvent(point, modifiers_, click_);
     current_ = point;
     started_ = true;
     SetNeedsTermination(true);
@@ -81,7 +85,29 @@ void VNL_Driver_MouseMixin::EndGestureInProgress() {
         return;
     }
     if (EventOutput* events = Events()) {
-        events->PostMouseEndEvent(current_, modifiers_, click_);
+        if (atPointer_) {
+            events->PostMouseEndAtPointer(modifiers_, click_);
+        } else {
+            events->PostMouseEndEvent(current_, modifiers_, click_);
+        }
     }
     SetCurrentlyActiveMouseAction(nullptr);
+}
+
+void VNL_Driver_MouseMixin::StepTo(Point point) {
+    const Point from = current_;
+    current_ = point;
+    EventOutput* events = Events();
+    if (!events) {
+        return;
+    }
+    if (!atPointer_) {
+        events->PostMouseContinueEvent(point, modifiers_, click_);
+        return;
+    }
+    const Point before = vnl::events::wholePixels(from);
+    const Point after = vnl::events::wholePixels(point);
+    if (after != before) {
+        events->PostMouseContinueBy({after.x - before.x, after.y - before.y}, modifiers_, click_);
+    }
 }

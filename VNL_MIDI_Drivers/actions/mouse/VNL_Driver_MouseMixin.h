@@ -1,9 +1,10 @@
 #pragma once
 // What every mouse gesture of the driver shares: mouse actions and built-in
 // procedures that move, click, drag or scroll. A gesture starts at a point
-// its owner computes (SetupCursorLocation), with the modifier keys and, for
-// a click, the left button held, and ends with the button and the keys let
-// go. Only one gesture may be in progress in the driver at a time: the I/O
+// its owner computes (SetupCursorLocation), or where the pointer stands
+// (StartsAtPointer: no position is asked for, and steps move by offsets),
+// with the modifier keys and, for a click, the left button held, and ends
+// with the button and the keys let go. Only one gesture may be in progress in the driver at a time: the I/O
 // processor keeps the one that is, and a start while another holds it is
 // refused.
 //
@@ -49,6 +50,9 @@ class VNL_Driver_MouseMixin : public VNL_NeedsTermination {
     virtual void EndAction(ControlAxis axis, std::int32_t value);
     // Where the gesture starts; false when that cannot be known.
     virtual bool SetupCursorLocation(Point& point) = 0;
+    // Whether the gesture starts where the pointer stands instead, wherever
+    // that is.
+    virtual bool StartsAtPointer() const { return false; }
 
     // No gesture is in progress in the driver.
     bool OkayToStart() const;
@@ -71,6 +75,11 @@ class VNL_Driver_MouseMixin : public VNL_NeedsTermination {
     AgentRequests* Agent() const;
     bool HoldsGestureSlot() const { return CurrentlyActiveMouseAction() == this; }
     void SetCurrentPoint(Point point) { current_ = point; }
+    // Moves the gesture in progress to the point and posts the step: to the
+    // point, or for a gesture at the pointer (whose points count from where
+    // it started) by the whole pixels it moves, so that fractions of steps
+    // add up before the pointer moves, as a point's rounding does.
+    void StepTo(Point point);
     void SetStarted(bool started) { started_ = started; }
     // Whether a start presses the left button.
     void SetClick(bool click) { click_ = click; }
@@ -83,4 +92,5 @@ class VNL_Driver_MouseMixin : public VNL_NeedsTermination {
     bool click_;
     Point current_;
     bool started_ = false;
+    bool atPointer_ = false;
 };

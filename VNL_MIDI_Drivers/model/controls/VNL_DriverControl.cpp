@@ -176,10 +176,15 @@ void VNL_DriverControl::Display() {
     }
     std::array<std::uint8_t, kFeedbackBufferSize> buffer{};
     std::uint32_t length = kFeedbackBufferSize;
-    if (constants->ControlAndGroupToOutgoingMIDIMessage(group_, index_, value_, buffer.data(),
+    if (constants->ControlAndGroupToOutgoingMIDIMessage(group_, index_, ShownValue(), buffer.data(),
                                                         length, true)) {
         unit->QueueToUnit(buffer.data(), length);
     }
+}
+
+std::int32_t VNL_DriverControl::ShownValue() const {
+    const std::optional<std::int32_t> host = action_ ? action_->HostLightValue() : std::nullopt;
+    return host.value_or(value_);
 }
 
 void VNL_DriverControl::Activate() {

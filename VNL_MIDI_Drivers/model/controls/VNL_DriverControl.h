@@ -93,6 +93,9 @@ class VNL_DriverControl {
     virtual std::int32_t Value();
 
   protected:
+    // What the control's light shows: the host's word where the host owns
+    // the light (VNL_DriverAction::HostLightValue), else the value.
+    std::int32_t ShownValue() const;
     // The context's device-message builder and the services controls use;
     // none without a context.
     VNL_Driver_Constants* DriverConstants() const;

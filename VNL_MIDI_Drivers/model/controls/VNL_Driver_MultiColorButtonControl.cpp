@@ -83,7 +83,7 @@ void VNL_Driver_MultiColorButtonControl::SetOnColor(std::uint32_t colour) {
     onColor_ = colour;
     if (!IsSingleColoured()) {
         SendColours(onColor_, offColor_);
-    } else if (value_ != 0) {
+    } else if (ShownValue() != 0) {
         SendColours(onColor_, onColor_);
     }
 }
@@ -92,7 +92,7 @@ void VNL_Driver_MultiColorButtonControl::SetOffColor(std::uint32_t colour) {
     offColor_ = colour;
     if (!IsSingleColoured()) {
         SendColours(onColor_, offColor_);
-    } else if (value_ == 0) {
+    } else if (ShownValue() == 0) {
         SendColours(offColor_, offColor_);
     }
 }
@@ -125,7 +125,7 @@ void VNL_Driver_MultiColorButtonControl::Display() {
     if (!IsLCDButtonGroup(group_)) {
         return;
     }
-    if (value_ != 0) {
+    if (ShownValue() != 0) {
         SetOnColor(onColor_);
     } else {
         SetOffColor(offColor_);
@@ -134,7 +134,7 @@ void VNL_Driver_MultiColorButtonControl::Display() {
 
 void VNL_Driver_MultiColorButtonControl::Activate() {
     if (group_ == Index(ControlGroup::KDWLCDButtons) && index_ < kKDWStateButtons) {
-        const std::uint32_t colour = value_ != 0 ? onColor_ : offColor_;
+        const std::uint32_t colour = ShownValue() != 0 ? onColor_ : offColor_;
         SendColours(colour, colour);
     }
     VNL_DriverControl::Activate();

@@ -111,6 +111,7 @@ std::uint32_t VNL_Driver_MIDIResponder::UnmapMessage(std::span<const std::uint8_
     }
     const std::uint32_t written = std::min<std::uint32_t>(UnmappedMessage(value, out),
                                                           static_cast<std::uint32_t>(out.size()));
+    TookHostValue(value);
     control_->SetValue(ControlAxis::First, value);
     return written;
 }

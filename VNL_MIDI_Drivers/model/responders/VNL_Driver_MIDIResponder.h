@@ -10,7 +10,7 @@
 // the pattern holds a placeholder that captures the host byte as the value:
 // kCaptureByte, kCaptureValue, kCaptureData take the byte as it is;
 // kCaptureOnOff takes an on/off value (see UnmapMessage). On a match it writes
-// UnmappedMessage(value) and gives the control the value.
+// UnmappedMessage(value), tells TookHostValue and gives the control the value.
 
 #include <cstdint>
 #include <span>
@@ -63,6 +63,8 @@ class VNL_Driver_MIDIResponder {
   protected:
     // Whether the product unit in use is a KD, KDW or KDW2 on its own.
     virtual bool UnitIsStandalone() const;
+    // A host message matched and gave this value.
+    virtual void TookHostValue(std::int32_t /*value*/) {}
 
   private:
     VNL_DriverControl* control_ = nullptr;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
+#include "VNL_MIDI_Drivers/core/base/protocol/MIDIBytes.h"
 #include "VNL_MIDI_Drivers/model/responders/VNL_Driver_MIDIResponder.h"
 
 void VNL_Driver_MIDIUnampper::AddResponder(VNL_Driver_MIDIResponder* responder) {
@@ -30,17 +32,33 @@ void VNL_Driver_MIDIUnampper::RemoveAllResponders() {
     }
 }
 
+// A note-off is also the note-on of velocity 0 it stands for: the responders
+// of the note-on hear that too, unless they heard the note-off itself.
 std::uint32_t VNL_Driver_MIDIUnampper::UnmapMessage(std::span<const std::uint8_t> message,
                                                     std::span<std::uint8_t> out) {
     if (message.empty() || message[0] < kFirstStatus) {
         return 0;
     }
+    const std::vector<VNL_Driver_MIDIResponder*>& heard = lists_[message[0] - kFirstStatus];
+    std::size_t written = Walk(message, out, nullptr);
+    if (const std::optional<ThreeByteMessage> noteOn = NoteOnOfNoteOff(message)) {
+        written += Walk(*noteOn, out.subspan(written), &heard);
+    }
+    return static_cast<std::uint32_t>(written);
+}
+
+std::size_t VNL_Driver_MIDIUnampper::Walk(std::span<const std::uint8_t> message,
+                                          std::span<std::uint8_t> out,
+                                          const std::vector<VNL_Driver_MIDIResponder*>* skipped) {
     std::size_t written = 0;
     // By index: a responder that leaves the list while it answers must not
     // invalidate the walk.
     const std::vector<VNL_Driver_MIDIResponder*>& responders = lists_[message[0] - kFirstStatus];
     for (std::size_t i = 0; i < responders.size(); ++i) {
         VNL_Driver_MIDIResponder* responder = responders[i];
+        if (skipped && std::ranges::find(*skipped, responder) != skipped->end()) {
+            continue;
+        }
         const std::size_t room = out.size() - written;
         if (responder->UnmappedMessageLength() > room) {
             break;
@@ -48,7 +66,7 @@ std::uint32_t VNL_Driver_MIDIUnampper::UnmapMessage(std::span<const std::uint8_t
         written +=
             std::min<std::size_t>(responder->UnmapMessage(message, out.subspan(written)), room);
     }
-    return static_cast<std::uint32_t>(written);
+    return written;
 }
 
 std::size_t VNL_Driver_MIDIUnampper::ResponderCount(std::uint8_t status) const {

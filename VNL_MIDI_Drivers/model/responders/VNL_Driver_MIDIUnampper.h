@@ -3,8 +3,9 @@
 // a channel message's channel is part of its status). The I/O processor asks
 // the selected keyset's unmapper for each whole host message; every responder
 // of that status byte sees it, in the order they registered, each writing
-// after the one before. The lists refer to the responders; they do not own
-// them.
+// after the one before. A note-off reaches the responders of the note-on of
+// its channel too, as the note-on of velocity 0 MIDI defines it to be. The
+// lists refer to the responders; they do not own them.
 
 #include <array>
 #include <cstdint>
@@ -28,7 +29,9 @@ class VNL_Driver_MIDIUnampper {
     void RemoveAllResponders();
 
     // The bytes the responders of the message's status byte wrote to out. The
-    // walk stops at a responder whose longest answer would not fit.
+    // walk stops at a responder whose longest answer would not fit. A
+    // note-off goes on to the note-on's responders as velocity 0, after its
+    // own and to none of them a second time.
     std::uint32_t UnmapMessage(std::span<const std::uint8_t> message, std::span<std::uint8_t> out);
 
     // How many responders listen to a status byte.
@@ -36,6 +39,10 @@ class VNL_Driver_MIDIUnampper {
     VNL_DriverKeyset* Keyset() const { return keyset_; }
 
   private:
+    // One status byte's walk, past the responders in skipped.
+    std::size_t Walk(std::span<const std::uint8_t> message, std::span<std::uint8_t> out,
+                     const std::vector<VNL_Driver_MIDIResponder*>* skipped);
+
     VNL_DriverKeyset* keyset_;
     std::array<std::vector<VNL_Driver_MIDIResponder*>, kStatusCount> lists_;
 };

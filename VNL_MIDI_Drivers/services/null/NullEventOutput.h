@@ -10,6 +10,9 @@ class NullEventOutput final : public EventOutput {
     void PostMouseStartEvent(vnl::events::Point, std::uint16_t, bool) override {}
     void PostMouseContinueEvent(vnl::events::Point, std::uint16_t, bool) override {}
     void PostMouseEndEvent(vnl::events::Point, std::uint16_t, bool) override {}
+    void PostMouseStartAtPointer(std::uint16_t, bool) override {}
+    void PostMouseContinueBy(vnl::events::Point, std::uint16_t, bool) override {}
+    void PostMouseEndAtPointer(std::uint16_t, bool) override {}
     void PostHorizontalScrollWheelContinueEvent(std::int32_t) override {}
     void PostVerticalScrollWheelContinueEvent(std::int32_t) override {}
 };

@@ -1,8 +1,7 @@
 #include "platform/midi/server/JackEntityClient.h"
 
-#include <jack/midiport.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/log/Log.h"
@@ -23,8 +22,10 @@ std::string fitted(std::string name, std::size_t limit) {
 
 }  // namespace
 
-JackEntityClient::JackEntityClient(Spec spec)
-    : spec_(std::move(spec)),
+JackEntityClient::JackEntityClient(JackLibrary& library, Spec spec)
+    : jack_(library),
+      spec_(std::move(spec)),
+      client_(nullptr, ClientCloser{&library}),
       droppedReport_(LOG_INFO, "JACK bridge: \"" + spec_.clientName + "\"", "MIDI message(s)") {}
 
 JackEntityClient::~JackEntityClient() {
@@ -32,13 +33,15 @@ JackEntityClient::~JackEntityClient() {
     client_.reset();
 }
 
-std::unique_ptr<JackEntityClient> JackEntityClient::open(const Spec& spec, bool& serverMissing) {
+std::unique_ptr<JackEntityClient> JackEntityClient::open(JackLibrary& library, const Spec& spec,
+                                                         bool& serverMissing) {
     serverMissing = false;
-    auto self = std::make_unique<JackEntityClient>(spec);
+    auto self = std::make_unique<JackEntityClient>(library, spec);
+    auto& jack = self->jack_;
     std::string name =
-        fitted(spec.clientName, static_cast<std::size_t>(jack_client_name_size()) - 1);
+        fitted(spec.clientName, static_cast<std::size_t>(jack.jack_client_name_size()) - 1);
     jack_status_t status{};
-    self->client_.reset(jack_client_open(name.c_str(), JackNoStartServer, &status));
+    self->client_.reset(jack.jack_client_open(name.c_str(), JackNoStartServer, &status));
     if (!self->client_) {
         serverMissing = (status & JackServerFailed) != 0;
         if (!serverMissing) {
@@ -49,14 +52,18 @@ std::unique_ptr<JackEntityClient> JackEntityClient::open(const Spec& spec, bool&
     }
     if (!self->registerPorts())
         return nullptr;
-    jack_set_process_callback(self->client_.get(), &JackEntityClient::process, self.get());
-    jack_on_shutdown(self->client_.get(), &JackEntityClient::serverShutDown, self.get());
-    if (jack_activate(self->client_.get()) != 0) {
+    jack_client_t* client = self->client_.get();
+    jack.jack_set_process_callback(client, &JackEntityClient::process, self.get());
+    jack.jack_on_shutdown(client, &JackEntityClient::serverShutDown, self.get());
+    jack.jack_set_port_connect_callback(client, &JackEntityClient::portConnected, self.get());
+    jack.jack_set_port_registration_callback(client, &JackEntityClient::portRegistered,
+                                             self.get());
+    if (jack.jack_activate(client) != 0) {
         log::error("JACK bridge: cannot activate client \"%s\"", name.c_str());
         return nullptr;
     }
     log::info("JACK bridge: \"%s\" is up with %zu output and %zu input ports",
-              jack_get_client_name(self->client_.get()), self->sources_.size(),
+              jack.jack_get_client_name(client), self->sources_.size(),
               self->destinations_.size());
     return self;
 }
@@ -64,14 +71,16 @@ std::unique_ptr<JackEntityClient> JackEntityClient::open(const Spec& spec, bool&
 bool JackEntityClient::registerPorts() {
     // A full port name is "client:port" within jack_port_name_size().
     const auto limit =
-        static_cast<std::size_t>(jack_port_name_size() - jack_client_name_size() - 1);
+        static_cast<std::size_t>(jack_.jack_port_name_size() - jack_.jack_client_name_size() - 1);
     auto add = [&](const PortSpec& spec, bool output, std::vector<std::unique_ptr<Port>>& into) {
-        auto port = std::make_unique<Port>();
+        auto port = std::make_unique<Port>(jack_);
         port->endpoint = spec.endpoint;
+        port->output = output;
         std::string portName = fitted(spec.name, limit);
-        port->port = jack_port_register(client_.get(), portName.c_str(), JACK_DEFAULT_MIDI_TYPE,
-                                        output ? JackPortIsOutput : JackPortIsInput, 0);
-        port->ring.reset(jack_ringbuffer_create(kRingBytes));
+        port->port = jack_.jack_port_register(client_.get(), portName.c_str(),
+                                              JACK_DEFAULT_MIDI_TYPE,
+                                              output ? JackPortIsOutput : JackPortIsInput, 0);
+        port->ring.reset(jack_.jack_ringbuffer_create(kRingBytes));
         if (!port->port || !port->ring) {
             log::error("JACK bridge: cannot register port \"%s\"", portName.c_str());
             return false;
@@ -95,20 +104,73 @@ bool JackEntityClient::hasSource(EndpointRef source) const {
                        [source](const auto& p) { return p->endpoint == source; });
 }
 
+const JackEntityClient::Port* JackEntityClient::findPort(EndpointRef endpoint) const {
+    for (const auto* ports : {&sources_, &destinations_}) {
+        for (const auto& port : *ports) {
+            if (port->endpoint == endpoint)
+                return port.get();
+        }
+    }
+    return nullptr;
+}
+
+std::vector<EndpointRef> JackEntityClient::endpoints() const {
+    std::vector<EndpointRef> all;
+    for (const auto* ports : {&sources_, &destinations_}) {
+        for (const auto& port : *ports)
+            all.push_back(port->endpoint);
+    }
+    return all;
+}
+
+std::vector<std::string> JackEntityClient::connections(EndpointRef endpoint) const {
+    const Port* port = findPort(endpoint);
+    if (!port)
+        return {};
+    std::vector<std::string> names;
+    if (const char** connected = jack_.jack_port_get_connections(port->port)) {
+        for (const char** name = connected; *name; ++name)
+            names.emplace_back(*name);
+        jack_.jack_free(static_cast<void*>(connected));
+    }
+    return names;
+}
+
+bool JackEntityClient::portExists(const std::string& name) const {
+    return jack_.jack_port_by_name(client_.get(), name.c_str()) != nullptr;
+}
+
+std::string JackEntityClient::portName(EndpointRef endpoint) const {
+    const Port* port = findPort(endpoint);
+    return port ? jack_.jack_port_name(port->port) : std::string();
+}
+
+bool JackEntityClient::connect(EndpointRef endpoint, const std::string& other) {
+    const Port* port = findPort(endpoint);
+    if (!port)
+        return false;
+    const std::string own = jack_.jack_port_name(port->port);
+    const std::string& from = port->output ? own : other;
+    const std::string& to = port->output ? other : own;
+    const int result = jack_.jack_connect(client_.get(), from.c_str(), to.c_str());
+    return result == 0 || result == EEXIST;
+}
+
 void JackEntityClient::push(EndpointRef source, std::span<const std::uint8_t> bytes) {
     for (auto& port : sources_) {
         if (port->endpoint != source)
             continue;
         jack_ringbuffer_t* ring = port->ring.get();
         port->splitter.feed(bytes, [&](std::span<const std::uint8_t> message) {
-            if (jack_ringbuffer_write_space(ring) < kFrameHeader + message.size()) {
+            if (jack_.jack_ringbuffer_write_space(ring) < kFrameHeader + message.size()) {
                 dropped_.fetch_add(1, std::memory_order_relaxed);
                 return;
             }
             auto length = static_cast<std::uint16_t>(message.size());
-            jack_ringbuffer_write(ring, reinterpret_cast<const char*>(&length), kFrameHeader);
-            jack_ringbuffer_write(ring, reinterpret_cast<const char*>(message.data()),
-                                  message.size());
+            jack_.jack_ringbuffer_write(ring, reinterpret_cast<const char*>(&length),
+                                        kFrameHeader);
+            jack_.jack_ringbuffer_write(ring, reinterpret_cast<const char*>(message.data()),
+                                        message.size());
         });
     }
 }
@@ -118,13 +180,13 @@ void JackEntityClient::drain(const MessageSink& sink) {
     for (auto& port : destinations_) {
         jack_ringbuffer_t* ring = port->ring.get();
         std::uint16_t length = 0;
-        while (jack_ringbuffer_read_space(ring) >= kFrameHeader) {
-            jack_ringbuffer_peek(ring, reinterpret_cast<char*>(&length), kFrameHeader);
-            if (jack_ringbuffer_read_space(ring) < kFrameHeader + length)
+        while (jack_.jack_ringbuffer_read_space(ring) >= kFrameHeader) {
+            jack_.jack_ringbuffer_peek(ring, reinterpret_cast<char*>(&length), kFrameHeader);
+            if (jack_.jack_ringbuffer_read_space(ring) < kFrameHeader + length)
                 break;
-            jack_ringbuffer_read_advance(ring, kFrameHeader);
+            jack_.jack_ringbuffer_read_advance(ring, kFrameHeader);
             message.resize(length);
-            jack_ringbuffer_read(ring, reinterpret_cast<char*>(message.data()), length);
+            jack_.jack_ringbuffer_read(ring, reinterpret_cast<char*>(message.data()), length);
             sink(port->endpoint, message);
         }
     }
@@ -142,46 +204,57 @@ int JackEntityClient::process(jack_nframes_t frames, void* self) {
 
 void JackEntityClient::processSources(jack_nframes_t frames) {
     for (auto& port : sources_) {
-        void* buffer = jack_port_get_buffer(port->port, frames);
-        jack_midi_clear_buffer(buffer);
+        void* buffer = jack_.jack_port_get_buffer(port->port, frames);
+        jack_.jack_midi_clear_buffer(buffer);
         jack_ringbuffer_t* ring = port->ring.get();
         std::uint16_t length = 0;
-        while (jack_ringbuffer_read_space(ring) >= kFrameHeader) {
-            jack_ringbuffer_peek(ring, reinterpret_cast<char*>(&length), kFrameHeader);
-            if (jack_ringbuffer_read_space(ring) < kFrameHeader + length)
+        while (jack_.jack_ringbuffer_read_space(ring) >= kFrameHeader) {
+            jack_.jack_ringbuffer_peek(ring, reinterpret_cast<char*>(&length), kFrameHeader);
+            if (jack_.jack_ringbuffer_read_space(ring) < kFrameHeader + length)
                 break;
-            jack_midi_data_t* out = jack_midi_event_reserve(buffer, 0, length);
+            jack_midi_data_t* out = jack_.jack_midi_event_reserve(buffer, 0, length);
             if (!out)
                 break;  // the port buffer is full: the rest waits for the next cycle
-            jack_ringbuffer_read_advance(ring, kFrameHeader);
-            jack_ringbuffer_read(ring, reinterpret_cast<char*>(out), length);
+            jack_.jack_ringbuffer_read_advance(ring, kFrameHeader);
+            jack_.jack_ringbuffer_read(ring, reinterpret_cast<char*>(out), length);
         }
     }
 }
 
 void JackEntityClient::processDestinations(jack_nframes_t frames) {
     for (auto& port : destinations_) {
-        void* buffer = jack_port_get_buffer(port->port, frames);
+        void* buffer = jack_.jack_port_get_buffer(port->port, frames);
         jack_ringbuffer_t* ring = port->ring.get();
-        const std::uint32_t count = jack_midi_get_event_count(buffer);
+        const std::uint32_t count = jack_.jack_midi_get_event_count(buffer);
         for (std::uint32_t i = 0; i < count; ++i) {
             jack_midi_event_t event;
-            if (jack_midi_event_get(&event, buffer, i) != 0 || event.size == 0)
+            if (jack_.jack_midi_event_get(&event, buffer, i) != 0 || event.size == 0)
                 continue;
             if (event.size > 0xFFFF ||
-                jack_ringbuffer_write_space(ring) < kFrameHeader + event.size) {
+                jack_.jack_ringbuffer_write_space(ring) < kFrameHeader + event.size) {
                 dropped_.fetch_add(1, std::memory_order_relaxed);
                 continue;
             }
             auto length = static_cast<std::uint16_t>(event.size);
-            jack_ringbuffer_write(ring, reinterpret_cast<const char*>(&length), kFrameHeader);
-            jack_ringbuffer_write(ring, reinterpret_cast<const char*>(event.buffer), event.size);
+            jack_.jack_ringbuffer_write(ring, reinterpret_cast<const char*>(&length),
+                                        kFrameHeader);
+            jack_.jack_ringbuffer_write(ring, reinterpret_cast<const char*>(event.buffer),
+                                        event.size);
         }
     }
 }
 
 void JackEntityClient::serverShutDown(void* self) {
     static_cast<JackEntityClient*>(self)->shutDown_.store(true, std::memory_order_release);
+}
+
+void JackEntityClient::portConnected(jack_port_id_t, jack_port_id_t, int, void* self) {
+    static_cast<JackEntityClient*>(self)->connectionsChanged_.store(true);
+}
+
+void JackEntityClient::portRegistered(jack_port_id_t, int registered, void* self) {
+    if (registered)
+        static_cast<JackEntityClient*>(self)->portsAppeared_.store(true);
 }
 
 }  // namespace vnl::midi

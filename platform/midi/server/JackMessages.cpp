@@ -1,10 +1,10 @@
 #include "platform/midi/server/JackMessages.h"
 
-#include <jack/jack.h>
-
 #include <cstring>
 #include <mutex>
 #include <utility>
+
+#include "platform/midi/server/JackLibrary.h"
 
 namespace vnl::midi {
 namespace {
@@ -25,9 +25,9 @@ void collect(const char* line) {
 
 }  // namespace
 
-void JackMessages::install() {
-    jack_set_error_function(&collect);
-    jack_set_info_function(&collect);
+void JackMessages::install(JackLibrary& library) {
+    library.jack_set_error_function(&collect);
+    library.jack_set_info_function(&collect);
 }
 
 void JackMessages::add(const char* line) {

@@ -6,20 +6,22 @@
 // changes, where they explain the change.
 //
 // libjack's callbacks carry no context, so the collection is one per process,
-// as libjack's own callbacks are.
+// shared by every JACK library loaded, as libjack's own callbacks are.
 
 #include <string>
 #include <vector>
 
 namespace vnl::midi {
 
+class JackLibrary;
+
 class JackMessages {
   public:
     static constexpr std::size_t kMaxLines = 16;
     static constexpr std::size_t kMaxLineLength = 240;
 
-    // Routes libjack's error and information lines here.
-    static void install();
+    // Routes the library's error and information lines here.
+    static void install(JackLibrary& library);
     // The lines collected since the last call (and how many did not fit).
     struct Taken {
         std::vector<std::string> lines;

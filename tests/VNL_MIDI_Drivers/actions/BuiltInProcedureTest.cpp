@@ -423,6 +423,12 @@ TEST_F(BuiltInProcedureTest, AKnobScrollsOrDragsByItsTurns) {
           {0.01, 200, {Drag({417, kBoardOrigin.y})}},  // kept on the board
           {0, 0, LetGoAndReturn({417, kBoardOrigin.y})}}},
         {"unknown number", ControlGroup::LeftEncoders, 300, 1, {}, {{0, 3, {}}, {0, 0, {}}}},
+        {"a desktop that does not tell where the pointer is",
+         ControlGroup::LeftEncoders,
+         5,
+         1,
+         [](FakeAgent& a) { a.setPointerUnknown(); },
+         {{0, 3, {Move({260, 340})}}, {0.06, 3, {Scroll(-5)}}, {0, 0, {}}}},
     };
     for (const KnobCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -100,6 +100,54 @@ TEST_F(EmulationActionTest, TheHostsAnswerLightsTheButton) {
     EXPECT_TRUE(unitGets({0xB0, 0x2C, 0x46}).empty()) << "another zone";
 }
 
+// A press and release of an emulated button leave its light as the host last
+// set it: Mackie-style hosts answer the press (a mute lights) and say nothing
+// at the release. Until the host has spoken, the button shows its own state.
+TEST_F(EmulationActionTest, TheHostsLastWordIsTheLightOfAnEmulatedButton) {
+    struct Case {
+        const char* what;
+        std::uint32_t mode;
+        std::int32_t emulatedGroup;  // MUTE 1 (note 10) in modes A and B, port 5 in HUI
+        std::vector<Bytes> answer;   // the host's to the press
+        std::int32_t lightAfter;
+    };
+    const std::vector<Case> cases = {
+        {"mode A, the host lights it", 1, 17, {{0x90, 0x10, 0x7F}}, 0x7F},
+        {"mode B, the host clears it", 2, 17, {{0x90, 0x10, 0x00}}, 0},
+        {"mode A, cleared by a note-off", 1, 17, {{0x80, 0x10, 0x40}}, 0},
+        {"mode A, the host says nothing", 1, 17, {}, 0},
+        {"HUI, the host lights the port", 3, 21, {{0xB0, 0x0C, 0x0D}, {0xB0, 0x2C, 0x45}}, 127},
+    };
+    VNL_DriverControl& button = control(kMKeys, 0);
+    const auto tap = [&](const std::vector<Bytes>& answer) {
+        io.toUnit.clear();
+        button.Execute(1, ControlAxis::First, nullptr);
+        const Bytes pressed = io.toUnit.back();
+        for (const Bytes& message : answer) {
+            unitGets(message);
+        }
+        button.Execute(0, ControlAxis::First, nullptr);
+        return std::pair{pressed, io.toUnit.back()};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        inMode(c.mode);
+        emulate(kMKeys, 0, 0x106, c.emulatedGroup, 0);
+        const auto [pressed, released] = tap(c.answer);
+        EXPECT_EQ(pressed, lamp(kMKeys, 0, 1)) << "before the host spoke";
+        EXPECT_EQ(released, lamp(kMKeys, 0, c.lightAfter));
+    }
+
+    // Once lit by the host, a tap it does not answer leaves the light on
+    // throughout; without emulation the button shows itself again.
+    inMode(1);
+    emulate(kMKeys, 0, 0x106, 17, 0);
+    tap({{0x90, 0x10, 0x7F}});
+    EXPECT_EQ(tap({}), std::pair(lamp(kMKeys, 0, 0x7F), lamp(kMKeys, 0, 0x7F)));
+    inMode(0);
+    EXPECT_EQ(tap({}), std::pair(lamp(kMKeys, 0, 1), lamp(kMKeys, 0, 0)));
+}
+
 TEST_F(EmulationActionTest, AModeChangeReattachesTheButtons) {
     inMode(1);
     VNL_DriverAction* action = emulate(kMKeys, 4, 0x106, 21, 0);

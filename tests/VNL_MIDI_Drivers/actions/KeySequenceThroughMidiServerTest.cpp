@@ -39,13 +39,13 @@ bool StartMidiServer() {
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
-#include "tests/platform/events/XEventRecorder.h"
+#include "tests/platform/x11/XEventRecorder.h"
 
 namespace vnl::driver_tests {
 namespace {
 
 using namespace std::chrono_literals;
-using Seen = events::test::XEventRecorder::Seen;
+using Seen = x11::test::XEventRecorder::Seen;
 namespace keys = common;
 
 constexpr std::uint32_t kShiftAKey = 4;     // M5
@@ -117,7 +117,7 @@ class KeySequenceThroughMidiServerTest : public ::testing::Test {
         }
         xvfb = std::make_unique<test::XvfbServer>();
         ASSERT_FALSE(xvfb->display().empty()) << "Xvfb did not start";
-        recorder = std::make_unique<events::test::XEventRecorder>(xvfb->display());
+        recorder = std::make_unique<x11::test::XEventRecorder>(xvfb->display());
         ASSERT_TRUE(recorder->ok());
 
         setenv("DISPLAY", xvfb->display().c_str(), 1);
@@ -235,7 +235,7 @@ class KeySequenceThroughMidiServerTest : public ::testing::Test {
     test_support::DetachedChildren detachedServers;
     fixtures::UnitSimulator sim;
     std::unique_ptr<test::XvfbServer> xvfb;
-    std::unique_ptr<events::test::XEventRecorder> recorder;
+    std::unique_ptr<x11::test::XEventRecorder> recorder;
     bool serverStarted = false;
 };
 

@@ -1,8 +1,8 @@
 // The surface on a wlroots desktop, along the whole road: a private headless
-// sway with XWayland, midi-server with the driver plug-in, the unit
-// simulator, and recording windows of three applications, native (Wayland)
-// and X (XWayland). Each application's keyset gives M1 its own key; the
-// driver must type it into the window in front, and follow every switch.
+// sway with XWayland (the system's, then Debian 13's sway 1.10), midi-server with the driver
+// plug-in, the unit simulator, and recording windows of three applications, native (Wayland) and X
+// (XWayland). Each application's keyset gives M1 its own key; the driver must type it into the
+// window in front, and follow every switch.
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "tests/VNL_MIDI_Drivers/actions/KeysetsRig.h"
 #include "tests/VNL_MIDI_Drivers/actions/RecorderWindows.h"
+#include "tests/fixtures/servers/NewerDesktopRoot.h"
 #include "tests/fixtures/wayland/SwayServer.h"
 
 namespace vnl::driver_tests {
@@ -26,24 +29,44 @@ using Window = RecorderWindows::Window;
 // A bound for one step on a busy machine: only a failure waits it out.
 constexpr auto kPatience = 20s;
 
+// The sways the tests run on: each type a test suite of its own, with one
+// compositor for all its tests.
+struct SystemSway {
+    static std::optional<test::NewerDesktopRoot> root() { return std::nullopt; }
+    static std::string whyMissing() { return "sway is not installed"; }
+    static bool available() { return test::SwayServer::available(); }
+};
+struct Debian13Sway {
+    static std::optional<test::NewerDesktopRoot> root() { return test::NewerDesktopRoot::find(); }
+    static std::string whyMissing() {
+        const auto found = root();
+        return found ? "the root of Debian 13 has no sway" : test::NewerDesktopRoot::whyMissing();
+    }
+    static bool available() {
+        const auto found = root();
+        return found && test::SwayServer::available(*found);
+    }
+};
+
+template <class Sway>
 class KeysetsOnSway : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!test::SwayServer::available()) {
+        if (!Sway::available()) {
             return;
         }
-        world = std::make_unique<World>();
+        world = std::make_unique<World>(Sway::root());
     }
     static void TearDownTestSuite() { world.reset(); }
     void SetUp() override {
         if (!world) {
-            GTEST_SKIP() << "sway is not installed";
+            GTEST_SKIP() << Sway::whyMissing();
         }
         ASSERT_TRUE(world->ready) << world->whyNot;
     }
 
     struct World {
-        World();
+        explicit World(std::optional<test::NewerDesktopRoot> root);
         ~World() { rig.stopServer(); }
 
         KeysetsRig rig;
@@ -64,7 +87,9 @@ class KeysetsOnSway : public ::testing::Test {
     static inline std::unique_ptr<World> world;
 };
 
-KeysetsOnSway::World::World() {
+template <class Sway>
+KeysetsOnSway<Sway>::World::World(std::optional<test::NewerDesktopRoot> root)
+    : sway(std::move(root)) {
     if (!sway.ok()) {
         whyNot = "sway did not start: " + sway.log();
         return;
@@ -80,12 +105,22 @@ KeysetsOnSway::World::World() {
     ready = rig.startServer(kPatience, whyNot);
 }
 
-TEST_F(KeysetsOnSway, TapsOfM1ReachTheNativeWindowInFrontAsItsKeysetSays) {
+class SwayName {
+  public:
+    template <class Sway>
+    static std::string GetName(int) {
+        return std::is_same_v<Sway, SystemSway> ? "System" : "Debian13";
+    }
+};
+using Sways = ::testing::Types<SystemSway, Debian13Sway>;
+TYPED_TEST_SUITE(KeysetsOnSway, Sways, SwayName);
+
+TYPED_TEST(KeysetsOnSway, TapsOfM1ReachTheNativeWindowInFrontAsItsKeysetSays) {
     using R = RecorderWindows;
-    auto& one = world->windows.at("RecorderOne/wayland");
-    bringToFront(one, "app_id=\"" + KeysetsRig::kOne + "\"");
-    ASSERT_TRUE(world->windows.settle(one, R::kShiftedA));
-    auto seen = world->windows.tapM1(one, KeysetsRig::kTaps);
+    auto& one = this->world->windows.at("RecorderOne/wayland");
+    this->bringToFront(one, "app_id=\"" + KeysetsRig::kOne + "\"");
+    ASSERT_TRUE(this->world->windows.settle(one, R::kShiftedA));
+    auto seen = this->world->windows.tapM1(one, KeysetsRig::kTaps);
     std::vector<std::string> typed = R::presses(seen);
     const auto arrived = std::ranges::count(typed, std::string(R::kShiftedA));
     EXPECT_GE(arrived, KeysetsRig::kTapsThatMustArrive) << "of " << KeysetsRig::kTaps << " taps";
@@ -93,7 +128,7 @@ TEST_F(KeysetsOnSway, TapsOfM1ReachTheNativeWindowInFrontAsItsKeysetSays) {
     EXPECT_EQ(seen.back(), R::kPlainD) << "the mark key never arrived; last: " << seen.back();
 }
 
-TEST_F(KeysetsOnSway, TheKeysetFollowsEverySwitchBetweenNativeAndXWindows) {
+TYPED_TEST(KeysetsOnSway, TheKeysetFollowsEverySwitchBetweenNativeAndXWindows) {
     using R = RecorderWindows;
     const std::string one = "app_id=\"" + KeysetsRig::kOne + "\"";
     const std::string two = "app_id=\"" + KeysetsRig::kTwo + "\"";
@@ -116,10 +151,10 @@ TEST_F(KeysetsOnSway, TheKeysetFollowsEverySwitchBetweenNativeAndXWindows) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.window);
-        auto& window = world->windows.at(step.window);
-        bringToFront(window, step.criteria);
-        ASSERT_TRUE(world->windows.settle(window, step.typed)) << "the keyset never followed";
-        EXPECT_EQ(world->windows.tapOnce(window), std::vector<std::string>{step.typed})
+        auto& window = this->world->windows.at(step.window);
+        this->bringToFront(window, step.criteria);
+        ASSERT_TRUE(this->world->windows.settle(window, step.typed)) << "the keyset never followed";
+        EXPECT_EQ(this->world->windows.tapOnce(window), std::vector<std::string>{step.typed})
             << "the keyset did not stay";
     }
 }

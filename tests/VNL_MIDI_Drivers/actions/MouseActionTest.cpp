@@ -1,6 +1,5 @@
 // Mouse actions: the exact events each gesture posts, with the fake agent
-// answering the pointer and window requests over real ports, and with the
-// agent gone.
+// answering the window requests over real ports, and with the agent gone.
 
 #include <gtest/gtest.h>
 
@@ -52,6 +51,15 @@ Event Drag(Point p, events::ModifierFlags m = kShift) {
 Event Up(Point p, events::ModifierFlags m = kShift) {
     return Event::mouse(Kind::MouseUp, p, m);
 }
+Event DownHere() {
+    return Event::mouse(Kind::MouseDownHere, {}, 0);
+}
+Event UpHere() {
+    return Event::mouse(Kind::MouseUpHere, {}, kShift);
+}
+Event MoveBy(Point offset, events::ModifierFlags m = kShift) {
+    return Event::mouse(Kind::MouseMoveBy, offset, m);
+}
 Event ShiftDown() {
     return Event::key(true, kShiftKey, kShift);
 }
@@ -80,7 +88,6 @@ struct LocationCase {
 };
 
 const LocationCase kLocations[] = {
-    {"pointer", 0, "{120, 45}", {640, 360}},
     {"window left, top", 1, "{120, 45}", {220, 245}},
     {"window right, top", 2, "{120, 45}", {780, 245}},
     {"window fraction, top", 3, "{0.25, 45}", {300, 245}},
@@ -112,7 +119,6 @@ TEST_F(MouseActionTest, WithoutTheAgentsAnswerNothingIsPostedAndTheActionStaysId
         bool agentGone;
     };
     const Case cases[] = {
-        {"pointer, agent gone", 0, "Viewer", true},
         {"window, agent gone", 1, "Viewer", true},
         {"window the agent does not find", 1, "Canvas", false},
     };
@@ -138,6 +144,46 @@ TEST_F(MouseActionTest, WithoutTheAgentsAnswerNothingIsPostedAndTheActionStaysId
             agent.restart();
         }
     }
+}
+
+// Wayland tells no program where the pointer is: a gesture there asks for
+// no place, presses where the pointer stands and moves by whole pixels,
+// the fractions of steps adding up as a point's rounding adds them.
+TEST_F(MouseActionTest, AGestureAtThePointerAsksForNoPlaceAndMovesByWholePixels) {
+    agent.quit();
+    VNL_DriverAction* click = button(0, MouseDict(0x103, VNL_DriverMouseAction::kClick, 0, "{9, 9}"));
+    execute(click, 1);
+    EXPECT_EQ(takeEvents(), (std::vector<Event>{ShiftDown(), DownHere()}));
+    execute(click, 0);
+    EXPECT_EQ(takeEvents(), (std::vector<Event>{UpHere(), ShiftUp()}));
+
+    VNL_DriverAction* drag =
+        assign(control(Index(ControlGroup::Transport), kTransportJog),
+               MouseDict(0x503, VNL_DriverMouseAction::kVerticalDrag, 0, "{9, 9}"));
+    for (std::int32_t ticks : {1, 3, -5, 0}) {
+        execute(drag, ticks);
+    }
+    EXPECT_EQ(takeEvents(), (std::vector<Event>{ShiftDown(), DownHere(), MoveBy({0, 3}),
+                                                MoveBy({0, -5}), UpHere(), ShiftUp()}));
+
+    VNL_DriverAction* move = assign(control(Index(ControlGroup::Trackballs), 0),
+                                    MouseDict(0x303, VNL_DriverMouseAction::k360Move, 0, "{9, 9}"));
+    execute(move, 1);
+    for (int step = 0; step < 3; ++step) {
+        execute(move, 8, ControlAxis::First);  // 0.3 px each
+    }
+    execute(move, 0);
+    EXPECT_EQ(takeEvents(), (std::vector<Event>{ShiftDown(), MoveBy({1, 0}), ShiftUp()}));
+
+    VNL_DriverAction* scroll =
+        assign(control(Index(ControlGroup::LeftEncoders), 0),
+               MouseDict(0x203, VNL_DriverMouseAction::kVerticalScrollWheel, 0, "{9, 9}"));
+    for (std::int32_t delta : {-2, -2, 0}) {
+        execute(scroll, delta);
+    }
+    EXPECT_EQ(takeEvents(), (std::vector<Event>{ShiftDown(), Event::wheel(-2, 0), ShiftUp()}));
+    EXPECT_EQ(io.Services().Mouse().CurrentlyActiveMouseAction(), nullptr);
+    agent.restart();
 }
 
 TEST_F(MouseActionTest, OnlyOneGestureAtATime) {

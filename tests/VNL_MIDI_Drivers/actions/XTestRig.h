@@ -9,28 +9,28 @@
 #include <vector>
 
 #include "VNL_MIDI_Drivers/core/driver/output/VNL_EventPoster.h"
-#include "platform/events/XTestEventSink.h"
+#include "platform/x11/XTestEventSink.h"
 #include "tests/VNL_MIDI_Drivers/actions/ActionBench.h"
 #include "tests/fixtures/servers/XvfbServer.h"
 
 #include <X11/Xlib.h>
 
-#include "tests/platform/events/XEventRecorder.h"
+#include "tests/platform/x11/XEventRecorder.h"
 
 namespace vnl::action_tests {
 
 class XTestRig {
   public:
-    using Seen = events::test::XEventRecorder::Seen;
+    using Seen = x11::test::XEventRecorder::Seen;
 
     // Starts the server and puts the XTest sink behind the processor's event
     // poster; a fatal test failure when either cannot be had.
     void start(ActionIOProcessor& io) {
         server = std::make_unique<test::XvfbServer>();
         ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
-        recorder = std::make_unique<events::test::XEventRecorder>(server->display());
+        recorder = std::make_unique<x11::test::XEventRecorder>(server->display());
         ASSERT_TRUE(recorder->ok());
-        auto made = std::make_unique<events::XTestEventSink>(server->display());
+        auto made = std::make_unique<x11::XTestEventSink>(server->display());
         sink = made.get();
         io.Parts().SetEventPoster(std::make_unique<VNL_EventPoster>(std::move(made)));
     }
@@ -55,8 +55,8 @@ class XTestRig {
     }
 
     std::unique_ptr<test::XvfbServer> server;
-    std::unique_ptr<events::test::XEventRecorder> recorder;
-    events::XTestEventSink* sink = nullptr;
+    std::unique_ptr<x11::test::XEventRecorder> recorder;
+    x11::XTestEventSink* sink = nullptr;
 };
 
 }  // namespace vnl::action_tests

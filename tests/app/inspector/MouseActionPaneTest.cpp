@@ -7,7 +7,7 @@
 #include "app/model/VNLKeyset.h"
 #include "app/model/VNLMouseAction.h"
 #include "platform/workspace/DesktopEntryIndex.h"
-#include "platform/workspace/WindowUnderPointer.h"
+#include "platform/x11/WindowUnderPointer.h"
 #include "tests/app/inspector/InspectorFixture.h"
 
 namespace vnl::inspector::test {
@@ -15,7 +15,7 @@ namespace {
 
 namespace notification = shell::notification;
 
-class ScriptedLookup : public workspace::WindowUnderPointer {
+class ScriptedLookup : public x11::WindowUnderPointer {
   public:
     explicit ScriptedLookup(const workspace::DesktopEntryIndex& entries)
         : WindowUnderPointer(entries) {}
@@ -55,8 +55,8 @@ class MouseActionPaneTest : public InspectorFixture {
     // The pointer at (x, y) over a 400 x 200 window at (100, 50).
     void pointAt(int x, int y, std::uint32_t signature = plist::fourCCFromString("EdIt"),
                  std::string bundle = "org.example.Editor") {
-        scripted->pointerAt = workspace::WindowUnderPointer::Point{x, y};
-        workspace::WindowUnderPointer::Window window;
+        scripted->pointerAt = x11::WindowUnderPointer::Point{x, y};
+        x11::WindowUnderPointer::Window window;
         window.application.signature = signature;
         window.application.bundleId = std::move(bundle);
         window.title = "Timeline";

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "platform/events/VirtualKeyTable.h"
-#include "platform/events/XTestEventSink.h"
+#include "platform/x11/XTestEventSink.h"
 #include "tests/app/session/EditSession.h"
 #include "tests/fixtures/desktop/OpenboxServer.h"
 #include "tests/fixtures/desktop/WindowStacking.h"
@@ -161,7 +161,7 @@ class DesktopSession : public EditSession {
         clickAt({at->x + size->width / 2, at->y + size->height / 2});
     }
     static void clickAt(events::Point point) {
-        events::XTestEventSink mouse;
+        x11::XTestEventSink mouse;
         mouse.mouseMove(point, kNoModifiers);
         mouse.mouseDown(point, kNoModifiers);
         mouse.mouseUp(point, kNoModifiers);
@@ -176,7 +176,7 @@ class DesktopSession : public EditSession {
         constexpr double kIntoTheTitle = 60;
         constexpr double kTitleMiddle = 8;
         const events::Point from{frame.x + kIntoTheTitle, frame.y + kTitleMiddle};
-        events::XTestEventSink mouse;
+        x11::XTestEventSink mouse;
         mouse.mouseMove(from, kNoModifiers);
         mouse.mouseDown(from, kNoModifiers);
         mouse.sync();
@@ -204,7 +204,7 @@ class DesktopSession : public EditSession {
 
     // Types lower-case letters and digits with the keyboard.
     static void type(const std::string& text) {
-        events::XTestEventSink keyboard;
+        x11::XTestEventSink keyboard;
         for (const char c : text) {
             const std::uint16_t code = keyCodeOf(static_cast<std::uint32_t>(c));
             keyboard.keyDown(code, kNoModifiers);
@@ -214,7 +214,7 @@ class DesktopSession : public EditSession {
     }
     static void pressReturn() {
         constexpr std::uint16_t kReturn = 0x24;
-        events::XTestEventSink keyboard;
+        x11::XTestEventSink keyboard;
         keyboard.keyDown(kReturn, kNoModifiers);
         keyboard.keyUp(kReturn, kNoModifiers);
         keyboard.sync();

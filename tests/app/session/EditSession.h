@@ -15,7 +15,7 @@
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "app/model/TesselModelData.h"
 #include "app/model/VNLArchiveReader.h"
-#include "platform/events/XTestEventSink.h"
+#include "platform/x11/XTestEventSink.h"
 #include "platform/prefs/FileDomain.h"
 #include "tests/app/session/ApplicationSession.h"
 
@@ -34,7 +34,7 @@ class EditSession : public ApplicationSession {
         ASSERT_TRUE(at && size);
         const events::Point box{at->x + std::min(kIntoTheBox, size->width / 2),
                                 at->y + size->height / 2};
-        events::XTestEventSink mouse;
+        x11::XTestEventSink mouse;
         mouse.mouseMove(box, kNoModifiers);
         mouse.mouseDown(box, kNoModifiers);
         mouse.mouseUp(box, kNoModifiers);

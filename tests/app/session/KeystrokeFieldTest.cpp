@@ -108,7 +108,7 @@ class KeystrokeFieldTest : public vnl::test::DesktopSession {
 
     // Types a key, with modifiers, as the keyboard does.
     static void type(std::uint32_t keysym, events::ModifierFlags modifiers = kNoModifiers) {
-        events::XTestEventSink keyboard;
+        x11::XTestEventSink keyboard;
         const std::uint16_t code = keyCodeOf(keysym);
         keyboard.keyDown(code, modifiers);
         keyboard.keyUp(code, modifiers);

@@ -24,7 +24,7 @@ constexpr char kPreferencesItem[] = "Preferences\u2026";
 class PreferencesSheetTakesTheKeyboardTest : public vnl::test::DesktopSession {
   protected:
     static void pressKey(std::uint32_t keysym) {
-        events::XTestEventSink keyboard;
+        x11::XTestEventSink keyboard;
         const std::uint16_t code = keyCodeOf(keysym);
         keyboard.keyDown(code, kNoModifiers);
         keyboard.keyUp(code, kNoModifiers);

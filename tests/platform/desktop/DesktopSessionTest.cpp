@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "platform/desktop/DesktopBackends.h"
 #include "platform/desktop/DesktopSession.h"
 #include "platform/events/EventSink.h"
@@ -41,7 +43,9 @@ TEST(DesktopSession, WithoutALiveCompositorTheX11DisplayIsFollowed) {
     }
 }
 
-TEST(DesktopBackends, ALiveCompositorNoBackendServesIsFoundAndEachBackendSaysWhyNot) {
+constexpr char kUnserved[] = "only X applications";
+
+TEST(DesktopBackends, ALiveCompositorNoBackendServesIsFoundAndSaidToBeNoneServed) {
     test::BareCompositor compositor;
     ASSERT_TRUE(compositor.ok());
     test::ScopedEnv noXWayland("DISPLAY", std::nullopt);
@@ -58,11 +62,11 @@ TEST(DesktopBackends, ALiveCompositorNoBackendServesIsFoundAndEachBackendSaysWhy
     auto sink = test::runOn(loop, [&] { return backends.makeEventSink(loop); });
     EXPECT_FALSE(sink->delivers()) << "no XWayland either: the events reach nothing";
     const std::string all = log.all();
-    EXPECT_NE(all.find("wlroots: the compositor lists no windows to clients"), std::string::npos)
-        << all;
-    const auto said = all.find("offers none of the ways in");
+    EXPECT_NE(all.find("none of the desktops this suite serves"), std::string::npos) << all;
+    EXPECT_EQ(all.find("wlroots:"), std::string::npos) << "not a wlroots compositor: " << all;
+    const auto said = all.find(kUnserved);
     ASSERT_NE(said, std::string::npos) << all;
-    EXPECT_EQ(all.find("offers none of the ways in", said + 1), std::string::npos) << all;
+    EXPECT_EQ(all.find(kUnserved, said + 1), std::string::npos) << all;
     test::runOn(loop, [&] { workspace.reset(); });
     loop.stop();
     loop.join();
@@ -98,7 +102,8 @@ TEST(DesktopBackends, ACompositorThatHasNotAnsweredIsWaitedForWithXWaylandMeanwh
         EXPECT_NE(at, std::string::npos) << all;
         EXPECT_EQ(all.find(said, at + 1), std::string::npos) << all;
     }
-    EXPECT_EQ(all.find("offers none of the ways in"), std::string::npos) << all;
+    EXPECT_EQ(all.find("native Wayland windows"), std::string::npos)
+        << "nothing is said unserved yet: " << all;
     test::runOn(loop, [&] {
         sink.reset();
         workspace.reset();
@@ -116,11 +121,51 @@ TEST(DesktopBackends, AWaylandSessionNoBackendServesSaysSoOnceAndKeepsXWayland) 
     auto second = backends.makeEventSink(loop);
     ASSERT_NE(first, nullptr);
     const std::string all = log.all();
-    auto said = all.find("offers none of the ways in");
+    auto said = all.find(kUnserved);
     ASSERT_NE(said, std::string::npos) << all;
-    EXPECT_EQ(all.find("offers none of the ways in", said + 1), std::string::npos) << all;
-    EXPECT_TRUE(log.contains("(Hypo)")) << all;
-    EXPECT_TRUE(log.contains("native Wayland windows get nothing")) << all;
+    EXPECT_EQ(all.find(kUnserved, said + 1), std::string::npos) << all;
+    EXPECT_TRUE(log.contains("(Hypo)")) << "the session is named first: " << all;
+    EXPECT_TRUE(log.contains("native Wayland windows nothing")) << all;
+}
+
+// A compositor of a family the suite serves, whose backend fails: the one
+// short line gives that backend's reason, not those of the backends meant
+// for other compositors.
+TEST(DesktopBackends, TheLineOfAnUnservedDesktopNamesOnlyTheBackendMeantForIt) {
+    test::SilentCompositor nobody;
+    test::ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + nobody.folder() + "/none");
+    const struct {
+        const char* desktop;
+        std::vector<std::string> globals;
+        const char* meant;
+    } cases[] = {
+        {"sway", {"wl_seat", "zwlr_layer_shell_v1"}, "wlroots: "},
+        {"KDE", {"wl_seat", "org_kde_kwin_fake_input"}, "KWin: "},
+        {"GNOME", {"wl_seat", "gtk_shell1"}, "GNOME: "},
+    };
+    // GNOME's own reason, with what to do, is the longest.
+    constexpr std::size_t kShortLine = 560;
+    runloop::Executor loop;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.desktop);
+        log::Capture log;
+        DesktopBackends backends(
+            DesktopSession::wayland(nobody.folder() + "/wayland-none", c.globals,
+                                    {"wayland-none", ":1", nobody.folder(), c.desktop}));
+        auto sink = backends.makeEventSink(loop);
+        std::istringstream all(log.all());
+        std::string line;
+        while (std::getline(all, line) && line.find(kUnserved) == std::string::npos) {
+        }
+        ASSERT_FALSE(line.empty()) << log.all();
+        EXPECT_NE(line.find(c.meant), std::string::npos) << line;
+        for (const char* other : {"wlroots: ", "KWin: ", "GNOME: "}) {
+            if (std::string_view(other) != c.meant) {
+                EXPECT_EQ(line.find(other), std::string::npos) << line;
+            }
+        }
+        EXPECT_LT(line.size(), kShortLine) << line;
+    }
 }
 
 TEST(DesktopBackends, OnWaylandThePointerIsOnlyReadAndItsPlaceIsSaidUnknownOnce) {
@@ -135,7 +180,7 @@ TEST(DesktopBackends, OnWaylandThePointerIsOnlyReadAndItsPlaceIsSaidUnknownOnce)
     const auto said = all.find("the driver is told (0, 0)");
     ASSERT_NE(said, std::string::npos) << all;
     EXPECT_EQ(all.find("the driver is told (0, 0)", said + 1), std::string::npos) << all;
-    EXPECT_EQ(all.find("offers none of the ways in"), std::string::npos)
+    EXPECT_EQ(all.find(kUnserved), std::string::npos)
         << "reading the pointer opens no backend: " << all;
 }
 

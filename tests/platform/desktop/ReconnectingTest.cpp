@@ -48,10 +48,16 @@ class StandInPeer : public events::EventPeer {
     void mouseUp(events::Point point, events::ModifierFlags flags) override {
         taken.mouseUp(point, flags);
     }
+    void mouseDownHere(events::ModifierFlags flags) override { taken.mouseDownHere(flags); }
+    void mouseUpHere(events::ModifierFlags flags) override { taken.mouseUpHere(flags); }
+    void mouseMoveBy(double dx, double dy, events::ModifierFlags flags) override {
+        taken.mouseMoveBy(dx, dy, flags);
+    }
     void scroll(std::int32_t vertical, std::int32_t horizontal) override {
         taken.scroll(vertical, horizontal);
     }
     std::optional<events::Point> pointerPosition() override { return std::nullopt; }
+    std::uint64_t undelivered() const override { return broughtNowhere; }
 
     State state() override { return now; }
     bool lost() const override { return now == State::Lost; }
@@ -65,6 +71,7 @@ class StandInPeer : public events::EventPeer {
 
     State now = State::Ready;
     events::RecordingEventSink taken;
+    std::uint64_t broughtNowhere = 0;
 
   private:
     std::function<void()> handler_;
@@ -132,13 +139,19 @@ TEST(ReconnectingEventSink, EventsWaitForABusyPeerAndGoInOrderOnceItCanTakeThem)
     rig.tap(kKeyA, events::kShiftFlag);
     rig.sink->mouseDown({5, 6}, 0);
     rig.sink->mouseUp({5, 6}, 0);
+    rig.sink->mouseDownHere(events::kCommandFlag);
+    rig.sink->mouseMoveBy(3, -4, 0);
+    rig.sink->mouseUpHere(0);
     EXPECT_TRUE(rig.peer->taken.events().empty());
     rig.peer->become(events::EventPeer::State::Ready);
     EXPECT_EQ(rig.peer->taken.events(),
               (std::vector<Event>{Event::key(true, kKeyA, events::kShiftFlag),
                                   Event::key(false, kKeyA, events::kShiftFlag),
                                   Event::mouse(Event::Kind::MouseDown, {5, 6}, 0),
-                                  Event::mouse(Event::Kind::MouseUp, {5, 6}, 0)}));
+                                  Event::mouse(Event::Kind::MouseUp, {5, 6}, 0),
+                                  Event::mouse(Event::Kind::MouseDownHere, {}, events::kCommandFlag),
+                                  Event::mouse(Event::Kind::MouseMoveBy, {3, -4}, 0),
+                                  Event::mouse(Event::Kind::MouseUpHere, {}, 0)}));
     EXPECT_EQ(rig.sink->dropped(), 0u);
 }
 
@@ -206,6 +219,26 @@ TEST(ReconnectingEventSink, ALostPeerIsSaidOnceAndTriedAgainWithBackoffUntilANew
     EXPECT_EQ(found->taken.events(),
               (std::vector<Event>{Event::key(true, kKeyB, 0), Event::key(false, kKeyB, 0)}))
         << "nothing of the lost peer's is sent again";
+}
+
+// What reached no application: the events dropped here and those each peer
+// brought nowhere, a peer's count kept after it was replaced, so that what
+// posts them can tell by the difference whether an action's events arrived.
+TEST(ReconnectingEventSink, WhatReachedNoApplicationIsCountedAcrossPeers) {
+    Rig rig;
+    rig.open();
+    rig.peer->broughtNowhere = 2;
+    EXPECT_EQ(rig.sink->undelivered(), 2u);
+    rig.peer->become(events::EventPeer::State::Lost);
+    rig.tap(kKeyA);
+    EXPECT_EQ(rig.sink->undelivered(), 4u) << "the tap while lost";
+    auto next = std::make_unique<StandInPeer>();
+    StandInPeer* found = next.get();
+    rig.tries.peers.push_back(std::move(next));
+    rig.scheduler.advance(1s);
+    ASSERT_EQ(rig.tries.made, 2);
+    found->broughtNowhere = 1;
+    EXPECT_EQ(rig.sink->undelivered(), 5u) << "the lost peer's count stays";
 }
 
 TEST(ReconnectingEventSink, UntilTheDesktopFirstAnswersTheStopgapTakesTheEvents) {

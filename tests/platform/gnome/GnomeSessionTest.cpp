@@ -376,6 +376,19 @@ TEST_F(GnomeSessionTest, AClickLandsWhereItWasSent) {
     }
     EXPECT_TRUE(line.starts_with("button press 1 "))
         << "the click did not reach the window; it got: " << seen;
+
+    // A click where the pointer stands, reached by a move by an offset,
+    // needs no position and lands where the click at the point did.
+    sink_->mouseMove({middle.x - 30, middle.y + 20}, 0);
+    sink_->mouseMoveBy(30, -20, 0);
+    sink_->mouseDownHere(0);
+    sink_->mouseUpHere(0);
+    std::string here = native.next();
+    for (int lines = 0; !here.empty() && !here.starts_with("button press 1 ") && lines < kMaxLines;
+         ++lines) {
+        here = native.next();
+    }
+    EXPECT_EQ(here, line);
 }
 
 TEST_F(GnomeSessionTest, TheFrontFollowsSwitchesBetweenNativeAndXWindows) {

@@ -391,6 +391,23 @@ TEST_F(KWinSession, AClickAtTheFrontWindowsFrameReachesIt) {
                                            },
                                            kSwitchLimit))
         << server_->log();
+
+    // A click where the pointer stands, reached by a move by an offset,
+    // lands where the click at the point did.
+    auto clicks = [&] {
+        std::vector<std::string> seen;
+        std::ranges::copy_if(b->lines(), std::back_inserter(seen),
+                             [](const std::string& line) { return line.starts_with("click "); });
+        return seen;
+    };
+    events->mouseMove({center.x - 30, center.y + 20}, 0);
+    events->mouseMoveBy(30, -20, 0);
+    events->mouseDownHere(0);
+    events->mouseUpHere(0);
+    EXPECT_TRUE(test::eventually([&] { return clicks().size() >= 2; }, kSwitchLimit));
+    const auto both = clicks();
+    ASSERT_GE(both.size(), 2u);
+    EXPECT_EQ(both[1], both[0]);
     test::runOn(loop, [&] {
         followed.reset();
         return 0;

@@ -2,7 +2,8 @@
 // A private world for one midi-server: XDG_RUNTIME_DIR, XDG_STATE_HOME and
 // XDG_DATA_HOME in a temporary folder, the drivers folder holding the loopback
 // driver (and optionally broken plug-ins), VNL_MIDI_SERVER naming the built
-// server, and (unless the test brings its own) no JACK server to be found.
+// server, and (unless the test brings its own) no JACK server to be found,
+// neither jackd nor PipeWire.
 // When it goes it quits the server, ends every server still running that the
 // test started (one still starting when the test gave up on it, one a failed
 // test never stopped) and removes the folder.
@@ -37,8 +38,11 @@ class ServerEnvironment {
         setenv(kServerProgramEnv, MIDI_SERVER_PATH, 1);
         setenv("JACK_NO_START_SERVER", "1", 1);
         if (hideJack) {
-            // Never reach a JACK server that another test started.
+            // Never reach a JACK server that another test started: PipeWire
+            // would be found in the private XDG_RUNTIME_DIR only.
             setenv("JACK_DEFAULT_SERVER", ("vnl-none-" + std::to_string(getpid())).c_str(), 1);
+            unsetenv("PIPEWIRE_RUNTIME_DIR");
+            unsetenv("PIPEWIRE_REMOTE");
         }
         fs::copy_file(ECHO_DRIVER_PATH, driversFolder() + "/MidiEchoDriver.so");
         if (withBrokenPlugins) {

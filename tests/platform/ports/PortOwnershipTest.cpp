@@ -166,6 +166,25 @@ TEST_F(PortOwnershipTest, APortThatStopsAcceptingKeepsItsNameUntilItGoes) {
     EXPECT_EQ(find("VNL_Tessel")->request(1, Bytes{7}, 50ms, 1s).bytes, (Bytes{7}));
 }
 
+// An owner still starting holds its name but is not found until it opens
+// the port, so nobody sends it what it cannot take up yet.
+TEST_F(PortOwnershipTest, AClaimedPortIsFoundOnlyOnceItOpens) {
+    auto claimed = LocalPort::claim("VNL_Tessel", executor,
+                                    [](std::uint32_t, std::span<const std::uint8_t> payload,
+                                       LocalPort::Reply reply) {
+                                        reply.send(Bytes(payload.begin(), payload.end()));
+                                    });
+    ASSERT_EQ(claimed.status, Status::Ok);
+    EXPECT_TRUE(LocalPort::claimed("VNL_Tessel"));
+    EXPECT_EQ(RemotePort::lookup("VNL_Tessel").status, Status::NoPort);
+    EXPECT_EQ(LocalPort::create("VNL_Tessel", executor, echo).status, Status::InUse);
+    ASSERT_EQ(claimed.port->open(), Status::Ok);
+    EXPECT_EQ(find("VNL_Tessel")->request(1, Bytes{7}, 50ms, 1s).bytes, (Bytes{7}));
+    claimed.port.reset();
+    EXPECT_FALSE(LocalPort::claimed("VNL_Tessel"));
+    EXPECT_TRUE(open("VNL_Tessel", echo));
+}
+
 TEST_F(PortOwnershipTest, ClosedPortRemovesItsSocket) {
     open("Agent", echo).reset();
     EXPECT_FALSE(std::filesystem::exists(portFolder() / "Agent"));

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 
 #include "VNLCommon/UnitIds.h"
 #include "VNLCommon/VNL_Driver_Constants.h"
@@ -32,6 +34,23 @@ constexpr std::uint8_t SevenBitData(std::uint32_t value) {
 // A complete three-byte channel message: a status byte and two data bytes.
 constexpr bool IsThreeByteChannelMessage(const std::uint8_t* bytes, std::uint32_t length) {
     return length == 3 && bytes[0] >= 0x80 && bytes[0] < 0xF0 && bytes[1] < 0x80 && bytes[2] < 0x80;
+}
+
+// MIDI defines a note-off (8n kk vv) as the note-on of velocity 0 (9n kk 00),
+// and MIDI servers turn one into the other: PipeWire's JACK layer hands on
+// every note-on of velocity 0 as a note-off of velocity 40. The note-on a
+// whole note-off stands for; none for any other message.
+using ThreeByteMessage = std::array<std::uint8_t, 3>;
+inline std::optional<ThreeByteMessage> NoteOnOfNoteOff(std::span<const std::uint8_t> message) {
+    constexpr std::uint8_t kKindMask = 0xF0;
+    constexpr std::uint8_t kNoteOff = 0x80;
+    constexpr std::uint8_t kNoteOn = 0x90;
+    if (!IsThreeByteChannelMessage(message.data(), static_cast<std::uint32_t>(message.size())) ||
+        (message[0] & kKindMask) != kNoteOff) {
+        return std::nullopt;
+    }
+    const auto channel = static_cast<std::uint8_t>(message[0] & ~kKindMask);
+    return ThreeByteMessage{static_cast<std::uint8_t>(kNoteOn | channel), message[1], 0x00};
 }
 
 // The message begins with the given bytes.

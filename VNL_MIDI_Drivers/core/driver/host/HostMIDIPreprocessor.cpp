@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "VNL_MIDI_Drivers/core/base/context/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/base/protocol/MIDIBytes.h"
@@ -189,9 +190,16 @@ void HostMIDIPreprocessor::TakeMessage(std::span<const std::uint8_t> message) {
     const std::uint32_t answered =
         keyset ? keyset->Unmapper().UnmapMessage(message, out_.subspan(written_)) : 0;
     written_ += answered;
-    if (answered == 0 &&
-        processor_.PassThisMessage(message.data(), static_cast<std::uint32_t>(message.size()))) {
-        Write(message);
+    if (answered != 0) {
+        return;
+    }
+    // The pass filter judges a note-off as the note-on it stands for (the
+    // HUI ping arrives either way), and what passes goes on in that form.
+    const std::optional<ThreeByteMessage> noteOn = NoteOnOfNoteOff(message);
+    const std::span<const std::uint8_t> judged =
+        noteOn ? std::span<const std::uint8_t>(*noteOn) : message;
+    if (processor_.PassThisMessage(judged.data(), static_cast<std::uint32_t>(judged.size()))) {
+        Write(judged);
     }
 }
 

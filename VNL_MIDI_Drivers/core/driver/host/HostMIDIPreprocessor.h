@@ -5,7 +5,9 @@
 // spread over packets are glued. Every whole message goes to the selected
 // keyset's unmapper, whose responders write what the unit should receive; a
 // message no responder answered goes on unchanged when the I/O processor's
-// pass filter lets it. While the owner keyset's lock holds, responders still
+// pass filter lets it. A note-off is judged, by responders and pass filter
+// alike, as the note-on of velocity 0 that MIDI defines it to be, and goes
+// on in that form. While the owner keyset's lock holds, responders still
 // hear everything but nothing reaches the unit. What cannot go on (a send
 // whose messages outgrow the output, a system-exclusive message too long to
 // glue) is counted, in bytes, in the driver's report of applications' MIDI.

@@ -110,19 +110,21 @@ bool HostMessageFilter::Passes(const std::uint8_t* bytes, std::uint32_t length) 
     }
 }
 
-std::uint32_t HostMessageFilter::Filter(const std::uint8_t* bytes, std::uint32_t length,
-                                        std::uint8_t* out, std::uint32_t capacity) {
+std::uint32_t HostMessageFilter::Filter(std::uint32_t relay, const std::uint8_t* bytes,
+                                        std::uint32_t length, std::uint8_t* out,
+                                        std::uint32_t capacity) {
     if (!bytes || length == 0) {
         return 0;
     }
     const std::uint32_t display = DisplayOfRelayedMessage(bytes, length);
-    if (display != kNoDisplay && !TakeRelayedDisplayText(display, bytes, length)) {
-        return 0;
+    if (display != kNoDisplay) {
+        if (const char* why = TakeRelayedDisplayText(display, bytes, length)) {
+            context_.RelayRefused(relay, length, why);
+            return 0;
+        }
     }
     if (length > capacity) {
-        VNL_LOG_LIMITED(LOG_INFO,
-                        "relayed data: a message of %u bytes does not fit the %u left; dropped",
-                        length, capacity);
+        context_.RelayRefused(relay, length, "no room left in the write to the unit");
         return 0;
     }
     CopySevenBit(bytes, length, out);
@@ -155,29 +157,33 @@ std::uint32_t HostMessageFilter::DisplayOfRelayedMessage(const std::uint8_t* byt
 }
 
 // The text becomes the default text of that display on every layer where no
-// action owns the display; the message reaches the unit only when the
-// selected layer's display took it.
-bool HostMessageFilter::TakeRelayedDisplayText(std::uint32_t display, const std::uint8_t* bytes,
-                                               std::uint32_t length) {
+// action owns the display; the message reaches the unit when the selected
+// layer's display shows its default text, whether or not the text changed.
+const char* HostMessageFilter::TakeRelayedDisplayText(std::uint32_t display,
+                                                      const std::uint8_t* bytes,
+                                                      std::uint32_t length) {
     VNL_DriverKeyset* keyset = SelectedKeyset();
     VNL_Driver_Constants* constants = context_.DriverConstants();
     if (!keyset || !constants) {
-        return false;
+        return "no keyset is selected to show a relay's display text";
     }
-    bool pass = false;
     std::string text;
+    if (!constants->GetTextForDisplayFromMIDIMessage(kMainLCD, display, bytes, length, text)) {
+        // Not a text the display can hold: the unit judges it, the model keeps its texts.
+        return nullptr;
+    }
     for (std::uint32_t layer = 0; layer < VNL_DriverKeyset::kLayerCount; ++layer) {
         VNL_DriverDisplayControl* target = keyset->DisplayAt(layer, kMainLCD, display);
-        if (!target || target->Action()) {
-            continue;
-        }
-        constants->GetTextForDisplayFromMIDIMessage(kMainLCD, display, bytes, length, text);
-        const bool taken = target->SetDefaultTextToDisplay(text);
-        if (layer == keyset->SelectedLayerIndex() && taken) {
-            pass = true;
+        if (target && !target->Action()) {
+            target->SetDefaultTextToDisplay(text);
         }
     }
-    return pass;
+    const VNL_DriverDisplayControl* shown =
+        keyset->DisplayAt(keyset->SelectedLayerIndex(), kMainLCD, display);
+    if (!shown) {
+        return "the selected layer has no such display";
+    }
+    return shown->Action() ? "the display shows its action's text, not a relay's" : nullptr;
 }
 
 void HostMessageFilter::BlankLCDDisplay(std::uint32_t display) {

@@ -3,7 +3,8 @@
 // to the driver and a keyset's relay forwards what its local client writes;
 // only the unit's display and lamp commands may pass, and the display texts a
 // relay writes to the main unit become the default texts of the model's
-// displays, so that the driver's own redraws keep them.
+// displays, so that the driver's own redraws keep them. What of a relay's
+// bytes does not go on is counted under the relay's name.
 
 #include <cstdint>
 
@@ -22,11 +23,14 @@ class HostMessageFilter {
     // system-exclusive message, or one of another maker (the unit would take
     // it for one of its own); nullptr for every other message.
     static const char* RefusedSystemExclusive(const std::uint8_t* bytes, std::uint32_t length);
-    // The bytes of a relayed message that go to the unit, copied to out with
+    // The bytes of a relay's message that go to the unit, copied to out with
     // their data bytes made 7-bit: 0 or the message's length. A main-unit
-    // display text passes only when the selected layer's display took it.
-    std::uint32_t Filter(const std::uint8_t* bytes, std::uint32_t length, std::uint8_t* out,
-                         std::uint32_t capacity);
+    // display text passes whenever the selected layer's display shows its
+    // default text, the same text again too: the unit gets what the relay
+    // wrote. One that display does not show (an action owns it) is counted
+    // under the relay's name.
+    std::uint32_t Filter(std::uint32_t relay, const std::uint8_t* bytes, std::uint32_t length,
+                         std::uint8_t* out, std::uint32_t capacity);
     // Clears one main-unit display on every layer of the selected keyset
     // where no action owns it.
     void BlankLCDDisplay(std::uint32_t display);
@@ -36,8 +40,9 @@ class HostMessageFilter {
 
   private:
     std::uint32_t DisplayOfRelayedMessage(const std::uint8_t* bytes, std::uint32_t length);
-    bool TakeRelayedDisplayText(std::uint32_t display, const std::uint8_t* bytes,
-                                std::uint32_t length);
+    // Why the text does not go on to the unit; nullptr when it does.
+    const char* TakeRelayedDisplayText(std::uint32_t display, const std::uint8_t* bytes,
+                                       std::uint32_t length);
     VNL_DriverKeyset* SelectedKeyset() const;
 
     DriverContext& context_;

@@ -122,7 +122,7 @@ void InputTrace::NoControl(const VNL_DriverModelData& model) {
 }
 
 void InputTrace::Runs(const VNL_DriverModelData& model, const VNL_DriverControl& control,
-                      bool eventsGoNowhere) {
+                      bool eventsGoNowhere, std::uint64_t undelivered) {
     if (!on_) {
         return;
     }
@@ -134,6 +134,11 @@ void InputTrace::Runs(const VNL_DriverModelData& model, const VNL_DriverControl&
              "gives no way to type or click (the log's \"desktop:\" and \"events:\" lines say "
              "why)",
              where.c_str(), name.c_str(), ActionKind(action->ActionType()), action->ActionType());
+    } else if (action && undelivered > 0 && PostsEvents(action->ActionType())) {
+        Line("input: %s: %s's %s action (type 0x%X) reaches no application: %llu of its events "
+             "were dropped or went to XWayland with no X window in front",
+             where.c_str(), name.c_str(), ActionKind(action->ActionType()), action->ActionType(),
+             static_cast<unsigned long long>(undelivered));
     } else if (action) {
         Line("input: %s: %s runs its %s action (type 0x%X)", where.c_str(), name.c_str(),
              ActionKind(action->ActionType()), action->ActionType());

@@ -33,10 +33,11 @@ class InputTrace {
     void Unrecognised(const std::uint8_t* bytes, std::uint32_t length);
     void ToEditor();
     void NoControl(const VNL_DriverModelData& model);
-    // eventsGoNowhere: the session's events backend reaches nothing, so an
-    // action that types or clicks is not said to run.
+    // eventsGoNowhere: the session's events backend reaches nothing;
+    // undelivered: the action's events that reached no application. An
+    // action that types or clicks is then not said to run.
     void Runs(const VNL_DriverModelData& model, const VNL_DriverControl& control,
-              bool eventsGoNowhere = false);
+              bool eventsGoNowhere = false, std::uint64_t undelivered = 0);
 
     // What an action type does, in words ("key sequence", "MIDI" ...).
     static const char* ActionKind(std::uint32_t actionType);

@@ -127,8 +127,9 @@ void ExternalUpdates::HandleServerDataMessage(std::span<const std::uint8_t> payl
         }
         processor.CheckForExternalSwitchStateUpdates(bytes, length);
         processor.CheckForExternalIDRequest(bytes, length);
-        written += processor.FilterDisplayMessages(
-            bytes, length, out.data() + written, static_cast<std::uint32_t>(out.size()) - written);
+        written +=
+            processor.FilterDisplayMessages(data.ServerID(), bytes, length, out.data() + written,
+                                            static_cast<std::uint32_t>(out.size()) - written);
     }
     if (written > 0) {
         context_.RelayToHardware(data.ServerID(), out.data(), written);

@@ -738,8 +738,9 @@ VNL_Messenger::Reply VNL_Messenger::HandleConnectStatusRequest() {
 VNL_Messenger::Reply VNL_Messenger::HandleCurrentControlInfoRequest() {
     SCurrentControlInfoSpec current;
     if (IOProcessor()) {
-        IOProcessor()->GetCurrentControlInfo(current.keyset, current.layer, current.group,
-                                             current.control);
+        const CurrentControlRecord& record = IOProcessor()->CurrentControl();
+        current =
+            SCurrentControlInfoSpec(record.keyset, record.layer, record.group, record.control);
     }
     const auto bytes = current.Serialize();
     return Bytes(bytes.begin(), bytes.end());

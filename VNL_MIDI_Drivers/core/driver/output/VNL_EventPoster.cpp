@@ -13,6 +13,10 @@ bool VNL_EventPoster::Delivers() const {
     return eventSink_ && eventSink_->delivers();
 }
 
+std::uint64_t VNL_EventPoster::Undelivered() const {
+    return eventSink_ ? eventSink_->undelivered() : 0;
+}
+
 void VNL_EventPoster::PostModifiers(std::uint16_t modifiers, bool down) {
     if (!eventSink_) {
         return;
@@ -67,6 +71,33 @@ void VNL_EventPoster::PostMouseEndEvent(vnl::events::Point point, std::uint16_t 
     }
     if (click) {
         eventSink_->mouseUp(point, EventFlagsForModifiers(modifiers));
+    }
+    PostModifiers(modifiers, false);
+}
+
+void VNL_EventPoster::PostMouseStartAtPointer(std::uint16_t modifiers, bool click) {
+    if (!eventSink_) {
+        return;
+    }
+    PostModifiers(modifiers, true);
+    if (click) {
+        eventSink_->mouseDownHere(0);
+    }
+}
+
+void VNL_EventPoster::PostMouseContinueBy(vnl::events::Point offset, std::uint16_t modifiers,
+                                          bool) {
+    if (eventSink_) {
+        eventSink_->mouseMoveBy(offset.x, offset.y, EventFlagsForModifiers(modifiers));
+    }
+}
+
+void VNL_EventPoster::PostMouseEndAtPointer(std::uint16_t modifiers, bool click) {
+    if (!eventSink_) {
+        return;
+    }
+    if (click) {
+        eventSink_->mouseUpHere(EventFlagsForModifiers(modifiers));
     }
     PostModifiers(modifiers, false);
 }

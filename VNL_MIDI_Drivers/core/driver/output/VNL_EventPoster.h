@@ -37,10 +37,19 @@ class VNL_EventPoster : public EventOutput {
                                 bool click) override;
     // End: with click the left button up at the point, then the modifier keys up.
     void PostMouseEndEvent(vnl::events::Point point, std::uint16_t modifiers, bool click) override;
+    // The same where the pointer stands: modifier keys down and, with click,
+    // the button down where the pointer is; steps move by their offsets;
+    // the end lets go there.
+    void PostMouseStartAtPointer(std::uint16_t modifiers, bool click) override;
+    void PostMouseContinueBy(vnl::events::Point offset, std::uint16_t modifiers,
+                             bool click) override;
+    void PostMouseEndAtPointer(std::uint16_t modifiers, bool click) override;
 
     // Signed pixel amounts: positive scrolls left or up.
     // False while the events backend reaches nothing (or there is none).
     bool Delivers() const;
+    // Events so far that reached no application (see EventSink::undelivered).
+    std::uint64_t Undelivered() const;
 
     void PostHorizontalScrollWheelContinueEvent(std::int32_t amount) override;
     void PostVerticalScrollWheelContinueEvent(std::int32_t amount) override;

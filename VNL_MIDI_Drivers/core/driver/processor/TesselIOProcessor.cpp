@@ -292,10 +292,11 @@ bool TesselIOProcessor::PassThisMessage(const std::uint8_t* bytes, std::uint32_t
     return hostMessages_.Passes(bytes, length) || VNL_IOProcessor::PassThisMessage(bytes, length);
 }
 
-std::uint32_t TesselIOProcessor::FilterDisplayMessages(const std::uint8_t* bytes,
+std::uint32_t TesselIOProcessor::FilterDisplayMessages(std::uint32_t relay,
+                                                       const std::uint8_t* bytes,
                                                        std::uint32_t length, std::uint8_t* out,
                                                        std::uint32_t capacity) {
-    return hostMessages_.Filter(bytes, length, out, capacity);
+    return hostMessages_.Filter(relay, bytes, length, out, capacity);
 }
 
 void TesselIOProcessor::BlankLCDDisplay(std::uint32_t display) {

@@ -90,8 +90,9 @@ class TesselIOProcessor : public VNL_IOProcessor {
     void SendHostModeCommand() override;
     void SendIDRequest() override;
     bool PassThisMessage(const std::uint8_t* bytes, std::uint32_t length) override;
-    std::uint32_t FilterDisplayMessages(const std::uint8_t* bytes, std::uint32_t length,
-                                        std::uint8_t* out, std::uint32_t capacity) override;
+    std::uint32_t FilterDisplayMessages(std::uint32_t relay, const std::uint8_t* bytes,
+                                        std::uint32_t length, std::uint8_t* out,
+                                        std::uint32_t capacity) override;
     bool CheckForExternalIDRequest(const std::uint8_t* bytes, std::uint32_t length) override;
 
     // The connected unit, by the flags' precedence.

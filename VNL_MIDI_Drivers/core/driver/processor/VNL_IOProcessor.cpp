@@ -8,19 +8,14 @@
 #include "VNL_MIDI_Drivers/actions/displays/VNL_DriverBuiltInLCDDisplayAction.h"
 #include "VNL_MIDI_Drivers/actions/displays/VNL_DriverBuiltInTimecodeDisplayAction.h"
 #include "VNL_MIDI_Drivers/core/base/messages/VNL_MIDIMessage.h"
-#include "VNL_MIDI_Drivers/core/base/messages/VNL_MIDIMessageZone.h"
 #include "VNL_MIDI_Drivers/core/driver/messaging/VNL_Messenger.h"
-#include "VNL_MIDI_Drivers/core/driver/output/VNL_EventPoster.h"
 #include "VNL_MIDI_Drivers/core/driver/runtime/VNLMIDIDriverBase.h"
 #include "VNL_MIDI_Drivers/core/driver/runtime/VNL_Driver_FrontAppObserver.h"
 #include "VNL_MIDI_Drivers/model/VNL_DriverModelData.h"
-#include "VNL_MIDI_Drivers/model/controls/VNL_DriverControl.h"
 #include "VNL_MIDI_Drivers/model/keysets/VNL_DriverKeyset.h"
 #include "VNL_MIDI_Drivers/services/EditorLink.h"
 #include "VNL_MIDI_Drivers/services/HostMIDIOutput.h"
-#include "VNL_MIDI_Drivers/services/TerminationQueue.h"
 #include "platform/log/Log.h"
-#include "platform/plist/Value.h"
 
 VNL_IOProcessor::VNL_IOProcessor(DriverContext& context)
     : VNLMasterTimerAutoClient(context.MasterTimer(), kTimerInterval),
@@ -29,8 +24,8 @@ VNL_IOProcessor::VNL_IOProcessor(DriverContext& context)
       parts_(context, *this, services_.Editor()) {
     context_.SetIOProcessor(this);
     services_.Publish();
-    CFWorkspace_StartObservingFrontApplication(context_.FrontAppObserver(),
-                                               &VNL_IOProcessor::FrontAppChangedCallbackEntry);
+    // The observer is asked at every check; it calls nothing back.
+    CFWorkspace_StartObservingFrontApplication(context_.FrontAppObserver(), {});
     CheckForProcessChange();
 }
 
@@ -56,38 +51,7 @@ std::unique_ptr<VNL_DriverModelData> VNL_IOProcessor::BuildPendingModel() {
 void VNL_IOProcessor::InstallBuiltModel(std::unique_ptr<VNL_DriverModelData> model) {
     parts_.InstallBuiltModel(std::move(model));
     CheckForProcessChange();
-    RunHeldInput();
-}
-
-void VNL_IOProcessor::HoldInput(const ControlEvent& event, const std::uint8_t* message,
-                                std::uint32_t length) {
-    if (heldInput_.Count() == 0 && heldInput_.Dropped() == 0) {
-        vnl::log::info(
-            "input from the unit waits until the stored model is ready and the application in "
-            "front has its keyset");
-    }
-    heldInput_.Hold(event, message, length);
-}
-
-void VNL_IOProcessor::RunHeldInput() {
-    if (heldInput_.Count() == 0) {
-        return;
-    }
-    if (!parts_.Model()) {
-        heldInput_.DropAll("there is no stored model to run them");
-        return;
-    }
-    vnl::log::info(
-        "running %zu control message(s) from the unit that came before the stored model was "
-        "ready",
-        heldInput_.Count());
-    ownerKeysetLock_ = services_.OwnerLock().HoldsForInput(parts_.Model());
-    while (std::optional<HeldUnitInput::Message> held = heldInput_.TakeOldest()) {
-        if (DispatchControl(held->event, held->bytes.data(), held->length)) {
-            HandleSpecialButtonFunction(held->event);
-        }
-    }
-    ownerKeysetLock_ = false;
+    dispatch_.RunHeld();
 }
 
 // Nothing goes out before the connection has come up once; then the unit is
@@ -107,17 +71,10 @@ void VNL_IOProcessor::TimerWorkTask(void*) {
         SendHostModeCommand();
         return;
     }
-    // A settled run stands for the runs it took the place of.
-    frontAppCountdown_ -= Settled() ? kFrontAppCheckRuns : 1;
-    if (frontAppCountdown_ <= 0) {
+    if (frontCheck_.Due(Settled())) {
         CheckForProcessChange();
-        frontAppCountdown_ = kFrontAppCheckRuns;
     }
-    if (outputQueue_.Busy()) {
-        for (int i = 0; i < kQueuedMessagesPerRun; ++i) {
-            SendNextQElem();
-        }
-    }
+    output_.SendRun();
 }
 
 double VNL_IOProcessor::TriggerInterval() {
@@ -125,68 +82,15 @@ double VNL_IOProcessor::TriggerInterval() {
 }
 
 void VNL_IOProcessor::ProcessInput(const std::uint8_t* bytes, std::size_t length) {
-    ownerKeysetLock_ = services_.OwnerLock().HoldsForInput(parts_.Model());
-    auto nothingLeftToFrame = [this] {
-        return pendingCursor_ == pendingEnd_ && inputRing_.BytesRemaining() == 0;
-    };
-    std::size_t done = 0;
-    if (nothingLeftToFrame()) {
-        done = FrameInPlace(bytes, length);
-    }
-    if (done < length || !nothingLeftToFrame()) {
-        FrameThroughRing(bytes + done, length - done);
-    }
-    ownerKeysetLock_ = false;
-}
-
-// With nothing left from earlier reads, the read itself is framed where it
-// lies: the bytes are copied neither into the ring nor out of it. The number
-// of bytes framed; what a framer that stopped early left goes to the ring.
-std::size_t VNL_IOProcessor::FrameInPlace(const std::uint8_t* bytes, std::size_t length) {
-    const std::uint8_t* end = bytes + length;
-    pendingCursor_ = bytes;
-    pendingEnd_ = end;
-    DispatchFramedMessages();
-    // Once the read is used up, framing moves on to the (empty) ring and
-    // leaves the read's range.
-    const std::size_t done =
-        pendingEnd_ == end ? static_cast<std::size_t>(pendingCursor_ - bytes) : length;
-    pendingCursor_ = pendingEnd_ = pending_.data();
-    return done;
-}
-
-void VNL_IOProcessor::FrameThroughRing(const std::uint8_t* bytes, std::size_t length) {
-    std::size_t done = 0;
-    // One pass even for no bytes: framing an earlier input may have stopped
-    // early (a subclass's framer, a busy ring).
-    do {
-        const std::size_t taken = inputRing_.AddWhatFits(bytes + done, length - done);
-        DispatchFramedMessages();
-        if (taken == 0 && done < length) {
-            droppedInput_.add(length - done, "the input ring is full or busy");
-            break;
-        }
-        done += taken;
-    } while (done < length);
+    dispatch_.SetOwnerLockHolds(services_.OwnerLock().HoldsForInput(parts_.Model()));
+    framing_.Take(bytes, length);
+    dispatch_.SetOwnerLockHolds(false);
 }
 
 void VNL_IOProcessor::DispatchFramedMessages() {
     std::uint8_t frame[kFrameSize];
     while (const std::uint32_t length = NextMessageInBuffer(frame)) {
         DispatchInputMessage(frame, length);
-    }
-}
-
-std::uint32_t VNL_IOProcessor::FrameFromRing(std::uint8_t* frame) {
-    for (;;) {
-        pendingCursor_ = pending_.data();
-        pendingEnd_ = pendingCursor_ + inputRing_.GetBytes(pending_.data(), pending_.size());
-        if (pendingCursor_ == pendingEnd_) {
-            return 0;
-        }
-        if (const std::uint32_t length = framer_.Next(pendingCursor_, pendingEnd_, frame)) {
-            return length;
-        }
     }
 }
 
@@ -197,54 +101,9 @@ std::optional<ControlEvent> VNL_IOProcessor::ParseMessage(const std::uint8_t*, s
 
 void VNL_IOProcessor::DispatchInputMessage(const std::uint8_t* message, std::uint32_t length) {
     const std::optional<ControlEvent> event = ParseMessage(message, length);
-    if (DispatchDecoded(event, message, length)) {
+    if (dispatch_.Decoded(event, message, length)) {
         HandleSpecialButtonFunction(*event);
     }
-}
-
-void VNL_IOProcessor::DispatchUnrecognised(const std::uint8_t* message, std::uint32_t length) {
-    if (trace_.On()) {
-        if (MessageIsIDReply(message, length)) {
-            trace_.IdentityReply(message, length);
-        } else {
-            trace_.Unrecognised(message, length);
-        }
-    }
-    HandleUnknownInputMessage(message, length);
-}
-
-void VNL_IOProcessor::ReportToEditor(const ControlEvent& event) {
-    if (trace_.On()) {
-        trace_.ToEditor();
-    }
-    context_.Editor().ReportControl(EditorLink::kControlStateMessage, EditorSignature(),
-                                    vnl::common::Index(event.group), event.control,
-                                    AxisNumber(event.axis), event.value);
-}
-
-void VNL_IOProcessor::ExecuteControl(const VNL_DriverModelData& model, const ControlEvent& event,
-                                     const std::uint8_t* message, std::uint32_t length) {
-    VNL_DriverControl* target = model.ControlAt(vnl::common::Index(event.group), event.control);
-    if (!target) {
-        trace_.NoControl(model);
-        return;
-    }
-    VNL_MIDIMessageZone* zone = parts_.MessageZone();
-    if (!zone) {
-        return;
-    }
-    const VNL_EventPoster* poster = parts_.EventPoster();
-    trace_.Runs(model, *target, poster != nullptr && !poster->Delivers());
-    VNL_MIDIMessage* pooled = zone->UseNextFree();
-    if (!pooled) {
-        VNL_LOG_LIMITED(LOG_DEBUG,
-                        "VNL_IOProcessor: no free message; group %u control %u not executed",
-                        vnl::common::Index(event.group), event.control);
-        return;
-    }
-    pooled->SetMessage(message, length);
-    target->Execute(event.value, event.axis, pooled);
-    zone->Free(pooled);
 }
 
 void VNL_IOProcessor::HandleUnknownInputMessage(const std::uint8_t* message, std::uint32_t length) {
@@ -273,14 +132,6 @@ void VNL_IOProcessor::HandleUnknownInputMessage(const std::uint8_t* message, std
     if (flaggedLength > 0 && host) {
         host->MIDIToHost(flagged, flaggedLength);
     }
-}
-
-void VNL_IOProcessor::GetCurrentControlInfo(std::uint32_t& keyset, std::uint32_t& layer,
-                                            std::uint32_t& group, std::uint32_t& control) {
-    keyset = current_.keyset;
-    layer = current_.layer;
-    group = current_.group;
-    control = current_.control;
 }
 
 std::uint32_t VNL_IOProcessor::PreprocessOutput(const vnl::midi::PacketList& packets,
@@ -332,25 +183,6 @@ void VNL_IOProcessor::DispatchOutputMessage(const std::uint8_t* bytes, std::size
     }
 }
 
-void VNL_IOProcessor::SendNextQElem() {
-    outputQueue_.SendNext([this](std::span<const std::uint8_t> element) {
-        DispatchOutputMessage(element.data(), element.size());
-    });
-}
-
-void VNL_IOProcessor::SendOutputQueue() {
-    if (outputQueue_.Count() == 0) {
-        return;
-    }
-    for (int i = 0; i < kQueuedMessagesPerRun; ++i) {
-        SendNextQElem();
-    }
-    // The rest leaves two per run, at the short interval.
-    if (outputQueue_.Busy()) {
-        WakeMasterTimer();
-    }
-}
-
 // Without a messenger there are no application clients to tell.
 void VNL_IOProcessor::SendConnectStateMessage() {
     if (VNL_Messenger* messenger = context_.Messenger()) {
@@ -367,63 +199,8 @@ bool VNL_IOProcessor::HandleConnectStatusRequest() {
 // Front application and keyset choice
 
 void VNL_IOProcessor::CheckForProcessChange() {
-    VNL_DriverModelData* model = parts_.Model();
-    if (!model) {
-        return;
-    }
-    services_.OwnerLock().Refresh(model);
-    std::uint32_t signature = VNL_Driver_FrontAppObserver::kNoSignature;
-    std::string bundleIdentifier;
-    if (!CFWorkspace_FrontApplicationSignatureAndID(context_.FrontAppObserver(), signature,
-                                                    bundleIdentifier)) {
-        return;
-    }
-    EditorReports& editor = services_.Editor();
-    const bool wasEdit = editor.EditorInFront();
-    if (wasEdit && signature != EditorSignature()) {
-        editor.SetEditorInFront(false);
-        vnl::log::info("edit mode: the configuration application went to the back");
-    }
-    if (editor.EditorInFront()) {
-        return;
-    }
-    if (signature == EditorSignature()) {
-        EnterEditMode();
-        keysetCheckForced_ = false;
-        return;
-    }
-    // What the surface holds (keys, a drag) was meant for the application
-    // that went to the back, even when the new one shares its keyset.
-    context_.Terminations().RunTerminator();
-    const std::optional<std::uint32_t> next =
-        frontKeysets_.KeysetOf(*model, signature, bundleIdentifier);
-    if (!next) {
-        return;
-    }
-    if (keysetCheckForced_ || *next != model->SelectedKeysetIndex() || wasEdit) {
-        model->SetSelectedKeysetIndex(*next);
-        const VNL_DriverKeyset* keyset = model->KeysetAt(*next);
-        vnl::log::info("front application \"%s\" (%s): keyset %u \"%s\"", bundleIdentifier.c_str(),
-                       vnl::plist::fourCCToString(signature).c_str(), *next,
-                       keyset ? keyset->Name().c_str() : "");
-    }
-    keysetCheckForced_ = false;
+    frontCheck_.Check();
 }
-
-// The configuration application shows the control last operated, on the
-// keyset it belongs to. Whatever the old keyset holds is let go first: the
-// user is about to edit, not to type.
-void VNL_IOProcessor::EnterEditMode() {
-    services_.Editor().SetEditorInFront(true);
-    vnl::log::info("edit mode: the configuration application is in front");
-    context_.Terminations().RunTerminator();
-    SendCurrentControlInfoMessage();
-    parts_.Model()->SetSelectedKeysetIndex(current_.keyset);
-}
-
-void VNL_IOProcessor::FrontAppChangedCallback(std::uint32_t, std::string_view) {}
-
-void VNL_IOProcessor::FrontAppChangedCallbackEntry(std::uint32_t, std::string_view) {}
 
 void VNL_IOProcessor::SendCurrentControlInfoMessage() {
     VNL_Messenger* messenger = context_.Messenger();

@@ -5,21 +5,21 @@
 // It is a master-timer client with a 25 ms interval, registered for its whole
 // life.
 //
-// Input road: ProcessInput appends the unit's bytes to the input ring;
-// NextMessageInBuffer cuts whole MIDI messages out of it (running status,
+// Input road: ProcessInput hands the unit's bytes to UnitInputFraming;
+// NextMessageInBuffer cuts whole MIDI messages out of them (running status,
 // real-time bytes, system-exclusive messages of at most 64 bytes);
-// DispatchInputMessage has ParseMessage decode each one into a control address
-// and executes the control of the selected keyset and layer, or, while the
-// configuration application is in front (edit mode), reports the control to
+// DispatchInputMessage has ParseMessage decode each one and UnitControlDispatch
+// execute the control of the selected keyset and layer, or, while the
+// configuration application is in front (edit mode), report the control to
 // it instead. Controls that move while the stored model is still being built
-// wait (HeldUnitInput) and run in order as it is installed, right after the
-// first look at the application in front has chosen its keyset, so that no
-// press is lost or runs from a keyset that is not the front application's.
-// Messages the decoder does not take go to the keyset's relay, to
-// the application clients and to applications as MIDI. The product's class
-// takes the same road through DispatchFramedMessagesAs: the calls of each
-// message are made directly, and runs of whole messages are framed with the
-// framer's state held in registers.
+// wait and run in order as it is installed, right after the first look at
+// the application in front (FrontApplicationCheck) has chosen its keyset, so
+// that no press is lost or runs from a keyset that is not the front
+// application's. Messages the decoder does not take go to the keyset's
+// relay, to the application clients and to applications as MIDI. The
+// product's class takes the same road through DispatchFramedMessagesAs: the
+// calls of each message are made directly, and runs of whole messages are
+// framed with the framer's state held in registers.
 //
 // The I/O processor's parts (ProcessorParts) own the model, the message pool
 // and the two factories; the product's constructor makes them and hands them
@@ -32,28 +32,25 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
 
-#include "VNLCommon/CCircularBuffer.h"
 #include "VNL_MIDI_Drivers/core/base/context/DriverContext.h"
 #include "VNL_MIDI_Drivers/core/base/context/VNLMasterTimerAutoClient.h"
 #include "VNL_MIDI_Drivers/core/base/protocol/ControlEvent.h"
 #include "VNL_MIDI_Drivers/core/driver/host/HostMIDIPreprocessor.h"
-#include "VNL_MIDI_Drivers/core/driver/input/HeldUnitInput.h"
-#include "VNL_MIDI_Drivers/core/driver/input/InputTrace.h"
-#include "VNL_MIDI_Drivers/core/driver/input/MIDIInputFramer.h"
-#include "VNL_MIDI_Drivers/core/driver/output/OutputQueue.h"
+#include "VNL_MIDI_Drivers/core/driver/input/UnitInputFraming.h"
+#include "VNL_MIDI_Drivers/core/driver/output/PacedUnitOutput.h"
 #include "VNL_MIDI_Drivers/core/driver/processor/CurrentControlRecord.h"
-#include "VNL_MIDI_Drivers/core/driver/processor/FrontApplicationKeysets.h"
+#include "VNL_MIDI_Drivers/core/driver/processor/FrontApplicationCheck.h"
 #include "VNL_MIDI_Drivers/core/driver/processor/ProcessorParts.h"
 #include "VNL_MIDI_Drivers/core/driver/processor/ProcessorServices.h"
+#include "VNL_MIDI_Drivers/core/driver/processor/UnitControlDispatch.h"
 #include "VNL_MIDI_Drivers/core/driver/processor/UnitHandshake.h"
-#include "platform/log/DropReport.h"
-#include "platform/log/Log.h"
 
 namespace vnl::midi {
 class PacketList;
@@ -68,7 +65,7 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     static constexpr std::array<std::uint8_t, 3> kHUIPing{0x90, 0x00, 0x00};
     static constexpr double kTimerInterval = 0.025;
     // Room for any message NextMessageInBuffer frames.
-    static constexpr std::size_t kFrameSize = MIDIInputFramer::kMaxMessageLength;
+    static constexpr std::size_t kFrameSize = UnitInputFraming::kFrameSize;
     // The configuration application's client identifier.
     static constexpr std::uint32_t kEditorSignature = 0x5465736C;  // 'Tesl'
 
@@ -84,16 +81,11 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // The unit identified and in host mode, with nothing else for the timer
     // to do before the next front-application check (no queued output).
     virtual bool Settled() const {
-        return handshake_.IdentityConfirmed() && handshake_.HostModeSent() && !outputQueue_.Busy();
+        return handshake_.IdentityConfirmed() && handshake_.HostModeSent() && !output_.Busy();
     }
 
-    // Bytes read from the unit: every whole message is dispatched. With
-    // nothing left over from earlier reads (the rule: the framer keeps an
-    // unfinished message itself) the read is framed where it lies; otherwise
-    // it is appended to the input ring first. An input larger than the ring's
-    // free room goes in piece by piece, each framed before the next, so
-    // nothing is lost; bytes the ring refuses (full of unread bytes, or busy)
-    // are dropped and logged, never written over unread ones.
+    // Bytes read from the unit: every whole message is dispatched
+    // (UnitInputFraming: nothing is lost while the input ring has room).
     virtual void ProcessInput(const std::uint8_t* bytes, std::size_t length);
     // MIDI from applications, made into bytes for the unit in `out`; the
     // number of bytes written.
@@ -104,12 +96,10 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // unit's output flow.
     virtual void QueueOutputMessage(const std::uint8_t* bytes, std::uint32_t length);
     virtual void CustomQueueOutputMessage(const std::uint8_t* bytes, std::size_t length);
-    // The output queue: messages kept to leave two per run of the periodic
-    // work, in order (a full queue drops, counts and reports a message);
-    // SendOutputQueue sends the first two at once.
-    virtual void SendNextQElem();
-    void SendOutputQueue();
-    OutputQueue& Queue() { return outputQueue_; }
+    // Messages kept to leave two per run of the periodic work, in order,
+    // through DispatchOutputMessage (a full queue drops, counts and reports
+    // a message).
+    PacedUnitOutput& PacedOutput() { return output_; }
     // Writes the unit's identity request / host-mode command (the product's).
     virtual void SendIDRequest() {}
     virtual void SendHostModeCommand() {}
@@ -117,9 +107,7 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     virtual void SendConnectStateMessage();
 
     // The keyset, layer, group and control of the last hardware message
-    // dispatched; all 0 before the first.
-    virtual void GetCurrentControlInfo(std::uint32_t& keyset, std::uint32_t& layer,
-                                       std::uint32_t& group, std::uint32_t& control);
+    // dispatched (all 0 before the first), or of the control the editor chose.
     CurrentControlRecord& CurrentControl() { return current_; }
 
     // Keyset activation: HUI mode is on for emulation mode C or a Pro Tools
@@ -149,9 +137,10 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // stops here; anything else goes to the selected keyset's relay (when it
     // has one), to the application clients and to applications.
     virtual void HandleUnknownInputMessage(const std::uint8_t* message, std::uint32_t length);
-    // The bytes of a relayed message that may go to the unit, copied to out
-    // (the product's).
-    virtual std::uint32_t FilterDisplayMessages(const std::uint8_t* /*message*/,
+    // The bytes of a relay's message that may go to the unit, copied to out
+    // (the product's); what may not is counted under the relay's name.
+    virtual std::uint32_t FilterDisplayMessages(std::uint32_t /*relay*/,
+                                                const std::uint8_t* /*message*/,
                                                 std::uint32_t /*length*/, std::uint8_t* /*out*/,
                                                 std::uint32_t /*capacity*/) {
         return 0;
@@ -189,24 +178,14 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // ---- Front application and keyset choice ---------------------------------
     // Runs between the periodic steps of the identity request and host mode
     // and this many runs apart.
-    static constexpr int kFrontAppCheckRuns = 6;
+    static constexpr int kFrontAppCheckRuns = FrontApplicationCheck::kRuns;
     // Once settled, the runs in between would only count down to the next
     // check: the processor then runs once per check, and the master timer
     // sleeps in between.
     static constexpr double kSettledInterval = kTimerInterval * kFrontAppCheckRuns;
-    // Queued output messages sent per run of the periodic work.
-    static constexpr int kQueuedMessagesPerRun = 2;
 
-    // When the application in front changed since the last check: enters or
-    // leaves edit mode, or selects the keyset of the application (by its
-    // signature, or by bundle identifier when it has none; keyset 0 when none
-    // matches), releasing whatever the old keyset holds first.
+    // The look at the application in front (FrontApplicationCheck).
     virtual void CheckForProcessChange();
-    // Handed to the observer; never called.
-    virtual void FrontAppChangedCallback(std::uint32_t signature,
-                                         std::string_view bundleIdentifier);
-    static void FrontAppChangedCallbackEntry(std::uint32_t signature,
-                                             std::string_view bundleIdentifier);
     // 'CurC' with the current-control record to the configuration application.
     virtual void SendCurrentControlInfoMessage();
 
@@ -222,8 +201,7 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     // application in front chooses its keyset, and the controls that moved
     // meanwhile run, in order.
     void InstallBuiltModel(std::unique_ptr<VNL_DriverModelData> model);
-    // Controls waiting for the stored model (tests).
-    std::size_t HeldInputCount() const { return heldInput_.Count(); }
+    UnitControlDispatch& ControlDispatch() { return dispatch_; }
     ProcessorParts& Parts() { return parts_; }
     ProcessorServices& Services() { return services_; }
 
@@ -244,26 +222,6 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     void DispatchFramedMessagesAs(Processor& self);
 
   private:
-    // The part of a message's dispatch after its decoding; whether the
-    // control also goes to HandleSpecialButtonFunction.
-    bool DispatchDecoded(const std::optional<ControlEvent>& event, const std::uint8_t* message,
-                         std::uint32_t length);
-    // A control's dispatch once the model is there: recorded, reported in
-    // edit mode, else executed unless the owner keyset's lock holds.
-    bool DispatchControl(const ControlEvent& event, const std::uint8_t* message,
-                         std::uint32_t length);
-    void HoldInput(const ControlEvent& event, const std::uint8_t* message, std::uint32_t length);
-    void RunHeldInput();
-    void DispatchUnrecognised(const std::uint8_t* message, std::uint32_t length);
-    void ReportToEditor(const ControlEvent& event);
-    // Takes the next piece out of the ring when the one in hand is framed.
-    std::uint32_t FrameFromRing(std::uint8_t* frame);
-    std::size_t FrameInPlace(const std::uint8_t* bytes, std::size_t length);
-    void FrameThroughRing(const std::uint8_t* bytes, std::size_t length);
-    void EnterEditMode();
-    void ExecuteControl(const VNL_DriverModelData& model, const ControlEvent& event,
-                        const std::uint8_t* message, std::uint32_t length);
-
     DriverContext& context_;
     // Made before the parts, so that the services outlive the model.
     ProcessorServices services_;
@@ -272,68 +230,23 @@ class VNL_IOProcessor : public VNLMasterTimerAutoClient {
     UnitHandshake handshake_{[this] { WakeMasterTimer(); }};
     bool huiMode_ = false;
     HostMIDIPreprocessor hostOutput_{*this};
-    OutputQueue outputQueue_;
-    // True only while ProcessInput runs and the owner keyset's lock holds.
-    bool ownerKeysetLock_ = false;
+    PacedUnitOutput output_{[this](std::span<const std::uint8_t> message) {
+                                DispatchOutputMessage(message.data(), message.size());
+                            },
+                            [this] { WakeMasterTimer(); }};
     CurrentControlRecord current_;
-    FrontApplicationKeysets frontKeysets_{context_, services_.Procedures()};
-    bool keysetCheckForced_ = true;
-    int frontAppCountdown_ = kFrontAppCheckRuns;
-
-    vnl::common::CCircularBuffer inputRing_;
-    vnl::log::DropReport droppedInput_{LOG_ERR, "input from the unit", "byte(s)"};
-    // Bytes taken out of the ring in one piece; those from pendingCursor_ to
-    // pendingEnd_ are not framed yet.
-    std::array<std::uint8_t, 4096> pending_{};
-    const std::uint8_t* pendingCursor_ = pending_.data();
-    const std::uint8_t* pendingEnd_ = pending_.data();
-    MIDIInputFramer framer_;
-    InputTrace trace_;
-    HeldUnitInput heldInput_;
+    FrontApplicationCheck frontCheck_{context_, *this, services_.Procedures()};
+    UnitInputFraming framing_{[this] { DispatchFramedMessages(); }};
+    UnitControlDispatch dispatch_{*this, parts_, services_, current_};
 
     // Goes first (messenger, model, pool, factories, builder, poster).
     ProcessorParts parts_;
 };
 
-// Runs once per message: inline, with what is rare (trace, edit mode, a
-// model to run) out of line.
-inline bool VNL_IOProcessor::DispatchDecoded(const std::optional<ControlEvent>& event,
-                                             const std::uint8_t* message, std::uint32_t length) {
-    if (!event) {
-        DispatchUnrecognised(message, length);
-        return false;
-    }
-    if (!event->CarriesControl()) {
-        return false;
-    }
-    if (trace_.On()) {
-        trace_.Decoded(UnitNameForTrace(), *event, parts_.Model());
-    }
-    if (parts_.ModelPending()) {
-        HoldInput(*event, message, length);
-        return false;
-    }
-    return DispatchControl(*event, message, length);
-}
-
-inline bool VNL_IOProcessor::DispatchControl(const ControlEvent& event, const std::uint8_t* message,
-                                             std::uint32_t length) {
-    VNL_DriverModelData* model = parts_.Model();
-    current_.Record(event, model);
-    if (services_.Editor().EditorInFront()) {
-        ReportToEditor(event);
-    } else if (!ownerKeysetLock_ && model) {
-        ExecuteControl(*model, event, message, length);
-    }
-    return !ownerKeysetLock_;
-}
-
 // Bytes leave the ring a piece at a time; the framer keeps the start of a
-// message whose end has not arrived, so nothing is put back. This runs once
-// per message: the common case stays free of calls.
+// message whose end has not arrived, so nothing is put back.
 inline std::uint32_t VNL_IOProcessor::NextMessageInBuffer(std::uint8_t* frame) {
-    const std::uint32_t length = framer_.Next(pendingCursor_, pendingEnd_, frame);
-    return length != 0 ? length : FrameFromRing(frame);
+    return framing_.Next(frame);
 }
 
 // With the object's class known exactly, a call qualified by it is the call
@@ -355,7 +268,7 @@ void VNL_IOProcessor::DispatchFramedMessagesAs(Processor& self) {
     auto dispatch = [&](std::uint32_t length) {
         if constexpr (kDispatchIsTheBase) {
             const std::optional<ControlEvent> event = self.Processor::ParseMessage(frame, length);
-            if (DispatchDecoded(event, frame, length)) {
+            if (dispatch_.Decoded(event, frame, length)) {
                 self.Processor::HandleSpecialButtonFunction(*event);
             }
         } else {
@@ -364,8 +277,7 @@ void VNL_IOProcessor::DispatchFramedMessagesAs(Processor& self) {
     };
     for (;;) {
         if constexpr (kFramingIsTheBase) {
-            pendingCursor_ =
-                framer_.TakeWholeMessages(pendingCursor_, pendingEnd_, frame, dispatch);
+            framing_.TakeWholeMessages(frame, dispatch);
         }
         const std::uint32_t length = self.Processor::NextMessageInBuffer(frame);
         if (length == 0) {

@@ -14,7 +14,7 @@
 
 #include "app/shell/ApplicationChooser.h"
 #include "platform/events/VirtualKeyTable.h"
-#include "platform/events/XTestEventSink.h"
+#include "platform/x11/XTestEventSink.h"
 #include "tests/fixtures/servers/XvfbServer.h"
 
 namespace vnl::shell {
@@ -35,13 +35,13 @@ std::uint16_t keyCodeOf(char c) {
     return 0;
 }
 
-void press(events::XTestEventSink& keyboard, std::uint16_t code) {
+void press(x11::XTestEventSink& keyboard, std::uint16_t code) {
     keyboard.keyDown(code, kNoModifiers);
     keyboard.keyUp(code, kNoModifiers);
     keyboard.sync();
 }
 
-void type(events::XTestEventSink& keyboard, const std::string& text) {
+void type(x11::XTestEventSink& keyboard, const std::string& text) {
     for (const char c : text) {
         press(keyboard, keyCodeOf(c));
     }
@@ -98,7 +98,7 @@ class ApplicationChooserOnXTest : public ::testing::Test {
         // No window manager: the window takes the keyboard itself.
         chooser_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(chooser_.get(), kSettleMs));
-        keyboard_ = std::make_unique<events::XTestEventSink>(server_->display());
+        keyboard_ = std::make_unique<x11::XTestEventSink>(server_->display());
     }
 
     QPushButton* ok() const {
@@ -115,7 +115,7 @@ class ApplicationChooserOnXTest : public ::testing::Test {
     static inline std::string home_;
     static inline std::unique_ptr<QApplication> application_;
     std::unique_ptr<ApplicationChooser> chooser_;
-    std::unique_ptr<events::XTestEventSink> keyboard_;
+    std::unique_ptr<x11::XTestEventSink> keyboard_;
 };
 
 TEST_F(ApplicationChooserOnXTest, ReturnAfterAFilterTakesTheFirstMatch) {
