@@ -28,8 +28,8 @@ struct Case {
 TEST(DesktopSession, WithoutALiveCompositorTheX11DisplayIsFollowed) {
     test::SilentCompositor silent;
     const Case cases[] = {
-        {"no WAYLAND_DISPLAY", {"", ":5", "/run/user/1", ""}, ""},
-        {"a socket nobody listens on", {"wayland-9", ":5", silent.folder(), ""}, "wayland-9"},
+        {"no WAYLAND_DISPLAY", {"", ":5", "/run/user/1", "", ""}, ""},
+        {"a socket nobody listens on", {"wayland-9", ":5", silent.folder(), "", ""}, "wayland-9"},
     };
     for (const Case& c : cases) {
         log::Capture log;
@@ -50,7 +50,7 @@ TEST(DesktopBackends, ALiveCompositorNoBackendServesIsFoundAndSaidToBeNoneServed
     ASSERT_TRUE(compositor.ok());
     test::ScopedEnv noXWayland("DISPLAY", std::nullopt);
     log::Capture log;
-    DesktopSession session = DesktopSession::find({compositor.path(), "", "", "Bare"});
+    DesktopSession session = DesktopSession::find({compositor.path(), "", "", "Bare", ""});
     ASSERT_EQ(session.kind(), DesktopSession::Kind::Wayland);
     EXPECT_TRUE(session.offers("wl_seat"));
     EXPECT_FALSE(session.offers("zwp_virtual_keyboard_manager_v1"));
@@ -80,7 +80,7 @@ TEST(DesktopBackends, ACompositorThatHasNotAnsweredIsWaitedForWithXWaylandMeanwh
     test::SilentCompositor silent;
     test::ScopedEnv noXWayland("DISPLAY", std::nullopt);
     log::Capture log;
-    DesktopSession session = DesktopSession::find({silent.path(), ":5", "", ""});
+    DesktopSession session = DesktopSession::find({silent.path(), ":5", "", "", ""});
     ASSERT_EQ(session.kind(), DesktopSession::Kind::Wayland);
     EXPECT_FALSE(session.answered());
     EXPECT_TRUE(log.contains("did not list its globals within")) << log.all();
@@ -115,7 +115,7 @@ TEST(DesktopBackends, ACompositorThatHasNotAnsweredIsWaitedForWithXWaylandMeanwh
 TEST(DesktopBackends, AWaylandSessionNoBackendServesSaysSoOnceAndKeepsXWayland) {
     log::Capture log;
     DesktopBackends backends(DesktopSession::wayland("/run/user/1/wayland-1", {"wl_seat"},
-                                                     {"wayland-1", "", "/run/user/1", "Hypo"}));
+                                                     {"wayland-1", "", "/run/user/1", "Hypo", ""}));
     runloop::Executor loop;
     auto first = backends.makeEventSink(loop);
     auto second = backends.makeEventSink(loop);
@@ -151,7 +151,7 @@ TEST(DesktopBackends, TheLineOfAnUnservedDesktopNamesOnlyTheBackendMeantForIt) {
         log::Capture log;
         DesktopBackends backends(
             DesktopSession::wayland(nobody.folder() + "/wayland-none", c.globals,
-                                    {"wayland-none", ":1", nobody.folder(), c.desktop}));
+                                    {"wayland-none", ":1", nobody.folder(), c.desktop, ""}));
         auto sink = backends.makeEventSink(loop);
         std::istringstream all(log.all());
         std::string line;
@@ -171,7 +171,7 @@ TEST(DesktopBackends, TheLineOfAnUnservedDesktopNamesOnlyTheBackendMeantForIt) {
 TEST(DesktopBackends, OnWaylandThePointerIsOnlyReadAndItsPlaceIsSaidUnknownOnce) {
     log::Capture log;
     DesktopBackends backends(DesktopSession::wayland("/run/user/1/wayland-1", {"wl_seat"},
-                                                     {"wayland-1", ":1", "/run/user/1", "sway"}));
+                                                     {"wayland-1", ":1", "/run/user/1", "sway", ""}));
     auto pointer = backends.makePointerReader("the driver is told (0, 0)");
     EXPECT_FALSE(pointer->pointerPosition());
     EXPECT_FALSE(pointer->pointerPosition());

@@ -502,7 +502,7 @@ class SuiteDesktop {
         loop_.start();
         test::runOn(loop_, [&] {
             backends_ = std::make_unique<desktop::DesktopBackends>(desktop::DesktopSession::find(
-                {session->waylandDisplay(), session->xDisplay(), "", "GNOME"}));
+                {session->waylandDisplay(), session->xDisplay(), "", "GNOME", ""}));
             sink_ = backends_->makeEventSink(loop_);
             workspace_ = backends_->makeWorkspace(loop_);
             workspace_->setFrontAppHandler(

@@ -474,7 +474,7 @@ TEST_F(KWinSession, AKWinKilledAndStartedAgainGetsKeysAndIsFollowedAgain) {
     std::unique_ptr<workspace::Workspace> followed;
     test::runOn(loop, [&] {
         backends = std::make_unique<desktop::DesktopBackends>(desktop::DesktopSession::find(
-            {server_->waylandSocket(), server_->xDisplay(), "", "KDE"}));
+            {server_->waylandSocket(), server_->xDisplay(), "", "KDE", ""}));
         events = backends->makeEventSink(loop);
         followed = backends->makeWorkspace(loop);
         followed->setFrontAppHandler([&](const workspace::AppIdentity& identity) {

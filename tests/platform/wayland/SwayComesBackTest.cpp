@@ -51,7 +51,7 @@ class SuiteDesktop {
         loop_.start();
         test::runOn(loop_, [&] {
             backends_ = std::make_unique<desktop::DesktopBackends>(desktop::DesktopSession::find(
-                {sway.waylandDisplay(), sway.xDisplay(), "", "sway"}));
+                {sway.waylandDisplay(), sway.xDisplay(), "", "sway", sway.swaySocket()}));
             sink_ = backends_->makeEventSink(loop_);
             workspace_ = backends_->makeWorkspace(loop_);
         });
