@@ -13,7 +13,8 @@
 // Running applications are the listed windows' applications, each once.
 //
 // The window list tells no frames. sway tells them through its IPC (the
-// socket SWAYSOCK names): the front application's shown windows, the one
+// socket SWAYSOCK names, or the one beside it of a sway started again
+// since, SwayIpc::socketOf): the front application's shown windows, the one
 // with the focus first, are read from its tree at each question. Other
 // wlroots compositors tell no client where windows are, which
 // whyNoWindowFrames() says.

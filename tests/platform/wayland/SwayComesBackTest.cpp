@@ -84,6 +84,15 @@ class SuiteDesktop {
             }
         });
     }
+    // Whether the workspace tells the front application's window frames.
+    bool toldFrames() {
+        return test::eventually(
+            [&] {
+                auto frames = test::runOn(loop_, [&] { return workspace_->frontWindowFrames(); });
+                return frames && !frames->empty();
+            },
+            kPatience);
+    }
     bool frontIs(const std::string& bundleId) {
         return test::eventually(
             [&] {
@@ -214,6 +223,7 @@ TEST_P(SwayComesBack, ASwayKilledAndStartedAgainGetsKeysAndIsFollowedAgain) {
         static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
     EXPECT_LT(took, kKeysBackWithin) << log.all();
     EXPECT_TRUE(desktop.frontIs(kViewer)) << log.all();
+    EXPECT_TRUE(desktop.toldFrames()) << "sway's IPC, at the new sway's socket: " << log.all();
 
     const std::string all = log.all();
     for (const char* said :
