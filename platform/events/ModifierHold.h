@@ -60,6 +60,8 @@ class ModifierHold {
     bool around(ModifierFlags modifiers, const std::function<void()>& event);
     // Every held key, then every held modifier key, last pressed first up.
     void releaseAll();
+    // Whether nothing is down.
+    bool holdsNothing() const { return heldKeys_.empty() && heldModifierKeys_.empty(); }
 
   private:
     struct HeldKey {

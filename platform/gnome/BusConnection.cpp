@@ -4,11 +4,48 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string_view>
 
 namespace vnl::gnome {
 namespace {
 
 constexpr std::uint64_t kDefaultDeadlineUsec = 2'000'000;
+// sd-bus's own error for a call that got no reply: the deadline passed, or
+// the connection ended first.
+constexpr std::string_view kTimedOut = "Method call timed out";
+
+std::string describeError(const sd_bus_error* error, std::chrono::milliseconds deadline) {
+    if (error == nullptr || error->message == nullptr) {
+        return error != nullptr && error->name != nullptr ? error->name : "an unknown error";
+    }
+    if (std::string_view(error->message) == kTimedOut) {
+        return std::string(BusConnection::kNoAnswer) + " " + std::to_string(deadline.count()) +
+               " ms";
+    }
+    return error->message;
+}
+
+struct PendingReply {
+    BusConnection::Reply reply;
+    std::chrono::milliseconds deadline;
+};
+
+int onReply(sd_bus_message* message, void* userdata, sd_bus_error*) {
+    const auto* pending = static_cast<const PendingReply*>(userdata);
+    if (sd_bus_message_is_method_error(message, nullptr)) {
+        const sd_bus_error* error = sd_bus_message_get_error(message);
+        pending->reply(nullptr, {error != nullptr && error->name != nullptr ? error->name : "",
+                                 describeError(error, pending->deadline)});
+    } else {
+        pending->reply(message, {});
+    }
+    return 0;
+}
+
+void forgetReply(void* userdata) {
+    delete static_cast<PendingReply*>(userdata);
+}
 
 // As the desktop's programs find it: the variable, else the user's bus in the
 // runtime folder.
@@ -119,6 +156,40 @@ BusMessage BusConnection::call(const char* destination, const char* path, const 
         return nullptr;
     }
     return BusMessage(reply);
+}
+
+bool BusConnection::callAsync(const char* destination, const char* path, const char* interface,
+                              const char* member, std::chrono::milliseconds deadline,
+                              const Arguments& arguments, Reply reply, std::string& error) {
+    sd_bus_message* request = nullptr;
+    int r = sd_bus_message_new_method_call(bus_, &request, destination, path, interface, member);
+    BusMessage owned(request);
+    if (r >= 0 && arguments) {
+        r = arguments(request);
+    }
+    sd_bus_slot* slot = nullptr;
+    auto pending = std::make_unique<PendingReply>(PendingReply{std::move(reply), deadline});
+    const auto usec = std::chrono::duration_cast<std::chrono::microseconds>(deadline).count();
+    if (r >= 0) {
+        r = sd_bus_call_async(bus_, &slot, request, onReply, pending.get(),
+                              static_cast<std::uint64_t>(usec));
+    }
+    if (r < 0) {
+        error = std::string("the call could not be made (") + std::strerror(-r) + ")";
+        return false;
+    }
+    // The slot goes with the reply, or with the connection; it takes the
+    // reply's handler with it.
+    sd_bus_slot_set_destroy_callback(slot, forgetReply);
+    sd_bus_slot_set_floating(slot, 1);
+    sd_bus_slot_unref(slot);
+    pending.release();
+    return true;
+}
+
+bool BusConnection::noOwner(const CallError& error) {
+    return error.name == SD_BUS_ERROR_SERVICE_UNKNOWN ||
+           error.name == SD_BUS_ERROR_NAME_HAS_NO_OWNER;
 }
 
 bool BusConnection::dispatch() {

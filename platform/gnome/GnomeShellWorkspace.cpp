@@ -152,33 +152,48 @@ int GnomeShellWorkspace::onFollowed(sd_bus_message* reply, void* userdata, sd_bu
     return 0;
 }
 
-BusMessage GnomeShellWorkspace::listWindows(std::string& error) const {
+std::optional<std::vector<ShellWindow>> GnomeShellWorkspace::readWindows(std::string& error) const {
     if (!extension_->believed()) {
         error = extension_->whyNot();
-        return nullptr;
+        return std::nullopt;
     }
-    return queries_->call(extension_->believed()->c_str(), ext::kObjectPath, ext::kInterface,
-                          ext::kWindows, kCallDeadline, nullptr, error);
+    const auto now = std::chrono::steady_clock::now();
+    if (!windowsAnswers_.mayAsk(now)) {
+        error = "it is asked again only a while after it did not answer";
+        return std::nullopt;
+    }
+    auto reply = queries_->call(extension_->believed()->c_str(), ext::kObjectPath, ext::kInterface,
+                                ext::kWindows, kCallDeadline, nullptr, error);
+    if (!reply) {
+        if (error.starts_with(BusConnection::kNoAnswer)) {
+            windowsAnswers_.unanswered(now);
+        }
+        return std::nullopt;
+    }
+    windowsAnswers_.answered();
+    std::size_t skipped = 0;
+    auto windows = ShellWindowReader::readWindows(reply.get(), skipped);
+    if (!windows) {
+        error = "its answer was not a window list";
+    } else if (skipped > 0) {
+        VNL_LOG_LIMITED(LOG_INFO,
+                        "workspace: the GNOME Shell extension listed %zu windows more than "
+                        "the %zu read; their applications are left out",
+                        skipped, ShellWindowReader::kMaxWindows);
+    }
+    return windows;
 }
 
 std::vector<workspace::AppIdentity> GnomeShellWorkspace::runningApplications() const {
     std::vector<workspace::AppIdentity> running;
     std::string error;
-    auto reply = listWindows(error);
-    std::size_t skipped = 0;
-    auto windows = reply ? ShellWindowReader::readWindows(reply.get(), skipped) : std::nullopt;
+    auto windows = readWindows(error);
     if (!windows) {
         VNL_LOG_LIMITED(LOG_INFO,
                         "workspace: the GNOME Shell extension did not list the windows (%s); "
                         "no application is known to run",
-                        reply ? "its answer was not a window list" : error.c_str());
+                        error.c_str());
         return running;
-    }
-    if (skipped > 0) {
-        VNL_LOG_LIMITED(LOG_INFO,
-                        "workspace: the GNOME Shell extension listed %zu windows more than "
-                        "the %zu read; their applications are left out",
-                        skipped, ShellWindowReader::kMaxWindows);
     }
     entries_.refresh();
     for (const ShellWindow& window : *windows) {
@@ -214,9 +229,7 @@ std::optional<std::vector<workspace::WindowFrame>> GnomeShellWorkspace::frontWin
         return frames;
     }
     std::string error;
-    auto reply = listWindows(error);
-    std::size_t skipped = 0;
-    auto windows = reply ? ShellWindowReader::readWindows(reply.get(), skipped) : std::nullopt;
+    auto windows = readWindows(error);
     for (const ShellWindow& window : windows.value_or(std::vector<ShellWindow>{})) {
         if (window.hints.pid == front_.pid && window.frame &&
             !(window.title == frontTitle_ && *window.frame == *frontFrame_)) {
@@ -228,10 +241,10 @@ std::optional<std::vector<workspace::WindowFrame>> GnomeShellWorkspace::frontWin
 
 void GnomeShellWorkspace::readNotices() {
     if (!notices_->dispatch()) {
-        log::info(
-            "workspace: the session bus went away; the application in front is no "
-            "longer followed");
         watch_.reset();
+        if (lossHandler_) {
+            lossHandler_("the session bus went away");
+        }
     }
 }
 

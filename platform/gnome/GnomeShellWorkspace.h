@@ -12,7 +12,9 @@
 // native window and an XWayland window of one application resolve alike.
 // Running applications, and the front application's other windows, are read
 // from the extension with a deadline at each call, one entry per process and
-// application.
+// application; after a question it left unanswered the extension is asked
+// again only once a wait has passed (AnswerBackoff), so a stopped shell
+// costs one deadline per wait, not one per question.
 //
 // Signals are heard on one connection and calls made on another, so that no
 // call's wait takes a signal off the connection the loop watches. The
@@ -20,6 +22,7 @@
 // (Follow), and only when GNOME Shell itself owns the extension's name is it
 // believed and heard (ShellExtensionOwner). When the shell restarts, the
 // front is followed again as soon as the extension is back.
+// A session bus that goes away is told to the loss handler.
 
 #include <chrono>
 #include <memory>
@@ -30,14 +33,15 @@
 #include "platform/gnome/BusConnection.h"
 #include "platform/gnome/ShellExtensionOwner.h"
 #include "platform/gnome/ShellWindow.h"
+#include "platform/runloop/AnswerBackoff.h"
 #include "platform/runloop/FdWatcher.h"
 #include "platform/workspace/DesktopEntryIndex.h"
 #include "platform/workspace/ProcessTable.h"
-#include "platform/workspace/Workspace.h"
+#include "platform/workspace/WorkspacePeer.h"
 
 namespace vnl::gnome {
 
-class GnomeShellWorkspace : public workspace::Workspace {
+class GnomeShellWorkspace : public workspace::WorkspacePeer {
   public:
     static constexpr std::chrono::milliseconds kCallDeadline{2000};
 
@@ -61,6 +65,8 @@ class GnomeShellWorkspace : public workspace::Workspace {
     // without a window in front.
     std::optional<std::vector<workspace::WindowFrame>> frontWindowFrames() const override;
 
+    void setLossHandler(LossHandler handler) override { lossHandler_ = std::move(handler); }
+
   private:
     GnomeShellWorkspace(std::unique_ptr<BusConnection> notices,
                         std::unique_ptr<BusConnection> queries);
@@ -68,8 +74,9 @@ class GnomeShellWorkspace : public workspace::Workspace {
     bool listen(runloop::FdWatcher& loop, std::string& reason);
     bool follow(std::string& error);
     void ownerChanged();
-    // The windows the extension lists; nothing, with why, without an answer.
-    BusMessage listWindows(std::string& error) const;
+    // The extension's windows, or nothing (and why) when it does not answer,
+    // or is given time after it did not.
+    std::optional<std::vector<ShellWindow>> readWindows(std::string& error) const;
     void readNotices();
     void take(const ShellWindow& window);
     workspace::AppIdentity identityOf(const workspace::WindowHints& hints) const;
@@ -90,6 +97,8 @@ class GnomeShellWorkspace : public workspace::Workspace {
     std::optional<WindowFrame> frontFrame_;
     std::string frontTitle_;
     FrontAppHandler handler_;
+    LossHandler lossHandler_;
+    mutable runloop::AnswerBackoff windowsAnswers_;
 };
 
 }  // namespace vnl::gnome

@@ -27,32 +27,29 @@
 // clicks at WheelAccumulator's pixels per click. KWin cannot be asked where
 // the pointer is.
 //
-// Requests are written without waiting for KWin. When KWin reads nothing for
-// a while the socket fills: new presses, moves and scrolls are then dropped
-// and counted, while releases still go out (waiting up to kReleaseLimit for
-// room), so that nothing stays down once KWin reads again.
-// A lost connection is said once; events are then dropped.
+// An events peer (events::EventPeer, WaylandEventFlow): requests are written
+// without waiting for KWin and only while the socket takes them, and KWin's
+// keymap is read on the loop as it comes. What waits while KWin reads
+// nothing, and a new connection once KWin is gone, are the holder's
+// (ReconnectingEventSink).
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 
-#include "platform/events/EventSink.h"
+#include "platform/events/EventPeer.h"
 #include "platform/events/ModifierHold.h"
 #include "platform/events/WheelAccumulator.h"
 #include "platform/kwin/KeymapKeycodes.h"
+#include "platform/runloop/FdWatcher.h"
+#include "platform/wayland/WaylandEventFlow.h"
 
 struct org_kde_kwin_fake_input;
 struct org_kde_kwin_keystate;
 struct wl_seat;
 struct wl_keyboard;
-
-namespace vnl::log {
-class DropReport;
-}
 
 namespace vnl::wayland {
 class WaylandConnection;
@@ -60,20 +57,20 @@ class WaylandConnection;
 
 namespace vnl::kwin {
 
-class KWinFakeInputSink : public events::EventSink {
+class KWinFakeInputSink : public events::EventPeer {
   public:
     // Fake input takes keys from this version on.
     static constexpr std::uint32_t kKeyboardVersion = 4;
     // The lock state as this version tells it.
     static constexpr std::uint32_t kKeyStateVersion = 1;
-    // How long a release waits for room in a full socket.
-    static constexpr std::chrono::milliseconds kReleaseLimit{100};
 
     // socket: the session's compositor, as WaylandConnection takes it.
     // Nothing, and the reason in plain words (what will not work, why, how to
     // set it up), when this session's compositor is not KWin, KWin has not
-    // granted this program fake input, or KWin does not answer in time.
-    static std::unique_ptr<KWinFakeInputSink> open(const std::string& socket, std::string& whyNot);
+    // granted this program fake input, or KWin does not answer in time. The
+    // connection is read on the loop.
+    static std::unique_ptr<KWinFakeInputSink> open(const std::string& socket,
+                                                   runloop::FdWatcher& loop, std::string& whyNot);
     ~KWinFakeInputSink() override;
     KWinFakeInputSink(const KWinFakeInputSink&) = delete;
     KWinFakeInputSink& operator=(const KWinFakeInputSink&) = delete;
@@ -91,9 +88,12 @@ class KWinFakeInputSink : public events::EventSink {
     std::optional<events::Point> pointerPosition() override { return std::nullopt; }
     bool delivers() const override;
 
-    // Waits (bounded) until KWin has handled every event sent so far. Nothing
-    // here needs it; a test watching another client does.
-    bool sync();
+    State state() override { return flow_->state(); }
+    bool lost() const override { return flow_->lost(); }
+    std::string whyLost() const override { return flow_->whyLost(); }
+    void setStateHandler(std::function<void()> handler) override {
+        flow_->setHandler(std::move(handler));
+    }
 
   private:
     enum class ButtonChange { Stay, Press, Release };
@@ -104,11 +104,7 @@ class KWinFakeInputSink : public events::EventSink {
     void takeKeymap(int fd, std::uint32_t size);
     void releaseWhatOthersLeft();
 
-    bool ready();
-    // Whether a press, move or scroll may go out now; counts it when not.
-    bool roomFor(const char* what);
     void send();
-    void sendReleases();
     void pressKey(std::uint16_t keyCode, std::uint32_t keysym, events::ModifierFlags modifiers);
     // Without a point the pointer stays where it is.
     void sendMouse(std::optional<events::Point> point, events::ModifierFlags modifiers,
@@ -125,6 +121,7 @@ class KWinFakeInputSink : public events::EventSink {
                             std::uint32_t state);
 
     std::unique_ptr<wayland::WaylandConnection> connection_;
+    std::unique_ptr<wayland::WaylandEventFlow> flow_;
     org_kde_kwin_fake_input* fakeInput_ = nullptr;
     wl_seat* seat_ = nullptr;
     wl_keyboard* keyboard_ = nullptr;
@@ -136,11 +133,9 @@ class KWinFakeInputSink : public events::EventSink {
     const KeymapKeycodes::Stroke* pressing_ = nullptr;
     events::ModifierHold hold_;
     bool buttonHeld_ = false;
-    bool lossReported_ = false;
     events::WheelAccumulator verticalWheel_;
     events::WheelAccumulator horizontalWheel_;
     std::set<std::uint16_t> reportedKeyCodes_;
-    std::unique_ptr<log::DropReport> drops_;
 };
 
 }  // namespace vnl::kwin

@@ -231,12 +231,9 @@ void KWinWorkspace::readEvents() {
     if (!connection_->dispatchArrived() || !connection_->flush() || !connection_->alive()) {
         // The application in front stays as it was.
         watch_.reset();
-        if (!lossReported_) {
-            lossReported_ = true;
-            log::error(
-                "workspace: the connection to KWin on \"%s\" was lost; the front "
-                "application is no longer followed",
-                connection_->socket().c_str());
+        if (lossHandler_) {
+            lossHandler_("the connection to KWin on \"" + connection_->socket() + "\" ended (" +
+                         connection_->failure() + ")");
         }
         return;
     }

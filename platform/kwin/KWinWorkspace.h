@@ -37,7 +37,7 @@
 #include "platform/runloop/FdWatcher.h"
 #include "platform/workspace/DesktopEntryIndex.h"
 #include "platform/workspace/ProcessTable.h"
-#include "platform/workspace/Workspace.h"
+#include "platform/workspace/WorkspacePeer.h"
 
 struct org_kde_plasma_window_management;
 struct org_kde_plasma_window;
@@ -52,7 +52,7 @@ class WaylandConnection;
 
 namespace vnl::kwin {
 
-class KWinWorkspace : public workspace::Workspace {
+class KWinWorkspace : public workspace::WorkspacePeer {
   public:
     // The version bound where KWin offers it: the stacking order comes as a
     // notice without the order.
@@ -86,6 +86,8 @@ class KWinWorkspace : public workspace::Workspace {
     // (KWin's list order); nothing while no window is active.
     std::optional<std::vector<workspace::WindowFrame>> frontWindowFrames() const override;
 
+    void setLossHandler(LossHandler handler) override { lossHandler_ = std::move(handler); }
+
   private:
     explicit KWinWorkspace(std::unique_ptr<wayland::WaylandConnection> connection);
     bool bind(std::string& whyNot);
@@ -112,7 +114,7 @@ class KWinWorkspace : public workspace::Workspace {
     workspace::ProcessTable processes_;
     workspace::AppIdentity front_;
     FrontAppHandler handler_;
-    bool lossReported_ = false;
+    LossHandler lossHandler_;
     std::unique_ptr<log::DropReport> refusedWindows_;
 };
 

@@ -26,13 +26,18 @@
 #include <thread>
 #include <vector>
 
+#include "platform/desktop/DesktopBackends.h"
 #include "platform/gnome/GnomeShellWorkspace.h"
 #include "platform/gnome/MutterRemoteDesktopSink.h"
 #include "platform/gnome/ShellExtension.h"
 #include "platform/gnome/ShellExtensionSwitch.h"
 #include "platform/gnome/ShellWindowReader.h"
+#include "platform/log/Log.h"
 #include "platform/runloop/Executor.h"
+#include "tests/fixtures/Eventually.h"
 #include "tests/fixtures/RunOn.h"
+#include "tests/fixtures/ScopedEnv.h"
+#include "tests/fixtures/desktop/SinkOnLoop.h"
 #include "tests/fixtures/gnome/GnomeShellSession.h"
 #include "tests/fixtures/wayland/RecorderWindowProcess.h"
 
@@ -313,7 +318,12 @@ class GnomeSessionTest : public ::testing::Test {
         }
         ASSERT_TRUE(session->ready()) << session->log();
         std::string reason;
-        sink_ = MutterRemoteDesktopSink::open(session->busAddress(), reason);
+        const std::string address = session->busAddress();
+        sink_ = test::SinkOnLoop::open(
+            [address](runloop::Executor& loop, std::string& whyNot) {
+                return MutterRemoteDesktopSink::open(address, loop, loop, whyNot);
+            },
+            reason);
         ASSERT_NE(sink_, nullptr) << reason;
     }
 
@@ -418,7 +428,7 @@ class GnomeSessionTest : public ::testing::Test {
         EXPECT_FALSE(others) << "keys arrived without their Shift, or a Shift stayed down";
     }
 
-    std::unique_ptr<MutterRemoteDesktopSink> sink_;
+    std::unique_ptr<test::SinkOnLoop> sink_;
 };
 
 TEST_F(GnomeSessionTest, ShiftedKeysReachANativeWindowAndAnXClient) {
@@ -464,11 +474,16 @@ TEST_F(GnomeSessionTest, AClickLandsWhereItWasSent) {
     const events::Point corner{700, 900};
     ASSERT_TRUE(pointerReaches(native, middle, corner));
 
+    // The moves go without waiting: the pointer is there once the shell
+    // has made them.
+    const auto pointerAt = [&](events::Point point) {
+        return test::eventually([&] { return sink_->pointerPosition() == point; }, kEventLimit);
+    };
     sink_->mouseMove(corner, 0);
-    EXPECT_EQ(sink_->pointerPosition(), corner);
+    EXPECT_TRUE(pointerAt(corner));
     sink_->mouseDown(middle, 0);
     sink_->mouseUp(middle, 0);
-    EXPECT_EQ(sink_->pointerPosition(), events::wholePixels(middle));
+    EXPECT_TRUE(pointerAt(events::wholePixels(middle)));
     std::string line = native.next();
     std::string seen;
     for (int lines = 0; !line.empty() && !line.starts_with("button press 1 ") && lines < kMaxLines;
@@ -712,6 +727,121 @@ TEST_F(GnomeSessionTest, AfterGnomeExtensionsDisableTheInstallerEnablesItForTheN
     findX();
     EXPECT_EQ(ShellExtensionSwitch::report(shell_extension::kUuid, session->busAddress()).state,
               ShellExtensionSwitch::Report::State::Running);
+}
+
+// The suite's sink and workspace as the driver makes them, on a loop of
+// their own, with the session's bus as the user's.
+class SuiteDesktop {
+  public:
+    SuiteDesktop() : bus_("DBUS_SESSION_BUS_ADDRESS", session->busAddress()) {
+        loop_.start();
+        test::runOn(loop_, [&] {
+            backends_ = std::make_unique<desktop::DesktopBackends>(desktop::DesktopSession::find(
+                {session->waylandDisplay(), session->xDisplay(), "", "GNOME", ""}));
+            sink_ = backends_->makeEventSink(loop_);
+            workspace_ = backends_->makeWorkspace(loop_);
+            workspace_->setFrontAppHandler(
+                [this](const workspace::AppIdentity& identity) { changes.add(identity); });
+        });
+    }
+    ~SuiteDesktop() {
+        test::runOn(loop_, [&] {
+            sink_.reset();
+            workspace_.reset();
+            backends_.reset();
+        });
+        loop_.stop();
+        loop_.join();
+    }
+
+    void run(const std::function<void(events::EventSink&)>& work) {
+        test::runOn(loop_, [&] { work(*sink_); });
+    }
+    // Taps Q until the window has one: the first key of a new session can
+    // be lost.
+    bool typeUntilItArrives(Recorder& recorder) {
+        return test::eventually(
+            [&] {
+                run([](events::EventSink& sink) {
+                    sink.keyDown(kKeyQ, 0);
+                    sink.keyUp(kKeyQ, 0);
+                });
+                return recorder.waitFor("key press 81 0 q", kPointerStep);
+            },
+            kEventLimit);
+    }
+
+    FrontChanges changes;
+
+  private:
+    test::ScopedEnv bus_;
+    runloop::Executor loop_;
+    std::unique_ptr<desktop::DesktopBackends> backends_;
+    std::unique_ptr<events::EventSink> sink_;
+    std::unique_ptr<workspace::Workspace> workspace_;
+};
+
+// A stopped shell holds nothing of the suite's: taps and clicks sent
+// meanwhile return at once, and once the shell runs again keys reach it.
+TEST_F(GnomeSessionTest, AStoppedShellHoldsNoEventAndKeysGoOnOnceItRuns) {
+    constexpr auto kNoLongerThan = std::chrono::milliseconds(2000);
+    constexpr int kTapsWhileStopped = 20;
+    Recorder native(Recorder::Kind::Native, kRecorderName, kRecorderId);
+    ASSERT_TRUE(native.waitFor("focus in"));
+    ASSERT_TRUE(waitForFront(native.pid()));
+    SuiteDesktop desktop;
+    ASSERT_TRUE(desktop.typeUntilItArrives(native));
+
+    session->pause();
+    const auto before = std::chrono::steady_clock::now();
+    for (int i = 0; i < kTapsWhileStopped; ++i) {
+        desktop.run([](events::EventSink& sink) {
+            sink.mouseDown({600, 500}, 0);
+            sink.mouseUp({600, 500}, 0);
+            sink.keyDown(kKeyA, 0);
+            sink.keyUp(kKeyA, 0);
+        });
+    }
+    const auto took = std::chrono::steady_clock::now() - before;
+    session->resume();
+    RecordProperty(
+        "stopped_shell_sends_ms",
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    EXPECT_LT(took, kNoLongerThan) << "the suite waited for the stopped shell";
+    EXPECT_TRUE(desktop.typeUntilItArrives(native));
+}
+
+// The shell killed and started again: keys reach a window of the new one
+// within what a user waits, and the application in front is followed
+// again. Last: the shell of the tests before it goes.
+TEST_F(GnomeSessionTest, AShellKilledAndStartedAgainGetsKeysAndIsFollowedAgain) {
+    constexpr auto kKeysBackWithin = std::chrono::seconds(15);
+    log::Capture log;
+    std::optional<Recorder> first(std::in_place, Recorder::Kind::Native, kRecorderName,
+                                  kRecorderId);
+    ASSERT_TRUE(first->waitFor("focus in"));
+    ASSERT_TRUE(waitForFront(first->pid()));
+    SuiteDesktop desktop;
+    ASSERT_TRUE(desktop.typeUntilItArrives(*first));
+    first.reset();
+
+    ASSERT_TRUE(session->restart()) << session->log();
+    const auto back = std::chrono::steady_clock::now();
+    Recorder other(Recorder::Kind::Native, kOtherName, kOtherId);
+    ASSERT_TRUE(other.waitFor("focus in"));
+    ASSERT_TRUE(waitForFront(other.pid()));
+    ASSERT_TRUE(desktop.typeUntilItArrives(other)) << log.all();
+    const auto took = std::chrono::steady_clock::now() - back;
+    RecordProperty(
+        "keys_back_ms",
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    EXPECT_LT(took, kKeysBackWithin) << log.all();
+    EXPECT_TRUE(desktop.changes.waitFor(kOtherId, other.pid())) << desktop.changes.told();
+    EXPECT_TRUE(
+        log.contains("events: GNOME Shell, which serves mutter's remote desktop "
+                     "interface, went away"))
+        << log.all();
+    EXPECT_TRUE(log.contains("events: the desktop answered after")) << log.all();
 }
 
 }  // namespace gnome_session_test

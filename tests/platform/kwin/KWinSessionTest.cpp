@@ -9,16 +9,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/desktop/DesktopBackends.h"
 #include "platform/events/EventSink.h"
 #include "platform/kwin/KWinFakeInputSink.h"
 #include "platform/kwin/KWinWorkspace.h"
@@ -26,6 +25,7 @@
 #include "platform/runloop/Executor.h"
 #include "tests/fixtures/Eventually.h"
 #include "tests/fixtures/RunOn.h"
+#include "tests/fixtures/desktop/SinkOnLoop.h"
 #include "tests/fixtures/desktop/XdgDataFolders.h"
 #include "tests/fixtures/kwin/KWinServer.h"
 #include "tests/fixtures/servers/ChildProcess.h"
@@ -215,9 +215,15 @@ class KWinSession : public ::testing::Test {
         return made;
     }
 
-    std::unique_ptr<KWinFakeInputSink> sink() {
+    // The sink as the suite drives it: held back and reconnected on a loop.
+    std::unique_ptr<test::SinkOnLoop> sink() {
         std::string reason;
-        auto sink = KWinFakeInputSink::open(server_->waylandSocket(), reason);
+        const std::string socket = server_->waylandSocket();
+        auto sink = test::SinkOnLoop::open(
+            [socket](runloop::Executor& loop, std::string& whyNot) {
+                return KWinFakeInputSink::open(socket, loop, whyNot);
+            },
+            reason);
         EXPECT_TRUE(sink) << reason;
         return sink;
     }
@@ -397,17 +403,10 @@ TEST_F(KWinSession, KeysAKilledProgramHeldDownAreLetGoByTheNextSink) {
     EXPECT_EQ(typed, std::vector<std::string>{"key b plain"});
 }
 
-// Whether the thread sleeps in poll().
-bool waitsInPoll(pid_t thread) {
-    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/wchan");
-    std::string function;
-    in >> function;
-    return function.find("poll") != std::string::npos;
-}
-
-// Sends never wait for a compositor that reads nothing: presses are dropped
-// and counted once the socket is full, and once KWin reads again nothing is
-// left down.
+// Sends never wait for a compositor that reads nothing: what the socket
+// cannot take waits, bounded; presses past the bound are dropped whole and
+// counted, releases kept, so that once KWin reads again nothing is left
+// down and every tap either arrived or was counted.
 TEST_F(KWinSession, AKWinThatReadsNothingHoldsNoSendAndLeavesNoKeyDown) {
     auto a = window("org.vnl.WindowA", Platform::Wayland);
     ASSERT_TRUE(server_->activate(a->pid()));
@@ -416,31 +415,27 @@ TEST_F(KWinSession, AKWinThatReadsNothingHoldsNoSendAndLeavesNoKeyDown) {
     auto events = sink();
     ASSERT_TRUE(events);
     server_->pause();
-    for (int i = 0; i < kTapsIntoAFullSocket; ++i) {
-        events->keyDown(kKeyA, events::kShiftFlag);
-        events->keyUp(kKeyA, events::kShiftFlag);
-    }
-    // A round trip begun while KWin still reads nothing writes what the full
-    // socket held back once KWin reads again: KWin is let go only once the
-    // round trip waits.
-    std::atomic<pid_t> syncing{0};
-    bool synced = false;
-    std::thread sync([&] {
-        syncing = gettid();
-        synced = events->sync();
+    events->run([](events::EventSink& sink) {
+        for (int i = 0; i < kTapsIntoAFullSocket; ++i) {
+            sink.keyDown(kKeyA, events::kShiftFlag);
+            sink.keyUp(kKeyA, events::kShiftFlag);
+        }
     });
-    const bool waited = test::eventually(
-        [&] { return syncing != 0 && waitsInPoll(syncing); }, kSwitchLimit);
+    const std::uint64_t dropped = events->dropped();
     server_->resume();
-    sync.join();
-    ASSERT_TRUE(waited);
-    ASSERT_TRUE(synced);
+    // Every tap not dropped arrives, then a plain key: Shift is up again.
+    const long expected = kTapsIntoAFullSocket - static_cast<long>(dropped / 2);
+    EXPECT_TRUE(test::eventually([&] { return a->count("key A shift") >= expected; }, kSwitchLimit))
+        << a->count("key A shift") << " of " << expected;
     events->keyDown(kKeyB, 0);
     events->keyUp(kKeyB, 0);
     ASSERT_TRUE(a->waitFor("key b plain")) << capture.all();
     EXPECT_EQ(a->lines().back(), "key b plain");
-    EXPECT_LT(a->count("key A shift"), kTapsIntoAFullSocket);
-    EXPECT_TRUE(capture.contains("KWin reads no events")) << capture.all();
+    RecordProperty("shifted_taps_arrived", static_cast<int>(a->count("key A shift")));
+    EXPECT_GT(dropped, 0u);
+    EXPECT_EQ(a->count("key A shift"), expected)
+        << "a tap either arrives or is counted, press and release";
+    EXPECT_TRUE(capture.contains("events for the desktop:")) << capture.all();
 }
 
 TEST_F(KWinSession, TheFrontApplicationFollowsNativeAndXWindows) {
@@ -649,12 +644,78 @@ TEST_F(KWinSession, NoCompositorOrASilentOneIsSaid) {
     runloop::Executor loop;
     for (const auto& [socket, said] : cases) {
         std::string reason;
-        EXPECT_FALSE(KWinFakeInputSink::open(socket, reason));
+        EXPECT_FALSE(KWinFakeInputSink::open(socket, loop, reason));
         EXPECT_NE(reason.find(said), std::string::npos) << reason;
         reason.clear();
         EXPECT_FALSE(KWinWorkspace::open(socket, loop, reason));
         EXPECT_NE(reason.find(said), std::string::npos) << reason;
     }
+}
+
+// KWin killed and started again on its socket: the suite's sink and
+// workspace, made as the driver makes them, find it again with one line
+// each, and keys reach a window of the new KWin within what a user waits.
+// Last: the KWin of the tests before it goes.
+TEST_F(KWinSession, AKWinKilledAndStartedAgainGetsKeysAndIsFollowedAgain) {
+    constexpr auto kKeysBackWithin = 15s;
+    runloop::Executor loop;
+    loop.start();
+    log::Capture capture;
+    Fronts fronts;
+    std::unique_ptr<desktop::DesktopBackends> backends;
+    std::unique_ptr<events::EventSink> events;
+    std::unique_ptr<workspace::Workspace> followed;
+    test::runOn(loop, [&] {
+        backends = std::make_unique<desktop::DesktopBackends>(desktop::DesktopSession::find(
+            {server_->waylandSocket(), server_->xDisplay(), "", "KDE", ""}));
+        events = backends->makeEventSink(loop);
+        followed = backends->makeWorkspace(loop);
+        followed->setFrontAppHandler([&](const workspace::AppIdentity& identity) {
+            std::lock_guard lock(fronts.mutex);
+            fronts.seen.push_back(identity);
+        });
+    });
+    auto typeUntilItArrives = [&](const TestWindow& window) {
+        return test::eventually(
+            [&] {
+                test::runOn(loop, [&] {
+                    events->keyDown(kKeyB, 0);
+                    events->keyUp(kKeyB, 0);
+                });
+                return window.waitFor("key b plain", 200ms);
+            },
+            kSwitchLimit);
+    };
+    auto a = window("org.vnl.WindowA", Platform::Wayland);
+    ASSERT_TRUE(server_->activate(a->pid()));
+    ASSERT_TRUE(typeUntilItArrives(*a)) << capture.all();
+
+    const std::string socket = server_->waylandSocket();
+    ASSERT_TRUE(server_->restart()) << server_->log();
+    ASSERT_EQ(server_->waylandSocket(), socket);
+    const auto back = std::chrono::steady_clock::now();
+    auto b = window("org.vnl.WindowB", Platform::Wayland);
+    ASSERT_TRUE(server_->activate(b->pid()));
+    ASSERT_TRUE(typeUntilItArrives(*b)) << capture.all();
+    const auto took = std::chrono::steady_clock::now() - back;
+    RecordProperty(
+        "keys_back_ms",
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    EXPECT_LT(took, kKeysBackWithin) << capture.all();
+    EXPECT_TRUE(fronts.reached("org.vnl.WindowB", b->pid())) << fronts.told();
+    const std::string all = capture.all();
+    for (const char* said :
+         {"events: the connection to KWin", "workspace: the connection to KWin",
+          "events: the desktop answered after", "workspace: the desktop answered after"}) {
+        const auto at = all.find(said);
+        EXPECT_NE(at, std::string::npos) << said << "\n" << all;
+        EXPECT_EQ(all.find(said, at + 1), std::string::npos) << "said once: " << said;
+    }
+    test::runOn(loop, [&] {
+        events.reset();
+        followed.reset();
+        backends.reset();
+    });
 }
 
 }  // namespace kwin_session_test
