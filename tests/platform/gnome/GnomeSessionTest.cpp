@@ -590,7 +590,8 @@ TEST_F(GnomeSessionTest, AProgramOtherThanTheSuitesIsDeniedAccess) {
     }
     const events::Point place{640, 512};
     sink_->mouseMove(place, 0);
-    ASSERT_EQ(sink_->pointerPosition(), place);
+    // The extension moves the pointer when its call comes.
+    ASSERT_TRUE(test::eventually([&] { return sink_->pointerPosition() == place; }, kEventLimit));
     struct Case {
         const char* method;
         std::vector<std::string> arguments;
