@@ -38,12 +38,21 @@ DesktopSession DesktopSession::find(const Environment& environment) {
     }
     std::string socket = socketPath(environment);
     std::string whyNot;
-    auto connection = wayland::WaylandConnection::open(socket, whyNot);
+    auto connection = wayland::WaylandConnection::connect(socket, whyNot);
     if (!connection) {
         log::info("desktop: WAYLAND_DISPLAY is set but %s; following the X display \"%s\" "
                   "as in an X11 session",
                   whyNot.c_str(), environment.display.c_str());
         return session;
+    }
+    if (!connection->roundTrip()) {
+        const std::string failure =
+            connection->alive() ? std::string() : " (" + connection->failure() + ")";
+        log::warning("desktop: the compositor at %s did not list its globals within %lld ms%s",
+                     socket.c_str(),
+                     static_cast<long long>(wayland::WaylandConnection::kRoundTripDeadline.count()),
+                     failure.c_str());
+        return unanswered(std::move(socket), environment);
     }
     std::vector<std::string> globals;
     for (const auto& global : connection->globals()) {
@@ -59,6 +68,12 @@ DesktopSession DesktopSession::wayland(std::string socket, std::vector<std::stri
     session.environment_ = std::move(environment);
     session.waylandSocket_ = std::move(socket);
     session.globals_ = std::move(globals);
+    return session;
+}
+
+DesktopSession DesktopSession::unanswered(std::string socket, Environment environment) {
+    DesktopSession session = wayland(std::move(socket), {}, std::move(environment));
+    session.answered_ = false;
     return session;
 }
 

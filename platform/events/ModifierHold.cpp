@@ -52,6 +52,16 @@ ModifierFlags ModifierHold::modifierOfKey(std::uint32_t keysym) {
     }
 }
 
+std::vector<std::uint32_t> ModifierHold::keysymsOf(ModifierFlags modifiers) {
+    std::vector<std::uint32_t> keysyms;
+    for (const ModifierKey& modifier : kModifierKeys) {
+        if ((modifiers & modifier.flag) != 0) {
+            keysyms.push_back(modifier.keysym);
+        }
+    }
+    return keysyms;
+}
+
 std::optional<std::uint32_t> ModifierHold::heldCode(std::uint32_t keysym) const {
     auto held = std::ranges::find(heldKeys_, keysym, &HeldKey::keysym);
     if (held == heldKeys_.end()) {

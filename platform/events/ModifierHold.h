@@ -41,6 +41,8 @@ class ModifierHold {
 
     // The modifier a keysym's key is itself; none for every other key.
     static ModifierFlags modifierOfKey(std::uint32_t keysym);
+    // The keysyms of the modifier keys the flags press, in pressing order.
+    static std::vector<std::uint32_t> keysymsOf(ModifierFlags modifiers);
 
     // The code a held key went down with.
     std::optional<std::uint32_t> heldCode(std::uint32_t keysym) const;
@@ -58,6 +60,8 @@ class ModifierHold {
     bool around(ModifierFlags modifiers, const std::function<void()>& event);
     // Every held key, then every held modifier key, last pressed first up.
     void releaseAll();
+    // Whether nothing is down.
+    bool holdsNothing() const { return heldKeys_.empty() && heldModifierKeys_.empty(); }
 
   private:
     struct HeldKey {

@@ -1,12 +1,51 @@
 #include "platform/gnome/BusConnection.h"
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string_view>
 
 namespace vnl::gnome {
 namespace {
 
 constexpr std::uint64_t kDefaultDeadlineUsec = 2'000'000;
+// sd-bus's own error for a call that got no reply: the deadline passed, or
+// the connection ended first.
+constexpr std::string_view kTimedOut = "Method call timed out";
+
+std::string describeError(const sd_bus_error* error, std::chrono::milliseconds deadline) {
+    if (error == nullptr || error->message == nullptr) {
+        return error != nullptr && error->name != nullptr ? error->name : "an unknown error";
+    }
+    if (std::string_view(error->message) == kTimedOut) {
+        return std::string(BusConnection::kNoAnswer) + " " + std::to_string(deadline.count()) +
+               " ms";
+    }
+    return error->message;
+}
+
+struct PendingReply {
+    BusConnection::Reply reply;
+    std::chrono::milliseconds deadline;
+};
+
+int onReply(sd_bus_message* message, void* userdata, sd_bus_error*) {
+    const auto* pending = static_cast<const PendingReply*>(userdata);
+    if (sd_bus_message_is_method_error(message, nullptr)) {
+        const sd_bus_error* error = sd_bus_message_get_error(message);
+        pending->reply(nullptr, {error != nullptr && error->name != nullptr ? error->name : "",
+                                 describeError(error, pending->deadline)});
+    } else {
+        pending->reply(message, {});
+    }
+    return 0;
+}
+
+void forgetReply(void* userdata) {
+    delete static_cast<PendingReply*>(userdata);
+}
 
 // As the desktop's programs find it: the variable, else the user's bus in the
 // runtime folder.
@@ -20,6 +59,31 @@ std::string sessionBusAddress() {
         return std::string("unix:path=") + runtime + "/bus";
     }
     return {};
+}
+
+// sd-bus authenticates and says Hello only as it is used, and a bus drops a
+// connection that has not done so within its own limit (30 s by default):
+// one opened for later calls would be gone by then. So it is made whole
+// here, within the default deadline.
+int finishConnecting(sd_bus* bus) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::microseconds(kDefaultDeadlineUsec);
+    int r = 0;
+    while ((r = sd_bus_is_ready(bus)) == 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return -ETIMEDOUT;
+        }
+        r = sd_bus_process(bus, nullptr);
+        if (r == 0) {
+            r = sd_bus_wait(bus, static_cast<std::uint64_t>(left.count()));
+        }
+        if (r < 0) {
+            return r;
+        }
+    }
+    return r < 0 ? r : 0;
 }
 
 }  // namespace
@@ -44,6 +108,9 @@ std::unique_ptr<BusConnection> BusConnection::open(std::string_view address, std
     }
     if (r >= 0) {
         r = sd_bus_start(bus);
+    }
+    if (r >= 0) {
+        r = finishConnecting(bus);
     }
     if (r < 0) {
         sd_bus_unref(bus);
@@ -89,6 +156,40 @@ BusMessage BusConnection::call(const char* destination, const char* path, const 
         return nullptr;
     }
     return BusMessage(reply);
+}
+
+bool BusConnection::callAsync(const char* destination, const char* path, const char* interface,
+                              const char* member, std::chrono::milliseconds deadline,
+                              const Arguments& arguments, Reply reply, std::string& error) {
+    sd_bus_message* request = nullptr;
+    int r = sd_bus_message_new_method_call(bus_, &request, destination, path, interface, member);
+    BusMessage owned(request);
+    if (r >= 0 && arguments) {
+        r = arguments(request);
+    }
+    sd_bus_slot* slot = nullptr;
+    auto pending = std::make_unique<PendingReply>(PendingReply{std::move(reply), deadline});
+    const auto usec = std::chrono::duration_cast<std::chrono::microseconds>(deadline).count();
+    if (r >= 0) {
+        r = sd_bus_call_async(bus_, &slot, request, onReply, pending.get(),
+                              static_cast<std::uint64_t>(usec));
+    }
+    if (r < 0) {
+        error = std::string("the call could not be made (") + std::strerror(-r) + ")";
+        return false;
+    }
+    // The slot goes with the reply, or with the connection; it takes the
+    // reply's handler with it.
+    sd_bus_slot_set_destroy_callback(slot, forgetReply);
+    sd_bus_slot_set_floating(slot, 1);
+    sd_bus_slot_unref(slot);
+    pending.release();
+    return true;
+}
+
+bool BusConnection::noOwner(const CallError& error) {
+    return error.name == SD_BUS_ERROR_SERVICE_UNKNOWN ||
+           error.name == SD_BUS_ERROR_NAME_HAS_NO_OWNER;
 }
 
 bool BusConnection::dispatch() {

@@ -1,7 +1,9 @@
 #pragma once
 // One connection to a D-Bus bus through sd-bus, where every method call has a
 // deadline: a peer that answers late or never holds its caller no longer
-// than that.
+// than that, and a call made without waiting (callAsync) hears of it as an
+// error once the deadline passed (BusWatch processes the connection on a
+// loop).
 
 #include <systemd/sd-bus.h>
 
@@ -45,6 +47,26 @@ class BusConnection {
     BusMessage call(const char* destination, const char* path, const char* interface,
                     const char* member, std::chrono::milliseconds deadline,
                     const Arguments& arguments, std::string& error);
+
+    // Why a call made without waiting got no reply: the peer's error, or
+    // that none came before the deadline (the text then begins with
+    // kNoAnswer), or that the connection went.
+    struct CallError {
+        std::string name;  // the D-Bus error name, when the peer gave one
+        std::string text;
+    };
+    // Called once: with the reply, or with nullptr and why not.
+    using Reply = std::function<void(sd_bus_message* reply, const CallError& error)>;
+
+    // Names a bus gives a call to a name that no program holds.
+    static bool noOwner(const CallError& error);
+
+    // Sends the call without waiting; its reply comes to `reply` as the
+    // connection is processed (BusWatch). False, with why in `error`, when
+    // the call could not be sent; `reply` is then never called.
+    bool callAsync(const char* destination, const char* path, const char* interface,
+                   const char* member, std::chrono::milliseconds deadline,
+                   const Arguments& arguments, Reply reply, std::string& error);
 
     // Dispatches what has arrived to the matches; false once the connection
     // is gone.

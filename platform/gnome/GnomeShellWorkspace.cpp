@@ -15,11 +15,6 @@ namespace {
 
 namespace ext = shell_extension;
 
-constexpr const char* kOwnerChangesRule =
-    "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
-    "interface='org.freedesktop.DBus',member='NameOwnerChanged',"
-    "arg0='com.varnel.Tessel.Shell'";
-
 }  // namespace
 
 std::unique_ptr<GnomeShellWorkspace> GnomeShellWorkspace::open(runloop::FdWatcher& loop,
@@ -43,7 +38,7 @@ std::unique_ptr<GnomeShellWorkspace> GnomeShellWorkspace::open(runloop::FdWatche
         "the keyset does not follow the application in front, and window-relative mouse "
         "actions find no window: on GNOME on Wayland only our GNOME Shell extension ";
     reason += ext::kUuid;
-    reason += " tells which window is in front, and it did not answer (";
+    reason += " tells which window is in front, and it is not heard (";
     reason += why;
     reason += "). Install it (scripts/run or TesselQV's installer does), enable it "
               "(gnome-extensions enable ";
@@ -63,26 +58,29 @@ GnomeShellWorkspace::~GnomeShellWorkspace() {
 // Matches first, then the first read: a change between the two is not lost.
 bool GnomeShellWorkspace::listen(runloop::FdWatcher& loop, std::string& reason) {
     sd_bus_slot* front = nullptr;
-    sd_bus_slot* owner = nullptr;
     // Any sender: the owner of the name is checked on each signal, as it
     // changes when the shell restarts.
-    int r = sd_bus_match_signal(notices_->bus(), &front, nullptr, ext::kObjectPath, ext::kInterface,
-                                ext::kFrontWindowChanged,
-                                &GnomeShellWorkspace::onFrontWindowChanged, this);
+    const int r = sd_bus_match_signal(notices_->bus(), &front, nullptr, ext::kObjectPath,
+                                      ext::kInterface, ext::kFrontWindowChanged,
+                                      &GnomeShellWorkspace::onFrontWindowChanged, this);
     frontMatch_.reset(front);
-    if (r >= 0) {
-        r = sd_bus_add_match(notices_->bus(), &owner, kOwnerChangesRule,
-                             &GnomeShellWorkspace::onOwnerChanged, this);
-        ownerMatch_.reset(owner);
-    }
     if (r < 0) {
         reason =
             std::string("the session bus refused to pass its signals (") + std::strerror(-r) + ")";
         return false;
     }
-    if (!readOwner(reason) || !readFront(reason)) {
+    extension_ = ShellExtensionOwner::follow(*notices_, reason);
+    if (!extension_) {
         return false;
     }
+    if (!extension_->believed()) {
+        reason = extension_->whyNot();
+        return false;
+    }
+    if (!follow(reason)) {
+        return false;
+    }
+    extension_->setChangeHandler([this] { ownerChanged(); });
     watch_ = loop.watchReadable(notices_->fd(), [this] { readNotices(); });
     // Signals that came with the calls above wait in sd-bus's queue, which
     // the watch does not see.
@@ -94,54 +92,108 @@ bool GnomeShellWorkspace::available() const {
     return watch_ != nullptr && notices_->connected() && queries_->connected();
 }
 
-// Anyone may send us a signal directly; only the name's owner is heard.
-bool GnomeShellWorkspace::readOwner(std::string& error) {
-    auto reply = queries_->call(
-        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
-        kCallDeadline,
-        [](sd_bus_message* m) { return sd_bus_message_append(m, "s", ext::kBusName); }, error);
-    const char* owner = nullptr;
-    if (!reply || sd_bus_message_read(reply.get(), "s", &owner) < 0) {
-        return false;
-    }
-    owner_ = owner;
-    return true;
-}
-
-bool GnomeShellWorkspace::readFront(std::string& error) {
-    auto reply = queries_->call(ext::kBusName, ext::kObjectPath, ext::kInterface, ext::kFrontWindow,
-                                kCallDeadline, nullptr, error);
+// On the connection that hears the notices: they come to it alone.
+bool GnomeShellWorkspace::follow(std::string& error) {
+    auto reply = notices_->call(extension_->believed()->c_str(), ext::kObjectPath, ext::kInterface,
+                                ext::kFollow, kCallDeadline, nullptr, error);
     if (!reply) {
         return false;
     }
     auto window = ShellWindowReader::readWindow(reply.get());
     if (!window) {
-        error = "its answer to FrontWindow was not a window record";
+        error = "its answer to Follow was not a window record";
         return false;
     }
     take(*window);
     return true;
 }
 
-std::vector<workspace::AppIdentity> GnomeShellWorkspace::runningApplications() const {
-    std::vector<workspace::AppIdentity> running;
-    std::string error;
-    auto reply = queries_->call(ext::kBusName, ext::kObjectPath, ext::kInterface, ext::kWindows,
-                                kCallDeadline, nullptr, error);
-    std::size_t skipped = 0;
-    auto windows = reply ? ShellWindowReader::readWindows(reply.get(), skipped) : std::nullopt;
-    if (!windows) {
+// The shell restarted, or the extension was turned off or on, or another
+// program took its name. Called while the notices are dispatched, so the
+// extension that came back is followed without a wait: its answer comes
+// with the notices.
+void GnomeShellWorkspace::ownerChanged() {
+    followCall_.reset();
+    if (!extension_->believed()) {
         VNL_LOG_LIMITED(LOG_INFO,
-                        "workspace: the GNOME Shell extension did not list the windows (%s); "
-                        "no application is known to run",
-                        reply ? "its answer was not a window list" : error.c_str());
-        return running;
+                        "workspace: the GNOME Shell extension %s is not heard (%s: the shell "
+                        "restarted, or the extension was turned off); the application in front "
+                        "stays as it was until it is back",
+                        ext::kUuid, extension_->whyNot().c_str());
+        return;
     }
-    if (skipped > 0) {
+    sd_bus_slot* slot = nullptr;
+    const int r = sd_bus_call_method_async(notices_->bus(), &slot, extension_->believed()->c_str(),
+                                           ext::kObjectPath, ext::kInterface, ext::kFollow,
+                                           &GnomeShellWorkspace::onFollowed, this, "");
+    followCall_.reset(slot);
+    if (r < 0) {
+        log::info("workspace: the GNOME Shell extension %s is back but cannot be asked (%s)",
+                  ext::kUuid, std::strerror(-r));
+        return;
+    }
+    sd_bus_flush(notices_->bus());
+}
+
+int GnomeShellWorkspace::onFollowed(sd_bus_message* reply, void* userdata, sd_bus_error*) {
+    auto* self = static_cast<GnomeShellWorkspace*>(userdata);
+    const sd_bus_error* error = sd_bus_message_get_error(reply);
+    auto window = error == nullptr ? ShellWindowReader::readWindow(reply) : std::nullopt;
+    if (!window) {
+        VNL_LOG_LIMITED(LOG_INFO,
+                        "workspace: the GNOME Shell extension %s is back but did not tell the "
+                        "window in front (%s)",
+                        ext::kUuid,
+                        error != nullptr ? error->message : "its answer was not a window record");
+    } else {
+        VNL_LOG_LIMITED(LOG_INFO, "workspace: the GNOME Shell extension %s is back", ext::kUuid);
+        self->take(*window);
+    }
+    return 0;
+}
+
+std::optional<std::vector<ShellWindow>> GnomeShellWorkspace::readWindows(std::string& error) const {
+    if (!extension_->believed()) {
+        error = extension_->whyNot();
+        return std::nullopt;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!windowsAnswers_.mayAsk(now)) {
+        error = "it is asked again only a while after it did not answer";
+        return std::nullopt;
+    }
+    auto reply = queries_->call(extension_->believed()->c_str(), ext::kObjectPath, ext::kInterface,
+                                ext::kWindows, kCallDeadline, nullptr, error);
+    if (!reply) {
+        if (error.starts_with(BusConnection::kNoAnswer)) {
+            windowsAnswers_.unanswered(now);
+        }
+        return std::nullopt;
+    }
+    windowsAnswers_.answered();
+    std::size_t skipped = 0;
+    auto windows = ShellWindowReader::readWindows(reply.get(), skipped);
+    if (!windows) {
+        error = "its answer was not a window list";
+    } else if (skipped > 0) {
         VNL_LOG_LIMITED(LOG_INFO,
                         "workspace: the GNOME Shell extension listed %zu windows more than "
                         "the %zu read; their applications are left out",
                         skipped, ShellWindowReader::kMaxWindows);
+    }
+    return windows;
+}
+
+std::vector<workspace::AppIdentity> GnomeShellWorkspace::runningApplications() const {
+    std::vector<workspace::AppIdentity> running;
+    std::string error;
+    auto windows = readWindows(error);
+    if (!windows) {
+        VNL_LOG_LIMITED(LOG_INFO,
+                        "workspace: the GNOME Shell extension did not list the windows (%s); "
+                        "no application is known to run",
+                        error.c_str());
+        return running;
     }
     entries_.refresh();
     for (const ShellWindow& window : *windows) {
@@ -177,10 +229,7 @@ std::optional<std::vector<workspace::WindowFrame>> GnomeShellWorkspace::frontWin
         return frames;
     }
     std::string error;
-    auto reply = queries_->call(ext::kBusName, ext::kObjectPath, ext::kInterface, ext::kWindows,
-                                kCallDeadline, nullptr, error);
-    std::size_t skipped = 0;
-    auto windows = reply ? ShellWindowReader::readWindows(reply.get(), skipped) : std::nullopt;
+    auto windows = readWindows(error);
     for (const ShellWindow& window : windows.value_or(std::vector<ShellWindow>{})) {
         if (window.hints.pid == front_.pid && window.frame &&
             !(window.title == frontTitle_ && *window.frame == *frontFrame_)) {
@@ -192,10 +241,10 @@ std::optional<std::vector<workspace::WindowFrame>> GnomeShellWorkspace::frontWin
 
 void GnomeShellWorkspace::readNotices() {
     if (!notices_->dispatch()) {
-        log::info(
-            "workspace: the session bus went away; the application in front is no "
-            "longer followed");
         watch_.reset();
+        if (lossHandler_) {
+            lossHandler_("the session bus went away");
+        }
     }
 }
 
@@ -224,7 +273,8 @@ int GnomeShellWorkspace::onFrontWindowChanged(sd_bus_message* message, void* use
                                               sd_bus_error*) {
     auto* self = static_cast<GnomeShellWorkspace*>(userdata);
     const char* sender = sd_bus_message_get_sender(message);
-    if (sender == nullptr || self->owner_ != sender) {
+    const auto& believed = self->extension_->believed();
+    if (sender == nullptr || !believed || *believed != sender) {
         VNL_LOG_LIMITED(LOG_INFO,
                         "workspace: a front window notice from %s, which is not the GNOME "
                         "Shell extension, ignored",
@@ -239,38 +289,6 @@ int GnomeShellWorkspace::onFrontWindowChanged(sd_bus_message* message, void* use
         return 0;
     }
     self->take(*window);
-    return 0;
-}
-
-// The shell restarted, or the extension was turned off or on.
-int GnomeShellWorkspace::onOwnerChanged(sd_bus_message* message, void* userdata, sd_bus_error*) {
-    const char* name = nullptr;
-    const char* oldOwner = nullptr;
-    const char* newOwner = nullptr;
-    const char* sender = sd_bus_message_get_sender(message);
-    if (sender == nullptr || std::string_view(sender) != "org.freedesktop.DBus" ||
-        sd_bus_message_read(message, "sss", &name, &oldOwner, &newOwner) < 0) {
-        return 0;
-    }
-    auto* self = static_cast<GnomeShellWorkspace*>(userdata);
-    self->owner_ = newOwner;
-    if (*newOwner == '\0') {
-        log::info(
-            "workspace: the GNOME Shell extension %s went away (the shell restarted, or "
-            "the extension was turned off); the application in front stays as it was "
-            "until it is back",
-            ext::kUuid);
-        return 0;
-    }
-    std::string error;
-    if (self->readFront(error)) {
-        log::info("workspace: the GNOME Shell extension %s is back", ext::kUuid);
-    } else {
-        log::info(
-            "workspace: the GNOME Shell extension %s is back but did not tell the "
-            "window in front (%s)",
-            ext::kUuid, error.c_str());
-    }
     return 0;
 }
 

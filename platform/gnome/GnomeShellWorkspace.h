@@ -12,12 +12,17 @@
 // native window and an XWayland window of one application resolve alike.
 // Running applications, and the front application's other windows, are read
 // from the extension with a deadline at each call, one entry per process and
-// application.
+// application; after a question it left unanswered the extension is asked
+// again only once a wait has passed (AnswerBackoff), so a stopped shell
+// costs one deadline per wait, not one per question.
 //
 // Signals are heard on one connection and calls made on another, so that no
-// call's wait takes a signal off the connection the loop watches. Only the
-// owner of the extension's bus name is heard. When the shell restarts, the
-// front is read again as soon as the extension is back.
+// call's wait takes a signal off the connection the loop watches. The
+// extension tells its changes only to the connections that follow them
+// (Follow), and only when GNOME Shell itself owns the extension's name is it
+// believed and heard (ShellExtensionOwner). When the shell restarts, the
+// front is followed again as soon as the extension is back.
+// A session bus that goes away is told to the loss handler.
 
 #include <chrono>
 #include <memory>
@@ -26,15 +31,17 @@
 #include <string_view>
 
 #include "platform/gnome/BusConnection.h"
+#include "platform/gnome/ShellExtensionOwner.h"
 #include "platform/gnome/ShellWindow.h"
+#include "platform/runloop/AnswerBackoff.h"
 #include "platform/runloop/FdWatcher.h"
 #include "platform/workspace/DesktopEntryIndex.h"
 #include "platform/workspace/ProcessTable.h"
-#include "platform/workspace/Workspace.h"
+#include "platform/workspace/WorkspacePeer.h"
 
 namespace vnl::gnome {
 
-class GnomeShellWorkspace : public workspace::Workspace {
+class GnomeShellWorkspace : public workspace::WorkspacePeer {
   public:
     static constexpr std::chrono::milliseconds kCallDeadline{2000};
 
@@ -58,32 +65,40 @@ class GnomeShellWorkspace : public workspace::Workspace {
     // without a window in front.
     std::optional<std::vector<workspace::WindowFrame>> frontWindowFrames() const override;
 
+    void setLossHandler(LossHandler handler) override { lossHandler_ = std::move(handler); }
+
   private:
     GnomeShellWorkspace(std::unique_ptr<BusConnection> notices,
                         std::unique_ptr<BusConnection> queries);
 
     bool listen(runloop::FdWatcher& loop, std::string& reason);
-    bool readOwner(std::string& error);
-    bool readFront(std::string& error);
+    bool follow(std::string& error);
+    void ownerChanged();
+    // The extension's windows, or nothing (and why) when it does not answer,
+    // or is given time after it did not.
+    std::optional<std::vector<ShellWindow>> readWindows(std::string& error) const;
     void readNotices();
     void take(const ShellWindow& window);
     workspace::AppIdentity identityOf(const workspace::WindowHints& hints) const;
     static int onFrontWindowChanged(sd_bus_message* message, void* userdata, sd_bus_error*);
-    static int onOwnerChanged(sd_bus_message* message, void* userdata, sd_bus_error*);
+    static int onFollowed(sd_bus_message* reply, void* userdata, sd_bus_error*);
 
     std::unique_ptr<BusConnection> notices_;
     std::unique_ptr<BusConnection> queries_;
     BusSlot frontMatch_;
-    BusSlot ownerMatch_;
+    // The owner of the extension's name, followed on the notices' connection.
+    std::unique_ptr<ShellExtensionOwner> extension_;
+    // A Follow on its way to an extension that came back.
+    BusSlot followCall_;
     std::unique_ptr<runloop::FdWatcher::Watch> watch_;
-    // The unique name of the extension's connection: the one peer heard.
-    std::string owner_;
     mutable workspace::DesktopEntryIndex entries_;
     workspace::ProcessTable processes_;
     workspace::AppIdentity front_;
     std::optional<WindowFrame> frontFrame_;
     std::string frontTitle_;
     FrontAppHandler handler_;
+    LossHandler lossHandler_;
+    mutable runloop::AnswerBackoff windowsAnswers_;
 };
 
 }  // namespace vnl::gnome

@@ -9,7 +9,9 @@ inline constexpr const char* kBusName = "com.varnel.Tessel.Shell";
 inline constexpr const char* kObjectPath = "/com/varnel/Tessel/Shell";
 inline constexpr const char* kInterface = "com.varnel.Tessel.Shell";
 
-// Methods and the signal; see extension/extension.js.
+// Methods and the signal; see extension/FrontWindowService.js. Follow answers
+// like FrontWindow and sends the caller every change after it.
+inline constexpr const char* kFollow = "Follow";                          // -> a{sv}
 inline constexpr const char* kFrontWindow = "FrontWindow";                // -> a{sv}
 inline constexpr const char* kWindows = "Windows";                        // -> aa{sv}
 inline constexpr const char* kPointer = "Pointer";                        // -> ii

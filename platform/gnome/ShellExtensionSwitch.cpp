@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -22,7 +23,6 @@ namespace vnl::gnome {
 namespace {
 
 constexpr std::size_t kMaxOutput = 64 * 1024;
-constexpr double kEnabledState = 1;
 constexpr std::chrono::milliseconds kEndPoll{5};
 
 struct Run {
@@ -97,22 +97,101 @@ Run run(std::vector<std::string> argv) {
     return result;
 }
 
-std::optional<std::string> enabledList() {
-    Run get = run({"gsettings", "get", "org.gnome.shell", "enabled-extensions"});
+constexpr const char* kSchema = "org.gnome.shell";
+constexpr const char* kEnabledKey = "enabled-extensions";
+constexpr const char* kDisabledKey = "disabled-extensions";
+constexpr const char* kUserExtensionsOffKey = "disable-user-extensions";
+
+// GNOME Shell's numbers for an extension's state (ExtensionState).
+constexpr double kStateActive = 1;
+constexpr double kStateError = 3;
+constexpr double kStateOutOfDate = 4;
+constexpr double kStateUninstalled = 99;
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+std::optional<std::string> setting(const char* key) {
+    Run get = run({"gsettings", "get", kSchema, key});
     if (!get.finished) {
         return std::nullopt;
     }
-    while (!get.output.empty() && (get.output.back() == '\n' || get.output.back() == ' ')) {
-        get.output.pop_back();
-    }
-    return get.output;
+    return trimmed(std::move(get.output));
 }
 
-// The list back from a change: gsettings says nothing of a change it could
+// The value back from a change: gsettings says nothing of a change it could
 // not store.
-std::optional<std::string> store(const std::string& list) {
-    run({"gsettings", "set", "org.gnome.shell", "enabled-extensions", list});
-    return enabledList();
+std::optional<std::string> store(const char* key, const std::string& list) {
+    run({"gsettings", "set", kSchema, key, list});
+    return setting(key);
+}
+
+// A list setting with the extension added or taken out; false when the
+// settings cannot be read or did not take the change.
+bool change(const char* key, std::string_view uuid, bool wanted) {
+    auto list = setting(key);
+    if (!list || !EnabledExtensionList::read(*list)) {
+        return false;
+    }
+    if (EnabledExtensionList::names(*list, uuid) == wanted) {
+        return true;
+    }
+    list = store(key, wanted ? EnabledExtensionList::with(*list, uuid)
+                             : EnabledExtensionList::without(*list, uuid));
+    return list && EnabledExtensionList::names(*list, uuid) == wanted;
+}
+
+std::string shellVersion(BusConnection& bus) {
+    std::string error;
+    auto reply = bus.call(
+        "org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties", "Get",
+        std::chrono::duration_cast<std::chrono::milliseconds>(ShellExtensionSwitch::kStepDeadline),
+        [](sd_bus_message* m) {
+            return sd_bus_message_append(m, "ss", "org.gnome.Shell", "ShellVersion");
+        },
+        error);
+    const char* version = nullptr;
+    if (!reply || sd_bus_message_read(reply.get(), "v", "s", &version) < 0) {
+        return {};
+    }
+    return version;
+}
+
+// GetExtensionInfo's dictionary; an empty one for an extension the shell
+// does not know.
+void readInfo(sd_bus_message* reply, ShellExtensionSwitch::Report& report) {
+    using State = ShellExtensionSwitch::Report::State;
+    report.state = State::NotLoaded;
+    if (sd_bus_message_enter_container(reply, SD_BUS_TYPE_ARRAY, "{sv}") <= 0) {
+        return;
+    }
+    while (sd_bus_message_enter_container(reply, SD_BUS_TYPE_DICT_ENTRY, "sv") > 0) {
+        const char* key = nullptr;
+        if (sd_bus_message_read(reply, "s", &key) < 0) {
+            return;
+        }
+        double state = 0;
+        const char* error = nullptr;
+        const std::string_view name(key);
+        if (name == "state" && sd_bus_message_read(reply, "v", "d", &state) >= 0) {
+            report.state = state == kStateActive        ? State::Running
+                           : state == kStateError       ? State::Failed
+                           : state == kStateOutOfDate   ? State::OutOfDate
+                           : state == kStateUninstalled ? State::NotLoaded
+                                                        : State::Off;
+        } else if (name == "error" && sd_bus_message_read(reply, "v", "s", &error) >= 0) {
+            report.error = error;
+        } else if (sd_bus_message_skip(reply, "v") < 0) {
+            return;
+        }
+        if (sd_bus_message_exit_container(reply) < 0) {
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -131,46 +210,65 @@ bool ShellExtensionSwitch::shellInstalled() {
     return false;
 }
 
+// "GNOME Shell 48.7"
+std::optional<int> ShellExtensionSwitch::installedVersion() {
+    Run version = run({"gnome-shell", "--version"});
+    const std::string_view words = "GNOME Shell ";
+    const auto at = version.output.find(words);
+    int major = 0;
+    if (!version.finished || at == std::string::npos) {
+        return std::nullopt;
+    }
+    const char* first = version.output.data() + at + words.size();
+    const char* end = version.output.data() + version.output.size();
+    if (std::from_chars(first, end, major).ec != std::errc{}) {
+        return std::nullopt;
+    }
+    return major;
+}
+
 std::optional<std::string> ShellExtensionSwitch::enable(std::string_view uuid) {
     const std::string how = "enable it yourself (gnome-extensions enable " + std::string(uuid) +
                             "), then log out and in again";
-    auto list = enabledList();
-    if (!list || !list->ends_with("]")) {
+    const auto enabled = setting(kEnabledKey);
+    if (!enabled || !EnabledExtensionList::read(*enabled)) {
         return "GNOME's settings cannot be read here (is the gsettings tool installed?); " + how;
     }
-    if (EnabledExtensionList::names(*list, uuid)) {
-        return std::nullopt;
-    }
-    list = store(EnabledExtensionList::with(*list, uuid));
-    if (!list || !EnabledExtensionList::names(*list, uuid)) {
+    // As GNOME does: out of the list that wins first.
+    if (!change(kDisabledKey, uuid, false) || !change(kEnabledKey, uuid, true)) {
         return "GNOME's settings did not take the extension; " + how;
     }
     return std::nullopt;
 }
 
+std::optional<bool> ShellExtensionSwitch::userExtensionsAllowed() {
+    const auto off = setting(kUserExtensionsOffKey);
+    if (!off || (*off != "true" && *off != "false")) {
+        return std::nullopt;
+    }
+    return *off == "false";
+}
+
 std::optional<std::string> ShellExtensionSwitch::disable(std::string_view uuid) {
     const std::string how =
         "take it out yourself (gnome-extensions disable " + std::string(uuid) + ")";
-    auto list = enabledList();
-    if (!list || !list->ends_with("]")) {
+    const auto enabled = setting(kEnabledKey);
+    if (!enabled || !EnabledExtensionList::read(*enabled)) {
         return "GNOME's settings cannot be read here (is the gsettings tool installed?); " + how;
     }
-    if (!EnabledExtensionList::names(*list, uuid)) {
-        return std::nullopt;
-    }
-    list = store(EnabledExtensionList::without(*list, uuid));
-    if (!list || EnabledExtensionList::names(*list, uuid)) {
+    if (!change(kEnabledKey, uuid, false)) {
         return "GNOME's settings still enable the extension; " + how;
     }
     return std::nullopt;
 }
 
-ShellExtensionSwitch::State ShellExtensionSwitch::state(std::string_view uuid,
-                                                        std::string_view busAddress) {
+ShellExtensionSwitch::Report ShellExtensionSwitch::report(std::string_view uuid,
+                                                          std::string_view busAddress) {
+    Report report;
     std::string error;
     auto bus = BusConnection::open(busAddress, error);
     if (!bus) {
-        return State::NoShell;
+        return report;
     }
     const std::string id(uuid);
     auto reply = bus->call(
@@ -178,27 +276,11 @@ ShellExtensionSwitch::State ShellExtensionSwitch::state(std::string_view uuid,
         std::chrono::duration_cast<std::chrono::milliseconds>(kStepDeadline),
         [&id](sd_bus_message* m) { return sd_bus_message_append(m, "s", id.c_str()); }, error);
     if (!reply) {
-        return State::NoShell;
+        return report;
     }
-    if (sd_bus_message_enter_container(reply.get(), SD_BUS_TYPE_ARRAY, "{sv}") <= 0) {
-        return State::NeedsLogin;
-    }
-    while (sd_bus_message_enter_container(reply.get(), SD_BUS_TYPE_DICT_ENTRY, "sv") > 0) {
-        const char* key = nullptr;
-        double value = 0;
-        if (sd_bus_message_read(reply.get(), "s", &key) < 0) {
-            break;
-        }
-        if (std::string_view(key) == "state" &&
-            sd_bus_message_read(reply.get(), "v", "d", &value) >= 0) {
-            return value == kEnabledState ? State::Running : State::NeedsLogin;
-        }
-        if (sd_bus_message_skip(reply.get(), "v") < 0 ||
-            sd_bus_message_exit_container(reply.get()) < 0) {
-            break;
-        }
-    }
-    return State::NeedsLogin;
+    readInfo(reply.get(), report);
+    report.shellVersion = shellVersion(*bus);
+    return report;
 }
 
 }  // namespace vnl::gnome

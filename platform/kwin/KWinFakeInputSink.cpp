@@ -1,20 +1,18 @@
 #include "platform/kwin/KWinFakeInputSink.h"
 
 #include <linux/input-event-codes.h>
-#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 
 #include "fake-input-client.h"
+#include "keystate-client.h"
 #include "platform/events/VirtualKeyTable.h"
 #include "platform/kwin/KWinGrant.h"
-#include "platform/log/DropReport.h"
 #include "platform/log/Log.h"
 #include "platform/wayland/WaylandConnection.h"
 
@@ -52,9 +50,20 @@ void ignoreName(void*, wl_seat*, const char*) {}
 
 constexpr wl_seat_listener kSeatListener = {ignoreCapabilities, ignoreName};
 
+// A key's lock state from KWin's keystate: only "locked" counts as on.
+void setLock(KeymapKeycodes::Locks& locks, std::uint32_t key, std::uint32_t state) {
+    const bool on = state == ORG_KDE_KWIN_KEYSTATE_STATE_LOCKED;
+    if (key == ORG_KDE_KWIN_KEYSTATE_KEY_CAPSLOCK) {
+        locks.capsLock = on;
+    } else if (key == ORG_KDE_KWIN_KEYSTATE_KEY_NUMLOCK) {
+        locks.numLock = on;
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<KWinFakeInputSink> KWinFakeInputSink::open(const std::string& socket,
+                                                           runloop::FdWatcher& loop,
                                                            std::string& whyNot) {
     auto connection = wayland::WaylandConnection::open(socket, whyNot);
     if (!connection) {
@@ -68,8 +77,15 @@ std::unique_ptr<KWinFakeInputSink> KWinFakeInputSink::open(const std::string& so
     if (!sink->bindAndWaitForKeymap(whyNot)) {
         return nullptr;
     }
-    log::info("events: keyboard and mouse events go through KWin's fake input on \"%s\"",
-              sink->connection_->socket().c_str());
+    sink->flow_ = std::make_unique<wayland::WaylandEventFlow>(
+        *sink->connection_, loop, "KWin on \"" + sink->connection_->socket() + "\"");
+    sink->releaseWhatOthersLeft();
+    log::info("events: keyboard and mouse events go through KWin's fake input on \"%s\" (%s)",
+              sink->connection_->socket().c_str(),
+              sink->locks_ ? "with Caps Lock and Num Lock followed"
+                           : "KWin does not tell this program Caps Lock and Num Lock, so keys "
+                             "whose symbol depends on them (the keypad's digits) are not typed; "
+                             "install the suite again to grant it");
     return sink;
 }
 
@@ -77,16 +93,18 @@ KWinFakeInputSink::KWinFakeInputSink(std::unique_ptr<wayland::WaylandConnection>
     : connection_(std::move(connection)),
       // A modifier the keymap lacks is left out.
       hold_([this](std::uint32_t keysym) { return keymap_->evdevCodeFor(keysym); },
-            [this](std::uint32_t evdevCode, bool down) { fakeKey(evdevCode, down); }),
-      drops_(std::make_unique<log::DropReport>(LOG_WARNING, "events: KWin's fake input",
-                                               "event(s)")) {}
+            [this](std::uint32_t evdevCode, bool down) { fakeKey(evdevCode, down); }) {}
 
 KWinFakeInputSink::~KWinFakeInputSink() {
-    if (ready()) {
+    flow_.reset();
+    if (connection_->dispatchArrived() && connection_->alive()) {
         releaseEverything();
         // KWin drops what it has not read when it sees the connection close,
         // which would leave keys down: wait (bounded) until it has read it all.
         connection_->roundTrip();
+    }
+    if (keystate_ != nullptr) {
+        org_kde_kwin_keystate_destroy(keystate_);
     }
     if (keyboard_ != nullptr) {
         wl_keyboard_destroy(keyboard_);
@@ -125,12 +143,46 @@ bool KWinFakeInputSink::bindAndWaitForKeymap(std::string& whyNot) {
     wl_keyboard_add_listener(keyboard_, &keyboardListener, this);
     org_kde_kwin_fake_input_authenticate(fakeInput_, program_invocation_short_name,
                                          kAuthenticationReason);
+    followLocks();
     if (!connection_->roundTrip() || !keymap_) {
         whyNot = "KWin sent no usable keymap within " +
                  std::to_string(wayland::WaylandConnection::kRoundTripDeadline.count()) + " ms";
         return false;
     }
     return true;
+}
+
+// Without KWin's keystate the locks stay unknown, and keys whose symbol
+// depends on them are not typed.
+void KWinFakeInputSink::followLocks() {
+    const auto* global = connection_->global(KWinGrant::kKeyState);
+    if (global == nullptr) {
+        return;
+    }
+    keystate_ = static_cast<org_kde_kwin_keystate*>(
+        connection_->bind(*global, &org_kde_kwin_keystate_interface, kKeyStateVersion));
+    static const org_kde_kwin_keystate_listener listener = {&KWinFakeInputSink::onLockState};
+    org_kde_kwin_keystate_add_listener(keystate_, &listener, this);
+    org_kde_kwin_keystate_fetchStates(keystate_);
+    locks_.emplace();
+}
+
+void KWinFakeInputSink::onLockState(void* data, org_kde_kwin_keystate* /*keystate*/,
+                                    std::uint32_t key, std::uint32_t state) {
+    auto* self = static_cast<KWinFakeInputSink*>(data);
+    if (self->locks_) {
+        setLock(*self->locks_, key, state);
+    }
+}
+
+// Releasing a key that is up changes nothing in KWin.
+void KWinFakeInputSink::releaseWhatOthersLeft() {
+    for (std::uint32_t key : keymap_->keys()) {
+        sendKey(key, false);
+    }
+    org_kde_kwin_fake_input_button(fakeInput_, BTN_LEFT, kReleased);
+    // Written whole before any event of ours: bounded, as every round trip.
+    connection_->roundTrip();
 }
 
 void KWinFakeInputSink::onKeymap(void* data, wl_keyboard* /*keyboard*/, std::uint32_t format,
@@ -170,7 +222,7 @@ void KWinFakeInputSink::takeKeymap(int fd, std::uint32_t size) {
 }
 
 void KWinFakeInputSink::keyDown(std::uint16_t keyCode, ModifierFlags modifiers) {
-    if (!ready()) {
+    if (!connection_->alive()) {
         return;
     }
     std::uint32_t keysym = events::VirtualKeyTable::keysymFor(keyCode);
@@ -178,15 +230,12 @@ void KWinFakeInputSink::keyDown(std::uint16_t keyCode, ModifierFlags modifiers) 
         reportMissingKey(keyCode, "has no key on this desktop");
         return;
     }
-    if (!roomFor("a key press")) {
-        return;
-    }
     pressKey(keyCode, keysym, modifiers);
     send();
 }
 
 void KWinFakeInputSink::keyUp(std::uint16_t keyCode, ModifierFlags modifiers) {
-    if (!ready()) {
+    if (!connection_->alive()) {
         return;
     }
     std::uint32_t keysym = events::VirtualKeyTable::keysymFor(keyCode);
@@ -196,7 +245,7 @@ void KWinFakeInputSink::keyUp(std::uint16_t keyCode, ModifierFlags modifiers) {
     // The code the key went down with, even if the keymap changed since. A
     // key not pressed here has nothing to release.
     if (hold_.keyUp(keysym, modifiers)) {
-        sendReleases();
+        send();
     }
 }
 
@@ -225,26 +274,22 @@ void KWinFakeInputSink::mouseUpHere(ModifierFlags modifiers) {
 }
 
 void KWinFakeInputSink::mouseMoveBy(double dx, double dy, ModifierFlags modifiers) {
-    if (!ready() || !roomFor("a pointer event")) {
+    if (!connection_->alive()) {
         return;
     }
-    bool pressedModifiers = hold_.around(modifiers, [&] {
+    hold_.around(modifiers, [&] {
         org_kde_kwin_fake_input_pointer_motion(fakeInput_, toFixed(dx), toFixed(dy));
     });
-    if (pressedModifiers) {
-        sendReleases();
-    } else {
-        send();
-    }
+    send();
 }
 
 void KWinFakeInputSink::scroll(std::int32_t verticalPixels, std::int32_t horizontalPixels) {
-    if (!ready()) {
+    if (!connection_->alive()) {
         return;
     }
     int vertical = verticalWheel_.add(verticalPixels);
     int horizontal = horizontalWheel_.add(horizontalPixels);
-    if ((vertical != 0 || horizontal != 0) && roomFor("a scroll")) {
+    if (vertical != 0 || horizontal != 0) {
         sendWheel(vertical, kVerticalAxis);
         sendWheel(horizontal, kHorizontalAxis);
         send();
@@ -255,79 +300,36 @@ bool KWinFakeInputSink::delivers() const {
     return connection_->alive();
 }
 
-bool KWinFakeInputSink::sync() {
-    return ready() && connection_->roundTrip();
-}
-
-// Keymap changes arrive as events; reading them keeps the keymap current.
-bool KWinFakeInputSink::ready() {
-    if (connection_->dispatchArrived() && connection_->alive()) {
-        return true;
-    }
-    if (!lossReported_) {
-        lossReported_ = true;
-        log::error(
-            "events: the connection to KWin on \"%s\" was lost; keyboard and mouse "
-            "events are dropped",
-            connection_->socket().c_str());
-    }
-    return false;
-}
-
-// A socket that takes all that is waiting has room; a full one (EAGAIN)
-// has none until KWin reads.
-bool KWinFakeInputSink::roomFor(const char* what) {
-    if (wl_display_flush(connection_->display()) >= 0 || errno != EAGAIN) {
-        return true;
-    }
-    drops_->add(1, std::string("KWin reads no events (") + what + ")");
-    return false;
-}
-
 void KWinFakeInputSink::send() {
     connection_->flush();
 }
 
-// A release left unwritten would hold its key down in KWin until the next
-// event, so it waits, bounded, for room that a press would not wait for.
-void KWinFakeInputSink::sendReleases() {
-    const auto end = std::chrono::steady_clock::now() + kReleaseLimit;
-    while (wl_display_flush(connection_->display()) < 0 && errno == EAGAIN) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            end - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            return;
-        }
-        pollfd socket{.fd = connection_->fd(), .events = POLLOUT, .revents = 0};
-        poll(&socket, 1, static_cast<int>(left.count()));
-    }
-}
-
 void KWinFakeInputSink::pressKey(std::uint16_t keyCode, std::uint32_t keysym,
                                  ModifierFlags modifiers) {
-    if (auto held = hold_.heldCode(keysym)) {
-        // Pressed again before its release: the same key once more.
-        hold_.keyDown(keysym, *held, modifiers);
-        return;
+    const auto held = hold_.heldCode(keysym);
+    auto stroke =
+        keymap_->strokeFor(keysym, events::ModifierHold::keysymsOf(modifiers), locks_);
+    if (held && (!stroke || stroke->code != *held)) {
+        // Pressed again before its release, since when the keymap changed:
+        // the same key once more, as it went down.
+        stroke = KeymapKeycodes::Stroke{.code = *held};
     }
-    auto code = keymap_->evdevCodeFor(keysym);
-    if (!code) {
+    if (!stroke) {
         reportMissingKey(keyCode, "has no key in KWin's keymap");
         return;
     }
-    hold_.keyDown(keysym, *code, modifiers);
+    pressing_ = &*stroke;
+    hold_.keyDown(keysym, stroke->code, modifiers);
+    pressing_ = nullptr;
 }
 
 void KWinFakeInputSink::sendMouse(std::optional<events::Point> point, ModifierFlags modifiers,
                                   ButtonChange button) {
-    if (!ready()) {
+    if (!connection_->alive()) {
         return;
     }
     bool releasing = button == ButtonChange::Release && buttonHeld_;
-    if (!releasing && !roomFor("a pointer event")) {
-        return;
-    }
-    bool pressedModifiers = hold_.around(modifiers, [&] {
+    hold_.around(modifiers, [&] {
         if (point) {
             org_kde_kwin_fake_input_pointer_motion_absolute(fakeInput_, toFixed(point->x),
                                                             toFixed(point->y));
@@ -340,11 +342,7 @@ void KWinFakeInputSink::sendMouse(std::optional<events::Point> point, ModifierFl
             buttonHeld_ = false;
         }
     });
-    if (releasing || pressedModifiers) {
-        sendReleases();
-    } else {
-        send();
-    }
+    send();
 }
 
 // Positive amounts scroll up or left, which Wayland's axes count negative.
@@ -355,7 +353,33 @@ void KWinFakeInputSink::sendWheel(int clicks, std::uint32_t axis) {
     }
 }
 
+// The key being pressed goes down with its level keys held around it, and
+// the locks its level needs tapped before and after: they are KWin's state
+// for that moment only.
 void KWinFakeInputSink::fakeKey(std::uint32_t evdevCode, bool down) {
+    if (!down || pressing_ == nullptr || evdevCode != pressing_->code) {
+        sendKey(evdevCode, down);
+        return;
+    }
+    const KeymapKeycodes::Stroke& stroke = *pressing_;
+    auto tapLocks = [&] {
+        for (std::uint32_t lock : stroke.lockKeys) {
+            sendKey(lock, true);
+            sendKey(lock, false);
+        }
+    };
+    tapLocks();
+    for (std::uint32_t key : stroke.levelKeys) {
+        sendKey(key, true);
+    }
+    sendKey(evdevCode, true);
+    for (auto key = stroke.levelKeys.rbegin(); key != stroke.levelKeys.rend(); ++key) {
+        sendKey(*key, false);
+    }
+    tapLocks();
+}
+
+void KWinFakeInputSink::sendKey(std::uint32_t evdevCode, bool down) {
     org_kde_kwin_fake_input_keyboard_key(fakeInput_, evdevCode, down ? kPressed : kReleased);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// KWin's grant of its privileged interfaces: KWin offers fake input and the
-// window list only to a program whose installed desktop entry (the one whose
-// Exec is the program's executable) names them in X-KDE-Wayland-Interfaces.
+// KWin's grant of its privileged interfaces: KWin offers fake input, the
+// window list and the keyboard's lock state only to a program whose installed
+// desktop entry (the one whose Exec is the program's executable) names them
+// in X-KDE-Wayland-Interfaces.
 // The installer writes such entries; this tells, in plain words, what a
 // program without one loses and how to set it up.
 
@@ -18,6 +19,9 @@ class KWinGrant {
   public:
     static constexpr std::string_view kFakeInput = "org_kde_kwin_fake_input";
     static constexpr std::string_view kWindowManagement = "org_kde_plasma_window_management";
+    // Optional: the state of Caps Lock and Num Lock, which the keys of some
+    // levels depend on.
+    static constexpr std::string_view kKeyState = "org_kde_kwin_keystate";
     static constexpr std::string_view kInterfacesKey = "X-KDE-Wayland-Interfaces";
 
     // Empty when the compositor offers `interface` to this program; otherwise

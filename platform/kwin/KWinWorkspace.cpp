@@ -3,6 +3,8 @@
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cctype>
 
 #include "plasma-window-management-client.h"
 #include "platform/kwin/KWinGrant.h"
@@ -23,19 +25,21 @@ PlasmaWindowList::Id idOf(org_kde_plasma_window* window) {
     return reinterpret_cast<PlasmaWindowList::Id>(window);
 }
 
+
 }  // namespace
 
 struct KWinWorkspace::Listeners {
     static KWinWorkspace& self(void* data) { return *static_cast<KWinWorkspace*>(data); }
 
-    static void window(void* data, org_kde_plasma_window_management* manager, std::uint32_t id) {
+    static void window(void* data, org_kde_plasma_window_management*, std::uint32_t id) {
         if (self(data).version_ < kUuidVersion) {
-            self(data).addWindow(org_kde_plasma_window_management_get_window(manager, id));
+            self(data).waitToAsk(id);
         }
     }
-    static void windowWithUuid(void* data, org_kde_plasma_window_management* manager,
+    static void stackingNotice(void*, org_kde_plasma_window_management*) {}
+    static void windowWithUuid(void* data, org_kde_plasma_window_management*,
                                std::uint32_t /*id*/, const char* uuid) {
-        self(data).addWindow(org_kde_plasma_window_management_get_window_by_uuid(manager, uuid));
+        self(data).waitToAsk(std::string(uuid));
     }
     static void showDesktop(void*, org_kde_plasma_window_management*, std::uint32_t) {}
     static void stacking(void*, org_kde_plasma_window_management*, wl_array*) {}
@@ -62,9 +66,11 @@ struct KWinWorkspace::Listeners {
     }
     static void initialState(void* data, org_kde_plasma_window* window) {
         self(data).windows_.setDescribed(idOf(window));
+        self(data).askForMore();
     }
     static void unmapped(void* data, org_kde_plasma_window* window) {
         self(data).removeWindow(window);
+        self(data).askForMore();
     }
     static void text(void*, org_kde_plasma_window*, const char*) {}
     static void number(void*, org_kde_plasma_window*, std::int32_t) {}
@@ -73,7 +79,7 @@ struct KWinWorkspace::Listeners {
     static void menu(void*, org_kde_plasma_window*, const char*, const char*) {}
 
     static constexpr org_kde_plasma_window_management_listener kManager = {
-        showDesktop, window, stacking, stackingUuid, windowWithUuid};
+        showDesktop, window, stacking, stackingUuid, windowWithUuid, stackingNotice};
     static constexpr org_kde_plasma_window_listener kWindow = {
         .title_changed = title,
         .app_id_changed = appId,
@@ -111,8 +117,10 @@ std::unique_ptr<KWinWorkspace> KWinWorkspace::open(const std::string& socket,
     }
     workspace->watch_ = loop.watchReadable(workspace->connection_->fd(),
                                            [raw = workspace.get()] { raw->readEvents(); });
-    log::info("workspace: following the front application in KWin's window list on \"%s\"",
-              workspace->connection_->socket().c_str());
+    log::info(
+        "workspace: following the front application in KWin's window list on \"%s\" "
+        "(version %u)",
+        workspace->connection_->socket().c_str(), workspace->version_);
     return workspace;
 }
 
@@ -131,23 +139,38 @@ KWinWorkspace::~KWinWorkspace() {
     }
 }
 
+std::uint32_t KWinWorkspace::versionToBind(std::uint32_t offered) {
+    if (offered >= kSmallMessagesVersion) {
+        return kSmallMessagesVersion;
+    }
+    return offered >= kLowestVersion ? std::min(offered, kNoStackingOrderVersion) : 0;
+}
+
 // Two round trips: the first brings the windows, the second their states.
 bool KWinWorkspace::bind(std::string& whyNot) {
     const auto& global = *connection_->global(KWinGrant::kWindowManagement);
-    if (global.version < kLowestVersion) {
+    version_ = versionToBind(global.version);
+    if (version_ == 0) {
         whyNot = "KWin's window list (version " + std::to_string(global.version) +
                  ") is older than this follows; a KWin of Plasma 5.24 or later serves it";
         return false;
     }
-    version_ = std::min(global.version, kHighestVersion);
     manager_ = static_cast<org_kde_plasma_window_management*>(
-        connection_->bind(global, &org_kde_plasma_window_management_interface, kHighestVersion));
+        connection_->bind(global, &org_kde_plasma_window_management_interface, version_));
     org_kde_plasma_window_management_add_listener(manager_, &Listeners::kManager, this);
-    if (!connection_->roundTrip() || !connection_->roundTrip()) {
-        whyNot = "KWin did not send its window list within " +
-                 std::to_string(2 * wayland::WaylandConnection::kRoundTripDeadline.count()) + " ms";
-        return false;
-    }
+    // The first round trip brings the windows, the next ones their states, a
+    // few at a time.
+    const auto limit = 2 * wayland::WaylandConnection::kRoundTripDeadline;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    do {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !connection_->roundTrip(left)) {
+            whyNot = "KWin did not send its window list within " +
+                     std::to_string(limit.count()) + " ms";
+            return false;
+        }
+    } while (!waiting_.empty() || windows_.undescribed() > 0);
     entries_.refresh();
     front_ = identityOf(windows_.active());
     return true;
@@ -159,21 +182,23 @@ bool KWinWorkspace::available() const {
 
 std::vector<workspace::AppIdentity> KWinWorkspace::runningApplications() const {
     std::vector<workspace::AppIdentity> running;
-    entries_.refresh();
-    for (const PlasmaWindowList::Window* window : windows_.windows()) {
-        workspace::AppIdentity identity = identityOf(window);
+    auto add = [&](workspace::AppIdentity identity) {
         if (identity.bundleId.empty()) {
-            continue;
+            return;
         }
         // A window may outlive its process for a moment; such an owner does not run.
         if (identity.pid != workspace::kNoProcess && !processes_.find(identity.pid)) {
-            continue;
+            return;
         }
         if (std::ranges::none_of(running, [&](const workspace::AppIdentity& seen) {
                 return seen.sameApplication(identity);
             })) {
             running.push_back(std::move(identity));
         }
+    };
+    entries_.refresh();
+    for (const PlasmaWindowList::Window* window : windows_.windows()) {
+        add(identityOf(window));
     }
     return running;
 }
@@ -200,25 +225,30 @@ std::optional<std::vector<workspace::WindowFrame>> KWinWorkspace::frontWindowFra
     return frames;
 }
 
+// A new window is asked for in the listener: the request goes out at once,
+// or its description would wait for KWin's next event.
 void KWinWorkspace::readEvents() {
-    if (!connection_->dispatchArrived() || !connection_->alive()) {
+    if (!connection_->dispatchArrived() || !connection_->flush() || !connection_->alive()) {
         // The application in front stays as it was.
         watch_.reset();
-        if (!lossReported_) {
-            lossReported_ = true;
-            log::error(
-                "workspace: the connection to KWin on \"%s\" was lost; the front "
-                "application is no longer followed",
-                connection_->socket().c_str());
+        if (lossHandler_) {
+            lossHandler_("the connection to KWin on \"" + connection_->socket() + "\" ended (" +
+                         connection_->failure() + ")");
         }
         return;
     }
     refreshFront();
 }
 
+// A window told of but not described yet is most often the one that became
+// active: until it is described, the loss of the active window waits.
 void KWinWorkspace::refreshFront() {
     entries_.refresh();
-    workspace::AppIdentity now = identityOf(windows_.active());
+    const PlasmaWindowList::Window* active = windows_.active();
+    if (active == nullptr && (!waiting_.empty() || windows_.undescribed() > 0)) {
+        return;
+    }
+    workspace::AppIdentity now = identityOf(active);
     if (now.sameApplication(front_)) {
         return;
     }
@@ -237,8 +267,36 @@ workspace::AppIdentity KWinWorkspace::identityOf(const PlasmaWindowList::Window*
     if (window == nullptr) {
         return {};
     }
-    return workspace::IdentityResolver(entries_).resolve(
-        PlasmaWindowList::hintsOf(*window, entries_));
+    return workspace::IdentityResolver(entries_).resolve(PlasmaWindowList::hintsOf(*window));
+}
+
+void KWinWorkspace::waitToAsk(std::variant<std::uint32_t, std::string> window) {
+    const auto* uuid = std::get_if<std::string>(&window);
+    if (windows_.size() + waiting_.size() >= PlasmaWindowList::kMaxWindows ||
+        (uuid != nullptr && uuid->size() > PlasmaWindowList::kMaxTextBytes)) {
+        refusedWindows_->add(1, "more windows than " +
+                                    std::to_string(PlasmaWindowList::kMaxWindows) +
+                                    " are not followed");
+        return;
+    }
+    waiting_.push_back(std::move(window));
+    askForMore();
+}
+
+// KWin answers each window with its whole state at once: asked for all at
+// once, a thousand windows would fill the socket faster than this reads it,
+// and KWin of Plasma 5 drops a client it cannot write to.
+void KWinWorkspace::askForMore() {
+    while (!waiting_.empty() && windows_.undescribed() < kWindowsAskedAtOnce) {
+        const auto& next = waiting_.front();
+        if (const auto* uuid = std::get_if<std::string>(&next)) {
+            addWindow(org_kde_plasma_window_management_get_window_by_uuid(manager_, uuid->c_str()));
+        } else {
+            addWindow(org_kde_plasma_window_management_get_window(manager_,
+                                                                  std::get<std::uint32_t>(next)));
+        }
+        waiting_.pop_front();
+    }
 }
 
 void KWinWorkspace::addWindow(org_kde_plasma_window* window) {

@@ -1,20 +1,12 @@
 #include "platform/kwin/PlasmaWindowList.h"
 
 #include <algorithm>
-#include <cctype>
-
-#include "platform/workspace/DesktopEntryIndex.h"
 
 namespace vnl::kwin {
 namespace {
 
 std::string clipped(std::string_view text) {
     return std::string(text.substr(0, PlasmaWindowList::kMaxTextBytes));
-}
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(
-        a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 }  // namespace
@@ -113,25 +105,16 @@ std::vector<const PlasmaWindowList::Window*> PlasmaWindowList::windows() const {
     return described;
 }
 
-workspace::WindowHints PlasmaWindowList::hintsOf(const Window& window,
-                                                 const workspace::DesktopEntryIndex& entries) {
+std::size_t PlasmaWindowList::undescribed() const {
+    return static_cast<std::size_t>(std::ranges::count(windows_, false, &Window::described));
+}
+
+workspace::WindowHints PlasmaWindowList::hintsOf(const Window& window) {
     workspace::WindowHints hints;
     hints.present = true;
     hints.pid = window.pid;
     hints.appId = window.appId;
     hints.wmClassInstance = window.resourceName;
-    if (window.appId.empty() || entries.byId(window.appId) != nullptr) {
-        return hints;
-    }
-    // KWin lower-cases an X window's class, which StartupWMClass spells as
-    // the window does: such a window names the entry by its id.
-    auto byClass = std::ranges::find_if(entries.entries(), [&](const workspace::DesktopEntry& e) {
-        return e.usable() && !e.startupWMClass().empty() &&
-               equalIgnoringCase(e.startupWMClass(), window.appId);
-    });
-    if (byClass != entries.entries().end()) {
-        hints.appId = byClass->id();
-    }
     return hints;
 }
 

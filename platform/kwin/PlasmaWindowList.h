@@ -5,10 +5,10 @@
 //
 // KWin gives a window's app_id as its desktop file name when the window names
 // one (a native window's app_id, an X window's _KDE_NET_WM_DESKTOP_FILE or
-// _GTK_APPLICATION_ID) and as its lower-cased WM_CLASS class otherwise, and
-// the resource name as the WM_CLASS instance. Through the same desktop
-// entries and rules as on X (IdentityResolver), a native window and an X
-// window of one application therefore resolve to one identity.
+// _GTK_APPLICATION_ID) and as its WM_CLASS class otherwise (lower-cased by
+// Plasma 5), and the resource name as the WM_CLASS instance. Through the same
+// desktop entries and rules as on X (IdentityResolver), a native window and an
+// X window of one application therefore resolve to one identity.
 //
 // A window counts once KWin has sent its initial state, so that no window is
 // seen half described. When one window becomes active before the one before
@@ -29,10 +29,6 @@
 #include "platform/workspace/AppIdentity.h"
 #include "platform/workspace/WindowFrame.h"
 #include "platform/workspace/WindowHints.h"
-
-namespace vnl::workspace {
-class DesktopEntryIndex;
-}
 
 namespace vnl::kwin {
 
@@ -72,11 +68,12 @@ class PlasmaWindowList {
     // The described windows, in the order they came.
     std::vector<const Window*> windows() const;
     std::size_t size() const { return windows_.size(); }
+    // How many windows have not had their initial state yet.
+    std::size_t undescribed() const;
 
     // What the window says of its application, in the terms IdentityResolver
     // reads.
-    static workspace::WindowHints hintsOf(const Window& window,
-                                          const workspace::DesktopEntryIndex& entries);
+    static workspace::WindowHints hintsOf(const Window& window);
 
   private:
     Window* find(Id id);

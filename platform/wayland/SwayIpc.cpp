@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace vnl::wayland {
 namespace {
@@ -16,6 +17,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kMagic = "i3-ipc";
+constexpr std::string_view kSocketPrefix = "sway-ipc.";
+constexpr std::string_view kSocketSuffix = ".sock";
 constexpr std::size_t kHeaderBytes = kMagic.size() + 2 * sizeof(std::uint32_t);
 
 // The connection's socket, closed when the question is done.
@@ -115,6 +118,10 @@ bool readAll(int fd, char* out, std::size_t count, Clock::time_point deadline) {
     return true;
 }
 
+bool allDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 std::string header(std::uint32_t length, std::uint32_t type) {
     std::string bytes(kMagic);
     bytes.append(reinterpret_cast<const char*>(&length), sizeof length);
@@ -164,6 +171,24 @@ std::optional<std::string> SwayIpc::ask(const std::string& socket, std::uint32_t
         return std::nullopt;
     }
     return payload;
+}
+
+std::string SwayIpc::socketOf(const std::string& told, pid_t compositor) {
+    const std::filesystem::path path(told);
+    const std::string name = path.filename();
+    if (compositor <= 0 || !name.starts_with(kSocketPrefix) || !name.ends_with(kSocketSuffix)) {
+        return told;
+    }
+    const std::string_view ids = std::string_view(name).substr(
+        kSocketPrefix.size(), name.size() - kSocketPrefix.size() - kSocketSuffix.size());
+    const auto dot = ids.rfind('.');
+    if (dot == std::string_view::npos || !allDigits(ids.substr(0, dot)) ||
+        !allDigits(ids.substr(dot + 1))) {
+        return told;
+    }
+    const std::string ownName = std::string(kSocketPrefix) + std::string(ids.substr(0, dot)) +
+                                "." + std::to_string(compositor) + std::string(kSocketSuffix);
+    return (path.parent_path() / ownName).string();
 }
 
 }  // namespace vnl::wayland

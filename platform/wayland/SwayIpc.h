@@ -28,6 +28,13 @@ class SwayIpc {
     // (process `compositor`) does not answer there within the bounds.
     static std::optional<std::string> ask(const std::string& socket, std::uint32_t type,
                                           pid_t compositor, std::string& whyNot);
+
+    // sway names its socket after itself (sway-ipc.<uid>.<pid>.sock), and
+    // SWAYSOCK keeps the name of the sway the session started with: one
+    // started again since listens beside it under its own pid. The socket
+    // of process `compositor` so named beside `told`; `told` itself when
+    // its name is not of that form.
+    static std::string socketOf(const std::string& told, pid_t compositor);
 };
 
 }  // namespace vnl::wayland

@@ -29,6 +29,18 @@ int millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
 
 std::unique_ptr<WaylandConnection> WaylandConnection::open(const std::string& socket,
                                                            std::string& whyNot) {
+    auto connection = connect(socket, whyNot);
+    if (connection && !connection->roundTrip()) {
+        whyNot = "the compositor at \"" + socket + "\" did not list its globals within " +
+                 std::to_string(kRoundTripDeadline.count()) + " ms" +
+                 (connection->alive() ? std::string() : " (" + connection->failure() + ")");
+        return nullptr;
+    }
+    return connection;
+}
+
+std::unique_ptr<WaylandConnection> WaylandConnection::connect(const std::string& socket,
+                                                              std::string& whyNot) {
     wl_display* display = wl_display_connect(socket.c_str());
     if (display == nullptr) {
         whyNot = "no compositor accepts a connection at \"" + socket + "\" (" +
@@ -40,14 +52,13 @@ std::unique_ptr<WaylandConnection> WaylandConnection::open(const std::string& so
         .global = &WaylandConnection::onGlobal,
         .global_remove = &WaylandConnection::onGlobalRemove,
     };
+    static constexpr wl_callback_listener listed = {.done = &WaylandConnection::onListed};
     connection->registry_ = wl_display_get_registry(display);
     wl_registry_add_listener(connection->registry_, &listener, connection.get());
-    if (!connection->roundTrip()) {
-        whyNot = "the compositor at \"" + socket + "\" did not list its globals within " +
-                 std::to_string(kRoundTripDeadline.count()) + " ms" +
-                 (connection->alive() ? std::string() : " (" + connection->failure() + ")");
-        return nullptr;
-    }
+    // Answered once every global has been told.
+    connection->listing_ = wl_display_sync(display);
+    wl_callback_add_listener(connection->listing_, &listed, connection.get());
+    connection->flush();
     return connection;
 }
 
@@ -58,6 +69,9 @@ WaylandConnection::~WaylandConnection() {
     if (globalsOverLimit_ > 0) {
         log::info("wayland: %llu globals past the first %zu were not kept (total)",
                   static_cast<unsigned long long>(globalsOverLimit_), kMaxGlobals);
+    }
+    if (listing_ != nullptr) {
+        wl_callback_destroy(listing_);
     }
     if (registry_ != nullptr) {
         wl_registry_destroy(registry_);
@@ -112,6 +126,10 @@ bool WaylandConnection::flush() {
     }
     // EAGAIN: the socket is full; what is left goes with the next flush.
     return wl_display_flush(display_) >= 0 || errno == EAGAIN;
+}
+
+bool WaylandConnection::hasRoom() {
+    return alive() && wl_display_flush(display_) >= 0;
 }
 
 bool WaylandConnection::alive() const {
@@ -181,8 +199,14 @@ void WaylandConnection::onGlobal(void* data, wl_registry* /*registry*/, std::uin
     self->globals_.push_back({name, interface, version});
 }
 
-void WaylandConnection::onGlobalRemove(void* data, wl_registry* /*registry*/,
-                                       std::uint32_t name) {
+void WaylandConnection::onListed(void* data, wl_callback* callback, std::uint32_t /*serial*/) {
+    auto* self = static_cast<WaylandConnection*>(data);
+    wl_callback_destroy(callback);
+    self->listing_ = nullptr;
+    self->listed_ = true;
+}
+
+void WaylandConnection::onGlobalRemove(void* data, wl_registry* /*registry*/, std::uint32_t name) {
     auto* self = static_cast<WaylandConnection*>(data);
     std::erase_if(self->globals_, [name](const Global& global) { return global.name == name; });
 }

@@ -66,6 +66,7 @@ std::uint32_t toExtent(double value, std::int32_t origin, std::uint32_t extent) 
 }  // namespace
 
 std::unique_ptr<WlrootsEventSink> WlrootsEventSink::open(const std::string& socket,
+                                                         runloop::FdWatcher& loop,
                                                          std::string& whyNot) {
     std::unique_ptr<WlrootsEventSink> sink(new WlrootsEventSink);
     sink->connection_ = WaylandConnection::open(socket, whyNot);
@@ -111,18 +112,26 @@ std::unique_ptr<WlrootsEventSink> WlrootsEventSink::open(const std::string& sock
                  ")";
         return nullptr;
     }
+    sink->flow_ =
+        std::make_unique<WaylandEventFlow>(connection, loop, "the compositor at " + socket);
     return sink;
 }
 
 WlrootsEventSink::~WlrootsEventSink() {
-    if (connection_ && connection_->alive()) {
+    flow_.reset();
+    const bool alive = connection_ && connection_->alive();
+    if (alive) {
         releaseEverything();
-        if (pointer_ != nullptr) {
-            zwlr_virtual_pointer_v1_destroy(pointer_);
-        }
-        if (keyboard_ != nullptr) {
-            zwp_virtual_keyboard_v1_destroy(keyboard_);
-        }
+    }
+    // On a connection that ended the requests go nowhere; the proxies are
+    // freed all the same.
+    if (pointer_ != nullptr) {
+        zwlr_virtual_pointer_v1_destroy(pointer_);
+    }
+    if (keyboard_ != nullptr) {
+        zwp_virtual_keyboard_v1_destroy(keyboard_);
+    }
+    if (alive) {
         connection_->flush();
     }
     outputs_.reset();
@@ -176,7 +185,7 @@ void WlrootsEventSink::mouseMoveBy(double dx, double dy, ModifierFlags modifiers
 }
 
 void WlrootsEventSink::scroll(std::int32_t verticalPixels, std::int32_t horizontalPixels) {
-    if (!ready() || pointer_ == nullptr) {
+    if (!connection_->alive() || pointer_ == nullptr) {
         return;
     }
     // Up and left are negative axis values on Wayland.
@@ -189,21 +198,8 @@ bool WlrootsEventSink::delivers() const {
     return connection_->alive();
 }
 
-bool WlrootsEventSink::ready() {
-    if (connection_->dispatchArrived() && connection_->alive()) {
-        return true;
-    }
-    if (!failureSaid_) {
-        failureSaid_ = true;
-        log::error("events: the connection to the compositor at %s failed (%s); keyboard and "
-                   "mouse events are dropped",
-                   connection_->socket().c_str(), connection_->failure().c_str());
-    }
-    return false;
-}
-
 void WlrootsEventSink::sendKey(std::uint16_t keyCode, ModifierFlags modifiers, bool down) {
-    if (!ready()) {
+    if (!connection_->alive()) {
         return;
     }
     std::uint32_t keysym = events::VirtualKeyTable::keysymFor(keyCode);
@@ -224,7 +220,7 @@ void WlrootsEventSink::sendKey(std::uint16_t keyCode, ModifierFlags modifiers, b
 }
 
 bool WlrootsEventSink::pointerReady() {
-    if (!ready()) {
+    if (!connection_->alive()) {
         return false;
     }
     if (pointer_ == nullptr) {

@@ -16,10 +16,13 @@
 // discrete axis steps. Wayland tells no client where the pointer is, so
 // pointerPosition() knows nothing.
 //
-// Requests are written without waiting; the compositor's few events (outputs)
-// are read, never waited for, at each call, but for a move to a point right
-// after an output came, which waits at most kOutputWait for its place. A compositor that fails the
-// connection is said once; events are dropped from then on.
+// An events peer (events::EventPeer, WaylandEventFlow): requests are written
+// without waiting and only while the socket takes them; the compositor's few
+// events (outputs) are read on the loop as they come. A move to a point
+// right after an output came is the one exception: it waits at most
+// kOutputWait for that output's place. What waits while the compositor reads
+// nothing, and a new connection once it is gone, are the holder's
+// (ReconnectingEventSink).
 
 #include <chrono>
 #include <cstdint>
@@ -28,10 +31,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/events/EventSink.h"
+#include "platform/events/EventPeer.h"
 #include "platform/events/ModifierHold.h"
 #include "platform/events/WheelAccumulator.h"
+#include "platform/runloop/FdWatcher.h"
 #include "platform/wayland/VirtualKeymap.h"
+#include "platform/wayland/WaylandEventFlow.h"
 
 struct wl_seat;
 struct zwp_virtual_keyboard_v1;
@@ -42,7 +47,7 @@ namespace vnl::wayland {
 class OutputLayout;
 class WaylandConnection;
 
-class WlrootsEventSink : public events::EventSink {
+class WlrootsEventSink : public events::EventPeer {
   public:
     // How long a move to a point waits for the place of an output that has
     // just come.
@@ -50,8 +55,9 @@ class WlrootsEventSink : public events::EventSink {
 
     // Nothing, with the reason, when the compositor at the socket offers no
     // virtual keyboard. Without the virtual pointer, mouse events are
-    // dropped (said once).
-    static std::unique_ptr<WlrootsEventSink> open(const std::string& socket, std::string& whyNot);
+    // dropped (said once). The connection is read on the loop.
+    static std::unique_ptr<WlrootsEventSink> open(const std::string& socket,
+                                                  runloop::FdWatcher& loop, std::string& whyNot);
     ~WlrootsEventSink() override;
     WlrootsEventSink(const WlrootsEventSink&) = delete;
     WlrootsEventSink& operator=(const WlrootsEventSink&) = delete;
@@ -69,11 +75,17 @@ class WlrootsEventSink : public events::EventSink {
     std::optional<events::Point> pointerPosition() override { return std::nullopt; }
     bool delivers() const override;
 
+    State state() override { return flow_->state(); }
+    bool lost() const override { return flow_->lost(); }
+    std::string whyLost() const override { return flow_->whyLost(); }
+    void setStateHandler(std::function<void()> handler) override {
+        flow_->setHandler(std::move(handler));
+    }
+
   private:
     enum class ButtonChange { Stay, Press, Release };
 
     WlrootsEventSink() = default;
-    bool ready();
     void sendKey(std::uint16_t keyCode, events::ModifierFlags modifiers, bool down);
     bool pointerReady();
     // Without a point the pointer stays where it is.
@@ -88,6 +100,7 @@ class WlrootsEventSink : public events::EventSink {
     void releaseEverything();
 
     std::unique_ptr<WaylandConnection> connection_;
+    std::unique_ptr<WaylandEventFlow> flow_;
     std::unique_ptr<VirtualKeymap> keymap_;
     wl_seat* seat_ = nullptr;
     zwp_virtual_keyboard_v1* keyboard_ = nullptr;
@@ -98,7 +111,6 @@ class WlrootsEventSink : public events::EventSink {
         [this](std::uint32_t code, bool down) { fakeKey(code, down); }};
     VirtualKeymap::Modifiers lastModifiers_;
     bool buttonHeld_ = false;
-    bool failureSaid_ = false;
     bool noPointerSaid_ = false;
     events::WheelAccumulator verticalWheel_;
     events::WheelAccumulator horizontalWheel_;

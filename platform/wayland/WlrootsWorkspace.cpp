@@ -106,11 +106,13 @@ std::optional<std::vector<workspace::WindowFrame>> WlrootsWorkspace::frontWindow
     }
     std::string why;
     std::optional<SwayTreeReader::Tree> tree;
-    if (auto answer = SwayIpc::ask(swaySocket_, SwayIpc::kGetTree, compositor(), why)) {
+    const pid_t sway = compositor();
+    const std::string socket = SwayIpc::socketOf(swaySocket_, sway);
+    if (auto answer = SwayIpc::ask(socket, SwayIpc::kGetTree, sway, why)) {
         tree = SwayTreeReader::read(*answer, why);
     }
     if (!tree) {
-        ipcFailure_ = "sway's IPC at " + swaySocket_ + " told no windows: " + why;
+        ipcFailure_ = "sway's IPC at " + socket + " told no windows: " + why;
         VNL_LOG_LIMITED(LOG_WARNING, "workspace: %s", ipcFailure_.c_str());
         return std::nullopt;
     }
@@ -151,13 +153,11 @@ std::string WlrootsWorkspace::whyNoWindowFrames() const {
 
 void WlrootsWorkspace::readEvents() {
     if (!connection_->dispatchArrived()) {
-        if (!failureSaid_) {
-            failureSaid_ = true;
-            log::error("workspace: the connection to the compositor at %s failed (%s); the "
-                       "application in front is no longer followed",
-                       connection_->socket().c_str(), connection_->failure().c_str());
-        }
         watch_.reset();
+        if (lossHandler_) {
+            lossHandler_("the connection to the compositor at " + connection_->socket() +
+                         " ended (" + connection_->failure() + ")");
+        }
         return;
     }
     refreshFront();

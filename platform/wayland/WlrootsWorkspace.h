@@ -13,13 +13,14 @@
 // Running applications are the listed windows' applications, each once.
 //
 // The window list tells no frames. sway tells them through its IPC (the
-// socket SWAYSOCK names): the front application's shown windows, the one
+// socket SWAYSOCK names, or the one beside it of a sway started again
+// since, SwayIpc::socketOf): the front application's shown windows, the one
 // with the focus first, are read from its tree at each question. Other
 // wlroots compositors tell no client where windows are, which
 // whyNoWindowFrames() says.
 //
-// A compositor that fails the connection is said once; the application in
-// front then stays as it was.
+// A compositor that fails the connection is told to the loss handler; the
+// application in front then stays as it was.
 
 #include <map>
 #include <memory>
@@ -28,7 +29,7 @@
 #include "platform/runloop/FdWatcher.h"
 #include "platform/wayland/ToplevelList.h"
 #include "platform/workspace/DesktopEntryIndex.h"
-#include "platform/workspace/Workspace.h"
+#include "platform/workspace/WorkspacePeer.h"
 
 struct wl_array;
 struct zwlr_foreign_toplevel_manager_v1;
@@ -38,7 +39,7 @@ namespace vnl::wayland {
 
 class WaylandConnection;
 
-class WlrootsWorkspace : public workspace::Workspace {
+class WlrootsWorkspace : public workspace::WorkspacePeer {
   public:
     // Nothing, with the reason, when the compositor at the socket lists no
     // top-level windows to clients.
@@ -56,6 +57,7 @@ class WlrootsWorkspace : public workspace::Workspace {
     std::vector<workspace::AppIdentity> runningApplications() const override;
     std::optional<std::vector<workspace::WindowFrame>> frontWindowFrames() const override;
     std::string whyNoWindowFrames() const override;
+    void setLossHandler(LossHandler handler) override { lossHandler_ = std::move(handler); }
 
   private:
     struct Handle {
@@ -88,7 +90,7 @@ class WlrootsWorkspace : public workspace::Workspace {
     workspace::AppIdentity front_;
     std::string frontAppId_;
     FrontAppHandler handler_;
-    bool failureSaid_ = false;
+    LossHandler lossHandler_;
     std::string swaySocket_;
     // Why sway's IPC did not tell the frames the last time it was asked.
     mutable std::string ipcFailure_;

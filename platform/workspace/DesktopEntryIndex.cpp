@@ -87,7 +87,13 @@ const DesktopEntry* DesktopEntryIndex::byId(std::string_view id) const {
 
 const DesktopEntry* DesktopEntryIndex::byStartupWMClass(std::string_view windowClass) const {
     auto found = byWindowClass_.find(std::string(windowClass));
-    return found != byWindowClass_.end() ? &entries_[found->second] : nullptr;
+    if (found == byWindowClass_.end()) {
+        found = byLowerWindowClass_.find(lowerAscii(windowClass));
+        if (found == byLowerWindowClass_.end()) {
+            return nullptr;
+        }
+    }
+    return &entries_[found->second];
 }
 
 const DesktopEntry* DesktopEntryIndex::byFileName(std::string_view name) const {
@@ -99,6 +105,7 @@ void DesktopEntryIndex::read() {
     entries_.clear();
     byId_.clear();
     byWindowClass_.clear();
+    byLowerWindowClass_.clear();
     byLowerId_.clear();
     stamps_.clear();
     overLimit_ = false;
@@ -112,6 +119,7 @@ void DesktopEntryIndex::read() {
         byLowerId_.emplace(lowerAscii(entries_[i].id()), i);
         if (!entries_[i].startupWMClass().empty()) {
             byWindowClass_.emplace(entries_[i].startupWMClass(), i);
+            byLowerWindowClass_.emplace(lowerAscii(entries_[i].startupWMClass()), i);
         }
     }
     if (overLimit_) {

@@ -35,7 +35,9 @@ class DesktopEntryIndex {
 
     // The usable entry of that id, or nullptr.
     const DesktopEntry* byId(std::string_view id) const;
-    // The first usable entry whose StartupWMClass is exactly `windowClass`.
+    // The first usable entry whose StartupWMClass is exactly `windowClass`,
+    // else the first that is so ignoring ASCII case: a compositor may list an
+    // X window under its class lower-cased (KWin of Plasma 5).
     const DesktopEntry* byStartupWMClass(std::string_view windowClass) const;
     // The first usable entry whose id equals `name` ignoring ASCII case:
     // window classes are often a capitalised file name ("Firefox").
@@ -63,6 +65,7 @@ class DesktopEntryIndex {
     std::vector<DesktopEntry> entries_;
     std::unordered_map<std::string, std::size_t> byId_;
     std::unordered_map<std::string, std::size_t> byWindowClass_;
+    std::unordered_map<std::string, std::size_t> byLowerWindowClass_;
     std::unordered_map<std::string, std::size_t> byLowerId_;
     bool overLimit_ = false;
 };

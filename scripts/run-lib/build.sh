@@ -17,11 +17,14 @@ launcher="$build_dir/TesselBackgrounder/TesselLauncher"
 application="$build_dir/app/TesselQV"
 plugin_info="$build_dir/app/Helpers/TesselEthernetMIDIDriver.plist"
 desktop_entry="$build_dir/app/Helpers/TesselQV.desktop"
+shell_extension_tool="$build_dir/platform/gnome/install/install-shell-extension"
+shell_extension_variants="$build_dir/platform/gnome/extension"
 
 # Only what runs is built: no tests, no benchmarks. Beside the services, the
-# driver plug-in and the launcher, which the start installs.
+# driver plug-in and the launcher, which the start installs, and the tool that
+# installs the GNOME Shell extension.
 build_targets() {  # SIMULATE
-  printf '%s\n' TesselEthernetMIDIDriver TesselLauncher
+  printf '%s\n' TesselEthernetMIDIDriver TesselLauncher install-shell-extension
   service_targets "$1"
 }
 

@@ -82,52 +82,21 @@ install_suite() {  # DATA CONFIG
 
 # On GNOME's Wayland session nothing tells a program which window is in front
 # but our GNOME Shell extension: an installation puts it into the user's own
-# data folder whenever GNOME Shell is installed, and enables it in the
-# user's settings. The shell loads a new extension only at login, so a
-# simulation, which changes nothing of the user's session, installs none.
+# data folder whenever GNOME Shell is installed, made for the shell found,
+# answering the MIDI server and the agent this start installs; it is enabled
+# as GNOME's own tools enable it, and what the running shell makes of it is
+# said with what to do. The tool does it as TesselQV's installer does; each
+# of its steps has a deadline. The shell loads a new extension only at login,
+# so a simulation, which changes nothing of the user's session, installs none.
 install_gnome_extension() {  # DATA
   command -v gnome-shell >/dev/null || return 0
-  local uuid=tessel-front-window@varnel.com file
-  local folder="$1/gnome-shell/extensions/$uuid"
-  mkdir -p "$folder"
-  for file in "$root/platform/gnome/extension/"*; do
-    install_file 0644 "$file" "$folder/$(basename "$file")"
+  local notes="$run_dir/gnome-extension-notes" line
+  "$shell_extension_tool" "$shell_extension_variants" "$1/gnome-shell/extensions" \
+    "$installed_server" "$installed_agent" 2>"$notes" 9>&- | while IFS= read -r line; do
+    echo "run: $line"
   done
-  enable_gnome_extension "$uuid"
-}
-
-# Each call to the settings or the shell is bounded: a session bus that does
-# not answer holds the start for seconds, not for ever.
-enable_gnome_extension() {  # UUID
-  local uuid=$1 enabled info how
-  how="gnome-extensions enable $uuid, then log out and in again"
-  if ! enabled=$(timeout 5 gsettings get org.gnome.shell enabled-extensions 2>/dev/null); then
-    echo "run: GNOME's settings cannot be read here; to use the suite on GNOME, enable the extension yourself: $how" >&2
-    return 0
-  fi
-  if [[ $(timeout 5 gsettings get org.gnome.shell disable-user-extensions 2>/dev/null) == true ]]; then
-    echo "run: GNOME Shell has user extensions turned off, so the keyset will not follow the application in front on GNOME; turn them on in the Extensions application" >&2
-  fi
-  if [[ $enabled != *"'$uuid'"* ]]; then
-    if [[ $enabled == *"[]" ]]; then
-      enabled="['$uuid']"
-    else
-      enabled="${enabled%]}, '$uuid']"
-    fi
-    # gsettings says nothing of a change it could not store: read it back.
-    timeout 5 gsettings set org.gnome.shell enabled-extensions "$enabled" 2>/dev/null
-    if [[ $(timeout 5 gsettings get org.gnome.shell enabled-extensions 2>/dev/null) != *"'$uuid'"* ]]; then
-      echo "run: the GNOME Shell extension $uuid could not be enabled in GNOME's settings; enable it yourself: $how" >&2
-      return 0
-    fi
-    echo "run: enabled the GNOME Shell extension $uuid"
-  fi
-  # Only GNOME's Wayland session needs it; a shell that runs there answers
-  # for its extensions, state 1 being "enabled".
-  [[ -n "${WAYLAND_DISPLAY:-}" ]] || return 0
-  info=$(timeout 5 gdbus call --session --dest org.gnome.Shell \
-    --object-path /org/gnome/Shell \
-    --method org.gnome.Shell.Extensions.GetExtensionInfo "$uuid" 2>/dev/null) || return 0
-  [[ $info != *"'state': <1.0>"* ]] || return 0
-  echo "run: GNOME Shell loads the new extension $uuid at the next login: until you log out and in again, the keyset does not follow the application in front and mouse actions at a point are dropped" >&2
+  while IFS= read -r line; do
+    echo "run: $line" >&2
+  done <"$notes"
+  rm -f "$notes"
 }

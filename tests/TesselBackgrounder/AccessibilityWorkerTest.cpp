@@ -18,6 +18,7 @@
 #include "platform/runloop/Executor.h"
 #include "platform/runloop/SteadyClock.h"
 #include "platform/workspace/FakeWorkspace.h"
+#include "tests/fixtures/Bounds.h"
 #include "tests/fixtures/Eventually.h"
 #include "tests/fixtures/RunOn.h"
 
@@ -28,7 +29,7 @@ namespace message = vnl::common::message;
 using Bytes = vnl::ports::Bytes;
 
 constexpr pid_t kEditorPid = 4242;
-constexpr auto kPatience = 10s;
+constexpr auto kPatience = vnl::test::kEventBound;
 
 // Every window list waits until the test lets them all through.
 class HeldAccessibility : public vnl::ax::Accessibility {

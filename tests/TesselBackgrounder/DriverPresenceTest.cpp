@@ -20,6 +20,7 @@
 #include "platform/runloop/Executor.h"
 #include "platform/runloop/SteadyClock.h"
 #include "platform/workspace/FakeWorkspace.h"
+#include "tests/fixtures/Bounds.h"
 #include "tests/fixtures/Eventually.h"
 #include "tests/fixtures/RunOn.h"
 #include "tests/fixtures/ScopedEnv.h"
@@ -32,7 +33,7 @@ namespace driver_presence_test {
 using namespace std::chrono_literals;
 
 // A loaded machine can take seconds to start a server and its driver.
-constexpr auto kPatience = 20s;
+constexpr auto kPatience = vnl::test::kEventBound;
 
 class DriverPresenceTest : public ::testing::Test {
   protected:

@@ -67,7 +67,7 @@ class CSocketDeviceTest : public DriverBench {
 // For what follows at once on an idle machine (the identity request on a new
 // connection) but can take seconds on a loaded one; the waits end as soon as
 // it happens.
-constexpr auto kPatience = 30s;
+constexpr auto kPatience = vnl::test::kEventBound;
 
 TEST_F(CSocketDeviceTest, AClosedConnectionReopensAtOnceAndTheUnitIsAskedAgain) {
     buildDriver();

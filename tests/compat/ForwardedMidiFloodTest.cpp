@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/fixtures/Bounds.h"
 #include "tests/fixtures/midi_flood/MidiFloodRig.h"
 
 namespace vnl {
@@ -24,7 +25,7 @@ using Clock = MidiFloodRig::Clock;
 constexpr double kUnitBytesPerSecond = 1'000'000;
 constexpr auto kFloodTime = 4s;
 constexpr auto kRequestInterval = 200ms;
-constexpr auto kSetUpPatience = 30s;
+constexpr auto kSetUpPatience = vnl::test::kStartBound;
 // The bounds. Requests: the typical answer (loaded CI machines stretch the
 // odd one), and none near the application's one-second give-up. MIDI: how
 // old it was when a client got it, from the driver's receive (the servers'

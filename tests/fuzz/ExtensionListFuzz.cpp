@@ -1,10 +1,13 @@
-// GNOME's enabled-extensions setting as gsettings prints it, with any text in
-// its place and any extension name: adding names the extension (where the
-// text is a list at all), taking out leaves no mention of it, and neither
-// grows the text by more than the one entry.
+// GNOME's lists of extensions as gsettings prints them, with any text in
+// their place and any extension name: a list read and written back reads as
+// the same entries; adding names the extension and keeps every other entry;
+// taking out leaves no entry of that name and every other entry as it was;
+// and text that is no list is left as it is.
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/gnome/EnabledExtensionList.h"
 #include "tests/fuzz/FuzzInput.h"
@@ -14,12 +17,15 @@ namespace {
 using vnl::gnome::EnabledExtensionList;
 
 constexpr std::uint8_t kMaxNameLength = 64;
-// An entry's quotes and separator beside the name, and the brackets of a
-// list made from nothing.
-constexpr std::size_t kEntryExtra = 6;
 
 std::string text(std::span<const std::uint8_t> bytes) {
     return {bytes.begin(), bytes.end()};
+}
+
+void expect(bool holds) {
+    if (!holds) {
+        std::abort();
+    }
 }
 
 }  // namespace
@@ -29,18 +35,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string uuid = text(input.take(input.byte() % kMaxNameLength));
     const std::string list = text(input.take(input.remaining()));
 
+    const auto entries = EnabledExtensionList::read(list);
     const std::string added = EnabledExtensionList::with(list, uuid);
-    if (list.ends_with("]") && !EnabledExtensionList::names(added, uuid)) {
-        std::abort();
+    const std::string left = EnabledExtensionList::without(list, uuid);
+    if (!entries) {
+        expect(added == list && left == list);
+        return 0;
     }
-    if (added.size() > list.size() + uuid.size() + kEntryExtra) {
-        std::abort();
-    }
-    for (const std::string& from : {list, added}) {
-        const std::string left = EnabledExtensionList::without(from, uuid);
-        if (EnabledExtensionList::names(left, uuid) || left.size() > from.size()) {
-            std::abort();
-        }
-    }
+    expect(EnabledExtensionList::read(EnabledExtensionList::write(*entries)) == entries);
+
+    std::vector<std::string> others = *entries;
+    std::erase(others, uuid);
+    expect(EnabledExtensionList::names(added, uuid));
+    auto addedEntries = EnabledExtensionList::read(added);
+    expect(addedEntries.has_value());
+    std::erase(*addedEntries, uuid);
+    expect(*addedEntries == others);
+
+    expect(!EnabledExtensionList::names(left, uuid));
+    expect(EnabledExtensionList::read(left) == others);
     return 0;
 }

@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             vnl::fuzz::require(window->appId.size() <= PlasmaWindowList::kMaxTextBytes);
             vnl::fuzz::require(window->title.size() <= PlasmaWindowList::kMaxTextBytes);
             const auto identity = vnl::workspace::IdentityResolver(noEntries).resolve(
-                PlasmaWindowList::hintsOf(*window, noEntries));
+                PlasmaWindowList::hintsOf(*window));
             const std::string& named = window->appId.empty() ? window->resourceName : window->appId;
             vnl::fuzz::require(identity.bundleId == named);
             vnl::fuzz::require(identity.pid == window->pid);

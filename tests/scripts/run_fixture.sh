@@ -15,14 +15,12 @@ home="$work/home"
 root="$work/checkout"
 state="$home/.local/state/vnl"
 user_support="$home/.local/share/Varnel"
-mkdir -p "$home" "$root/scripts" "$root/build" "$root/app/resources" "$root/TesselBackgrounder" \
-  "$root/platform/gnome"
+mkdir -p "$home" "$root/scripts" "$root/build" "$root/app/resources" "$root/TesselBackgrounder"
 cp -r "$src"/scripts/{run,run-lib,unit} "$root/scripts/"
 cp "$src/CMakePresets.json" "$root/"
 cp "$src/app/resources/VNL_Built_In_Commands.xml" "$root/app/resources/"
 cp "$src/TesselBackgrounder/TesselLauncher.desktop.in" "$src/TesselBackgrounder/KWinInputGrant.desktop.in" \
   "$root/TesselBackgrounder/"
-cp -r "$src/platform/gnome/extension" "$root/platform/gnome/"
 ln -s "$binary" "$root/build/release"
 # scripts/setup as it is, once it has noted its pid and whether it carries a
 # start's mark.
@@ -293,7 +291,7 @@ cat >"$slow_build/build.ninja" <<'NINJA'
 rule slow
   command = sleep 600
 build slow_step: slow
-build TesselEthernetMIDIDriver midi-server TesselBackground TesselLauncher TesselQV unit_simulator: phony slow_step
+build TesselEthernetMIDIDriver midi-server TesselBackground TesselLauncher TesselQV unit_simulator install-shell-extension: phony slow_step
 NINJA
 use_slow_build() { ln -sfn "$slow_build" "$root/build/release"; }
 use_this_build() { ln -sfn "$binary" "$root/build/release"; }

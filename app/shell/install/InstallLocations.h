@@ -27,6 +27,9 @@ struct InstallLocations {
     static constexpr char kDesktopEntry[] = "TesselQV.desktop";
     // A folder named after the extension's uuid.
     static constexpr char kShellExtension[] = "tessel-front-window@varnel.com";
+    // The GNOME Shell extension the application carries: one folder per
+    // generation of GNOME Shell.
+    static constexpr char kShellExtensionVariants[] = "gnome-shell-extension";
 
     std::filesystem::path helpers;
     std::filesystem::path driversFolder;

@@ -17,6 +17,7 @@
 #include "app/shell/setup/SetupPageFactory.h"
 #include "app/shell/setup/VNLSetupViewController.h"
 #include "app/surface/kit/QtOwnership.h"
+#include "platform/gnome/ShellExtensionInstaller.h"
 #include "platform/gnome/ShellExtensionSwitch.h"
 #include "platform/log/Log.h"
 #include "platform/workspace/ProcessLauncher.h"
@@ -278,8 +279,8 @@ bool VNLInstallerController::continueInstall() {
             if (auto failed = installDesktopEntry()) {
                 append(QString::fromStdString(*failed));
             }
-            if (auto note = installShellExtension()) {
-                append(QString::fromStdString(*note));
+            for (const std::string& note : installShellExtension()) {
+                append(QString::fromStdString(note));
             }
             if (auto failed = KWinInputGrant::install(locations_, names_.backgroundAppName)) {
                 append(QString::fromStdString(*failed));
@@ -349,35 +350,24 @@ std::optional<std::string> VNLInstallerController::installDesktopEntry() {
 
 // On GNOME's Wayland session only our GNOME Shell extension tells which
 // window is in front. It goes in where GNOME Shell is installed and the
-// application carries it; enabling it asks GNOME's settings and the running
-// shell, each with a deadline of a few seconds, on this thread. The shell
-// loads a new extension at the next login, which the user is told.
-std::optional<std::string> VNLInstallerController::installShellExtension() {
+// application carries it, answering the agent and the MIDI server it
+// installs; enabling it asks GNOME's settings and the running shell, each
+// with a deadline of a few seconds, on this thread.
+std::vector<std::string> VNLInstallerController::installShellExtension() {
     std::error_code error;
-    if (!gnome::ShellExtensionSwitch::shellInstalled() ||
-        !fs::exists(locations_.helpers / InstallLocations::kShellExtension, error)) {
-        return std::nullopt;
+    const fs::path variants = locations_.helpers / InstallLocations::kShellExtensionVariants;
+    if (!gnome::ShellExtensionSwitch::shellInstalled() || !fs::exists(variants, error)) {
+        return {};
     }
-    fs::create_directories(locations_.shellExtensionsFolder, error);
-    if (error) {
-        return "cannot make " + locations_.shellExtensionsFolder.string() + ": " +
-               error.message();
-    }
-    if (auto failed = installResource(InstallLocations::kShellExtension,
-                                      locations_.shellExtension())) {
-        return failed;
-    }
-    if (auto failed = gnome::ShellExtensionSwitch::enable(InstallLocations::kShellExtension)) {
-        return "the GNOME Shell extension is installed but not enabled: " + *failed;
-    }
+    gnome::ShellExtensionInstaller::Request request;
+    request.variants = variants;
+    request.extensions = locations_.shellExtensionsFolder;
+    request.callers = {locations_.installedMidiServer(),
+                       locations_.supportFolder() / names_.backgroundAppName};
+    request.shellVersion = gnome::ShellExtensionSwitch::installedVersion();
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (wayland != nullptr && *wayland != '\0' &&
-        gnome::ShellExtensionSwitch::state(InstallLocations::kShellExtension) ==
-            gnome::ShellExtensionSwitch::State::NeedsLogin) {
-        return "    log out and in again: GNOME Shell starts the new extension at the next "
-               "login; until then the keyset does not follow the application in front";
-    }
-    return std::nullopt;
+    request.wayland = wayland != nullptr && *wayland != '\0';
+    return gnome::ShellExtensionInstaller::install(request).notes;
 }
 
 void VNLInstallerController::terminateBackgroundApps() {

@@ -110,7 +110,8 @@ class VNLInstallerController : public QDialog {
                                                const std::filesystem::path& destination);
     std::optional<std::string> installVarnelSupport();
     std::optional<std::string> installDesktopEntry();
-    std::optional<std::string> installShellExtension();
+    // What the user must know of it, a line each.
+    std::vector<std::string> installShellExtension();
     void terminateBackgroundApps();
     void startAgent();
     void agentStageDone(const std::string& outcome);

@@ -1,5 +1,6 @@
 // The surface on GNOME's Wayland session, along the whole road: the real
-// GNOME Shell, headless with XWayland and our extension enabled,
+// GNOME Shell (the system's, or Debian 13's as CTest chooses), headless with
+// XWayland and our extension installed by the suite's installer,
 // midi-server with the driver plug-in on the shell's session bus, the unit
 // simulator, and recording windows of three applications, native (Wayland)
 // and X (XWayland). Each application's keyset gives M1 its own key; the
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +25,6 @@
 #include "tests/VNL_MIDI_Drivers/actions/RecorderWindows.h"
 #include "tests/fixtures/Bounds.h"
 #include "tests/fixtures/gnome/GnomeShellSession.h"
-#include "tests/support/SourcePaths.h"
 
 namespace vnl::driver_tests {
 namespace KeysetsOnGnomeTest {
@@ -51,21 +52,23 @@ fs::path WindowsFolder() {
 class KeysetsOnGnome : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!test::GnomeShellSession::available()) {
+        auto choice = test::GnomeShellSession::chosen();
+        if (!choice.skip.empty()) {
+            whyNoWorld = choice.skip;
             return;
         }
-        world = std::make_unique<World>();
+        world = std::make_unique<World>(std::move(choice.root));
     }
     static void TearDownTestSuite() { world.reset(); }
     void SetUp() override {
         if (!world) {
-            GTEST_SKIP() << "gnome-shell, Xwayland, dbus-daemon or setpriv is not installed";
+            GTEST_SKIP() << whyNoWorld;
         }
         ASSERT_TRUE(world->ready) << world->whyNot;
     }
 
     struct World {
-        World();
+        explicit World(std::optional<test::NewerDesktopRoot> root);
         ~World() {
             rig.stopServer();
             windows.clear();
@@ -74,7 +77,8 @@ class KeysetsOnGnome : public ::testing::Test {
         }
 
         KeysetsRig rig;
-        test::GnomeShellSession shell{test_support::sourcePath("platform/gnome/extension")};
+        // midi-server asks the extension, as the installed one does.
+        test::GnomeShellSession shell;
         fs::path windowsFolder = WindowsFolder();
         RecorderWindows windows{rig, windowsFolder, kPatience};
         bool ready = false;
@@ -91,9 +95,11 @@ class KeysetsOnGnome : public ::testing::Test {
     }
 
     static inline std::unique_ptr<World> world;
+    static inline std::string whyNoWorld;
 };
 
-KeysetsOnGnome::World::World() {
+KeysetsOnGnome::World::World(std::optional<test::NewerDesktopRoot> root)
+    : shell({MIDI_SERVER_PATH}, std::move(root)) {
     if (!shell.ready()) {
         whyNot = "gnome-shell did not start:\n" + shell.log();
         return;

@@ -4,7 +4,8 @@
 // plug-in, the unit simulator, and recording windows of three applications,
 // native (Wayland) and X (XWayland). Each application's keyset gives M1 its
 // own key; the driver must type it into the window in front, and follow
-// every switch.
+// every switch. The KWin is the system's (Plasma 5), or with
+// VNL_KWIN_OF_DEBIAN13 set the one of Debian 13's root (Plasma 6).
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +43,7 @@ constexpr char kPlainX[] = "key x plain";
 constexpr auto kPatience = vnl::test::kEventBound;
 constexpr auto kPollStep = 10ms;
 constexpr auto kReadyPatience = 500ms;
+constexpr char kNewerKWin[] = "VNL_KWIN_OF_DEBIAN13";
 
 const std::string& kOne = KeysetsRig::kOne;
 const std::string& kTwo = KeysetsRig::kTwo;
@@ -129,26 +132,35 @@ void WriteDesktopEntries(const fs::path& applications) {
 class KeysetsOnKWin : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (test::KWinServer::available()) {
-            world = std::make_unique<World>();
+        if (std::getenv(kNewerKWin) == nullptr) {
+            if (test::KWinServer::available()) {
+                world = std::make_unique<World>(std::nullopt);
+            }
+            return;
         }
+        auto root = test::NewerDesktopRoot::find();
+        if (!root || !test::KWinServer::available(*root)) {
+            whyNoWorld = root ? "Debian 13's root has no KWin" : test::NewerDesktopRoot::whyMissing();
+            return;
+        }
+        world = std::make_unique<World>(root);
     }
     static void TearDownTestSuite() { world.reset(); }
     void SetUp() override {
         if (!world) {
-            GTEST_SKIP() << "KWin, XWayland or dbus-daemon is not installed";
+            GTEST_SKIP() << whyNoWorld;
         }
         ASSERT_TRUE(world->ready) << world->whyNot;
     }
 
     struct World {
-        World();
+        explicit World(std::optional<test::NewerDesktopRoot> root);
         ~World() { rig.stopServer(); }
         void start(const std::string& id, Platform platform);
 
         KeysetsRig rig;
         // midi-server is granted KWin's fake input and window list.
-        test::KWinServer kwin{{MIDI_SERVER_PATH}};
+        test::KWinServer kwin;
         std::map<std::string, std::unique_ptr<Window>> windows;
         bool ready = false;
         std::string whyNot;
@@ -205,9 +217,11 @@ class KeysetsOnKWin : public ::testing::Test {
     }
 
     static inline std::unique_ptr<World> world;
+    static inline std::string whyNoWorld = "KWin, XWayland or dbus-daemon is not installed";
 };
 
-KeysetsOnKWin::World::World() {
+KeysetsOnKWin::World::World(std::optional<test::NewerDesktopRoot> root)
+    : kwin({MIDI_SERVER_PATH}, std::move(root)) {
     if (kwin.waylandSocket().empty()) {
         whyNot = "KWin did not start:\n" + kwin.log();
         return;
@@ -275,5 +289,20 @@ TEST_F(KeysetsOnKWin, TheKeysetFollowsEverySwitchBetweenNativeAndXWindows) {
     }
 }
 
+// KWin lists a new X window only once it has drawn it, long after it made it
+// active: its application's keyset comes all the same.
+TEST_F(KeysetsOnKWin, ANewlyOpenedXWindowGetsItsOwnKeyset) {
+    Window& one = window(kOne, Platform::Wayland);
+    bringToFront(one);
+    ASSERT_EQ(settle(one, kShiftedA), std::vector<std::string>{kShiftedA})
+        << "the keyset never followed";
+    Window opened(world->kwin, world->rig.root().path(), kTwo, Platform::X);
+    const auto shown = opened.until("focus", kPatience);
+    ASSERT_FALSE(shown.empty() || shown.back() != "focus") << "the new window never came up";
+    EXPECT_EQ(settle(opened, kShiftedB), std::vector<std::string>{kShiftedB})
+        << "the new window's keyset never came";
+}
+
 }  // namespace KeysetsOnKWinTest
 }  // namespace vnl::driver_tests
+

@@ -17,6 +17,7 @@
 #include "platform/ax/DeadlineScope.h"
 #include "platform/ax/RemoteAccessibility.h"
 #include "platform/log/Log.h"
+#include "tests/fixtures/Bounds.h"
 #include "tests/fixtures/Eventually.h"
 
 namespace vnl::ax {
@@ -28,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 constexpr pid_t kApplication = 4242;
 constexpr char kReplaced[] = "it was ended";
 constexpr char kFullLine[] = "holds as many elements as it may";
-constexpr auto kPatience = 10s;
+constexpr auto kPatience = vnl::test::kEventBound;
 
 std::vector<std::string> helper(int windows, std::chrono::milliseconds delay,
                                 std::size_t maxElements) {

@@ -9,6 +9,7 @@
 #include "platform/events/EventSink.h"
 #include "platform/log/Log.h"
 #include "platform/runloop/Executor.h"
+#include "platform/wayland/WaylandConnection.h"
 #include "platform/workspace/Workspace.h"
 #include "tests/fixtures/RunOn.h"
 #include "tests/fixtures/ScopedEnv.h"
@@ -27,9 +28,8 @@ struct Case {
 TEST(DesktopSession, WithoutALiveCompositorTheX11DisplayIsFollowed) {
     test::SilentCompositor silent;
     const Case cases[] = {
-        {"no WAYLAND_DISPLAY", {"", ":5", "/run/user/1", ""}, ""},
-        {"a socket nobody listens on", {"wayland-9", ":5", silent.folder(), ""}, "wayland-9"},
-        {"a compositor that never answers", {silent.path(), ":5", "", ""}, "did not list"},
+        {"no WAYLAND_DISPLAY", {"", ":5", "/run/user/1", "", ""}, ""},
+        {"a socket nobody listens on", {"wayland-9", ":5", silent.folder(), "", ""}, "wayland-9"},
     };
     for (const Case& c : cases) {
         log::Capture log;
@@ -50,7 +50,7 @@ TEST(DesktopBackends, ALiveCompositorNoBackendServesIsFoundAndSaidToBeNoneServed
     ASSERT_TRUE(compositor.ok());
     test::ScopedEnv noXWayland("DISPLAY", std::nullopt);
     log::Capture log;
-    DesktopSession session = DesktopSession::find({compositor.path(), "", "", "Bare"});
+    DesktopSession session = DesktopSession::find({compositor.path(), "", "", "Bare", ""});
     ASSERT_EQ(session.kind(), DesktopSession::Kind::Wayland);
     EXPECT_TRUE(session.offers("wl_seat"));
     EXPECT_FALSE(session.offers("zwp_virtual_keyboard_manager_v1"));
@@ -59,7 +59,7 @@ TEST(DesktopBackends, ALiveCompositorNoBackendServesIsFoundAndSaidToBeNoneServed
     runloop::Executor loop;
     loop.start();
     auto workspace = test::runOn(loop, [&] { return backends.makeWorkspace(loop); });
-    auto sink = backends.makeEventSink();
+    auto sink = test::runOn(loop, [&] { return backends.makeEventSink(loop); });
     EXPECT_FALSE(sink->delivers()) << "no XWayland either: the events reach nothing";
     const std::string all = log.all();
     EXPECT_NE(all.find("none of the desktops this suite serves"), std::string::npos) << all;
@@ -72,12 +72,53 @@ TEST(DesktopBackends, ALiveCompositorNoBackendServesIsFoundAndSaidToBeNoneServed
     loop.join();
 }
 
+// A compositor that does not answer at the start decides nothing: the
+// session is a Wayland one still, XWayland serves meanwhile (said once for
+// each need), and the compositor is asked again on the loop, which no
+// question holds.
+TEST(DesktopBackends, ACompositorThatHasNotAnsweredIsWaitedForWithXWaylandMeanwhile) {
+    test::SilentCompositor silent;
+    test::ScopedEnv noXWayland("DISPLAY", std::nullopt);
+    log::Capture log;
+    DesktopSession session = DesktopSession::find({silent.path(), ":5", "", "", ""});
+    ASSERT_EQ(session.kind(), DesktopSession::Kind::Wayland);
+    EXPECT_FALSE(session.answered());
+    EXPECT_TRUE(log.contains("did not list its globals within")) << log.all();
+
+    DesktopBackends backends(session);
+    runloop::Executor loop;
+    loop.start();
+    const auto before = std::chrono::steady_clock::now();
+    auto sink = test::runOn(loop, [&] { return backends.makeEventSink(loop); });
+    auto workspace = test::runOn(loop, [&] { return backends.makeWorkspace(loop); });
+    EXPECT_LT(std::chrono::steady_clock::now() - before,
+              wayland::WaylandConnection::kRoundTripDeadline)
+        << "no wait for the silent compositor";
+    const std::string all = log.all();
+    for (const char* said : {"until it answers, keys, clicks and scrolls from the surface reach "
+                             "only X applications (through XWayland, display \":5\")",
+                             "until it answers, the keyset follows only X applications"}) {
+        const auto at = all.find(said);
+        EXPECT_NE(at, std::string::npos) << all;
+        EXPECT_EQ(all.find(said, at + 1), std::string::npos) << all;
+    }
+    EXPECT_EQ(all.find("native Wayland windows"), std::string::npos)
+        << "nothing is said unserved yet: " << all;
+    test::runOn(loop, [&] {
+        sink.reset();
+        workspace.reset();
+    });
+    loop.stop();
+    loop.join();
+}
+
 TEST(DesktopBackends, AWaylandSessionNoBackendServesSaysSoOnceAndKeepsXWayland) {
     log::Capture log;
     DesktopBackends backends(DesktopSession::wayland("/run/user/1/wayland-1", {"wl_seat"},
-                                                     {"wayland-1", "", "/run/user/1", "Hypo"}));
-    auto first = backends.makeEventSink();
-    auto second = backends.makeEventSink();
+                                                     {"wayland-1", "", "/run/user/1", "Hypo", ""}));
+    runloop::Executor loop;
+    auto first = backends.makeEventSink(loop);
+    auto second = backends.makeEventSink(loop);
     ASSERT_NE(first, nullptr);
     const std::string all = log.all();
     auto said = all.find(kUnserved);
@@ -104,13 +145,14 @@ TEST(DesktopBackends, TheLineOfAnUnservedDesktopNamesOnlyTheBackendMeantForIt) {
     };
     // GNOME's own reason, with what to do, is the longest.
     constexpr std::size_t kShortLine = 560;
+    runloop::Executor loop;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desktop);
         log::Capture log;
         DesktopBackends backends(
             DesktopSession::wayland(nobody.folder() + "/wayland-none", c.globals,
-                                    {"wayland-none", ":1", nobody.folder(), c.desktop}));
-        auto sink = backends.makeEventSink();
+                                    {"wayland-none", ":1", nobody.folder(), c.desktop, ""}));
+        auto sink = backends.makeEventSink(loop);
         std::istringstream all(log.all());
         std::string line;
         while (std::getline(all, line) && line.find(kUnserved) == std::string::npos) {
@@ -129,7 +171,7 @@ TEST(DesktopBackends, TheLineOfAnUnservedDesktopNamesOnlyTheBackendMeantForIt) {
 TEST(DesktopBackends, OnWaylandThePointerIsOnlyReadAndItsPlaceIsSaidUnknownOnce) {
     log::Capture log;
     DesktopBackends backends(DesktopSession::wayland("/run/user/1/wayland-1", {"wl_seat"},
-                                                     {"wayland-1", ":1", "/run/user/1", "sway"}));
+                                                     {"wayland-1", ":1", "/run/user/1", "sway", ""}));
     auto pointer = backends.makePointerReader("the driver is told (0, 0)");
     EXPECT_FALSE(pointer->pointerPosition());
     EXPECT_FALSE(pointer->pointerPosition());

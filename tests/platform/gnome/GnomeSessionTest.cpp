@@ -1,7 +1,11 @@
 // The GNOME backend against a real, headless GNOME Shell with our extension
-// enabled: keys and clicks typed into a native Wayland window and an X client
-// through mutter's RemoteDesktop interface, and the front application followed
-// through the extension as windows of both kinds take the focus.
+// installed by the suite's installer (the system's shell, or Debian 13's as
+// CTest chooses): keys and clicks typed into a native Wayland window and an X
+// client through mutter's RemoteDesktop interface, the front application
+// followed through the extension as windows of both kinds take the focus, the
+// extension answering only the suite's programs and believed only from GNOME
+// Shell, and the extension turned off by the user running again after the
+// installer and a new login.
 
 #include <gtest/gtest.h>
 
@@ -22,15 +26,20 @@
 #include <thread>
 #include <vector>
 
+#include "platform/desktop/DesktopBackends.h"
 #include "platform/gnome/GnomeShellWorkspace.h"
 #include "platform/gnome/MutterRemoteDesktopSink.h"
 #include "platform/gnome/ShellExtension.h"
+#include "platform/gnome/ShellExtensionSwitch.h"
 #include "platform/gnome/ShellWindowReader.h"
+#include "platform/log/Log.h"
 #include "platform/runloop/Executor.h"
+#include "tests/fixtures/Eventually.h"
 #include "tests/fixtures/RunOn.h"
+#include "tests/fixtures/ScopedEnv.h"
+#include "tests/fixtures/desktop/SinkOnLoop.h"
 #include "tests/fixtures/gnome/GnomeShellSession.h"
 #include "tests/fixtures/wayland/RecorderWindowProcess.h"
-#include "tests/support/SourcePaths.h"
 
 namespace vnl::gnome {
 namespace gnome_session_test {
@@ -61,6 +70,14 @@ constexpr std::chrono::milliseconds kPointerStep{500};
 constexpr int kMaxLines = 1000;
 
 GnomeShellSession* session = nullptr;
+std::string whyNoSession;
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 // A recorder window (see RecorderWindow.h) as the GNOME tests use it.
 class Recorder {
@@ -136,6 +153,7 @@ class FrontChanges {
     void add(const workspace::AppIdentity& identity) {
         std::lock_guard lock(mutex_);
         seen_.push_back(identity);
+        pids_.push_back(identity.pid);
         changed_.notify_all();
     }
 
@@ -159,26 +177,130 @@ class FrontChanges {
         return told_;
     }
 
+    // Whether any change named that process, waited for or not.
+    bool heard(pid_t pid) {
+        std::lock_guard lock(mutex_);
+        return std::ranges::count(pids_, pid) > 0;
+    }
+
   private:
     std::string told_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<workspace::AppIdentity> seen_;
+    std::vector<pid_t> pids_;
 };
+
+// A workspace on a loop of its own, its changes heard.
+class Following {
+  public:
+    Following() {
+        loop_.start();
+        test::runOn(loop_, [this] {
+            workspace_ = GnomeShellWorkspace::open(loop_, session->busAddress(), reason_);
+            if (workspace_) {
+                workspace_->setFrontAppHandler(
+                    [this](const workspace::AppIdentity& identity) { changes.add(identity); });
+            }
+            return 0;
+        });
+    }
+    ~Following() {
+        test::runOn(loop_, [this] {
+            workspace_.reset();
+            return 0;
+        });
+    }
+    Following(const Following&) = delete;
+    Following& operator=(const Following&) = delete;
+
+    bool ready() const { return workspace_ != nullptr; }
+    const std::string& reason() const { return reason_; }
+
+    FrontChanges changes;
+
+  private:
+    runloop::Executor loop_;
+    std::unique_ptr<GnomeShellWorkspace> workspace_;
+    std::string reason_;
+};
+
+constexpr pid_t kImpostorPid = 1;
+
+// Says, as the extension would, that a window of another application is in
+// front. The bus has passed it on once it has answered a question asked
+// after it.
+void sendImpostor(BusConnection& stranger) {
+    sd_bus_message* signal = nullptr;
+    ASSERT_GE(sd_bus_message_new_signal(stranger.bus(), &signal, shell_extension::kObjectPath,
+                                        shell_extension::kInterface,
+                                        shell_extension::kFrontWindowChanged),
+              0);
+    BusMessage owned(signal);
+    sd_bus_message_append(signal, "a{sv}", 2, "wm-class", "s", "org.example.Impostor", "pid", "i",
+                          kImpostorPid);
+    ASSERT_GE(sd_bus_send(stranger.bus(), signal, nullptr), 0);
+    std::string error;
+    ASSERT_NE(stranger.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                            "GetId", kEventLimit, nullptr, error),
+              nullptr)
+        << error;
+}
+
+int onFrontHeard(sd_bus_message* message, void* heard, sd_bus_error*) {
+    if (auto window = ShellWindowReader::readWindow(message)) {
+        static_cast<std::vector<pid_t>*>(heard)->push_back(window->hints.pid);
+    }
+    return 0;
+}
+
+// The processes of every front window notice the connection receives.
+BusSlot listen(BusConnection& bus, std::vector<pid_t>& heard) {
+    sd_bus_slot* slot = nullptr;
+    sd_bus_match_signal(bus.bus(), &slot, nullptr, shell_extension::kObjectPath,
+                        shell_extension::kInterface, shell_extension::kFrontWindowChanged,
+                        onFrontHeard, &heard);
+    return BusSlot(slot);
+}
+
+std::string ownerOfTheName(BusConnection& bus) {
+    std::string error;
+    auto reply = bus.call(
+        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
+        kEventLimit,
+        [](sd_bus_message* m) { return sd_bus_message_append(m, "s", shell_extension::kBusName); },
+        error);
+    const char* owner = nullptr;
+    return reply && sd_bus_message_read(reply.get(), "s", &owner) >= 0 ? owner : "";
+}
+
+int countCalls(sd_bus_message* message, void* count, sd_bus_error*) {
+    if (sd_bus_message_is_method_call(message, nullptr, nullptr) > 0) {
+        ++*static_cast<int*>(count);
+    }
+    return 0;
+}
 
 class GnomeSessionTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!GnomeShellSession::available()) {
+        auto choice = GnomeShellSession::chosen();
+        if (!choice.skip.empty()) {
+            whyNoSession = choice.skip;
             return;
         }
-        session = new GnomeShellSession(test_support::sourcePath("platform/gnome/extension"));
+        session = new GnomeShellSession({}, std::move(choice.root));
         // One entry: a native and an X window of the recorder are one application.
         test::RecorderWindowProcess::writeDesktopEntry(session->dataHome() / "applications",
                                                        kRecorderId, kRecorderName, "TRec");
         setenv("XDG_DATA_HOME", session->dataHome().c_str(), 1);
         // The recorders find the session through these.
         setenv("WAYLAND_DISPLAY", session->waylandDisplay().c_str(), 1);
+        findX();
+    }
+
+    // The shell's XWayland, which a new login starts anew.
+    static void findX() {
         setenv("DISPLAY", session->xDisplay().c_str(), 1);
         setenv("XAUTHORITY", session->xAuthority().c_str(), 1);
     }
@@ -192,11 +314,16 @@ class GnomeSessionTest : public ::testing::Test {
 
     void SetUp() override {
         if (session == nullptr) {
-            GTEST_SKIP() << "gnome-shell, Xwayland, dbus-daemon or setpriv is not installed";
+            GTEST_SKIP() << whyNoSession;
         }
         ASSERT_TRUE(session->ready()) << session->log();
         std::string reason;
-        sink_ = MutterRemoteDesktopSink::open(session->busAddress(), reason);
+        const std::string address = session->busAddress();
+        sink_ = test::SinkOnLoop::open(
+            [address](runloop::Executor& loop, std::string& whyNot) {
+                return MutterRemoteDesktopSink::open(address, loop, loop, whyNot);
+            },
+            reason);
         ASSERT_NE(sink_, nullptr) << reason;
     }
 
@@ -301,7 +428,7 @@ class GnomeSessionTest : public ::testing::Test {
         EXPECT_FALSE(others) << "keys arrived without their Shift, or a Shift stayed down";
     }
 
-    std::unique_ptr<MutterRemoteDesktopSink> sink_;
+    std::unique_ptr<test::SinkOnLoop> sink_;
 };
 
 TEST_F(GnomeSessionTest, ShiftedKeysReachANativeWindowAndAnXClient) {
@@ -347,11 +474,16 @@ TEST_F(GnomeSessionTest, AClickLandsWhereItWasSent) {
     const events::Point corner{700, 900};
     ASSERT_TRUE(pointerReaches(native, middle, corner));
 
+    // The moves go without waiting: the pointer is there once the shell
+    // has made them.
+    const auto pointerAt = [&](events::Point point) {
+        return test::eventually([&] { return sink_->pointerPosition() == point; }, kEventLimit);
+    };
     sink_->mouseMove(corner, 0);
-    EXPECT_EQ(sink_->pointerPosition(), corner);
+    EXPECT_TRUE(pointerAt(corner));
     sink_->mouseDown(middle, 0);
     sink_->mouseUp(middle, 0);
-    EXPECT_EQ(sink_->pointerPosition(), events::wholePixels(middle));
+    EXPECT_TRUE(pointerAt(events::wholePixels(middle)));
     std::string line = native.next();
     std::string seen;
     for (int lines = 0; !line.empty() && !line.starts_with("button press 1 ") && lines < kMaxLines;
@@ -431,41 +563,100 @@ TEST_F(GnomeSessionTest, TheFrontFollowsSwitchesBetweenNativeAndXWindows) {
     });
 }
 
+// Another client of the session bus says another window is in front: not
+// heard. A real change after it, which reaches the workspace after the
+// stranger's notice, shows that the notice was read and passed over.
 TEST_F(GnomeSessionTest, OnlyTheExtensionIsHeard) {
+    Following following;
+    ASSERT_TRUE(following.ready()) << following.reason();
     Recorder native(Recorder::Kind::Native, kRecorderName, kRecorderId);
-    ASSERT_TRUE(native.waitFor("focus in"));
-    ASSERT_TRUE(waitForFront(native.pid()));
-    runloop::Executor loop;
-    std::string reason;
-    auto workspace = GnomeShellWorkspace::open(loop, session->busAddress(), reason);
-    ASSERT_NE(workspace, nullptr) << reason;
-    const auto before = workspace->frontApplication();
-    ASSERT_FALSE(before.bundleId.empty());
+    ASSERT_TRUE(following.changes.waitFor(kRecorderId, native.pid()));
 
-    // Another client of the session bus says another window is in front.
+    std::string reason;
     auto stranger = BusConnection::open(session->busAddress(), reason);
     ASSERT_NE(stranger, nullptr) << reason;
-    sd_bus_message* signal = nullptr;
-    ASSERT_GE(sd_bus_message_new_signal(stranger->bus(), &signal, shell_extension::kObjectPath,
-                                        shell_extension::kInterface,
-                                        shell_extension::kFrontWindowChanged),
-              0);
-    BusMessage owned(signal);
-    sd_bus_message_append(signal, "a{sv}", 2, "wm-class", "s", "org.example.Impostor", "pid", "i",
-                          1);
-    ASSERT_GE(sd_bus_send(stranger->bus(), signal, nullptr), 0);
-    sd_bus_flush(stranger->bus());
-    // A call after it on the same bus: the daemon has passed the signal on
-    // by the time it answers.
+    sendImpostor(*stranger);
+
+    Recorder other(Recorder::Kind::Native, kOtherName, kOtherId);
+    EXPECT_TRUE(following.changes.waitFor(kOtherId, other.pid())) << following.changes.told();
+    EXPECT_FALSE(following.changes.heard(kImpostorPid)) << following.changes.told();
+}
+
+// dbus-send stands for any program of the user's that is not the suite's:
+// whatever it asks, it gets "access denied", and the pointer stays.
+TEST_F(GnomeSessionTest, AProgramOtherThanTheSuitesIsDeniedAccess) {
+    if (!ChildProcess::onPath("dbus-send")) {
+        GTEST_SKIP() << "dbus-send is not installed";
+    }
+    const events::Point place{640, 512};
+    sink_->mouseMove(place, 0);
+    // The extension moves the pointer when its call comes.
+    ASSERT_TRUE(test::eventually([&] { return sink_->pointerPosition() == place; }, kEventLimit));
+    struct Case {
+        const char* method;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {"Follow", {}},
+        {"FrontWindow", {}},
+        {"Windows", {}},
+        {"Pointer", {}},
+        {"MovePointer", {"int32:10", "int32:10"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        const fs::path said = Recorder::reportFolder() / (std::string(c.method) + ".said");
+        std::vector<std::string> argv = {"dbus-send",
+                                         "--bus=" + session->busAddress(),
+                                         "--print-reply",
+                                         std::string("--dest=") + shell_extension::kBusName,
+                                         shell_extension::kObjectPath,
+                                         std::string(shell_extension::kInterface) + "." + c.method};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        ChildProcess send(argv, {}, said.string());
+        EXPECT_NE(send.join(), 0);
+        EXPECT_NE(readText(said).find("org.freedesktop.DBus.Error.AccessDenied: access denied"),
+                  std::string::npos)
+            << readText(said);
+    }
+    EXPECT_EQ(sink_->pointerPosition(), place);
+}
+
+// Changes of the window in front go to the connections that follow them, not
+// to every program that listens on the bus.
+TEST_F(GnomeSessionTest, TheFrontIsToldOnlyToItsFollowers) {
+    std::string reason;
+    auto follower = BusConnection::open(session->busAddress(), reason);
+    auto listener = BusConnection::open(session->busAddress(), reason);
+    ASSERT_TRUE(follower && listener) << reason;
+    std::vector<pid_t> followerHeard;
+    std::vector<pid_t> listenerHeard;
+    BusSlot followerMatch = listen(*follower, followerHeard);
+    BusSlot listenerMatch = listen(*listener, listenerHeard);
     std::string error;
-    ASSERT_NE(stranger->call(shell_extension::kBusName, shell_extension::kObjectPath,
-                             shell_extension::kInterface, shell_extension::kFrontWindow,
-                             std::chrono::seconds(30), nullptr, error),
+    ASSERT_NE(follower->call(shell_extension::kBusName, shell_extension::kObjectPath,
+                             shell_extension::kInterface, shell_extension::kFollow, kEventLimit,
+                             nullptr, error),
               nullptr)
         << error;
-    loop.post([&] { loop.stop(); });
-    loop.run();
-    EXPECT_EQ(workspace->frontApplication(), before);
+
+    Recorder native(Recorder::Kind::Native, kRecorderName, kRecorderId);
+    const auto end = std::chrono::steady_clock::now() + kEventLimit;
+    while (std::ranges::count(followerHeard, native.pid()) == 0 &&
+           std::chrono::steady_clock::now() < end) {
+        sd_bus_wait(follower->bus(), std::chrono::microseconds(kPollInterval).count());
+        follower->dispatch();
+    }
+    ASSERT_EQ(std::ranges::count(followerHeard, native.pid()), 1);
+    // A call after it: what the extension sent to every listener before its
+    // answer has come by then.
+    ASSERT_NE(listener->call(shell_extension::kBusName, shell_extension::kObjectPath,
+                             shell_extension::kInterface, shell_extension::kFrontWindow,
+                             kEventLimit, nullptr, error),
+              nullptr)
+        << error;
+    listener->dispatch();
+    EXPECT_TRUE(listenerHeard.empty());
 }
 
 TEST_F(GnomeSessionTest, WithoutTheExtensionTheReasonSaysHowToSetItUp) {
@@ -477,6 +668,181 @@ TEST_F(GnomeSessionTest, WithoutTheExtensionTheReasonSaysHowToSetItUp) {
     EXPECT_NE(reason.find(std::string("gnome-extensions enable ") + shell_extension::kUuid),
               std::string::npos)
         << reason;
+}
+
+// While the user has the extension turned off, another program of the
+// session takes its name and says a window is in front, and a click at a
+// point comes: the program is neither believed nor asked. Once the shell's
+// extension is back, the workspace opened before follows it again.
+TEST_F(GnomeSessionTest, TheExtensionIsBelievedOnlyFromGnomeShellAndFollowedWhenBack) {
+    Following following;
+    ASSERT_TRUE(following.ready()) << following.reason();
+    Recorder native(Recorder::Kind::Native, kRecorderName, kRecorderId);
+    ASSERT_TRUE(following.changes.waitFor(kRecorderId, native.pid()));
+
+    ASSERT_EQ(session->runUserTool({"gnome-extensions", "disable", shell_extension::kUuid}), 0);
+    std::string reason;
+    auto stranger = BusConnection::open(session->busAddress(), reason);
+    ASSERT_NE(stranger, nullptr) << reason;
+    int calls = 0;
+    sd_bus_slot* filter = nullptr;
+    ASSERT_GE(sd_bus_add_filter(stranger->bus(), &filter, countCalls, &calls), 0);
+    BusSlot counting(filter);
+    // Queued until the shell has let the name go.
+    ASSERT_GE(sd_bus_request_name(stranger->bus(), shell_extension::kBusName, SD_BUS_NAME_QUEUE),
+              0);
+    const char* unique = nullptr;
+    sd_bus_get_unique_name(stranger->bus(), &unique);
+    const auto end = std::chrono::steady_clock::now() + kEventLimit;
+    while (ownerOfTheName(*stranger) != unique && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    ASSERT_EQ(ownerOfTheName(*stranger), unique);
+    sendImpostor(*stranger);
+    sink_->mouseDown({640, 512}, 0);
+    sink_->mouseUp({640, 512}, 0);
+    while (sd_bus_process(stranger->bus(), nullptr) > 0) {
+    }
+    EXPECT_EQ(calls, 0) << "the program with the extension's name was asked";
+
+    ASSERT_GE(sd_bus_release_name(stranger->bus(), shell_extension::kBusName), 0);
+    ASSERT_EQ(session->runUserTool({"gnome-extensions", "enable", shell_extension::kUuid}), 0);
+    Recorder other(Recorder::Kind::Native, kOtherName, kOtherId);
+    EXPECT_TRUE(following.changes.waitFor(kOtherId, other.pid())) << following.changes.told();
+    EXPECT_FALSE(following.changes.heard(kImpostorPid)) << following.changes.told();
+}
+
+// A user who turned the extension off (gnome-extensions disable, which puts
+// it into the list that wins) and runs the installer again has it running at
+// once, and from the next login on: a new shell on the same settings. Last:
+// the login starts another shell.
+TEST_F(GnomeSessionTest, AfterGnomeExtensionsDisableTheInstallerEnablesItForTheNextLogin) {
+    ASSERT_EQ(session->runUserTool({"gnome-extensions", "disable", shell_extension::kUuid}), 0);
+    const auto outcome = session->install();
+    EXPECT_TRUE(outcome.notes.empty()) << outcome.notes.front();
+    ASSERT_FALSE(outcome.done.empty());
+    EXPECT_NE(outcome.done.back().find("runs the extension"), std::string::npos)
+        << outcome.done.back();
+
+    ASSERT_TRUE(session->logInAgain()) << session->log();
+    findX();
+    EXPECT_EQ(ShellExtensionSwitch::report(shell_extension::kUuid, session->busAddress()).state,
+              ShellExtensionSwitch::Report::State::Running);
+}
+
+// The suite's sink and workspace as the driver makes them, on a loop of
+// their own, with the session's bus as the user's.
+class SuiteDesktop {
+  public:
+    SuiteDesktop() : bus_("DBUS_SESSION_BUS_ADDRESS", session->busAddress()) {
+        loop_.start();
+        test::runOn(loop_, [&] {
+            backends_ = std::make_unique<desktop::DesktopBackends>(desktop::DesktopSession::find(
+                {session->waylandDisplay(), session->xDisplay(), "", "GNOME", ""}));
+            sink_ = backends_->makeEventSink(loop_);
+            workspace_ = backends_->makeWorkspace(loop_);
+            workspace_->setFrontAppHandler(
+                [this](const workspace::AppIdentity& identity) { changes.add(identity); });
+        });
+    }
+    ~SuiteDesktop() {
+        test::runOn(loop_, [&] {
+            sink_.reset();
+            workspace_.reset();
+            backends_.reset();
+        });
+        loop_.stop();
+        loop_.join();
+    }
+
+    void run(const std::function<void(events::EventSink&)>& work) {
+        test::runOn(loop_, [&] { work(*sink_); });
+    }
+    // Taps Q until the window has one: the first key of a new session can
+    // be lost.
+    bool typeUntilItArrives(Recorder& recorder) {
+        return test::eventually(
+            [&] {
+                run([](events::EventSink& sink) {
+                    sink.keyDown(kKeyQ, 0);
+                    sink.keyUp(kKeyQ, 0);
+                });
+                return recorder.waitFor("key press 81 0 q", kPointerStep);
+            },
+            kEventLimit);
+    }
+
+    FrontChanges changes;
+
+  private:
+    test::ScopedEnv bus_;
+    runloop::Executor loop_;
+    std::unique_ptr<desktop::DesktopBackends> backends_;
+    std::unique_ptr<events::EventSink> sink_;
+    std::unique_ptr<workspace::Workspace> workspace_;
+};
+
+// A stopped shell holds nothing of the suite's: taps and clicks sent
+// meanwhile return at once, and once the shell runs again keys reach it.
+TEST_F(GnomeSessionTest, AStoppedShellHoldsNoEventAndKeysGoOnOnceItRuns) {
+    constexpr auto kNoLongerThan = std::chrono::milliseconds(2000);
+    constexpr int kTapsWhileStopped = 20;
+    Recorder native(Recorder::Kind::Native, kRecorderName, kRecorderId);
+    ASSERT_TRUE(native.waitFor("focus in"));
+    ASSERT_TRUE(waitForFront(native.pid()));
+    SuiteDesktop desktop;
+    ASSERT_TRUE(desktop.typeUntilItArrives(native));
+
+    session->pause();
+    const auto before = std::chrono::steady_clock::now();
+    for (int i = 0; i < kTapsWhileStopped; ++i) {
+        desktop.run([](events::EventSink& sink) {
+            sink.mouseDown({600, 500}, 0);
+            sink.mouseUp({600, 500}, 0);
+            sink.keyDown(kKeyA, 0);
+            sink.keyUp(kKeyA, 0);
+        });
+    }
+    const auto took = std::chrono::steady_clock::now() - before;
+    session->resume();
+    RecordProperty(
+        "stopped_shell_sends_ms",
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    EXPECT_LT(took, kNoLongerThan) << "the suite waited for the stopped shell";
+    EXPECT_TRUE(desktop.typeUntilItArrives(native));
+}
+
+// The shell killed and started again: keys reach a window of the new one
+// within what a user waits, and the application in front is followed
+// again. Last: the shell of the tests before it goes.
+TEST_F(GnomeSessionTest, AShellKilledAndStartedAgainGetsKeysAndIsFollowedAgain) {
+    constexpr auto kKeysBackWithin = std::chrono::seconds(15);
+    log::Capture log;
+    std::optional<Recorder> first(std::in_place, Recorder::Kind::Native, kRecorderName,
+                                  kRecorderId);
+    ASSERT_TRUE(first->waitFor("focus in"));
+    ASSERT_TRUE(waitForFront(first->pid()));
+    SuiteDesktop desktop;
+    ASSERT_TRUE(desktop.typeUntilItArrives(*first));
+    first.reset();
+
+    ASSERT_TRUE(session->restart()) << session->log();
+    const auto back = std::chrono::steady_clock::now();
+    Recorder other(Recorder::Kind::Native, kOtherName, kOtherId);
+    ASSERT_TRUE(other.waitFor("focus in"));
+    ASSERT_TRUE(waitForFront(other.pid()));
+    ASSERT_TRUE(desktop.typeUntilItArrives(other)) << log.all();
+    const auto took = std::chrono::steady_clock::now() - back;
+    RecordProperty(
+        "keys_back_ms",
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    EXPECT_LT(took, kKeysBackWithin) << log.all();
+    EXPECT_TRUE(desktop.changes.waitFor(kOtherId, other.pid())) << desktop.changes.told();
+    EXPECT_TRUE(
+        log.contains("events: GNOME Shell, which serves mutter's remote desktop "
+                     "interface, went away"))
+        << log.all();
+    EXPECT_TRUE(log.contains("events: the desktop answered after")) << log.all();
 }
 
 }  // namespace gnome_session_test

@@ -95,7 +95,7 @@ TEST(PlasmaWindowList, WindowsResolveThroughTheDesktopEntries) {
         window.resourceName = c.resourceName;
         window.pid = 99;
         auto identity = workspace::IdentityResolver(entries).resolve(
-            PlasmaWindowList::hintsOf(window, entries));
+            PlasmaWindowList::hintsOf(window));
         EXPECT_EQ(identity.bundleId, c.bundleId) << c.appId;
         EXPECT_EQ(identity.pid, 99) << c.appId;
     }

@@ -10,6 +10,7 @@
 
 #include "platform/midi/ServerControl.h"
 #include "platform/midi/ServerSearch.h"
+#include "tests/fixtures/Bounds.h"
 #include "tests/fixtures/RunOn.h"
 #include "tests/platform/ports/PortFixture.h"
 
@@ -22,7 +23,7 @@ using vnl::midi::Status;
 constexpr int kLooksAtStart = 1 + ServerSearch::kLooksAfterNotice;
 // Past the longest wait between looks: a look due would have come.
 constexpr auto kQuiet = ServerSearch::kLongestWait * 2;
-constexpr auto kPatience = 20s;
+constexpr auto kPatience = vnl::test::kEventBound;
 
 class ServerSearchTest : public vnl::ports::PortFixture {
   protected:

@@ -118,5 +118,25 @@ TEST(SwayIpc, APeerThatNeverAnswersIsGivenUpAtTheDeadline) {
     EXPECT_NE(whyNot.find("nothing answers"), std::string::npos) << whyNot;
 }
 
+// SWAYSOCK names the socket of the sway the session started with; a sway
+// started again listens beside it under its own pid.
+TEST(SwayIpc, TheSocketOfASwayStartedAgainIsTheOneNamedAfterIt) {
+    const struct {
+        const char* told;
+        pid_t compositor;
+        const char* asked;
+    } cases[] = {
+        {"/run/user/1000/sway-ipc.1000.4242.sock", 777, "/run/user/1000/sway-ipc.1000.777.sock"},
+        {"/run/user/1000/sway-ipc.1000.4242.sock", 4242, "/run/user/1000/sway-ipc.1000.4242.sock"},
+        {"/run/user/1000/sway-ipc.1000.4242.sock", 0, "/run/user/1000/sway-ipc.1000.4242.sock"},
+        {"/tmp/my-sway.sock", 777, "/tmp/my-sway.sock"},
+        {"/run/user/1000/sway-ipc.1000.x.sock", 777, "/run/user/1000/sway-ipc.1000.x.sock"},
+        {"/run/user/1000/sway-ipc.4242.sock", 777, "/run/user/1000/sway-ipc.4242.sock"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SwayIpc::socketOf(c.told, c.compositor), c.asked) << c.told << ", " << c.compositor;
+    }
+}
+
 }  // namespace SwayIpcTest
 }  // namespace vnl::wayland

@@ -18,6 +18,7 @@
 #include "tests/fixtures/Bounds.h"
 #include "tests/fixtures/Eventually.h"
 #include "tests/fixtures/RunOn.h"
+#include "tests/fixtures/desktop/SinkOnLoop.h"
 #include "tests/fixtures/desktop/XdgDataFolders.h"
 #include "tests/fixtures/wayland/RecorderWindowProcess.h"
 #include "tests/fixtures/wayland/SwayServer.h"
@@ -86,6 +87,14 @@ class WlrootsOnSway : public ::testing::Test {
             GTEST_SKIP() << "sway is not installed";
         }
         ASSERT_TRUE(world->sway.ok()) << world->sway.log();
+    }
+    // The session's wlroots sink, held back and reconnected as the suite
+    // drives it.
+    static test::SinkOnLoop::OpenPeer openPeer() {
+        return [socket = world->sway.waylandDisplay()](runloop::Executor& loop,
+                                                       std::string& whyNot) {
+            return WlrootsEventSink::open(socket, loop, whyNot);
+        };
     }
 
     static World* world;
@@ -163,7 +172,7 @@ TEST_F(WlrootsOnSway, TheWindowListFollowsEverySwitchAndNamesOneApplicationOnce)
 // Types a plain d until the window reports it: the keys a new virtual
 // keyboard sends while the window takes the keyboard focus again (a
 // keyboard that left the seat takes it away for a moment) can be lost.
-bool typeUntilItArrives(WlrootsEventSink& sink, RecorderWindowProcess& window) {
+bool typeUntilItArrives(events::EventSink& sink, RecorderWindowProcess& window) {
     constexpr std::uint16_t kKeyCodeD = 0x02;
     constexpr char kPlainD[] = "key release 68 0 d";
     const auto end = std::chrono::steady_clock::now() + kPatience;
@@ -183,7 +192,7 @@ TEST_F(WlrootsOnSway, KeysWithModifiersAndThePointerReachTheNativeWindowInFront)
     ASSERT_TRUE(world->sway.focus("app_id=\"" + kEditor + "\""));
     RecorderWindowProcess& window = *world->editor;
     std::string whyNot;
-    auto sink = WlrootsEventSink::open(world->sway.waylandDisplay(), whyNot);
+    auto sink = test::SinkOnLoop::open(openPeer(), whyNot);
     ASSERT_NE(sink, nullptr) << whyNot;
     auto typeKey = [&](std::uint16_t code, events::ModifierFlags modifiers) {
         sink->keyDown(code, modifiers);
@@ -191,8 +200,8 @@ TEST_F(WlrootsOnSway, KeysWithModifiersAndThePointerReachTheNativeWindowInFront)
     };
     ASSERT_TRUE(typeUntilItArrives(*sink, window));
     window.take();
-    // Stored codes: 0x00 a, 0x12 1, 0x08 c, 0x0E e. A d the warm-up typed
-    // twice can still arrive: it is not counted.
+    // Stored codes: 0x00 a, 0x12 1, 0x08 c, 0x0E e; not d, which a d sent
+    // late above could stand for.
     typeKey(0x00, events::kShiftFlag);
     typeKey(0x12, events::kShiftFlag);
     typeKey(0x08, events::kCommandFlag);
@@ -228,7 +237,7 @@ TEST_F(WlrootsOnSway, KeysWithModifiersAndThePointerReachTheNativeWindowInFront)
     // A key left down with its modifier is released with the sink.
     sink->keyDown(0x00, events::kShiftFlag);
     sink.reset();
-    auto fresh = WlrootsEventSink::open(world->sway.waylandDisplay(), whyNot);
+    auto fresh = test::SinkOnLoop::open(openPeer(), whyNot);
     ASSERT_NE(fresh, nullptr) << whyNot;
     EXPECT_TRUE(typeUntilItArrives(*fresh, window)) << "a modifier stayed down";
 }
@@ -249,7 +258,7 @@ std::string nextPress(RecorderWindowProcess& window,
 // when given) and returns the last place reported: as with keys, a press a
 // new virtual pointer sends while it joins the seat can be lost, and sway
 // moves a window only once the window has taken its new size.
-std::string clickUntilItArrives(WlrootsEventSink& sink, RecorderWindowProcess& window,
+std::string clickUntilItArrives(events::EventSink& sink, RecorderWindowProcess& window,
                                 events::Point point, const std::string& expected = {}) {
     const auto end = std::chrono::steady_clock::now() + kPatience;
     std::string seen = "none";
@@ -266,7 +275,7 @@ TEST_F(WlrootsOnSway, AClickAtThePointerLandsWhereThePointerStood) {
     ASSERT_TRUE(world->sway.focus("app_id=\"" + kEditor + "\""));
     RecorderWindowProcess& window = *world->editor;
     std::string whyNot;
-    auto sink = WlrootsEventSink::open(world->sway.waylandDisplay(), whyNot);
+    auto sink = test::SinkOnLoop::open(openPeer(), whyNot);
     ASSERT_NE(sink, nullptr) << whyNot;
     window.take();
     constexpr events::Point kThere{1100, 420};
@@ -293,7 +302,7 @@ TEST_F(WlrootsOnSway, AClickInTheFrontWindowsFrameLandsThereNativeOrX) {
         withoutIpc = WlrootsWorkspace::open(world->sway.waylandDisplay(), world->executor, whyNot);
     });
     ASSERT_TRUE(workspace && withoutIpc) << whyNot;
-    auto sink = WlrootsEventSink::open(world->sway.waylandDisplay(), whyNot);
+    auto sink = test::SinkOnLoop::open(openPeer(), whyNot);
     ASSERT_NE(sink, nullptr) << whyNot;
 
     struct Case {
@@ -380,11 +389,11 @@ TEST_F(WlrootsOnSway, KeysSentToXWaylandWithANativeWindowInFrontAreCountedUndeli
 // at a known place, so a press's window-local place tells where it landed.
 TEST_F(WlrootsOnSway, PointsLandWhereTheyAreMeantOnTwoOutputsAlsoAfterOneIsAdded) {
     std::string whyNot;
-    auto before = WlrootsEventSink::open(world->sway.waylandDisplay(), whyNot);
+    auto before = test::SinkOnLoop::open(openPeer(), whyNot);
     ASSERT_NE(before, nullptr) << whyNot;
     ASSERT_TRUE(world->sway.command("create_output"));
     ASSERT_TRUE(world->sway.command("output HEADLESS-2 resolution 800x600 position 1280 0"));
-    auto after = WlrootsEventSink::open(world->sway.waylandDisplay(), whyNot);
+    auto after = test::SinkOnLoop::open(openPeer(), whyNot);
     ASSERT_NE(after, nullptr) << whyNot;
     const std::string viewer = "[app_id=\"" + kViewer + "\"] ";
     ASSERT_TRUE(world->sway.command(viewer + "floating enable, border none, resize set 400 300"));
@@ -403,7 +412,7 @@ TEST_F(WlrootsOnSway, PointsLandWhereTheyAreMeantOnTwoOutputsAlsoAfterOneIsAdded
         ASSERT_TRUE(world->sway.command(viewer + "move absolute position " +
                                         std::to_string(int(place.window.x)) + " " +
                                         std::to_string(int(place.window.y)) + ", focus"));
-        for (WlrootsEventSink* sink : {before.get(), after.get()}) {
+        for (test::SinkOnLoop* sink : {before.get(), after.get()}) {
             SCOPED_TRACE(std::string(place.what) + (sink == before.get() ? ", sink opened before"
                                                                           : ", sink opened after"));
             window.take();

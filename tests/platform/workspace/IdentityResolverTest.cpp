@@ -136,6 +136,13 @@ TEST_F(Identity, FromWindowHintsThroughDesktopEntries) {
          fourCC("MxMs"),
          "",
          "Mixer"},
+        // KWin of Plasma 5 lists an X window under its class lower-cased.
+        {"lower-cased app_id by StartupWMClass",
+         {true, "", "", "", "", 41, "mixmaster"},
+         "sound-mixer",
+         fourCC("MxMs"),
+         "",
+         "Mixer"},
         {"app_id by file name", {true, "", "", "", "", 41, "Firefox"}, "firefox", kNoSignature, "", "Firefox"},
         {"app_id without an entry", {true, "", "", "", "", 41, "foot"}, "foot", kNoSignature, "", "foot"},
         {"no window", {}, "", kNoSignature, "", ""},

@@ -56,8 +56,8 @@ TesselIOProcessor::TesselIOProcessor(DriverContext& context, vnl::plist::Dict al
     // Synthetic events go to the desktop session the driver runs in; a
     // processor outside a driver (tests) posts nothing of its own.
     if (VNLMIDIDriverBase* driver = Context().Driver()) {
-        Parts().SetEventPoster(
-            std::make_unique<VNL_EventPoster>(driver->Desktop().makeEventSink()));
+        Parts().SetEventPoster(std::make_unique<VNL_EventPoster>(
+            driver->Desktop().makeEventSink(driver->IOExecutor())));
     }
     Parts().SetMessageZone(std::make_unique<VNL_MIDIMessageZone>());
     unit_.ReadFlags(all);

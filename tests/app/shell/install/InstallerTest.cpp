@@ -15,6 +15,7 @@
 #include "app/shell/install/InstallationCheck.h"
 #include "app/shell/install/VNLInstallerController.h"
 #include "app/shell/setup/tesselEthernetSetupViewController.h"
+#include "platform/gnome/ShellExtensionInstaller.h"
 #include "platform/gnome/ShellExtensionSwitch.h"
 #include "tests/app/shell/install/InstallFixture.h"
 #include "tests/fixtures/ScopedEnv.h"
@@ -95,15 +96,19 @@ TEST_F(InstallerTest, UsableOnlyWithEveryComponentAtItsVersionAndTheAgentRunning
 }
 
 // Where GNOME Shell is installed the extension that tells the window in front
-// on its Wayland session goes into the user's extensions and is enabled in
-// GNOME's settings (a settings file here); no shell runs, so no login is asked for.
+// on its Wayland session goes into the user's extensions, in the generation
+// made for the shell installed, answering the agent and the MIDI server
+// installed beside it, and is enabled in GNOME's settings (a settings file
+// here); no shell runs, so no login is asked for.
 TEST_F(InstallerTest, InstallsAndEnablesTheGnomeShellExtension) {
-    if (!gnome::ShellExtensionSwitch::shellInstalled() || !vnl::test::ChildProcess::onPath("gsettings")) {
+    const auto version = gnome::ShellExtensionSwitch::installedVersion();
+    if (!version || !vnl::test::ChildProcess::onPath("gsettings")) {
         GTEST_SKIP() << "GNOME Shell or gsettings is not installed";
     }
     vnl::test::ScopedEnv keyfile("GSETTINGS_BACKEND", "keyfile");
     vnl::test::ScopedEnv noWayland("WAYLAND_DISPLAY", std::nullopt);
-    fs::copy(VNL_SHELL_EXTENSION, locations.helpers / InstallLocations::kShellExtension,
+    fs::copy(VNL_SHELL_EXTENSION_VARIANTS,
+             locations.helpers / InstallLocations::kShellExtensionVariants,
              fs::copy_options::recursive);
     auto installer = makeInstaller();
     ASSERT_TRUE(installer->startInstall());
@@ -111,11 +116,16 @@ TEST_F(InstallerTest, InstallsAndEnablesTheGnomeShellExtension) {
 
     EXPECT_EQ(installer->message().toStdString().find("GNOME"), std::string::npos)
         << installer->message().toStdString();
+    const auto variant =
+        gnome::ShellExtensionInstaller::variantFor(VNL_SHELL_EXTENSION_VARIANTS, *version);
+    ASSERT_TRUE(variant.has_value());
     for (const char* file : {"metadata.json", "extension.js"}) {
-        EXPECT_EQ(readFile(locations.shellExtension() / file),
-                  readFile(fs::path(VNL_SHELL_EXTENSION) / file))
-            << file;
+        EXPECT_EQ(readFile(locations.shellExtension() / file), readFile(*variant / file)) << file;
     }
+    EXPECT_EQ(readFile(locations.shellExtension() / gnome::ShellExtensionInstaller::kCallersFile),
+              fs::weakly_canonical(locations.installedMidiServer()).string() + "\n" +
+                  fs::weakly_canonical(locations.supportFolder() / "TesselBackground").string() +
+                  "\n");
     const std::string settings = readFile(root / "config/glib-2.0/settings/keyfile");
     EXPECT_NE(settings.find(std::string("'") + InstallLocations::kShellExtension + "'"),
               std::string::npos)
@@ -154,7 +164,7 @@ TEST_F(InstallerTest, InstallsFromScratchAndStartsTheAgentThroughTheLauncher) {
         for (const std::string& line :
              {"Exec=\"" + (locations.supportFolder() / program).string() + "\"\n",
               std::string("X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input,"
-                          "org_kde_plasma_window_management\n")}) {
+                          "org_kde_plasma_window_management,org_kde_kwin_keystate\n")}) {
             EXPECT_NE(grant.find(line), std::string::npos) << entry << ":\n" << grant;
         }
     }
