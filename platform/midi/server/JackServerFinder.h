@@ -50,8 +50,8 @@ class JackServerFinder {
     // jackd answers: PipeWire, joined through its own library while the
     // system's reaches jackd.
     bool yieldsToJackd(const JackLibrary* joined) const;
-    // The spec's client on jackd, through the system's library; none while
-    // jackd does not answer.
+    // The client `spec` describes, on jackd, through the system's library;
+    // none while jackd does not answer.
     Found joinJackd(const JackEntityClient::Spec& spec);
 
   private:
