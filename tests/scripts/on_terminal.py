@@ -81,8 +81,13 @@ def main():
             if said_at is None and text.encode() in seen:
                 said_at = time.monotonic()
     if master is not None:
-        # What the command said as it ended.
-        while select.select([master], [], [], 0.2)[0]:
+        # What the command and the programs that relay its output said as
+        # they ended: read until the last of them has let the terminal go
+        # (the read then fails), bounded only for one that never does.
+        drain_limit = time.monotonic() + ENDING_LIMIT
+        while time.monotonic() < drain_limit:
+            if not select.select([master], [], [], 0.05)[0]:
+                continue
             try:
                 data = os.read(master, 4096)
             except OSError:
