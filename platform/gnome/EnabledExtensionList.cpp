@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/plist/Utf8.h"
+
 namespace vnl::gnome {
 namespace {
 
@@ -62,25 +64,6 @@ std::optional<char32_t> hexCodePoint(std::string_view& rest, int digits) {
     return static_cast<char32_t>(code);
 }
 
-// In UTF-8's own bit patterns.
-void appendUtf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 // The character after a backslash, appended to `value`; false for an
 // escape GVariant refuses.
 bool unescape(std::string_view& rest, std::string& value) {
@@ -95,7 +78,7 @@ bool unescape(std::string_view& rest, std::string& value) {
         if (!code) {
             return false;
         }
-        appendUtf8(value, *code);
+        plist::utf8::append(value, *code);
         return true;
     }
     const auto* known = std::ranges::find(kEscapes, escaped, &std::pair<char, char>::first);

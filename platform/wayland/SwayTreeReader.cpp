@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/plist/Utf8.h"
+
 namespace vnl::wayland {
 namespace {
 
@@ -38,24 +40,6 @@ struct Node {
     std::optional<Rect> rect;
     std::optional<Rect> windowRect;
 };
-
-void appendUtf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 // Cuts the text to at most `limit` bytes without splitting a character.
 void cutAtCharacter(std::string& text, std::size_t limit) {
@@ -137,7 +121,7 @@ class Cursor {
                 return false;
             }
             if (out != nullptr && kept.size() <= SwayTreeReader::kMaxTextBytes) {
-                appendUtf8(kept, code);
+                plist::utf8::append(kept, code);
             }
         }
         if (!take('"')) {
