@@ -111,10 +111,42 @@ remove_orphaned_notes() {
 relay_end_seconds=5
 wait_for_relays() {
   local pid deadline=$((SECONDS + relay_end_seconds))
+  close_relay_pipes
   exec >&- 2>&-
   for pid in "${relays[@]}"; do
     while process_runs "$pid" && ((SECONDS < deadline)); do sleep 0.05; done
   done
+}
+
+# A trap can begin the way out in the middle of a command whose own
+# redirection is in force (process_runs reads with 2>/dev/null): its line
+# goes to the relays all the same, and every copy of their pipes that bash
+# keeps meanwhile (10 and up, to put the output back after that command) is
+# closed with the outputs, so that the relays see their end.
+write_to_relays() {
+  case ${#relays[@]} in
+    1) exec >"/proc/${relays[0]}/fd/0" 2>&1 ;;
+    2) exec 2>"/proc/${relays[0]}/fd/0" >"/proc/${relays[1]}/fd/0" ;;
+  esac
+}
+close_relay_pipes() {
+  local fd relay
+  for fd in /proc/"$BASHPID"/fd/*; do
+    for relay in "${relays[@]}"; do
+      [[ "$fd" -ef "/proc/$relay/fd/0" ]] || continue
+      fd=${fd##*/}
+      exec {fd}>&-
+      break
+    done
+  done
+}
+
+# Bash lets a Ctrl-C go when it comes just as a command it waits for ends
+# normally (it takes that command to have handled it); the relays' note still
+# has it, and the start's waits look there.
+end_if_noted() {
+  [[ -z "$ended_by" && -n "$output_gone_note" && -s "$output_gone_note" ]] || return 0
+  end_by_gone_output
 }
 
 # Writes to a terminal that has gone fail; the way out goes on all the same.
@@ -157,6 +189,7 @@ on_exit() {
   local status=$?
   set +e
   trap '' INT TERM HUP PIPE
+  write_to_relays
   ended_unseen && status=$ended_status
   if ((!finished)) && [[ -n "$phase" ]]; then
     stop_this_start

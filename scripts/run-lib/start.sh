@@ -26,6 +26,7 @@ wait_deadline=30
 wait_for() {  # PROGRAM FAILURE LOG PID CHECK
   local program=$1 failure=$2 log=$3 pid=$4 check=$5 deadline=$((SECONDS + wait_deadline))
   until "$check"; do
+    end_if_noted
     if [[ -n "$pid" ]] && ! process_runs "$pid"; then
       "$check" && return 0
       return 1

@@ -7,8 +7,10 @@
 # saying so on its error output, also when bash lost that signal to a
 # command substitution's child that then failed; quick Ctrl-Cs to its process group
 # name the step it stops once, never the search's own commands; either way
-# its lock record is gone. A wait ends when its check passes, at once when
-# the program it waits for ends, and at its deadline with a line.
+# its lock record is gone, and the line and the relay's end come also when a
+# Ctrl-C lands inside a command's redirection. A wait ends when its check
+# passes, at once when the program it waits for ends or a Ctrl-C is noted,
+# and at its deadline with a line.
 #
 # usage: run_start_part_test.sh SOURCE_DIR
 # shellcheck source=tests/scripts/part_fixture.sh
@@ -163,10 +165,27 @@ status=0
 wait "$starter" || status=$?
 [[ $status -eq 130 ]] || fail "Ctrl-Cs through the way out: the start ended with $status: $(<"$work/stubborn.out")"
 grep -v -x -e started -e "a line" "$work/stubborn.out" >"$work/stubborn.lines" || true
-grep -q -x "run: bash (pid [0-9]*) did not stop within 1 s; killing" "$work/stubborn.lines" ||
+# The step's sleep ignores SIGTERM as well, and may be killed with it.
+killing="run: bash (pid [0-9]*)\(, sleep (pid [0-9]*)\)\{0,1\} did not stop within 1 s; killing"
+grep -q -x "$killing" "$work/stubborn.lines" ||
   fail "Ctrl-Cs through the way out: the start did not kill its step: $(<"$work/stubborn.lines")"
-grep -v -x "run: bash (pid [0-9]*) did not stop within 1 s; killing" "$work/stubborn.lines" >"$work/stubborn.err" || true
+grep -v -x "$killing" "$work/stubborn.lines" >"$work/stubborn.err" || true
 expect_ended "Ctrl-Cs through the way out" "$work/stubborn.err" Ctrl-C
+
+# A Ctrl-C whose trap runs while a command's own redirection of the outputs
+# is in force (bash keeps copies of the outputs meanwhile): the line still
+# reaches the relay, and the relay ends with the start, not at its bound.
+sed -e "s|^relay_output\$|&; echo \"\\\${relays[*]}\" >$work/redirected.relays|" \
+  -e 's/^run_step .*/setsid bash -c "while sleep 0.2; do :; done" 9>\&- \& step_pid=$!\
+{ kill -INT "$$"; sleep 60; } >\/dev\/null 2>\&1/' "$work/start" >"$work/redirected"
+chmod +x "$work/redirected"
+status=0
+"$work/redirected" >"$work/redirected.out" 2>&1 || status=$?
+[[ $status -eq 130 ]] || fail "a Ctrl-C inside a redirection: the start ended with $status: $(<"$work/redirected.out")"
+read -r relay <"$work/redirected.relays"
+process_runs "$relay" && fail "a Ctrl-C inside a redirection: the start ended before its relay (pid $relay)"
+grep -v -x started "$work/redirected.out" >"$work/redirected.err" || true
+expect_ended "a Ctrl-C inside a redirection" "$work/redirected.err" Ctrl-C
 
 # A start killed alone: its step, in a session of its own, goes on writing
 # to the start's output relay, which still ends, having passed on what came.
@@ -203,6 +222,12 @@ wait_for thing "did not come" "$work/thing.log" "" passes || fail "a wait whose 
 status=0
 wait_for thing "did not come" "$work/thing.log" "$ended" never 2>"$work/wait.err" || status=$?
 [[ $status -eq 1 && ! -s "$work/wait.err" ]] || fail "a wait for a program that ended: $status \"$(<"$work/wait.err")\""
+# A Ctrl-C that bash let go of (it came as a command the start waited for
+# ended normally) and the relay noted: the wait ends the start.
+status=0
+(output_gone_note="$work/noted"; echo interrupted >"$output_gone_note"; trap - EXIT
+ wait_for thing "did not come" "$work/thing.log" "" never) || status=$?
+[[ $status -eq 130 ]] || fail "a wait after a Ctrl-C that only the relay noted returned $status"
 wait_deadline=1
 status=0
 wait_for thing "did not come" "$work/thing.log" "" never 2>"$work/wait.err" || status=$?
