@@ -1,5 +1,5 @@
 // GNOME's lists of extensions as gsettings prints them, with any text in
-// their place and any extension name: a list read and written back reads as
+// their place and any extension name a GVariant string can hold: a list read and written back reads as
 // the same entries; adding names the extension and keeps every other entry;
 // taking out leaves no entry of that name and every other entry as it was;
 // and text that is no list is left as it is.
@@ -32,7 +32,9 @@ void expect(bool holds) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     vnl::fuzz::FuzzInput input(data, size);
-    const std::string uuid = text(input.take(input.byte() % kMaxNameLength));
+    std::string uuid = text(input.take(input.byte() % kMaxNameLength));
+    // An extension's name is a GVariant string, which holds no NUL.
+    std::erase(uuid, '\0');
     const std::string list = text(input.take(input.remaining()));
 
     const auto entries = EnabledExtensionList::read(list);
