@@ -65,9 +65,9 @@ std::optional<char32_t> hexCodePoint(std::string_view& rest, int digits) {
 }
 
 // The character after a backslash, appended to `value`; false for an
-// escape GVariant refuses.
+// escape GVariant refuses. A GVariant string holds no NUL, escaped or not.
 bool unescape(std::string_view& rest, std::string& value) {
-    if (rest.empty()) {
+    if (rest.empty() || rest.front() == '\0') {
         return false;
     }
     const char escaped = rest.front();

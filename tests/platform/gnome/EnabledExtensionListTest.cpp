@@ -53,5 +53,16 @@ TEST(EnabledExtensionListTest, AddingKeepsEveryOtherEntryAsItWas) {
     EXPECT_EQ(EnabledExtensionList::with("no list", kOurs), "no list");
 }
 
+// GVariant strings hold no NUL, neither as it is nor after a backslash: such
+// text is no list, and is left as it is.
+TEST(EnabledExtensionListTest, ANulInAnEntryMakesNoList) {
+    for (const std::string list : {std::string("['a\0b']", 7), std::string("['a\\\0b']", 8),
+                                   std::string("['a\\u0000b']")}) {
+        SCOPED_TRACE(list);
+        EXPECT_FALSE(EnabledExtensionList::read(list));
+        EXPECT_EQ(EnabledExtensionList::with(list, kOurs), list);
+    }
+}
+
 }  // namespace enabled_extension_list_test
 }  // namespace vnl::gnome
