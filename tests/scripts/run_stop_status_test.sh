@@ -34,7 +34,8 @@ start_simulator() {
   sim=$!
   pids+=("$sim")
   for _ in $(seq 50); do
-    grep -q ' unit_simulator\[[0-9]*\]: unit simulator listening' "$state/log/unit-simulator.log" && return 0
+    # Its own line, stamped with its pid: the log may still hold the last one's.
+    grep -q " unit_simulator\[$sim\]: unit simulator listening" "$state/log/unit-simulator.log" && return 0
     sleep 0.1
   done
   fail "the simulator did not start"
