@@ -125,7 +125,7 @@ TEST_F(Plugin, MidiServerLoadsThePluginAndTheDeviceComesOnLine) {
     writePreferences();
 
     serverStarted = true;
-    ASSERT_EQ(midi::ServerControl::start(5000ms), midi::Status::Ok);
+    ASSERT_EQ(midi::ServerControl::start(vnl::test::kStartBound), midi::Status::Ok);
     EXPECT_TRUE(sim.waitForSequence(UnitSimulator::identityRequest(), ::vnl::test::kEventBound));
 
     runloop::Executor clientExecutor;

@@ -16,6 +16,7 @@
 #include "platform/midi/ServerControl.h"
 #include "platform/prefs/FileDomain.h"
 #include "platform/runloop/Executor.h"
+#include "tests/fixtures/Bounds.h"
 #include "tests/fixtures/Eventually.h"
 #include "tests/fixtures/ScopedEnv.h"
 #include "tests/fixtures/unit_simulator/UnitSimulator.h"
@@ -72,7 +73,7 @@ class AppDriverMessagingTest : public ::testing::Test {
         ASSERT_TRUE(domain->write(preferences));
 
         serverStarted = true;
-        ASSERT_EQ(midi::ServerControl::start(5000ms), midi::Status::Ok);
+        ASSERT_EQ(midi::ServerControl::start(vnl::test::kStartBound), midi::Status::Ok);
         ASSERT_TRUE(
             unit.waitForSequence(UnitSimulator::identityRequest(), ::vnl::test::kEventBound));
         appLoop.start();

@@ -71,7 +71,7 @@ TEST(EmulationJackTest, AHostBringsTheSurfaceOnLineAndHearsItsButtons) {
     fixtures::UnitSimulator sim;
     ASSERT_TRUE(EnterPrivateWorld(root, MIDI_SERVER_PATH, VNL_DRIVER_PLUGIN, sim.port(),
                                   StoredMKeysModel({{kButtonKey, button}}, kModeA)));
-    ASSERT_EQ(midi::ServerControl::start(), midi::Status::Ok);
+    ASSERT_EQ(midi::ServerControl::start(vnl::test::kStartBound), midi::Status::Ok);
     struct Quit {
         ~Quit() { midi::ServerControl::quit(); }
     } quit;

@@ -19,6 +19,7 @@
 #include "platform/midi/ServerControl.h"
 #include "platform/plist/Value.h"
 #include "tests/VNL_MIDI_Drivers/actions/MidiServerWorld.h"
+#include "tests/fixtures/Bounds.h"
 #include "tests/fixtures/servers/XvfbServer.h"
 #include "tests/fixtures/unit_simulator/UnitSimulator.h"
 #include "tests/support/DetachedChildren.h"
@@ -28,7 +29,7 @@ namespace {
 
 // Before the X headers, whose Status macro hides the MIDI service's.
 bool StartMidiServer() {
-    return midi::ServerControl::start() == midi::Status::Ok;
+    return midi::ServerControl::start(vnl::test::kStartBound) == midi::Status::Ok;
 }
 
 }  // namespace
@@ -39,7 +40,6 @@ bool StartMidiServer() {
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
-#include "tests/fixtures/Bounds.h"
 #include "tests/platform/x11/XEventRecorder.h"
 
 namespace vnl::driver_tests {

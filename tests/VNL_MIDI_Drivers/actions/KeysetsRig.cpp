@@ -9,6 +9,7 @@
 #include "VNLCommon/VNL_KeyStrings.h"
 #include "platform/midi/ServerControl.h"
 #include "tests/VNL_MIDI_Drivers/actions/MidiServerWorld.h"
+#include "tests/fixtures/Bounds.h"
 
 namespace vnl::driver_tests {
 namespace {
@@ -78,7 +79,7 @@ bool KeysetsRig::enter(const char* desktop) {
 }
 
 bool KeysetsRig::startServer(std::chrono::milliseconds patience, std::string& whyNot) {
-    if (midi::ServerControl::start() != midi::Status::Ok) {
+    if (midi::ServerControl::start(vnl::test::kStartBound) != midi::Status::Ok) {
         whyNot = "midi-server did not start";
         return false;
     }

@@ -48,7 +48,7 @@ TEST(MIDIActionJackTest, AKeysNoteReachesAJackApplication) {
     ASSERT_TRUE(
         EnterPrivateWorld(root, MIDI_SERVER_PATH, VNL_DRIVER_PLUGIN, sim.port(), StoredModel()));
 
-    ASSERT_EQ(midi::ServerControl::start(), midi::Status::Ok);
+    ASSERT_EQ(midi::ServerControl::start(vnl::test::kStartBound), midi::Status::Ok);
     midi::test::JackProbe probe;
     ASSERT_TRUE(probe.ok());
     const std::string publicOut = "Tessel Ethernet:Tessel out";

@@ -22,6 +22,7 @@
 #include "platform/workspace/ProcessTable.h"
 #include "tests/app/session/ApplicationSession.h"
 #include "tests/app/session/FrontWindow.h"
+#include "tests/fixtures/Bounds.h"
 #include "tests/fixtures/unit_simulator/UnitSimulator.h"
 #include "tests/support/DetachedChildren.h"
 
@@ -130,7 +131,7 @@ TEST_F(UnitPressSelectsTheControlTest, AnEncoderTurnedOnTheUnitIsSelectedInTheAp
     install();
     ScopedEnv server(midi::kServerProgramEnv, std::string(VNL_MIDI_SERVER));
     serverStarted_ = true;
-    ASSERT_EQ(midi::ServerControl::start(10s), midi::Status::Ok);
+    ASSERT_EQ(midi::ServerControl::start(vnl::test::kStartBound), midi::Status::Ok);
     ASSERT_TRUE(sim_.waitForConnections(1, kSettle)) << "the installed driver never dialled the unit";
 
     startApplication();

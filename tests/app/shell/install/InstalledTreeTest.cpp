@@ -31,7 +31,7 @@ TEST_F(InstallFixture, TheInstalledTreeStartsForReal) {
     midiServerStarted = true;
     {
         vnl::test::ScopedEnv built(midi::kServerProgramEnv, std::string(VNL_MIDI_SERVER));
-        ASSERT_EQ(midi::ServerControl::start(5000ms), midi::Status::Ok);
+        ASSERT_EQ(midi::ServerControl::start(vnl::test::kStartBound), midi::Status::Ok);
     }
     // The agent here is a link to the built one, so it would look for a server
     // beside the build; installed for real, it finds the copy beside itself.

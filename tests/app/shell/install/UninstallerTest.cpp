@@ -14,6 +14,7 @@
 #include "platform/gnome/ShellExtensionSwitch.h"
 #include "platform/midi/ServerControl.h"
 #include "tests/app/shell/install/InstallFixture.h"
+#include "tests/fixtures/Bounds.h"
 #include "tests/fixtures/ScopedEnv.h"
 #include "tests/fixtures/servers/ChildProcess.h"
 
@@ -136,7 +137,7 @@ TEST_F(UninstallerTest, TheMidiServerIsLeftStoppedAndTheClosingTextShowsWhole) {
     fs::create_symlink(VNL_MIDI_SERVER, locations.carriedMidiServer());
     vnl::test::ScopedEnv server(midi::kServerProgramEnv, std::string(VNL_MIDI_SERVER));
     midiServerStarted = true;
-    ASSERT_EQ(midi::ServerControl::start(5000ms), midi::Status::Ok);
+    ASSERT_EQ(midi::ServerControl::start(vnl::test::kStartBound), midi::Status::Ok);
     startAgent();
     uninstaller.okayButton()->click();
     ASSERT_TRUE(processUntil([&] { return uninstaller.uninstallStage() == Uninstaller::kDone; },
